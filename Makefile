@@ -1,0 +1,56 @@
+# make run   – install what is missing, build, start zelvaro
+# make test  – install what is missing, build, run every test (CTest)
+# SANITIZE=1 builds with AddressSanitizer and UndefinedBehaviorSanitizer
+# (in build-san/); FUZZ_SECONDS sets how long each fuzz target runs.
+
+SANITIZE ?= 0
+FUZZ_SECONDS ?= 20
+JOBS ?= $(shell nproc)
+
+ifeq ($(SANITIZE),1)
+BUILD_DIR ?= build-san
+CMAKE_FLAGS += -DZLV_SANITIZE=ON
+else
+BUILD_DIR ?= build
+endif
+FUZZ_DIR ?= build-fuzz
+
+export ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=1:strict_string_checks=1
+export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
+
+.PHONY: all deps build run test unit-tests fuzz bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+$(BUILD_DIR)/build.ninja: | deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS)
+
+build: deps $(BUILD_DIR)/build.ninja
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	@if [ -x $(BUILD_DIR)/bin/zelvaro ]; then \
+	  exec $(BUILD_DIR)/bin/zelvaro; \
+	else \
+	  echo "zelvaro is not built yet: the engine and its tests are built, the program is not."; \
+	fi
+
+unit-tests: build
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --timeout 900
+
+# The fuzz targets need clang's libFuzzer; they get a build of their own.
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DZLV_FUZZ=ON -DZLV_FUZZ_SECONDS=$(FUZZ_SECONDS)
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target all_fuzz
+	ctest --test-dir $(FUZZ_DIR) --output-on-failure -L '^fuzz$$' -j $(JOBS)
+
+test: unit-tests fuzz
+
+bench: build
+	@ls $(BUILD_DIR)/bin/bench_* 2>/dev/null || echo "no benchmarks built"
+
+clean:
+	rm -rf build build-san build-fuzz
