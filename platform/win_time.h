@@ -1,0 +1,50 @@
+#pragma once
+// SYSTEMTIME and FILETIME as the stored forms know them, with 64-bit times.
+
+#include <cstdint>
+#include <ctime>
+
+namespace zlv {
+
+// Eight uint16 in the Windows order.
+struct SYSTEMTIME {
+    uint16_t wYear = 0;
+    uint16_t wMonth = 0;
+    uint16_t wDayOfWeek = 0;   // 0 = Sunday
+    uint16_t wDay = 0;
+    uint16_t wHour = 0;
+    uint16_t wMinute = 0;
+    uint16_t wSecond = 0;
+    uint16_t wMilliseconds = 0;
+};
+static_assert(sizeof(SYSTEMTIME) == 16);
+
+// 100-ns ticks since 1601-01-01 UTC, split as the stored forms keep it.
+struct FILETIME {
+    uint32_t dwLowDateTime = 0;
+    uint32_t dwHighDateTime = 0;
+};
+static_assert(sizeof(FILETIME) == 8);
+
+uint64_t fileTimeTicks(const FILETIME& ft);
+FILETIME fileTimeFromTicks(uint64_t ticks);
+
+// Unix time (seconds and nanoseconds since 1970, UTC) to and from FILETIME.
+FILETIME fileTimeFromUnix(const timespec& ts);
+timespec unixFromFileTime(const FILETIME& ft);
+
+// Calendar conversions (proleptic Gregorian); false for a SYSTEMTIME that
+// names no valid date and time.
+bool systemTimeToFileTime(const SYSTEMTIME& st, FILETIME& ft);
+bool fileTimeToSystemTime(const FILETIME& ft, SYSTEMTIME& st);
+
+// UTC and local time (localtime_r) of a FILETIME.
+bool fileTimeToLocalFileTime(const FILETIME& utc, FILETIME& local);
+bool localFileTimeToFileTime(const FILETIME& local, FILETIME& utc);
+
+// The current time.
+SYSTEMTIME localSystemTime();
+SYSTEMTIME utcSystemTime();
+FILETIME currentFileTime();
+
+} // namespace zlv
