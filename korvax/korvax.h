@@ -1,0 +1,173 @@
+#pragma once
+// The korvax database engine: the one interface a host sees.
+//
+// Every export is a plain C function with a fixed number of arguments. Texts
+// are zero-terminated Windows-1252 strings. A failing export sets the last
+// error code (KORVAX_GetLastError) and returns 0, -1 or NULL; no exception
+// ever leaves the library. String results live in buffers of the engine that
+// the next call of the same export overwrites; the caller never frees them.
+//
+// Records that cross the boundary are byte-packed; pointers are 8 bytes wide
+// on x86_64. Every offset is checked below.
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(__GNUC__)
+#define KORVAX_API __attribute__((visibility("default")))
+#else
+#define KORVAX_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// A database handle: the engine checks it against its pool before every use.
+typedef struct KORVAX_Database_* KORVAX_DB;
+
+// Called with a NUL-terminated path that it may rewrite in place (at most 259
+// characters).
+typedef void (*KORVAX_PathMapper)(char* path);
+
+#pragma pack(push, 1)
+
+// Date and time as eight unsigned 16-bit numbers in the Windows order.
+typedef struct KORVAX_SYSTEMTIME {
+    uint16_t wYear;
+    uint16_t wMonth;
+    uint16_t wDayOfWeek;
+    uint16_t wDay;
+    uint16_t wHour;
+    uint16_t wMinute;
+    uint16_t wSecond;
+    uint16_t wMilliseconds;
+} KORVAX_SYSTEMTIME;
+
+// Filled by KORVAX_GetDBProperties.
+typedef struct DBProperties {
+    int32_t readOnly;           // opened (or fell back to) read-only
+    int32_t importDefinition;   // filled from an import definition (".imp")
+    char filePath[260];         // as opened; empty for an in-memory database
+    char password[260];
+} DBProperties;
+
+// Field types of FieldDesc::type.
+enum {
+    KORVAX_FIELD_TEXT = 0,
+    KORVAX_FIELD_NUMBER = 1,
+    KORVAX_FIELD_YESNO = 2,
+    KORVAX_FIELD_BINARY = 3,
+    KORVAX_FIELD_DATETIME = 4,
+    KORVAX_FIELD_DATE = 5,
+    KORVAX_FIELD_TIME = 6,
+    KORVAX_FIELD_LINK = 7
+};
+
+// Describes a data field to KORVAX_AddField and from KORVAX_GetFieldInfo.
+// A NULL text counts as the empty text.
+typedef struct FieldDesc {
+    int16_t type;
+    int16_t sqlType;            // 0: derived from the type
+    int32_t contentKind;        // 1 document, 2 URL, 4 e-mail, 8 phone, 16 fax, 32 multimedia
+    int32_t maxLength;          // -1: any
+    int16_t decimals;
+    double minValue;
+    double maxValue;
+    uint8_t hasMin;
+    uint8_t hasMax;
+    uint8_t counting;
+    uint8_t reservedFlagA;
+    double counterStart;
+    double counterValue;
+    uint8_t reservedFlagB;
+    uint8_t allowEmpty;
+    uint8_t allowDuplicates;
+    uint8_t readOnly;
+    uint8_t hidden;
+    uint8_t runningNumber;
+    uint8_t runningTotal;
+    uint8_t localLinkLookup;
+    const char* dateFormat;
+    const char* initialValue;
+    const char* reservedText;
+    const char* errorText;
+    const char* linkDatabaseFile;
+    const char* linkDisplayField;
+    const char* name;
+    const char* caption;
+    const char* runningTotalSource;
+    int32_t fieldIndex;         // set by KORVAX_AddField for a new field
+} FieldDesc;
+
+#pragma pack(pop)
+
+// --- Errors and process settings -------------------------------------------
+
+KORVAX_API int32_t KORVAX_GetLastError(void);
+KORVAX_API const char* KORVAX_GetLastErrorString(int32_t code);
+// 0 when the title is longer than 100 characters; NULL sets the empty title.
+KORVAX_API int32_t KORVAX_SetApplicationName(const char* title);
+KORVAX_API int32_t KORVAX_SetNumericTPoints(int32_t thousands, int32_t decimalsOnly);
+KORVAX_API intptr_t KORVAX_SetPathMapper(KORVAX_PathMapper mapper);
+KORVAX_API int32_t KORVAX_SetTryResolveDBReferencesLocal(int32_t flag);
+KORVAX_API int32_t KORVAX_GetDBCount(void);
+KORVAX_API KORVAX_DB KORVAX_GetDBHandle(int32_t index);
+KORVAX_API int32_t KORVAX_GetDBProperties(KORVAX_DB db, DBProperties* properties);
+
+// --- Open and close ---------------------------------------------------------
+
+// A NULL file name makes a new in-memory database.
+KORVAX_API KORVAX_DB KORVAX_OpenDB(const char* fileName, const char* password, int32_t noSearch,
+                                   int32_t searchIfMissing, const char* searchFolder,
+                                   int32_t sizeClass, int32_t readOnly, int32_t failIfNotWritable);
+KORVAX_API int32_t KORVAX_CloseDB(KORVAX_DB db);
+KORVAX_API int32_t KORVAX_CloseDBByFileName(const char* fileName);
+KORVAX_API void KORVAX_CloseAllDBs(void);
+
+#ifdef __cplusplus
+} // extern "C"
+
+static_assert(sizeof(KORVAX_SYSTEMTIME) == 16);
+static_assert(offsetof(KORVAX_SYSTEMTIME, wDay) == 6);
+static_assert(offsetof(KORVAX_SYSTEMTIME, wMilliseconds) == 14);
+
+static_assert(offsetof(DBProperties, readOnly) == 0);
+static_assert(offsetof(DBProperties, importDefinition) == 4);
+static_assert(offsetof(DBProperties, filePath) == 8);
+static_assert(offsetof(DBProperties, password) == 268);
+static_assert(sizeof(DBProperties) == 528);
+
+static_assert(offsetof(FieldDesc, type) == 0);
+static_assert(offsetof(FieldDesc, sqlType) == 2);
+static_assert(offsetof(FieldDesc, contentKind) == 4);
+static_assert(offsetof(FieldDesc, maxLength) == 8);
+static_assert(offsetof(FieldDesc, decimals) == 12);
+static_assert(offsetof(FieldDesc, minValue) == 14);
+static_assert(offsetof(FieldDesc, maxValue) == 22);
+static_assert(offsetof(FieldDesc, hasMin) == 30);
+static_assert(offsetof(FieldDesc, hasMax) == 31);
+static_assert(offsetof(FieldDesc, counting) == 32);
+static_assert(offsetof(FieldDesc, reservedFlagA) == 33);
+static_assert(offsetof(FieldDesc, counterStart) == 34);
+static_assert(offsetof(FieldDesc, counterValue) == 42);
+static_assert(offsetof(FieldDesc, reservedFlagB) == 50);
+static_assert(offsetof(FieldDesc, allowEmpty) == 51);
+static_assert(offsetof(FieldDesc, allowDuplicates) == 52);
+static_assert(offsetof(FieldDesc, readOnly) == 53);
+static_assert(offsetof(FieldDesc, hidden) == 54);
+static_assert(offsetof(FieldDesc, runningNumber) == 55);
+static_assert(offsetof(FieldDesc, runningTotal) == 56);
+static_assert(offsetof(FieldDesc, localLinkLookup) == 57);
+static_assert(offsetof(FieldDesc, dateFormat) == 58);
+static_assert(offsetof(FieldDesc, initialValue) == 66);
+static_assert(offsetof(FieldDesc, reservedText) == 74);
+static_assert(offsetof(FieldDesc, errorText) == 82);
+static_assert(offsetof(FieldDesc, linkDatabaseFile) == 90);
+static_assert(offsetof(FieldDesc, linkDisplayField) == 98);
+static_assert(offsetof(FieldDesc, name) == 106);
+static_assert(offsetof(FieldDesc, caption) == 114);
+static_assert(offsetof(FieldDesc, runningTotalSource) == 122);
+static_assert(offsetof(FieldDesc, fieldIndex) == 130);
+static_assert(sizeof(FieldDesc) == 134);
+#endif
