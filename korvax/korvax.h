@@ -125,6 +125,25 @@ KORVAX_API int32_t KORVAX_CloseDB(KORVAX_DB db);
 KORVAX_API int32_t KORVAX_CloseDBByFileName(const char* fileName);
 KORVAX_API void KORVAX_CloseAllDBs(void);
 
+// --- Data fields ------------------------------------------------------------
+
+// 1 added or updated (an existing name is updated unless mustBeNew), 0 on
+// failure, -3 for a new name holding "|", "\", "{" or "}". A new field is
+// always appended; desc->fieldIndex receives its index. NULL desc adds a
+// text field "Neues Datenfeld<n>".
+KORVAX_API int32_t KORVAX_AddField(KORVAX_DB db, FieldDesc* desc, int32_t position, int32_t mustBeNew);
+KORVAX_API int32_t KORVAX_GetFieldSize(KORVAX_DB db);
+// NULL for a bad handle or index; leaves the last error code alone.
+KORVAX_API const char* KORVAX_GetFieldName(KORVAX_DB db, int32_t index);
+KORVAX_API int32_t KORVAX_GetFieldIndex(KORVAX_DB db, const char* name);
+// The texts of out point into the engine, valid until the field changes.
+KORVAX_API int32_t KORVAX_GetFieldInfo(KORVAX_DB db, int32_t index, FieldDesc* out, FieldDesc* linkedOut);
+// To stored form (toStoredForm != 0) or to display form; NULL with error 11
+// when validation refuses the input.
+KORVAX_API const char* KORVAX_ConvertData(KORVAX_DB db, int32_t index, const char* text,
+                                          int32_t toStoredForm, int32_t yesNoAsWords, int32_t validate);
+KORVAX_API int32_t KORVAX_HasSameDataFields(KORVAX_DB db, KORVAX_DB other, int32_t sameOrder);
+
 #ifdef __cplusplus
 } // extern "C"
 
