@@ -144,6 +144,53 @@ KORVAX_API const char* KORVAX_ConvertData(KORVAX_DB db, int32_t index, const cha
                                           int32_t toStoredForm, int32_t yesNoAsWords, int32_t validate);
 KORVAX_API int32_t KORVAX_HasSameDataFields(KORVAX_DB db, KORVAX_DB other, int32_t sameOrder);
 
+// --- Records and categories -------------------------------------------------
+//
+// Entry ids: 0 and above name records and categories (one id space); -1 none,
+// -2 the root, -3 the first top-level entry, -4 the current entry, -5 the
+// last entry in tree order, -6 the first sibling of the current entry, -7 the
+// next and -8 the previous entry in tree order.
+
+// The new record's id, or -1. With initialValue and fieldIndex != -1 that
+// field starts with the value. messageWindow: a QWidget* or NULL.
+KORVAX_API int32_t KORVAX_AddRecord(KORVAX_DB db, int32_t parent, const char* title, int32_t temporary,
+                                    const char* initialValue, int32_t fieldIndex, int32_t ignored,
+                                    void* messageWindow);
+KORVAX_API int32_t KORVAX_DuplicateRecord(KORVAX_DB db, int32_t source, int32_t parent, const char* title);
+KORVAX_API int32_t KORVAX_AddCategory(KORVAX_DB db, int32_t parent, const char* name);
+// The id is taken as it is (of the negative ids only -2 names an entry).
+KORVAX_API int32_t KORVAX_HasMember(KORVAX_DB db, int32_t id);
+// buffer: at least 37 bytes; at most 37 are written, always terminated.
+KORVAX_API int32_t KORVAX_GetDBIdentifier(KORVAX_DB db, char* buffer);
+// 1 when sought is the entry itself or lies below it in the default view.
+KORVAX_API int32_t KORVAX_IsChildOf(KORVAX_DB db, int32_t id, int32_t sought);
+
+// --- Data values ------------------------------------------------------------
+
+// Stores a value (brought into stored form; validated with check != 0).
+// errorText receives the field's error text when validation refuses the
+// value (at most 260 bytes, terminated); it may be NULL.
+KORVAX_API int32_t KORVAX_SetData(KORVAX_DB db, int32_t fieldIndex, const char* value, int32_t id,
+                                  int32_t check, char* errorText, void* messageWindow);
+// raw != 0: the stored text; else the display form, in a buffer that the
+// next display-form call overwrites.
+KORVAX_API const char* KORVAX_GetData(KORVAX_DB db, int32_t fieldIndex, int32_t id, int32_t raw,
+                                      int32_t yesNoAsText);
+KORVAX_API int32_t KORVAX_HasDataMember(KORVAX_DB db, int32_t fieldIndex, const char* value,
+                                        int32_t storedForm, int32_t includeCategories, int32_t* foundId,
+                                        int32_t skipId);
+// Slots 0 to 2 of an entry, -1 until set.
+KORVAX_API int32_t KORVAX_GetSpecialData(KORVAX_DB db, int32_t slot, int32_t id);
+KORVAX_API int32_t KORVAX_SetSpecialData(KORVAX_DB db, int32_t slot, int32_t value, int32_t id);
+// Each out argument may be NULL; identifier: at least 37 bytes.
+KORVAX_API int32_t KORVAX_GetInternalData(KORVAX_DB db, int32_t id, KORVAX_SYSTEMTIME* created,
+                                          KORVAX_SYSTEMTIME* changed, int32_t* changedFlag, char* identifier);
+// Each argument may be NULL and is then left alone; of changedFlag the
+// first byte counts.
+KORVAX_API int32_t KORVAX_SetInternalData(KORVAX_DB db, int32_t id, const KORVAX_SYSTEMTIME* created,
+                                          const KORVAX_SYSTEMTIME* changed, const int32_t* changedFlag,
+                                          const char* identifier);
+
 #ifdef __cplusplus
 } // extern "C"
 

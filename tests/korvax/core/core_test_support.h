@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "korvax/korvax.h"
@@ -31,6 +32,36 @@ protected:
     {
         regional = settings;
         zlv::setRegionalSettings(&regional);
+    }
+
+    // A description of a field with the defaults of a new field.
+    static FieldDesc desc(const char* name, int16_t type = 0)
+    {
+        FieldDesc d{};
+        d.type = type;
+        d.maxLength = -1;
+        d.decimals = 2;
+        d.allowEmpty = 1;
+        d.allowDuplicates = 1;
+        d.dateFormat = "%d.%m.%Y";
+        d.name = name;
+        d.caption = name;
+        return d;
+    }
+    int32_t addField(const char* name, int16_t type = 0)
+    {
+        FieldDesc d = desc(name, type);
+        EXPECT_EQ(KORVAX_AddField(db, &d, -1, 1), 1) << name;
+        return d.fieldIndex;
+    }
+    int32_t addRecord(int32_t parent = -2, const char* title = nullptr)
+    {
+        return KORVAX_AddRecord(db, parent, title, 0, nullptr, -1, 0, nullptr);
+    }
+    std::string raw(int32_t field, int32_t id)
+    {
+        const char* value = KORVAX_GetData(db, field, id, 1, 0);
+        return value ? value : "<null>";
     }
 
     zlv::RegionalSettings regional;   // German defaults
