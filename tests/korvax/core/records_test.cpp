@@ -2,7 +2,6 @@
 // membership and the tree test.
 
 #include <cstring>
-#include <regex>
 #include <string>
 
 #include "core_test_support.h"
@@ -224,7 +223,7 @@ TEST_F(RecordsTest, DatabaseIdentifierIsAGuidText)
     char buffer[40];
     std::memset(buffer, '#', sizeof buffer);
     ASSERT_EQ(KORVAX_GetDBIdentifier(db, buffer), 1);
-    EXPECT_TRUE(std::regex_match(buffer, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-[0-9a-f]{4}-[0-9A-F]{4}-[0-9A-F]{12}")))
+    EXPECT_TRUE(IsGuidText(buffer))
         << buffer;
     EXPECT_EQ(buffer[37], '#');
 
