@@ -131,7 +131,7 @@ void CRijndael::MakeKey(const uint8_t* keyData, int32_t keyDataLength, const uin
     std::memset(m_Kd, 0, sizeof m_Kd);
 
     const int words = (m_rounds + 1) * nb;
-    uint32_t w[kMaxRows * 8];
+    uint32_t w[kMaxRows * 8] = {};
     for (int i = 0; i < nk; ++i) w[i] = LoadWord(m_key + 4 * i);
     for (int i = nk; i < words; ++i) {
         uint32_t temp = w[i - 1];

@@ -35,17 +35,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::unique_ptr<uint8_t[]> owner(clear);
     if (!opened) return 0;
 
-    // A frame that opens holds a length within its cipher text, and when its
-    // cipher text is exactly that length rounded up, framing the clear text
-    // again gives the same bytes.
+    // A frame that opens holds a length within its cipher text, and framing
+    // its clear text again gives the same check field, length and whole
+    // cipher blocks. (The last block may differ: its fill bytes are not
+    // covered by the digest.)
     const int32_t cipherBytes = frameLength - korvax::kPasswordFrameHeaderLength;
     if (clearLength <= 0 || clearLength > cipherBytes) std::abort();
-    if ((clearLength + 31) / 32 * 32 == cipherBytes) {
-        uint8_t* again = nullptr;
-        int32_t total = 0, header = 0;
-        korvax::EncryptWithPassword(password.c_str(), clear, clearLength, again, total, header);
-        std::unique_ptr<uint8_t[]> againOwner(again);
-        if (total != frameLength || std::memcmp(again, frame.get(), size_t(total)) != 0) std::abort();
-    }
+    uint8_t* again = nullptr;
+    int32_t total = 0, header = 0;
+    korvax::EncryptWithPassword(password.c_str(), clear, clearLength, again, total, header);
+    std::unique_ptr<uint8_t[]> againOwner(again);
+    const size_t covered = size_t(header + clearLength - clearLength % 32);
+    if (std::memcmp(again, frame.get(), covered) != 0) std::abort();
     return 0;
 }
