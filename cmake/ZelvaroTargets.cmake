@@ -20,12 +20,12 @@ function(zlv_test name)
   if(ZLV_FUZZ)
     return()
   endif()
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/test_main.cpp)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} platform GTest::gmock GTest::gtest)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZLV_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;TZ=Europe/Berlin")
+  # tests/test_main.cpp pins the surroundings (no display, time zone, profile).
+  target_compile_definitions(${name} PRIVATE ZLV_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
 endfunction()
 
 # zlv_fuzz_target(<name> SOURCES ... DEPS ... [CORPUS <dir>])

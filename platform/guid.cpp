@@ -1,0 +1,66 @@
+#include "platform/guid.h"
+
+#include <cstdio>
+#include <cstring>
+#include <sys/random.h>
+
+namespace zlv {
+
+bool Guid::isNull() const
+{
+    static const Guid zero;
+    return data1 == 0 && data2 == 0 && data3 == 0 && std::memcmp(data4, zero.data4, sizeof data4) == 0;
+}
+
+Guid createGuid()
+{
+    unsigned char bytes[16];
+    size_t done = 0;
+    while (done < sizeof bytes) {
+        const ssize_t n = getrandom(bytes + done, sizeof bytes - done, 0);
+        if (n <= 0) return Guid{};
+        done += static_cast<size_t>(n);
+    }
+    Guid g;
+    std::memcpy(&g.data1, bytes, 4);
+    std::memcpy(&g.data2, bytes + 4, 2);
+    std::memcpy(&g.data3, bytes + 6, 2);
+    std::memcpy(g.data4, bytes + 8, 8);
+    g.data3 = static_cast<uint16_t>((g.data3 & 0x0FFF) | 0x4000);       // version 4
+    g.data4[0] = static_cast<uint8_t>((g.data4[0] & 0x3F) | 0x80);      // RFC 4122 variant
+    return g;
+}
+
+std::string guidText(const Guid& g)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+                  static_cast<unsigned>(g.data1), g.data2, g.data3, g.data4[0], g.data4[1], g.data4[2],
+                  g.data4[3], g.data4[4], g.data4[5], g.data4[6], g.data4[7]);
+    return text;
+}
+
+bool parseGuidText(const std::string& text, Guid& guid)
+{
+    if (text.size() != 38 || text.front() != '{' || text.back() != '}') return false;
+    unsigned values[11];
+    int consumed = 0;
+    if (std::sscanf(text.c_str(), "{%8x-%4x-%4x-%2x%2x-%2x%2x%2x%2x%2x%2x}%n", &values[0], &values[1], &values[2],
+                    &values[3], &values[4], &values[5], &values[6], &values[7], &values[8], &values[9],
+                    &values[10], &consumed) != 11
+        || consumed != 38)
+        return false;
+    for (size_t i = 1; i < 37; ++i) {
+        const bool dash = i == 9 || i == 14 || i == 19 || i == 24;
+        const char c = text[i];
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        if (dash ? c != '-' : !hex) return false;
+    }
+    guid.data1 = values[0];
+    guid.data2 = static_cast<uint16_t>(values[1]);
+    guid.data3 = static_cast<uint16_t>(values[2]);
+    for (int i = 0; i < 8; ++i) guid.data4[i] = static_cast<uint8_t>(values[3 + i]);
+    return true;
+}
+
+} // namespace zlv
