@@ -20,14 +20,14 @@ using test::ToHex;
 const size_t kDigestBytes[] = {20, 32, 48, 64};
 const uint32_t kMethods[] = {CSHA::SHA1, CSHA::SHA256, CSHA::SHA384, CSHA::SHA512};
 
-std::string Digest(uint32_t method, const std::vector<uint8_t>& message, size_t piece = 0)
+std::string Digest(uint32_t method, const std::vector<uint8_t>& message, size_t chunk = 0)
 {
     CSHA sha(method);
-    if (piece == 0) {
+    if (chunk == 0) {
         sha.AddData(message.data(), int32_t(message.size()));
     } else {
-        for (size_t at = 0; at < message.size(); at += piece)
-            sha.AddData(message.data() + at, int32_t(std::min(piece, message.size() - at)));
+        for (size_t at = 0; at < message.size(); at += chunk)
+            sha.AddData(message.data() + at, int32_t(std::min(chunk, message.size() - at)));
         if (message.empty()) sha.AddData(message.data(), 0);
     }
     uint8_t out[64];
@@ -96,14 +96,51 @@ TEST(CSHA, LengthsAroundTheBlockEdgesMatchOpenSsl)
         }
 }
 
-TEST(CSHA, FeedingInPiecesGivesTheSameDigest)
+// Transform is called through its virtual slot, so counting the calls shows
+// where the padding needs one more block.
+class CountingSha : public CSHA {
+public:
+    using CSHA::CSHA;
+    void Transform() override
+    {
+        ++transforms;
+        CSHA::Transform();
+    }
+    int transforms = 0;
+};
+
+TEST(CSHA, PaddingTakesOneMoreBlockOnlyWhenTheLengthFieldNoLongerFits)
+{
+    struct Case {
+        uint32_t method;
+        size_t length;
+        int blocks;
+    };
+    const Case cases[] = {
+        {CSHA::SHA1, 55, 1}, {CSHA::SHA1, 56, 2}, {CSHA::SHA256, 0, 1}, {CSHA::SHA256, 55, 1},
+        {CSHA::SHA256, 56, 2}, {CSHA::SHA256, 64, 2}, {CSHA::SHA256, 119, 2}, {CSHA::SHA256, 120, 3},
+        {CSHA::SHA384, 111, 1}, {CSHA::SHA384, 112, 2}, {CSHA::SHA512, 111, 1}, {CSHA::SHA512, 112, 2},
+        {CSHA::SHA512, 128, 2}, {CSHA::SHA512, 240, 3},
+    };
+    for (const auto& c : cases) {
+        const std::vector<uint8_t> message(c.length, 0x61);
+        CountingSha sha(c.method);
+        sha.AddData(message.data(), int32_t(message.size()));
+        uint8_t out[64];
+        sha.FinalDigest(out);
+        EXPECT_EQ(sha.transforms, c.blocks) << "method " << c.method << ", length " << c.length;
+        EXPECT_EQ(ToHex(out, kDigestBytes[c.method]), OpenSslDigest(c.method, message));
+    }
+}
+
+TEST(CSHA, FeedingInChunksGivesTheSameDigest)
 {
     std::vector<uint8_t> message(1000);
     for (size_t i = 0; i < message.size(); ++i) message[i] = uint8_t(i ^ (i >> 3));
     for (uint32_t method : kMethods) {
         const std::string whole = Digest(method, message);
-        for (size_t piece : {1, 55, 56, 63, 64, 65, 111, 112, 127, 128, 129})
-            EXPECT_EQ(Digest(method, message, piece), whole) << "method " << method << ", pieces of " << piece;
+        for (size_t chunk : {1, 55, 56, 63, 64, 65, 111, 112, 127, 128, 129})
+            EXPECT_EQ(Digest(method, message, chunk), whole) << "method " << method << ", chunks of " << chunk;
     }
 }
 
@@ -112,12 +149,12 @@ TEST(CSHA, SeededRandomMessagesMatchOpenSsl)
     std::mt19937 random(20261217);
     std::uniform_int_distribution<int> byte(0, 255);
     std::uniform_int_distribution<size_t> length(0, 3000);
-    std::uniform_int_distribution<size_t> piece(1, 300);
+    std::uniform_int_distribution<size_t> chunk(1, 300);
     for (int round = 0; round < 200; ++round) {
         std::vector<uint8_t> message(length(random));
         for (auto& b : message) b = uint8_t(byte(random));
         const uint32_t method = kMethods[round % 4];
-        EXPECT_EQ(Digest(method, message, piece(random)), OpenSslDigest(method, message))
+        EXPECT_EQ(Digest(method, message, chunk(random)), OpenSslDigest(method, message))
             << "method " << method << ", length " << message.size();
     }
 }
