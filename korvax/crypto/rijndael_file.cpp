@@ -5,7 +5,7 @@
 // The target is replaced atomically, so a failed run never leaves a
 // half-written file in place of the old one.
 
-#include "korvax/crypto/crypto_errors.h"
+#include "korvax/base/exceptions.h"
 #include "korvax/crypto/rijndael.h"
 #include "korvax/crypto/secure_wipe.h"
 #include "platform/atomic_file.h"
@@ -38,12 +38,12 @@ private:
     int m_fd;
 };
 
-void ReadExactly(int fd, uint8_t* buffer, size_t count, const std::string& name)
+void ReadExactly(int fd, uint8_t* buffer, size_t count)
 {
     while (count > 0) {
         const ssize_t got = ::read(fd, buffer, count);
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) throw CryptoReadWriteError("Crypto: read of " + name + " failed!");
+        if (got <= 0) KORVAX_THROW(TReadWriteException);
         buffer += got;
         count -= size_t(got);
     }
@@ -71,7 +71,7 @@ void CRijndael::EncryptFile(const std::string& source, const std::string& target
     uint64_t remaining = uint64_t(info.st_size);
     while (remaining > 0) {
         const size_t chunk = remaining < kChunkBytes ? size_t(remaining) : kChunkBytes;
-        ReadExactly(in.Get(), clear.bytes, chunk, source);
+        ReadExactly(in.Get(), clear.bytes, chunk);
         int32_t length = int32_t(chunk);
         if (remaining < kChunkBytes) {
             length = PadToBlock(clear.bytes, length);
