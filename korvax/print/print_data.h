@@ -39,6 +39,8 @@ class TBaseFile;
 
 struct TPrintData {
     static constexpr int32_t CurrentVersion = 5;
+    // The shortest record a stream can hold: version 1, empty strings, no items.
+    static constexpr int64_t MinimumStoredSize = 586;
 
     // Option bits.
     static constexpr int32_t OptionSingleLine = 128;

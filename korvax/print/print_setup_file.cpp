@@ -10,13 +10,6 @@
 
 namespace korvax {
 
-namespace {
-
-// The shortest set-up record: version 1, empty strings, no items.
-constexpr int64_t MinimumSetupSize = 586;
-
-} // namespace
-
 PrintSetupFileResult ReadPrintSetupFile(const std::string& path, uint8_t printType,
                                         std::vector<TPrintData>& records)
 {
@@ -27,7 +20,7 @@ PrintSetupFileResult ReadPrintSetupFile(const std::string& path, uint8_t printTy
         if (ReadValue<uint32_t>(file) != PrintSetupFileMagic)
             return PrintSetupFileResult::WrongFileType;
         const uint32_t count = ReadValue<uint32_t>(file);
-        RequireRemaining(file, static_cast<int64_t>(count) * MinimumSetupSize);
+        RequireRemaining(file, static_cast<int64_t>(count) * TPrintData::MinimumStoredSize);
         std::vector<TPrintData> scratch;
         for (uint32_t i = 0; i < count; ++i) {
             TPrintData setup;
@@ -57,6 +50,22 @@ PrintSetupFileResult WritePrintSetupFile(const std::string& path, std::vector<TP
     } catch (const std::exception&) {
         return PrintSetupFileResult::WriteFailed;
     }
+}
+
+const char* PrintSetupFileMessage(PrintSetupFileResult result, bool german)
+{
+    switch (result) {
+    case PrintSetupFileResult::Done:
+        return nullptr;
+    case PrintSetupFileResult::WrongFileType:
+        return german ? "Falscher Dateityp oder Datei defekt!" : "Wrong file type or invalid file!";
+    case PrintSetupFileResult::WrongPrintType:
+        return german ? "Dieser Einstellungstyp kann nicht an dieser Stelle eingef\xFCgt werden!"
+                      : "This type of configuration cannot be inserted here!";
+    case PrintSetupFileResult::WriteFailed:
+        return german ? "Fehler beim Schreiben!" : "Error writing file!";
+    }
+    return nullptr;
 }
 
 int32_t FindPrintSetup(const std::vector<TPrintData>& setups, const std::string& name)

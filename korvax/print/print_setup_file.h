@@ -46,6 +46,10 @@ PrintSetupFileResult ImportPrintSetupFile(const std::string& path, uint8_t print
                                           std::vector<TPrintData>& setups,
                                           std::vector<std::string>* appendedNames);
 
+// The message the print set-up list page shows for a result, German or
+// English (1252 text); null for Done.
+const char* PrintSetupFileMessage(PrintSetupFileResult result, bool german);
+
 // Index of the first set-up whose name equals `name` without regard to case;
 // -1 when none.
 int32_t FindPrintSetup(const std::vector<TPrintData>& setups, const std::string& name);

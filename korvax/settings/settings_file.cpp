@@ -23,6 +23,19 @@ SettingsFileResult ImportSettingsFile(TBaseConfigClass& list, const std::string&
     }
 }
 
+const char* SettingsFileMessage(SettingsFileResult result, bool german)
+{
+    switch (result) {
+    case SettingsFileResult::Done:
+        return nullptr;
+    case SettingsFileResult::WrongFileType:
+        return german ? "Falscher Dateityp oder Datei defekt!" : "Wrong file type or invalid file!";
+    case SettingsFileResult::WriteFailed:
+        return german ? "Fehler beim Schreiben!" : "Error writing file!";
+    }
+    return nullptr;
+}
+
 SettingsFileResult ExportSettingsFile(TBaseConfigClass& list, const std::string& path)
 {
     try {

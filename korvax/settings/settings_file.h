@@ -23,6 +23,10 @@ enum class SettingsFileResult {
 // the file's. Anything but Done leaves the list as it was.
 SettingsFileResult ImportSettingsFile(TBaseConfigClass& list, const std::string& path);
 
+// The message the settings list page shows for a result, German or English;
+// null for Done.
+const char* SettingsFileMessage(SettingsFileResult result, bool german);
+
 // Writes the tag and the list; the file is replaced only once complete.
 SettingsFileResult ExportSettingsFile(TBaseConfigClass& list, const std::string& path);
 

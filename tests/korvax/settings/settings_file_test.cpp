@@ -122,3 +122,18 @@ TEST_F(SettingsFile, FailedExportLeavesNoFileBehind)
 
 } // namespace
 } // namespace korvax
+
+namespace korvax {
+namespace {
+
+TEST(SettingsFileMessages, GermanAndEnglish)
+{
+    EXPECT_EQ(SettingsFileMessage(SettingsFileResult::Done, false), nullptr);
+    EXPECT_STREQ(SettingsFileMessage(SettingsFileResult::WrongFileType, true), "Falscher Dateityp oder Datei defekt!");
+    EXPECT_STREQ(SettingsFileMessage(SettingsFileResult::WrongFileType, false), "Wrong file type or invalid file!");
+    EXPECT_STREQ(SettingsFileMessage(SettingsFileResult::WriteFailed, true), "Fehler beim Schreiben!");
+    EXPECT_STREQ(SettingsFileMessage(SettingsFileResult::WriteFailed, false), "Error writing file!");
+}
+
+} // namespace
+} // namespace korvax
