@@ -128,13 +128,9 @@ public:
         ContainerVersion = other.ContainerVersion;
     }
 
-    // Empties the list as a database does when it drops its structure.
-    void Clear()
-    {
-        Entries.clear();
-        DefaultName.clear();
-        ContainerVersion = SettingsContainerVersion;
-    }
+    // Drops every entry, as a database does when it drops its structure; the
+    // default name and version stay.
+    void Clear() { Entries.clear(); }
 
     int32_t Count() const override { return CountVisible(); }
 

@@ -26,7 +26,7 @@ struct TSettingsLists {
     bool Load(TBaseFile& stream, int32_t fileVersion);
     // Writes all six blocks.
     void Save(TBaseFile& stream);
-    // Empties all six.
+    // Drops the entries of all six.
     void Clear();
     // Every list takes the other's entries; owner filters stay.
     void CopyFrom(const TSettingsLists& other);

@@ -300,8 +300,9 @@ TEST(SettingsLists, WholeRoundTripIsExact)
     EXPECT_EQ(Contents(third), written);
 
     copied.Clear();
+    for (int32_t kind : {5, 6, 7, 8, 10, 12})
+        EXPECT_EQ(copied.GetConfigContainer(kind)->Count(), 0) << kind;
     EXPECT_EQ(copied.Calc.Entries.size(), 0u);
-    EXPECT_STREQ(copied.Calc.GetDefault(), "");
 }
 
 TEST(SettingsLists, OlderFilesCarryFewerBlocks)
