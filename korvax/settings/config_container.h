@@ -113,7 +113,11 @@ public:
         const int32_t index = VectorIndex(n);
         return index < 0 ? nullptr : &Entries[static_cast<std::size_t>(index)];
     }
-    const T* Entry(int32_t n) const { return const_cast<TBaseConfigClassContainer*>(this)->Entry(n); }
+    const T* Entry(int32_t n) const
+    {
+        const int32_t index = VectorIndex(n);
+        return index < 0 ? nullptr : &Entries[static_cast<std::size_t>(index)];
+    }
 
     // Takes version, default name and a copy of every entry of the other
     // list; the owner filter stays.
