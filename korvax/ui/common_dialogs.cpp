@@ -2,6 +2,7 @@
 
 #include "korvax/base/text_helpers.h"
 #include "korvax/ui/dialog_strings.h"
+#include "korvax/ui/dialog_texts.h"
 #include "korvax/ui/parent_window.h"
 #include "korvax/ui/qt_text.h"
 #include "korvax/ui/window_helpers.h"
@@ -81,6 +82,7 @@ QString PathText(const char* text) { return text ? ToQString(text) : QString(); 
 bool ChooseColorDlg(QWidget* parent, uint32_t& colour)
 {
     SetUpCustomColours();
+    LoadQtGermanTexts();
     QColorDialog dialog(ColourFromRef(colour), DialogOwner(parent));
     dialog.setOption(QColorDialog::DontUseNativeDialog);
     if (dialog.exec() != QDialog::Accepted) return false;
@@ -92,6 +94,7 @@ bool ChooseFontDlg(QWidget* parent, TFontRecord& record)
 {
     TFontRecord copy = record;
     copy.Flags |= 0x40;
+    LoadQtGermanTexts();
     QFontDialog dialog(FontFromRecord(copy), DialogOwner(parent));
     QFontDialog::FontDialogOptions options = QFontDialog::DontUseNativeDialog;
     if (copy.Flags & 0x20000) options |= QFontDialog::ScalableFonts;
@@ -132,6 +135,7 @@ QString QtFileFilter(std::string_view filter)
 bool FileOpenSaveDlg(QWidget* parent, std::string& path, bool open, const std::string& filter,
                      const char* defaultExtension, uint32_t flags, const char* initialFolder, const char* title)
 {
+    LoadQtGermanTexts();
     QFileDialog dialog(DialogOwner(parent));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
@@ -168,6 +172,7 @@ bool FileOpenSaveDlg(QWidget* parent, std::string& path, bool open, const std::s
 
 bool BrowseForFolder(QWidget* parent, std::string& path, const char* title)
 {
+    LoadQtGermanTexts();
     QFileDialog dialog(DialogOwner(parent));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::ShowDirsOnly);
@@ -190,6 +195,7 @@ bool SelectFilesDlg(std::vector<std::string>& files, QWidget* parent, const std:
                     const char* initialFolder)
 {
     files.clear();
+    LoadQtGermanTexts();
     QFileDialog dialog(DialogOwner(parent));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

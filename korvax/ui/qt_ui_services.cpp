@@ -173,6 +173,7 @@ bool QtUiServices::askPassword(std::string_view prompt, std::string_view caption
     if (!HaveWidgets()) return Headless().askPassword(prompt, caption, password, owner);
     QDialog dialog(OwnerWidget(owner));
     dialog.setWindowTitle(ToQString(caption));
+    dialog.setMinimumWidth(320);
     dialog.setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto* layout = new QVBoxLayout(&dialog);
     auto* label = new QLabel(ToQString(prompt), &dialog);

@@ -1,10 +1,13 @@
 #include "korvax/ui/common_dialogs.h"
 
+#include "korvax/ui/dialog_texts.h"
 #include "korvax/ui/window_helpers.h"
 #include "platform/temp_files.h"
 #include "widget_test.h"
 
 #include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QLineEdit>
@@ -84,6 +87,19 @@ TEST_F(FileDialogs, OpenGivesTheChosenPath)
     EXPECT_EQ(filters, (QStringList{QStringLiteral("DQV-Datenbanken (*.dbd)"), QStringLiteral("Alle (*.*)")}));
     EXPECT_EQ(title, QString::fromUtf8("Öffnen"));
     EXPECT_EQ(shownFolder, QString::fromStdString(folder));
+}
+
+TEST_F(FileDialogs, QtsOwnTextsReadGerman)
+{
+    if (!LoadQtGermanTexts()) GTEST_SKIP() << "Qt's German translations are not installed";
+    QString cancel;
+    OnModal<QFileDialog>([&](QFileDialog* dialog) {
+        cancel = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->text();
+        dialog->reject();
+    });
+    std::string path;
+    EXPECT_FALSE(FileOpenSaveDlg(nullptr, path, true, "", nullptr, 0, folder.c_str(), nullptr));
+    EXPECT_EQ(cancel, QStringLiteral("Abbrechen"));
 }
 
 TEST_F(FileDialogs, TheProposedNameIsCleanedAndCancelKeepsTheBuffer)
