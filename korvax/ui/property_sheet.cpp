@@ -81,7 +81,10 @@ TExPropertySheet::~TExPropertySheet()
 void TExPropertySheet::SetHostPage(QWidget* page)
 {
     hostPage_ = page;
-    if (page) page->hide();
+    if (!page) return;
+    // Owned from now on, even when the sheet never opens.
+    page->setParent(this);
+    page->hide();
 }
 
 void TExPropertySheet::SetupWindow()
