@@ -161,6 +161,22 @@ TEST_F(FileEx, StoredFormsThroughAFile)
     EXPECT_EQ(text, "keep");
 }
 
+TEST(FileExPipe, LengthsFromAStreamWithoutEndAreReadPieceByPiece)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const std::string bytes = "\x03\0\0\0abc\xFF\xFF\xFF\x7F"s + std::string(10, 'x');
+    ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fds[1]);
+    TFileEx stream(fds[0], true);
+    EXPECT_EQ(stream.Remaining(), -1);
+    std::string text;
+    ReadString(text, stream);
+    EXPECT_EQ(text, "abc");
+    EXPECT_THROW(ReadString(text, stream), TReadWriteException);  // 2 GiB promised, 10 bytes there
+    EXPECT_EQ(text, "abc");
+}
+
 TEST_F(FileEx, UnownedHandleStaysOpen)
 {
     writeFile("f", "x");

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 
 using namespace korvax;
 
@@ -111,8 +110,19 @@ TEST(TextHelpers, GuidStringFormat)
     std::string first, second;
     CreateGuidString(first);
     CreateGuidString(second);
-    EXPECT_TRUE(std::regex_match(first, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-[0-9a-f]{4}-[0-9A-F]{4}-[0-9A-F]{12}")))
-        << first;
+    // Upper-case hexadecimal but for the third group, no braces.
+    const std::string shape = "UUUUUUUU-UUUU-llll-UUUU-UUUUUUUUUUUU";
+    ASSERT_EQ(first.size(), shape.size()) << first;
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        const char c = first[i];
+        const bool digit = c >= '0' && c <= '9';
+        if (shape[i] == '-')
+            EXPECT_EQ(c, '-') << first;
+        else if (shape[i] == 'U')
+            EXPECT_TRUE(digit || (c >= 'A' && c <= 'F')) << first;
+        else
+            EXPECT_TRUE(digit || (c >= 'a' && c <= 'f')) << first;
+    }
     EXPECT_NE(first, second);
 }
 
