@@ -328,7 +328,7 @@ const char* QX_Parser::declaration(QX_Node& out)
     if (global) {
         scan();
         if (token_.code != kTokVar)
-            return token_.code == kTokError ? token_.error : kVarExpected;
+            return kVarExpected;
     }
     scan();
     QX_VariableDef* variable = nullptr;
