@@ -3,6 +3,8 @@
 // of these (or a text owned by a built-in function); null means success. The
 // texts are Windows-1252 bytes and are never freed by the caller.
 
+#include <cstddef>
+
 namespace korvax::query {
 
 struct QX_ErrDefs {
@@ -49,6 +51,8 @@ struct QX_ErrDefs {
     static constexpr const char* kFloatUnderflow = "Gleitkomma-Wertebereich unterschritten";
     static constexpr const char* kFieldAccessFailed = "Feld-Zugriff fehlgeschlagen";
     static constexpr const char* kAssignmentFailed = "Zuweisung fehlgeschlagen";
+    // Texts grow only up to kMaxTextLength.
+    static constexpr const char* kTextTooLong = "Zeichenkette zu lang";
     // Nested runtimes (named filters that include each other) end here.
     static constexpr const char* kEvaluationTooDeep = "Auswertung zu tief verschachtelt";
 
@@ -64,5 +68,6 @@ inline constexpr int kMaxTokenLength = 31999;   // names and literals of this le
 inline constexpr int kMaxParseNesting = 200;     // nested rules while parsing
 inline constexpr int kMaxTreeDepth = 2000;       // depth of an expression tree
 inline constexpr int kMaxEvaluationNesting = 16; // runtimes evaluating inside each other
+inline constexpr size_t kMaxTextLength = 16u << 20; // bytes of one text value
 
 } // namespace korvax::query

@@ -466,6 +466,8 @@ const char* QX_AppExpr::Evaluate(QX_Value& out)
         return error;
     if (const char* error = evaluateText(*right_, right))
         return error;
+    if (left.size() + right.size() > kMaxTextLength)
+        return kTextTooLong;
     left += right;
     out = QX_Value::fromText(std::move(left));
     return nullptr;

@@ -1,0 +1,140 @@
+#include "korvax/query/query_cache.h"
+
+#include "korvax/query/filter_text.h"
+#include "platform/text.h"
+#include "platform/ui_services.h"
+
+#include <charconv>
+#include <unistd.h>
+
+namespace korvax::query {
+
+namespace {
+
+std::string integerText(long double value)
+{
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 0);
+    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string("0");
+}
+
+// Filters end every statement with ";": blanks and trailing semicolons go,
+// one semicolon comes back when anything is left.
+std::string terminateStatement(std::string text)
+{
+    size_t begin = text.find_first_not_of(' ');
+    if (begin == std::string::npos)
+        return {};
+    size_t end = text.find_last_not_of(' ');
+    text = text.substr(begin, end - begin + 1);
+    while (!text.empty() && text.back() == ';')
+        text.pop_back();
+    if (!text.empty())
+        text.push_back(';');
+    return text;
+}
+
+} // namespace
+
+TQXWriteTextFile::~TQXWriteTextFile()
+{
+    if (handle >= 0)
+        ::close(handle);
+}
+
+QX_QueryCache::QX_QueryCache(QX_Database& database, std::string_view text, bool scriptMode)
+    : currentEntry_(database.currentEntryId()), database_(database), scriptMode_(scriptMode)
+{
+    std::string source(text);
+    QX_RemoveComments(source, nullptr);
+    const int32_t fields = database.fieldCount();
+    fieldFlags_.assign(static_cast<size_t>(std::max(fields, 0)), 0);
+    QX_DefineBuiltins(*this);
+    if (fields <= 0)
+        return;
+
+    if (scriptMode) {
+        for (int32_t i = 0; i < fields; ++i) {
+            const std::string name = database.fieldName(i);
+            DefineField(QX_MakeIdentifier(name), false, database.findField(name));
+        }
+        return;
+    }
+
+    QX_ExpandedFilter expanded = QX_ExpandFilterText(terminateStatement(std::move(source)), database, fieldFlags_);
+    queryText_ = std::move(expanded.text);
+    if (expanded.entryNameUsed)
+        DefineField(kEntryNameIdentifier, false, kEntryNameField);
+    for (const std::string& name : expanded.fieldNames) {
+        const int32_t index = database.findField(name);
+        if (index >= 0)
+            DefineField(QX_MakeIdentifier(zlv::lower1252(database.fieldName(index))), false, index);
+    }
+    firstError_ = Parse(queryText_);
+}
+
+QX_QueryCache::~QX_QueryCache()
+{
+    outputFiles_.clear();
+    if (clipboardUsed_)
+        zlv::ui().setClipboardText(clipboardText_);
+}
+
+const char* QX_QueryCache::ReadField(std::string& text, int32_t fieldIndex)
+{
+    text.clear();
+    const int32_t fields = database_.fieldCount();
+    if (fieldIndex < 0 || (fieldIndex >= fields && fieldIndex != kEntryNameField))
+        return kBadFieldIndex;
+    if (fieldIndex == kEntryNameField) {
+        database_.entryName(currentEntry_, text);
+        return nullptr;
+    }
+    std::string stored;
+    database_.getValue(currentEntry_, fieldIndex, stored);
+    switch (database_.fieldType(fieldIndex)) {
+    case kFieldDateTime:
+    case kFieldDate:
+    case kFieldTime:
+        text = integerText(database_.dateSortKey(fieldIndex, stored, false));
+        break;
+    case kFieldLink:
+        if (fieldFlags_[static_cast<size_t>(fieldIndex)] & kEvalRawLink)
+            text = std::move(stored);
+        else
+            text = database_.displayText(fieldIndex, stored);
+        break;
+    default:
+        text = std::move(stored);
+        break;
+    }
+    return nullptr;
+}
+
+const char* QX_QueryCache::WriteField(int32_t fieldIndex, std::string_view text)
+{
+    const int32_t fields = database_.fieldCount();
+    if (fieldIndex < 0 || (fieldIndex >= fields && fieldIndex != kEntryNameField))
+        return kBadFieldIndex;
+    ++assignmentCount_;
+    if (testMode_)
+        return nullptr;
+    if (fieldIndex == kEntryNameField || !database_.setData(currentEntry_, fieldIndex, text))
+        return kAssignmentFailed;
+    return nullptr;
+}
+
+bool QX_QueryCache::EvaluateEntry(int32_t entryId)
+{
+    currentEntry_ = entryId;
+    if (firstError_)
+        return false;
+    bool truth = false;
+    if (const char* error = EvaluateBool(truth)) {
+        firstError_ = error;
+        return false;
+    }
+    return truth;
+}
+
+} // namespace korvax::query
