@@ -22,13 +22,13 @@ std::string integerText(long double value)
 // one semicolon comes back when anything is left.
 std::string terminateStatement(std::string text)
 {
-    size_t begin = text.find_first_not_of(' ');
-    if (begin == std::string::npos)
+    // Blanks between trailing semicolons go too, so a text of only blanks
+    // and semicolons becomes empty.
+    const size_t begin = text.find_first_not_of(' ');
+    const size_t end = text.find_last_not_of("; ");
+    if (begin == std::string::npos || end == std::string::npos || end < begin)
         return {};
-    size_t end = text.find_last_not_of(' ');
     text = text.substr(begin, end - begin + 1);
-    while (!text.empty() && text.back() == ';')
-        text.pop_back();
     if (!text.empty())
         text.push_back(';');
     return text;
