@@ -180,7 +180,8 @@ TEST_F(ParserTest, FieldAccessForms)
     EXPECT_NE(dump.str().find("@(2)"), std::string::npos);
     EXPECT_NE(dump.str().find("@(4095)"), std::string::npos);
     EXPECT_NE(dump.str().find("field ("), std::string::npos);
-    EXPECT_STREQ(query.EvaluateBool(*new bool), QX_ErrDefs::kFieldAccessFailed);
+    bool truth = false;
+    EXPECT_STREQ(query.EvaluateBool(truth), QX_ErrDefs::kFieldAccessFailed);
 }
 
 TEST_F(ParserTest, DumpShowsTheTree)
