@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "korvax/base/text_helpers.h"
 #include "korvax/base/us_strings.h"
 #include "korvax/core/db_manager.h"
 #include "korvax/core/environment.h"

@@ -59,8 +59,6 @@ int32_t LastError() { return g_lastError; }
 void SetLastError(int32_t code) { g_lastError = code; }
 void SetFreeErrorText(const std::string& text) { g_freeErrorText = text; }
 
-void Trace(const std::string&) {}
-
 ProcessSettings& Settings() { return g_settings; }
 
 void ResetFrameState()

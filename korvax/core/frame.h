@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "korvax/base/text_helpers.h"
 #include "korvax/korvax.h"
 
 namespace korvax {
@@ -55,9 +56,6 @@ std::string ErrorText(int32_t code);
 int32_t LastError();
 void SetLastError(int32_t code);
 void SetFreeErrorText(const std::string& text);
-
-// The debugging sink of the export trace texts; it writes nothing.
-void Trace(const std::string& text);
 
 // Process settings of the engine; they live as long as the library.
 struct ProcessSettings {

@@ -3,15 +3,20 @@
 // declarations of korvax.h. The engine's regional settings are its defaults
 // (German), as the test's private profile folder holds no [intl] section.
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstring>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "korvax/korvax.h"
+#include "platform/temp_files.h"
 
 namespace {
 
@@ -182,6 +187,40 @@ TEST(HostTest, FieldsRecordsAndValuesThroughTheLoadedLibrary)
     KORVAX_CloseAllDBs();
     EXPECT_EQ(KORVAX_GetFieldSize(db), 0);
     EXPECT_EQ(KORVAX_GetLastError(), 1);
+}
+
+std::vector<std::string> folderEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir))
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                names.push_back(entry->d_name);
+        closedir(dir);
+    }
+    return names;
+}
+
+TEST(HostTest, WorkingFolderLivesAsLongAsTheLibrary)
+{
+    const std::string tmp = zlv::makeTempFolder("korvax-host-");
+    ASSERT_FALSE(tmp.empty());
+    // A child process loads the library and ends normally, which unloads it.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("TMPDIR", tmp.c_str(), 1);
+        void* library = dlopen(libraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
+        const std::vector<std::string> made = folderEntries(tmp);
+        const bool ok = library && made.size() == 1 && made[0].rfind("~baltrune_global", 0) == 0;
+        std::exit(ok ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "working folder not made at load";
+    EXPECT_TRUE(folderEntries(tmp).empty()) << "working folder left after unload";
+    zlv::removeTree(tmp);
 }
 
 } // namespace
