@@ -1,0 +1,153 @@
+#include "korvax/query/database_binding.h"
+
+#include "korvax/core/frame.h"
+#include "korvax/korvax.h"
+#include "korvax/query/query_cache.h"
+
+#include <cstring>
+
+namespace korvax::query {
+
+int32_t TDBManagerQueryDatabase::fieldCount() const { return db_.FieldCount(); }
+
+std::string TDBManagerQueryDatabase::fieldName(int32_t field) const
+{
+    const TDBFieldInfo* info = db_.Field(field);
+    return info ? info->name : std::string();
+}
+
+int32_t TDBManagerQueryDatabase::findField(std::string_view name) const
+{
+    int32_t index = -1;
+    return db_.FindField(std::string(name), &index) ? index : -1;
+}
+
+int TDBManagerQueryDatabase::fieldType(int32_t field) const
+{
+    const TDBFieldInfo* info = db_.Field(field);
+    return info ? static_cast<int>(info->Type()) : static_cast<int>(kFieldText);
+}
+
+int32_t TDBManagerQueryDatabase::currentEntryId() const { return db_.currentEntry; }
+
+bool TDBManagerQueryDatabase::getValue(int32_t entry, int32_t field, std::string& value) const
+{
+    const TDBFieldInfo* info = db_.Field(field);
+    const std::string* stored = info ? db_.GetValue(entry, *info) : nullptr;
+    if (!stored)
+        return false;
+    value = *stored;
+    return true;
+}
+
+bool TDBManagerQueryDatabase::entryName(int32_t entry, std::string& name) const
+{
+    if (!db_.GetEntry(entry))
+        return false;
+    const char* text = db_.GetEntryName(entry, false);
+    name = text ? text : "";
+    return true;
+}
+
+bool TDBManagerQueryDatabase::setData(int32_t entry, int32_t field, std::string_view text)
+{
+    const std::string value(text);
+    return KORVAX_SetData(reinterpret_cast<KORVAX_DB>(&db_), field, value.c_str(), entry, 1, nullptr, nullptr) != 0;
+}
+
+long double TDBManagerQueryDatabase::dateSortKey(int32_t field, std::string_view text, bool normalizeFirst) const
+{
+    long double key = 0;
+    TDataTypeInfo::Compare(db_.Field(field), std::string(text), std::string(), normalizeFirst, false,
+                           !normalizeFirst, &key, &db_);
+    return key;
+}
+
+std::string TDBManagerQueryDatabase::normalize(int32_t field, std::string_view text) const
+{
+    const TDBFieldInfo* info = db_.Field(field);
+    std::string input(text);
+    if (!info)
+        return input;
+    std::string output;
+    info->typeInfo.Normalize(input, output, false, nullptr);
+    return output;
+}
+
+std::string TDBManagerQueryDatabase::displayText(int32_t field, std::string_view stored) const
+{
+    std::string output;
+    TDataTypeInfo::CreateDisplayString(db_.Field(field), std::string(stored), output, false, false, &db_);
+    return output;
+}
+
+std::vector<int32_t> TDBManagerQueryDatabase::collectEntries() const
+{
+    // Depth first through the default view, whatever is expanded; the root
+    // itself is not listed.
+    std::vector<int32_t> ids;
+    std::vector<const TDBNode*> pending;
+    const TDBNode& root = db_.DefaultView().root;
+    for (auto it = root.children.rbegin(); it != root.children.rend(); ++it)
+        if (*it)
+            pending.push_back(*it);
+    while (!pending.empty()) {
+        const TDBNode* node = pending.back();
+        pending.pop_back();
+        if (!node->removed)
+            ids.push_back(node->id);
+        for (auto it = node->children.rbegin(); it != node->children.rend(); ++it)
+            if (*it)
+                pending.push_back(*it);
+    }
+    return ids;
+}
+
+// Named filters and calculation settings belong to later parts of the
+// engine; until they exist no name is known.
+bool TDBManagerQueryDatabase::namedFilterText(std::string_view, std::string&) const { return false; }
+bool TDBManagerQueryDatabase::calculationScript(std::string_view, std::string&) const { return false; }
+
+void TDBManagerQueryDatabase::mapPath(std::string& path) const
+{
+    KORVAX_PathMapper mapper = Settings().pathMapper;
+    if (!mapper)
+        return;
+    // The mapper rewrites a path of at most 259 characters in place; longer
+    // names are not handed over (and count as missing files later).
+    constexpr size_t kMaxPath = 259;
+    if (path.size() > kMaxPath || path.find('\0') != std::string::npos)
+        return;
+    char buffer[1024] = {};
+    std::memcpy(buffer, path.data(), path.size());
+    mapper(buffer);
+    path.assign(buffer, strnlen(buffer, kMaxPath + 1));
+}
+
+std::string TDBManagerQueryDatabase::applicationTitle() const { return Settings().applicationTitle; }
+
+bool QX_SelectByFilter(TDBManager& db, std::string_view filter, const std::vector<int32_t>& candidates,
+                       std::vector<int32_t>& selected, const char** error)
+{
+    selected.clear();
+    if (error)
+        *error = nullptr;
+    if (filter.find_first_not_of(' ') == std::string_view::npos) {
+        selected = candidates;
+        return true;
+    }
+    TDBManagerQueryDatabase binding(db);
+    QX_QueryCache runtime(binding, filter, false);
+    for (int32_t id : candidates)
+        if (runtime.EvaluateEntry(id))
+            selected.push_back(id);
+    if (runtime.firstError()) {
+        if (error)
+            *error = runtime.firstError();
+        selected.clear();
+        return false;
+    }
+    return true;
+}
+
+} // namespace korvax::query
