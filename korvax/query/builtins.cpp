@@ -47,12 +47,6 @@ const char* flag(std::string& result, bool value)
     return nullptr;
 }
 
-std::string integerText(long double value)
-{
-    char buffer[96];
-    auto converted = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 0);
-    return converted.ec == std::errc() ? std::string(buffer, converted.ptr) : std::string();
-}
 
 // The host's path mapper, then our file-system form of the name.
 std::string fileSystemPath(QX_QueryCache& runtime, std::string name)
@@ -312,10 +306,10 @@ const char* dbDisplayText(std::string& result, void* user, Args a)
     if (a[0].empty())
         return nullptr;
     const int32_t field = runtime.database().findField(QX_MakeIdentifier(a[0]));
-    std::string stored;
-    if (field < 0 || !runtime.database().getValue(runtime.currentEntry(), field, stored))
+    const std::string* stored = field < 0 ? nullptr : runtime.database().getValue(runtime.currentEntry(), field);
+    if (!stored)
         return nullptr;
-    result = runtime.database().displayText(field, stored);
+    result = runtime.database().displayText(field, *stored);
     return nullptr;
 }
 
@@ -352,7 +346,7 @@ const char* dateNumber(std::string& result, void*, Args a)
             break;
         text.remove_prefix(dot + 1);
     }
-    result = integerText(parts[2] * 1e13L + parts[1] * 1e11L + parts[0] * 1e9L);
+    result = QX_IntegerText(parts[2] * 1e13L + parts[1] * 1e11L + parts[0] * 1e9L);
     return nullptr;
 }
 

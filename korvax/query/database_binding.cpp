@@ -30,14 +30,10 @@ int TDBManagerQueryDatabase::fieldType(int32_t field) const
 
 int32_t TDBManagerQueryDatabase::currentEntryId() const { return db_.currentEntry; }
 
-bool TDBManagerQueryDatabase::getValue(int32_t entry, int32_t field, std::string& value) const
+const std::string* TDBManagerQueryDatabase::getValue(int32_t entry, int32_t field) const
 {
     const TDBFieldInfo* info = db_.Field(field);
-    const std::string* stored = info ? db_.GetValue(entry, *info) : nullptr;
-    if (!stored)
-        return false;
-    value = *stored;
-    return true;
+    return info ? db_.GetValue(entry, *info) : nullptr;
 }
 
 bool TDBManagerQueryDatabase::entryName(int32_t entry, std::string& name) const
@@ -55,9 +51,50 @@ bool TDBManagerQueryDatabase::setData(int32_t entry, int32_t field, std::string_
     return KORVAX_SetData(reinterpret_cast<KORVAX_DB>(&db_), field, value.c_str(), entry, 1, nullptr, nullptr) != 0;
 }
 
+namespace {
+
+// The sort form of a stored date in the plain seven-part form, read the way
+// the field comparison reads it; false for any other text.
+bool plainDateSortKey(std::string_view stored, int16_t type, long double& key)
+{
+    long double parts[7];
+    int count = 0;
+    size_t i = 0;
+    while (count < 7) {
+        int64_t n = 0;
+        size_t digits = 0;
+        for (; i < stored.size() && stored[i] >= '0' && stored[i] <= '9' && digits < 9; ++i, ++digits)
+            n = n * 10 + (stored[i] - '0');
+        if (digits == 0)
+            return false;
+        parts[count++] = static_cast<long double>(n);
+        if (i == stored.size())
+            break;
+        if (stored[i] != '.')
+            return false;
+        ++i;
+    }
+    if (count != 7 || i != stored.size())
+        return false;
+    if (type == kFieldDate)
+        parts[3] = parts[4] = parts[5] = parts[6] = 0;
+    else if (type == kFieldTime)
+        parts[0] = parts[1] = parts[2] = 0;
+    key = parts[2] * 1e13L + parts[1] * 1e11L + parts[0] * 1e9L + parts[3] * 1e7L + parts[4] * 1e5L +
+          parts[5] * 1e3L + parts[6];
+    return true;
+}
+
+} // namespace
+
 long double TDBManagerQueryDatabase::dateSortKey(int32_t field, std::string_view text, bool normalizeFirst) const
 {
     long double key = 0;
+    const TDBFieldInfo* info = db_.Field(field);
+    // Filters read dates of every candidate; the plain stored form is read
+    // here without the general comparison's copies.
+    if (!normalizeFirst && info && !info->compareFunc && plainDateSortKey(text, info->Type(), key))
+        return key;
     TDataTypeInfo::Compare(db_.Field(field), std::string(text), std::string(), normalizeFirst, false,
                            !normalizeFirst, &key, &db_);
     return key;

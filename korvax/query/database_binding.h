@@ -18,7 +18,7 @@ public:
     int32_t findField(std::string_view name) const override;
     int fieldType(int32_t field) const override;
     int32_t currentEntryId() const override;
-    bool getValue(int32_t entry, int32_t field, std::string& value) const override;
+    const std::string* getValue(int32_t entry, int32_t field) const override;
     bool entryName(int32_t entry, std::string& name) const override;
     bool setData(int32_t entry, int32_t field, std::string_view text) override;
     long double dateSortKey(int32_t field, std::string_view text, bool normalizeFirst) const override;

@@ -83,12 +83,6 @@ int leadingDigits(std::string_view text)
     return value;
 }
 
-std::string integerText(long double value)
-{
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 0);
-    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string("0");
-}
 
 // The VALUE of a term as it enters the query text; false when it cannot be
 // expressed as exactly one literal.
@@ -103,7 +97,7 @@ bool convertValue(const QX_Database& database, int32_t field, int flags, std::st
     case kFieldDateTime:
     case kFieldDate:
     case kFieldTime:
-        out = integerText(database.dateSortKey(field, stripQuotes(value), true));
+        out = QX_IntegerText(database.dateSortKey(field, stripQuotes(value), true));
         return true;
     case kFieldText:
         out.assign(value);

@@ -11,12 +11,10 @@ namespace korvax::query {
 
 namespace {
 
-std::string integerText(long double value)
-{
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 0);
-    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string("0");
-}
+// Counts writes of every runtime, so no runtime reads a value it kept from
+// before a write (nested runtimes share the database).
+uint64_t writeGeneration = 0;
+
 
 // Filters end every statement with ";": blanks and trailing semicolons go,
 // one semicolon comes back when anything is left.
@@ -90,29 +88,38 @@ const char* QX_QueryCache::ReadField(std::string& text, int32_t fieldIndex)
         database_.entryName(currentEntry_, text);
         return nullptr;
     }
-    std::string stored;
-    database_.getValue(currentEntry_, fieldIndex, stored);
+    // Filters often test one field twice (a range); within one evaluation the
+    // last read is kept until anything is written.
+    if (lastRead_.valid && lastRead_.entry == currentEntry_ && lastRead_.field == fieldIndex && lastRead_.generation == writeGeneration) {
+        text = lastRead_.text;
+        return nullptr;
+    }
+    static const std::string kEmpty;
+    const std::string* found = database_.getValue(currentEntry_, fieldIndex);
+    const std::string& stored = found ? *found : kEmpty;
     switch (database_.fieldType(fieldIndex)) {
     case kFieldDateTime:
     case kFieldDate:
     case kFieldTime:
-        text = integerText(database_.dateSortKey(fieldIndex, stored, false));
+        text = QX_IntegerText(database_.dateSortKey(fieldIndex, stored, false));
         break;
     case kFieldLink:
         if (fieldFlags_[static_cast<size_t>(fieldIndex)] & kEvalRawLink)
-            text = std::move(stored);
+            text = stored;
         else
             text = database_.displayText(fieldIndex, stored);
         break;
     default:
-        text = std::move(stored);
+        text = stored;
         break;
     }
+    lastRead_ = {true, currentEntry_, fieldIndex, writeGeneration, text};
     return nullptr;
 }
 
 const char* QX_QueryCache::WriteField(int32_t fieldIndex, std::string_view text)
 {
+    ++writeGeneration;
     const int32_t fields = database_.fieldCount();
     if (fieldIndex < 0 || (fieldIndex >= fields && fieldIndex != kEntryNameField))
         return kBadFieldIndex;

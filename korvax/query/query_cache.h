@@ -55,6 +55,9 @@ public:
     std::vector<int32_t>& resultList() { return resultList_; }
     std::vector<std::unique_ptr<TQXWriteTextFile>>& outputFiles() { return outputFiles_; }
 
+protected:
+    void evaluationStarting() override { lastRead_.valid = false; }
+
 private:
     int32_t currentEntry_;
     QX_Database& database_;
@@ -68,6 +71,13 @@ private:
     bool scriptMode_;
     std::vector<int32_t> resultList_;
     std::vector<std::unique_ptr<TQXWriteTextFile>> outputFiles_;
+    struct LastRead {
+        bool valid = false;
+        int32_t entry = -1;
+        int32_t field = -1;
+        uint64_t generation = 0;
+        std::string text;
+    } lastRead_;
 };
 
 // Defines "PI", "CR", "TAB" and the 19 built-in functions in the runtime's

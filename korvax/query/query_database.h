@@ -28,8 +28,9 @@ public:
 
     // The database's current entry id.
     virtual int32_t currentEntryId() const = 0;
-    // The stored value of a field of an entry; false when there is none.
-    virtual bool getValue(int32_t entry, int32_t field, std::string& value) const = 0;
+    // The stored value of a field of an entry, or null when there is none;
+    // valid until the database changes.
+    virtual const std::string* getValue(int32_t entry, int32_t field) const = 0;
     // The entry's text or name; false when there is no such entry.
     virtual bool entryName(int32_t entry, std::string& name) const = 0;
     // Stores a value as a host would (display form in); false on failure.

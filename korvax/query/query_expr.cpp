@@ -55,6 +55,7 @@ const char* QueryExpr::evaluate(QX_Value& value)
     if (evaluationNesting >= kMaxEvaluationNesting)
         return kEvaluationTooDeep;
     ++evaluationNesting;
+    evaluationStarting();
     const char* error = tree_->Evaluate(value);
     --evaluationNesting;
     return error;

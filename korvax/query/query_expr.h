@@ -51,6 +51,10 @@ public:
 
     QX_SymbolTable& symbols() { return *symbols_; }
 
+protected:
+    // Called before every evaluation of the tree.
+    virtual void evaluationStarting() {}
+
 private:
     const char* evaluate(QX_Value& value);
 

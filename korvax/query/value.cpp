@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <locale.h>
 
@@ -61,8 +62,26 @@ size_t decimalPrefixLength(std::string_view text, bool allowSign)
     return i;
 }
 
+// Up to 18 digits and nothing else: exact in the 64-bit mantissa, so the
+// integer path gives the very value the library conversion would.
+bool convertPlainDigits(std::string_view digits, long double& value)
+{
+    if (digits.empty() || digits.size() > 18)
+        return false;
+    int64_t n = 0;
+    for (char c : digits) {
+        if (!isDigit(c))
+            return false;
+        n = n * 10 + (c - '0');
+    }
+    value = static_cast<long double>(n);
+    return true;
+}
+
 int convertDecimal(std::string_view decimal, long double& value)
 {
+    if (convertPlainDigits(decimal, value))
+        return 0;
     // strtold_l needs a terminated text; short numbers stay on the stack.
     char small[80];
     std::string large;
@@ -93,6 +112,13 @@ const char* QX_TextToNumber(std::string_view text, long double& value)
         value = 0;
         return nullptr;
     }
+    const bool negative = text[0] == '-';
+    const size_t sign = (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (convertPlainDigits(text.substr(sign, length - sign), value)) {
+        if (negative)
+            value = -value;
+        return nullptr;
+    }
     const int error = convertDecimal(text.substr(0, length), value);
     return error ? QX_FloatErrorText(error, value) : nullptr;
 }
@@ -100,9 +126,31 @@ const char* QX_TextToNumber(std::string_view text, long double& value)
 void appendNumberText(std::string& out, long double value)
 {
     char buffer[128];
+    // Whole numbers below 10^18 print all their digits under "%.18Lg".
+    if (value > -1e18L && value < 1e18L && value == static_cast<long double>(static_cast<int64_t>(value)) &&
+        !(value == 0 && std::signbit(value))) {
+        auto whole = std::to_chars(buffer, buffer + sizeof buffer, static_cast<int64_t>(value));
+        out.append(buffer, whole.ptr);
+        return;
+    }
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 18);
     if (result.ec == std::errc())
         out.append(buffer, result.ptr);
+}
+
+std::string QX_IntegerText(long double value)
+{
+    char buffer[96];
+    if (value > -1e18L && value < 1e18L) {
+        const auto truncated = static_cast<int64_t>(value);
+        const long double rounded = static_cast<long double>(truncated) == value ? value : std::nearbyint(value);
+        if (!(rounded == 0 && std::signbit(value))) {
+            auto whole = std::to_chars(buffer, buffer + sizeof buffer, static_cast<int64_t>(rounded));
+            return std::string(buffer, whole.ptr);
+        }
+    }
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 0);
+    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string();
 }
 
 std::string QX_NumberToText(long double value)

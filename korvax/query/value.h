@@ -42,6 +42,9 @@ const char* QX_TextToNumber(std::string_view text, long double& value);
 std::string QX_NumberToText(long double value);
 void appendNumberText(std::string& out, long double value);
 
+// A whole number written without decimals ("%.0Lf" in the "C" locale).
+std::string QX_IntegerText(long double value);
+
 // Truncation toward zero; outside the int32 range is an error.
 const char* QX_NumberToInt(long double value, int32_t& result);
 

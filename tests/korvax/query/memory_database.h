@@ -45,16 +45,13 @@ public:
     int fieldType(int32_t field) const override { return fields.at(static_cast<size_t>(field)).type; }
     int32_t currentEntryId() const override { return current; }
 
-    bool getValue(int32_t entry, int32_t field, std::string& value) const override
+    const std::string* getValue(int32_t entry, int32_t field) const override
     {
         auto e = entries.find(entry);
         if (e == entries.end())
-            return false;
+            return nullptr;
         auto v = e->second.values.find(field);
-        if (v == e->second.values.end())
-            return false;
-        value = v->second;
-        return true;
+        return v == e->second.values.end() ? nullptr : &v->second;
     }
     bool entryName(int32_t entry, std::string& name) const override
     {
