@@ -15,7 +15,8 @@ bool isSpace(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
 // Characters that end the run of illegal characters shown in an error.
 bool endsIllegalRun(unsigned char c)
 {
-    return isSpace(c) || isNameStart(c) || isDigit(c) || c == '"' || std::strchr("@?:+-*/&<>=^#$(){}[],;", c) != nullptr;
+    return isSpace(c) || isNameStart(c) || isDigit(c) || c == '"' ||
+           (c != 0 && std::strchr("@?:+-*/&<>=^#$(){}[],;", c) != nullptr);
 }
 
 struct Operator {
