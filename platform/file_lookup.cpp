@@ -51,7 +51,7 @@ std::string resolveFileName(const std::string& path)
     std::string resolved;
     size_t start = 0;
     if (path[0] == '/') {
-        resolved = "/";
+        resolved.push_back('/');
         start = 1;
     }
     while (start <= path.size()) {
