@@ -298,6 +298,31 @@ const char* TDBManager::GetEntryName(int32_t id, bool strict) const
     return strict ? nullptr : "";
 }
 
+const char* TDBManager::GetEntryText(const TDBCategoryData* entry) const
+{
+    if (!entry)
+        return nullptr;
+    if (entry->isCategory) {
+        const TDBCategoryDef* def = GetCategoryDef(entry->categoryKey);
+        return def ? def->fallbackName.c_str() : nullptr;
+    }
+    const TDBRecordData* data = GetRecordData(entry->dataKey);
+    return data ? data->title.c_str() : nullptr;
+}
+
+int32_t TDBManager::GetOwnerCategory(int32_t id, int32_t* isCategory)
+{
+    const TDBCategoryData* entry = GetEntry(id);
+    if (isCategory)
+        *isCategory = !entry || entry->isCategory ? 1 : 0;
+    const TDBNode* node = FindNode(entry, 0);
+    if (!node)
+        return kIdNone;
+    if (entry->isCategory)
+        return id;
+    return node->parent ? node->parent->id : kIdNone;
+}
+
 // --- Values -------------------------------------------------------------------
 
 const std::string* TDBManager::GetValue(int32_t id, const TDBFieldInfo& field) const

@@ -103,7 +103,17 @@ public:
     // A category's name (its fallback name when empty) or a record's title;
     // nullptr when strict and something is missing, else "".
     const char* GetEntryName(int32_t id, bool strict) const;
+    // A category's fallback name or a record's title; nullptr when the
+    // header or its data is missing.
+    const char* GetEntryText(const TDBCategoryData* entry) const;
+    // The category standing for an entry in the default view: a category
+    // itself, for a record its parent node's id (-2 at the top level); -1
+    // without a node. isCategory is 1 for a category and for a missing entry.
+    int32_t GetOwnerCategory(int32_t id, int32_t* isCategory);
+    static TDBNode* ParentNode(const TDBNode* node) { return node ? node->parent : nullptr; }
     bool HasCategoryData() const { return categories_.Count() > 0; }
+    // Frees one category definition; false when the key is absent.
+    bool RemoveCategoryData(int32_t key) { return categories_.Take(key) != nullptr; }
     int32_t CategoryCount() const { return categories_.Count(); }
     int32_t EntryCount() const { return entries_.Count(); }
     int32_t RecordDataCount() const { return recordData_.Count(); }

@@ -2,7 +2,6 @@
 // searching, counting fields, initial values, special and internal data.
 
 #include <cstring>
-#include <regex>
 #include <string>
 
 #include "core_test_support.h"
@@ -170,9 +169,8 @@ TEST_F(ValuesTest, InitialValuesOfEveryTypeAreStoredForms)
         {kTypeLink, "42", "42"},
     };
     for (const Case& c : cases) {
-        FieldDesc d = desc(("F" + std::to_string(c.type)).c_str(), c.type);
-        const std::string name = d.name;
-        d.name = name.c_str();
+        const std::string name = "F" + std::to_string(c.type);
+        FieldDesc d = desc(name.c_str(), c.type);
         d.initialValue = c.initial;
         ASSERT_EQ(KORVAX_AddField(db, &d, -1, 1), 1);
     }
@@ -255,7 +253,7 @@ TEST_F(ValuesTest, InternalDataReadAndWritten)
     EXPECT_GE(created.wYear, 2024);
     EXPECT_EQ(std::memcmp(&created, &changed, sizeof created), 0);
     EXPECT_EQ(flag, 0);
-    EXPECT_TRUE(std::regex_match(identifier, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-[0-9a-f]{4}-[0-9A-F]{4}-[0-9A-F]{12}")));
+    EXPECT_TRUE(IsGuidText(identifier));
     EXPECT_EQ(identifier[37], '#');
 
     set(0, "x", id);
