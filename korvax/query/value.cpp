@@ -149,8 +149,11 @@ std::string QX_IntegerText(long double value)
             return std::string(buffer, whole.ptr);
         }
     }
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 0);
-    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string();
+    // The largest long double has 4,933 digits.
+    std::string large(5000, '\0');
+    auto result = std::to_chars(large.data(), large.data() + large.size(), value, std::chars_format::fixed, 0);
+    large.resize(result.ec == std::errc() ? static_cast<size_t>(result.ptr - large.data()) : 0);
+    return large;
 }
 
 std::string QX_NumberToText(long double value)

@@ -3,6 +3,9 @@
 #include "platform/ui_services.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 
 namespace korvax::query {
@@ -192,6 +195,37 @@ TEST_F(EvaluationTest, LoopsStopWhenTheUserCancels)
     ui.polls = 0;
     EXPECT_EQ(evaluate("repeat 0; until 0;"), QX_ErrDefs::kUserBreak);
     zlv::installUiServices(nullptr);
+}
+
+} // namespace
+} // namespace korvax::query
+
+namespace korvax::query {
+namespace {
+
+// The C library's printf and strtold in the "C" locale are the oracle of the
+// number texts and conversions.
+TEST(NumberText, MatchesTheCLibrary)
+{
+    const long double values[] = {0.0L, -0.0L, 1, -1, 10, 2.5L, 1.0L / 3, 1e17L, 99999999999999999.0L,
+                                  999999999999999999.0L, 1e18L, -1e18L, 123456789012345678.0L, 0.5L, 1.5L,
+                                  2.5L, -2.5L, 1e-5L, 20071224000000000.0L, 1e300L, 18446744073709551616.0L};
+    for (long double v : values) {
+        char expected[6000];
+        std::snprintf(expected, sizeof expected, "%.18Lg", v);
+        EXPECT_EQ(QX_NumberToText(v), expected) << expected;
+        std::snprintf(expected, sizeof expected, "%.0Lf", v);
+        EXPECT_EQ(QX_IntegerText(v), expected) << expected;
+    }
+    const char* texts[] = {"0", "-0", "17", "000000000000000001", "123456789012345678", "1234567890123456789",
+                           "20071224000000000", "+42", "-42x", "3.25", "1e5", " \t7"};
+    for (const char* text : texts) {
+        long double ours = 0;
+        ASSERT_EQ(QX_TextToNumber(text, ours), nullptr) << text;
+        const long double theirs = std::strtold(text, nullptr);
+        EXPECT_EQ(ours, theirs) << text;
+        EXPECT_EQ(std::signbit(ours), std::signbit(theirs)) << text;
+    }
 }
 
 } // namespace
