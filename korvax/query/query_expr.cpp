@@ -54,11 +54,12 @@ const char* QueryExpr::evaluate(QX_Value& value)
         return kNoQuery;
     if (evaluationNesting >= kMaxEvaluationNesting)
         return kEvaluationTooDeep;
-    ++evaluationNesting;
+    struct Nesting {
+        Nesting() { ++evaluationNesting; }
+        ~Nesting() { --evaluationNesting; }
+    } nesting;
     evaluationStarting();
-    const char* error = tree_->Evaluate(value);
-    --evaluationNesting;
-    return error;
+    return tree_->Evaluate(value);
 }
 
 const char* QueryExpr::EvaluateBool(bool& result)

@@ -3,6 +3,7 @@
 #include "korvax/query/errors.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -78,10 +79,64 @@ bool convertPlainDigits(std::string_view digits, long double& value)
     return true;
 }
 
+// A decimal text with very many digits, written with its first significant
+// digits and an exponent: the library conversion takes time that grows with
+// the square of the digits, and digits past the sixtieth do not change an
+// 80-bit value.
+std::string compactDecimal(std::string_view decimal)
+{
+    std::string out;
+    size_t i = 0;
+    if (i < decimal.size() && (decimal[i] == '+' || decimal[i] == '-'))
+        out.push_back(decimal[i++]);
+    std::string digits;
+    int64_t pointPosition = 0; // digits before the point, leading zeros dropped
+    bool seenPoint = false;
+    bool significant = false;
+    for (; i < decimal.size() && (isDigit(decimal[i]) || decimal[i] == '.'); ++i) {
+        if (decimal[i] == '.') {
+            seenPoint = true;
+            continue;
+        }
+        if (!significant && decimal[i] == '0') {
+            if (seenPoint)
+                --pointPosition;
+            continue;
+        }
+        significant = true;
+        if (!seenPoint)
+            ++pointPosition;
+        if (digits.size() < 60)
+            digits.push_back(decimal[i]);
+    }
+    if (digits.empty())
+        return out + "0";
+    int64_t exponent = 0;
+    if (i < decimal.size() && (decimal[i] == 'e' || decimal[i] == 'E')) {
+        ++i;
+        const bool negative = i < decimal.size() && decimal[i] == '-';
+        if (i < decimal.size() && (decimal[i] == '+' || decimal[i] == '-'))
+            ++i;
+        for (; i < decimal.size() && isDigit(decimal[i]); ++i)
+            exponent = std::min<int64_t>(exponent * 10 + (decimal[i] - '0'), 100000000);
+        if (negative)
+            exponent = -exponent;
+    }
+    out += digits;
+    out += 'e';
+    out += std::to_string(pointPosition - static_cast<int64_t>(digits.size()) + exponent);
+    return out;
+}
+
 int convertDecimal(std::string_view decimal, long double& value)
 {
     if (convertPlainDigits(decimal, value))
         return 0;
+    std::string compact;
+    if (decimal.size() > 100) {
+        compact = compactDecimal(decimal);
+        decimal = compact;
+    }
     // strtold_l needs a terminated text; short numbers stay on the stack.
     char small[80];
     std::string large;

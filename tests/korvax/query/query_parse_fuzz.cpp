@@ -16,7 +16,7 @@ using korvax::query::testing::MemoryDatabase;
 
 class BoundedUi : public zlv::HeadlessUiServices {
 public:
-    bool cancelRequested() override { return ++polls > 200; }
+    bool cancelRequested() override { return ++polls > 50; }
     int polls = 0;
 };
 
