@@ -1,6 +1,7 @@
 #include "korvax/core/db_manager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "korvax/core/environment.h"
@@ -50,6 +51,8 @@ TDBManager::TDBManager(int32_t sizeClassArg)
       recordData_(HashSizeForClass(sizeClassArg)),
       entries_(HashSizeForClass(sizeClassArg))
 {
+    lastFileTimeCheck = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch()).count());
     identifier = NewGuidText();
     views_.push_back(std::make_unique<TDBNodeManagerItem>());
 }

@@ -40,6 +40,7 @@ public:
     bool saveOnClose = true;
     bool readOnly = false;
     zlv::FILETIME fileTime;
+    uint64_t lastFileTimeCheck;   // steady milliseconds of the last reload check
     uint32_t sqlConnection = 0;   // 0: not linked to an SQL table
     std::string sqlKeyColumn;
     std::string sqlTableName;
@@ -117,6 +118,8 @@ public:
     int32_t CategoryCount() const { return categories_.Count(); }
     int32_t EntryCount() const { return entries_.Count(); }
     int32_t RecordDataCount() const { return recordData_.Count(); }
+    // Buckets of each of the three tables (all three have the same count).
+    int32_t TableBucketCount() const { return entries_.BucketCount(); }
 
     // --- Values -------------------------------------------------------------
     // The stored value of a field in an entry; nullptr when missing.

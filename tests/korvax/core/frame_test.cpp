@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core_test_support.h"
+#include "korvax/core/db_manager.h"
 #include "korvax/core/frame.h"
 
 namespace korvax::test {
@@ -231,6 +232,19 @@ TEST_F(FrameTest, PoolListsDatabasesInOrderOfOpening)
     EXPECT_EQ(KORVAX_GetDBHandle(KORVAX_GetDBCount()), nullptr);
     EXPECT_EQ(KORVAX_GetLastError(), 0);
     EXPECT_EQ(KORVAX_GetDBHandle(-1), nullptr);
+}
+
+TEST_F(FrameTest, SizeClassChoosesTheBucketCountOfTheTables)
+{
+    const struct {
+        int32_t sizeClass;
+        int32_t buckets;
+    } cases[] = {{0, 67}, {1, 3331}, {2, 65929}, {3, 250799}, {4, 3331}, {-1, 3331}};
+    for (const auto& c : cases) {
+        KORVAX_DB handle = KORVAX_OpenDB(nullptr, nullptr, 0, 0, nullptr, c.sizeClass, 0, 0);
+        EXPECT_EQ(FindDatabase(handle)->TableBucketCount(), c.buckets) << c.sizeClass;
+        KORVAX_CloseDB(handle);
+    }
 }
 
 TEST_F(FrameTest, EmptyFileNameFindsTheFirstInMemoryDatabase)

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core_test_support.h"
 #include "korvax/core/db_manager.h"
@@ -217,6 +218,26 @@ TEST_F(ValuesTest, HasDataMemberFindsTheFirstEntryInTreeOrder)
     EXPECT_EQ(KORVAX_GetLastError(), 0);
     EXPECT_EQ(KORVAX_HasDataMember(db, amount, "", 0, 1, nullptr, -1), 1);   // a's empty value
     (void)a;
+}
+
+TEST_F(ValuesTest, FieldPositionsAndDisplayValuesInside)
+{
+    addField("A");
+    const int32_t amount = addField("Betrag", kTypeNumber);
+    const int32_t id = addRecord();
+    set(amount, "2,5", id);
+    TDBManager& m = manager();
+    EXPECT_EQ(m.FindFieldPos("BETRAG", false), 1);
+    EXPECT_EQ(m.FindFieldPos("betrag", true), m.Field(1)->valuePosition);
+    const std::vector<std::string> oneValue(1);
+    EXPECT_EQ(m.FindFieldPos("Betrag", true, &oneValue), -1);   // position outside the list
+    EXPECT_EQ(m.FindFieldPos(nullptr, false), -1);
+
+    std::string out;
+    EXPECT_STREQ(m.GetDisplayValue(id, m.Field(1), true, out, false, false), "2,50");
+    EXPECT_EQ(m.GetDisplayValue(99, m.Field(1), true, out, false, false), nullptr);
+    EXPECT_STREQ(m.GetDisplayValue(99, m.Field(1), false, out, false, false), "");
+    EXPECT_EQ(m.GetDisplayValue(id, nullptr, true, out, false, false), nullptr);
 }
 
 TEST_F(ValuesTest, SpecialDataSlots)
