@@ -1,0 +1,417 @@
+// Bringing input into the stored form of a field's type, showing stored
+// values, comparing them, and the mapping to SQL column types.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "korvax/base/text_helpers.h"
+#include "korvax/base/us_strings.h"
+#include "korvax/core/db_manager.h"
+#include "korvax/core/environment.h"
+#include "korvax/core/field_info.h"
+#include "korvax/core/frame.h"
+#include "korvax/core/number_text.h"
+#include "platform/text.h"
+
+namespace korvax {
+
+namespace {
+
+const char* const kNowInput = "\\RVALUE:NOW";
+
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    return TUSStrings(text, separator).Items();
+}
+
+std::string Join7(int64_t a, int64_t b, int64_t c, int64_t d, int64_t e, int64_t f, int64_t g)
+{
+    std::string out;
+    for (int64_t part : {a, b, c, d, e, f, g}) {
+        if (!out.empty())
+            out += '.';
+        out += std::to_string(part);
+    }
+    return out;
+}
+
+std::string NowStoredForm()
+{
+    const zlv::SYSTEMTIME now = LocalNow();
+    return Join7(now.wDay, now.wMonth, now.wYear, now.wHour, now.wMinute, now.wSecond,
+                 now.wMilliseconds);
+}
+
+int64_t PartValue(const std::vector<std::string>& parts, size_t index)
+{
+    return index < parts.size() ? ReadInteger(parts[index]) : 0;
+}
+
+std::string NormalizeNumber(const TDataTypeInfo& info, const std::string& input)
+{
+    if (info.allowEmpty && input.empty())
+        return {};
+    std::string copy = input;
+    if (IsGermanSystem() && copy.find('.') != std::string::npos && copy.find(',') != std::string::npos)
+        copy.erase(std::remove(copy.begin(), copy.end(), '.'), copy.end());
+    std::replace(copy.begin(), copy.end(), ',', '.');
+    return FormatFixed(ReadDecimal(copy), info.decimals);
+}
+
+std::string NormalizeYesNo(const std::string& input)
+{
+    const std::string trimmed = TrimBlanks(input);
+    if (!trimmed.empty()) {
+        const char first = trimmed.front();
+        if (!(first >= '0' && first <= '9') && first != '-' && first != '+') {
+            if (first == 'j' || first == 'J' || first == 'y' || first == 'Y')
+                return "1";
+            if (first == 'n' || first == 'N')
+                return "0";
+        }
+    }
+    const int64_t value = ReadInteger(input);
+    return value == 1 || value == -1 ? "1" : "0";
+}
+
+bool IsYes(const std::string& text)
+{
+    const int64_t value = ReadInteger(text);
+    return value == 1 || value == -1;
+}
+
+// Numeric sort form of a stored date: the digits read year, month, day,
+// hour, minute, second and milliseconds side by side.
+long double DateSortForm(const std::string& text, int16_t type)
+{
+    std::vector<std::string> parts = Split(text, '.');
+    parts.resize(std::max<size_t>(parts.size(), 7), "0");
+    if (type == kTypeDate)
+        std::fill(parts.begin() + 3, parts.begin() + 7, std::string());
+    else if (type == kTypeTime)
+        std::fill(parts.begin(), parts.begin() + 3, std::string());
+    const auto v = [&](size_t i) { return ReadDecimal(parts[i]); };
+    return v(2) * 1e13L + v(1) * 1e11L + v(0) * 1e9L + v(3) * 1e7L + v(4) * 1e5L + v(5) * 1e3L + v(6);
+}
+
+int Sign(long double left, long double right) { return left < right ? -1 : (left > right ? 1 : 0); }
+
+int StringOrder(const std::string& left, const std::string& right)
+{
+    const int result = zlv::compareText(left, right);
+    return result < 0 ? -1 : (result > 0 ? 1 : 0);
+}
+
+const char* FixedDisplayFormat(int16_t type)
+{
+    switch (type) {
+    case kTypeDateTime: return "%d.%m.%y %H:%M:%S";
+    case kTypeDate: return "%d.%m.%y";
+    default: return "%H:%M:%S";
+    }
+}
+
+} // namespace
+
+bool TDataTypeInfo::Normalize(std::string& input, std::string& output, bool validate,
+                              std::string* errorTextOut) const
+{
+    const auto refuse = [&] {
+        if (errorTextOut)
+            *errorTextOut = errorText;
+        return false;
+    };
+    if (validate && !allowEmpty && input.empty())
+        return refuse();
+
+    switch (type) {
+    case kTypeText:
+        output = input;
+        return true;
+    case kTypeNumber:
+        output = NormalizeNumber(*this, input);
+        return true;
+    case kTypeYesNo:
+        output = NormalizeYesNo(input);
+        return true;
+    case kTypeBinary:
+        output.clear();
+        return true;
+    case kTypeDateTime:
+    case kTypeDate:
+    case kTypeTime:
+        break;
+    default:
+        output = input;
+        return true;
+    }
+
+    if (input == kNowInput) {
+        output = NowStoredForm();
+        return true;
+    }
+    if (Split(input, '.').size() == 7) {
+        output = input;
+        return true;
+    }
+    input = TrimBlanks(input);
+    const zlv::RegionalSettings& regional = RegionalCharacters();
+
+    if (type == kTypeDate) {
+        const std::vector<std::string> parts = Split(input, regional.dateSeparator);
+        if (parts.size() < 3) {
+            output.clear();
+            return true;
+        }
+        const int64_t day = PartValue(parts, 0);
+        const int64_t month = PartValue(parts, 1);
+        int64_t year = PartValue(parts, 2);
+        if (year < 100)
+            year += year <= 20 ? 2000 : 1900;
+        if (validate) {
+            const std::string check = std::to_string(day) + "." + std::to_string(month) + "." + std::to_string(year);
+            if (QX_DateTextToNumber(check) == -1)
+                return refuse();
+        }
+        output = Join7(day, month, year, 0, 0, 0, 0);
+        return true;
+    }
+
+    if (type == kTypeTime) {
+        const std::vector<std::string> parts = Split(input, regional.timeSeparator);
+        if (parts.size() < 3)
+            output.clear();
+        else
+            output = Join7(0, 0, 0, PartValue(parts, 0), PartValue(parts, 1), PartValue(parts, 2), 0);
+        return true;
+    }
+
+    // Date and time: the date before the first blank, the time after it.
+    const size_t blank = input.find(' ');
+    const std::string datePart = input.substr(0, blank);
+    const std::string timePart = blank == std::string::npos ? std::string() : input.substr(blank + 1);
+    const std::vector<std::string> date = Split(datePart, regional.dateSeparator);
+    const std::vector<std::string> time = Split(timePart, regional.timeSeparator);
+    if (date.size() != 3)
+        output.clear();
+    else
+        output = Join7(PartValue(date, 0), PartValue(date, 1), PartValue(date, 2), PartValue(time, 0),
+                       PartValue(time, 1), PartValue(time, 2), 0);
+    return true;
+}
+
+void TDataTypeInfo::CreateDisplayString(const TDBFieldInfo* field, const std::string& input,
+                                        std::string& output, bool yesNoAsWords, bool normalizeFirst,
+                                        TDBManager* db)
+{
+    if (!field) {
+        output.clear();
+        return;
+    }
+    if (normalizeFirst) {
+        std::string copy = input;
+        field->typeInfo.Normalize(copy, output, false, nullptr);
+    } else if (&output != &input) {
+        output = input;
+    }
+
+    switch (field->Type()) {
+    case kTypeNumber:
+        std::replace(output.begin(), output.end(), '.', RegionalCharacters().decimalSeparator);
+        break;
+    case kTypeYesNo:
+        if (yesNoAsWords)
+            output = IsYes(output) ? "Ja" : "Nein";
+        break;
+    case kTypeDateTime:
+    case kTypeDate:
+    case kTypeTime: {
+        // The field's own date-format attribute is left as it is: the
+        // display always uses the fixed format of the type.
+        const std::vector<std::string> parts = Split(output, '.');
+        if (parts.size() == 7) {
+            std::string formatted;
+            FormatDateParts(parts.data(), FixedDisplayFormat(field->Type()), formatted);
+            output = formatted;
+        } else {
+            output.clear();
+        }
+        break;
+    }
+    case kTypeLink:
+        // A link shows the value of the linked entry; following links
+        // between databases is not available yet, so nothing resolves.
+        if (db)
+            Trace("Error in TDataTypeInfo::CreateDisplayString(): Invalid Crossdata in Table '"
+                  + db->fileName + "-->" + field->typeInfo.linkDatabaseFile + "', Field "
+                  + std::to_string(db->FindFieldIndexBySerial(field->serial)) + ".");
+        output.clear();
+        break;
+    default:
+        break;
+    }
+}
+
+int TDataTypeInfo::Compare(const TDBFieldInfo* field, const std::string& left, const std::string& right,
+                           bool normalizeFirst, bool localeOrder, bool asGiven, long double* leftNumber,
+                           TDBManager* db)
+{
+    std::string a = left;
+    std::string b = right;
+    if (normalizeFirst && field) {
+        std::string inLeft = left;
+        std::string inRight = right;
+        field->typeInfo.Normalize(inLeft, a, false, nullptr);
+        field->typeInfo.Normalize(inRight, b, false, nullptr);
+    }
+    if (!field)
+        return StringOrder(a, b);
+    if (field->compareFunc)
+        return field->compareFunc(a.c_str(), b.c_str());
+    (void)localeOrder;   // both orders use the one collation of the engine
+
+    switch (field->Type()) {
+    case kTypeText:
+        return StringOrder(a, b);
+    case kTypeNumber: {
+        if (!asGiven) {
+            std::replace(a.begin(), a.end(), ',', '.');
+            std::replace(b.begin(), b.end(), ',', '.');
+        }
+        const long double l = ReadDecimal(a);
+        const long double r = ReadDecimal(b);
+        if (leftNumber)
+            *leftNumber = l;
+        return Sign(l, r);
+    }
+    case kTypeYesNo: {
+        const long double l = static_cast<long double>(ReadInteger(a));
+        const long double r = static_cast<long double>(ReadInteger(b));
+        if (leftNumber)
+            *leftNumber = l;
+        return Sign(l, r);
+    }
+    case kTypeDateTime:
+    case kTypeDate:
+    case kTypeTime: {
+        const long double l = DateSortForm(a, field->Type());
+        const long double r = DateSortForm(b, field->Type());
+        if (leftNumber)
+            *leftNumber = l;
+        return Sign(l, r);
+    }
+    case kTypeLink:
+        if (db) {
+            CreateDisplayString(field, a, a, true, false, db);
+            CreateDisplayString(field, b, b, true, false, db);
+        }
+        return StringOrder(a, b);
+    default:
+        return 0;
+    }
+}
+
+int TDataTypeInfo::ValueClass(const TDBFieldInfo* field, TDBManager*)
+{
+    if (!field)
+        return 0;
+    switch (field->Type()) {
+    case kTypeNumber:
+        return 1;
+    case kTypeYesNo:
+    case kTypeDateTime:
+    case kTypeDate:
+    case kTypeTime:
+        return 2;
+    default:
+        // A link takes the class of its target field once links between
+        // databases resolve; until then it aligns like text.
+        return 0;
+    }
+}
+
+void TDataTypeInfo::FromSqlType(const TDataTypeInfo& source, TDataTypeInfo& target)
+{
+    switch (source.sqlType) {
+    case 1: case 12: case -1:
+        target.type = kTypeText;
+        break;
+    case 4: case 5: case -6: case -5:
+        target.type = kTypeNumber;
+        target.decimals = 0;
+        break;
+    case 2: case 3: case 6: case 7: case 8:
+        target.type = kTypeNumber;
+        if (source.decimals != -1)
+            target.decimals = source.decimals;
+        break;
+    case 9:
+        target.type = kTypeDate;
+        target.dateFormat = "%d.%m.%y";
+        break;
+    case 10:
+        target.type = kTypeTime;
+        target.dateFormat = "%H:%M:%S";
+        break;
+    case 11:
+        target.type = kTypeDateTime;
+        target.dateFormat = "%d.%m.%y %H:%M:%S";
+        break;
+    case -7:
+        target.type = kTypeYesNo;
+        break;
+    case -2: case -3: case -4:
+        target.type = kTypeBinary;
+        break;
+    default:
+        break;
+    }
+}
+
+int16_t TDataTypeInfo::ToSqlType() const
+{
+    switch (type) {
+    case kTypeNumber: return decimals > 0 ? 8 : 4;
+    case kTypeYesNo: return -7;
+    case kTypeBinary: return -3;
+    case kTypeDateTime: return 11;
+    case kTypeDate: return 9;
+    case kTypeTime: return 10;
+    default: return 12;
+    }
+}
+
+size_t TDataTypeInfo::FormatDateParts(const std::string* parts, const std::string& format,
+                                      std::string& output)
+{
+    // parts: day, month, year, hour, minute, second, millisecond.
+    const auto twoDigits = [](int64_t value) {
+        std::string text = std::to_string(value);
+        if (text.size() < 2)
+            text.insert(text.begin(), '0');
+        return text;
+    };
+    output.clear();
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            output += format[i];
+            continue;
+        }
+        if (++i >= format.size())
+            break;
+        switch (format[i]) {
+        case 'd': output += twoDigits(ReadInteger(parts[0])); break;
+        case 'm': output += twoDigits(ReadInteger(parts[1])); break;
+        case 'Y':
+        case 'y': output += std::to_string(ReadInteger(parts[2])); break;
+        case 'H': output += twoDigits(ReadInteger(parts[3])); break;
+        case 'M': output += twoDigits(ReadInteger(parts[4])); break;
+        case 'S': output += twoDigits(ReadInteger(parts[5])); break;
+        default: output += format[i]; break;
+        }
+    }
+    return output.size();
+}
+
+} // namespace korvax

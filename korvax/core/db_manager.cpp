@@ -1,0 +1,425 @@
+#include "korvax/core/db_manager.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "korvax/core/environment.h"
+#include "platform/text.h"
+
+namespace korvax {
+
+namespace {
+
+// The header that stands for the root (-2); it has no place in the entry
+// table and is never saved.
+TDBCategoryData& RootHeader()
+{
+    static TDBCategoryData root = [] {
+        TDBCategoryData header;
+        header.id = -1;
+        header.categoryKey = kIdRoot;
+        header.dataKey = -1;
+        header.isCategory = true;
+        return header;
+    }();
+    return root;
+}
+
+std::string CounterText(long double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0Lf", value);
+    return text;
+}
+
+} // namespace
+
+int32_t TDBManager::HashSizeForClass(int32_t sizeClass)
+{
+    switch (sizeClass) {
+    case 0: return 63;
+    case 2: return 65929;
+    case 3: return 250799;
+    default: return 3331;
+    }
+}
+
+TDBManager::TDBManager(int32_t sizeClassArg)
+    : sizeClass(sizeClassArg),
+      categories_(HashSizeForClass(sizeClassArg)),
+      recordData_(HashSizeForClass(sizeClassArg)),
+      entries_(HashSizeForClass(sizeClassArg))
+{
+    identifier = NewGuidText();
+    views_.push_back(std::make_unique<TDBNodeManagerItem>());
+}
+
+TDBManager::~TDBManager() = default;
+
+// --- Data fields --------------------------------------------------------------
+
+TDBFieldInfo* TDBManager::Field(int32_t index) const
+{
+    if (index < 0 || index >= FieldCount())
+        return nullptr;
+    return fields_[static_cast<size_t>(index)].get();
+}
+
+TDBFieldInfo* TDBManager::FindField(const std::string& name, int32_t* index) const
+{
+    for (int32_t i = 0; i < FieldCount(); ++i) {
+        if (zlv::equalsNoCase(fields_[static_cast<size_t>(i)]->name, name)) {
+            if (index)
+                *index = i;
+            return fields_[static_cast<size_t>(i)].get();
+        }
+    }
+    return nullptr;
+}
+
+int32_t TDBManager::FindFieldPos(const char* name, bool byPosition,
+                                 const std::vector<std::string>* values) const
+{
+    if (!name)
+        return -1;
+    for (int32_t i = 0; i < FieldCount(); ++i) {
+        const TDBFieldInfo& field = *fields_[static_cast<size_t>(i)];
+        if (!zlv::equalsNoCase(field.name, name))
+            continue;
+        if (!byPosition)
+            return i;
+        if (!values || (field.valuePosition >= 0
+                        && field.valuePosition < static_cast<int32_t>(values->size())))
+            return field.valuePosition;
+    }
+    return -1;
+}
+
+int32_t TDBManager::FindFieldIndexBySerial(int32_t serial) const
+{
+    for (int32_t i = 0; i < FieldCount(); ++i)
+        if (fields_[static_cast<size_t>(i)]->serial == serial)
+            return i;
+    return -1;
+}
+
+TDBFieldInfo* TDBManager::FindFieldBySerial(int32_t serial) const
+{
+    return Field(FindFieldIndexBySerial(serial));
+}
+
+TDBFieldInfo* TDBManager::AddFieldToRecords(const TDBFieldInfo& field, int32_t index)
+{
+    auto copy = std::make_unique<TDBFieldInfo>(field);
+    int32_t largest = -1;
+    for (TDBRecordData* data : recordData_.All())
+        largest = std::max(largest, AppendFieldValue(*data, *copy) - 1);
+    copy->valuePosition = static_cast<int16_t>(largest >= 0 ? largest : FieldCount());
+    TDBFieldInfo* inserted = copy.get();
+    if (index < 0 || index >= FieldCount())
+        fields_.push_back(std::move(copy));
+    else
+        fields_.insert(fields_.begin() + index, std::move(copy));
+    return inserted;
+}
+
+bool TDBManager::RemoveField(int16_t index)
+{
+    if (index < 0 || index >= FieldCount())
+        return false;
+    const int32_t position = fields_[static_cast<size_t>(index)]->valuePosition;
+    fields_.erase(fields_.begin() + index);
+    for (TDBRecordData* data : recordData_.All()) {
+        if (fields_.empty())
+            data->values.clear();
+        else if (position >= 0 && position < static_cast<int32_t>(data->values.size()))
+            data->values.erase(data->values.begin() + position);
+    }
+    for (auto& field : fields_)
+        if (field->valuePosition >= position)
+            --field->valuePosition;
+    return true;
+}
+
+void TDBManager::MoveField(int32_t from, int32_t to)
+{
+    if (from < 0 || from >= FieldCount() || to < 0 || to >= FieldCount() || from == to)
+        return;
+    auto field = std::move(fields_[static_cast<size_t>(from)]);
+    fields_.erase(fields_.begin() + from);
+    fields_.insert(fields_.begin() + to, std::move(field));
+}
+
+// --- Entries ------------------------------------------------------------------
+
+TDBCategoryData* TDBManager::GetEntry(int32_t id) const
+{
+    if (id == kIdRoot)
+        return &RootHeader();
+    if (id < 0)
+        return nullptr;
+    return entries_.Find(id);
+}
+
+int32_t TDBManager::ResolveId(int32_t id)
+{
+    TDBNode& root = DefaultView().root;
+    switch (id) {
+    case kIdCurrent:
+        return currentEntry;
+    case kIdFirst: {
+        TDBNode* first = root.ChildCount() > 0 ? root.children[0] : nullptr;
+        return first ? first->id : kIdNone;
+    }
+    case kIdLast: {
+        TDBNode* node = root.LastChild();
+        if (!node)
+            return kIdNone;
+        while (node->HasChildren())
+            node = node->LastChild();
+        return node->id;
+    }
+    case kIdFirstSibling: {
+        TDBNode* node = FindNode(GetEntry(currentEntry), 0);
+        if (!node || !node->parent || node->parent->ChildCount() == 0 || !node->parent->children[0])
+            return kIdNone;
+        return node->parent->children[0]->id;
+    }
+    case kIdNext:
+    case kIdPrevious: {
+        // Peeks like a seek of one step in tree order with wrapping.
+        const int32_t delta = id == kIdNext ? 1 : -1;
+        if (currentEntry < 0)
+            return ResolveId(delta > 0 ? kIdFirst : kIdLast);
+        return StepSibling(currentEntry, delta, true, true);
+    }
+    default:
+        return id < kIdPrevious ? kIdNone : id;
+    }
+}
+
+TDBCategoryData* TDBManager::NewEntry(int32_t categoryKey, int32_t dataKey, bool isCategory,
+                                      int32_t siblingPosition, int32_t wantedId)
+{
+    int32_t id = wantedId;
+    if (id < 0 || entries_.Find(id))
+        id = nextEntryId;
+    auto entry = std::make_unique<TDBCategoryData>();
+    entry->id = id;
+    entry->categoryKey = categoryKey;
+    entry->dataKey = dataKey;
+    entry->isCategory = isCategory;
+    entry->siblingPosition = siblingPosition;
+    TDBCategoryData* header = entry.get();
+    entries_.Insert(id, std::move(entry));
+    nextEntryId = std::max(nextEntryId, id + 1);
+    return header;
+}
+
+std::string TDBManager::NextInitialValue(TDBFieldInfo& field)
+{
+    std::string value;
+    if (field.typeInfo.counting) {
+        field.typeInfo.counterValue += 1;
+        value = CounterText(field.typeInfo.counterValue);
+    } else {
+        std::string initial = field.typeInfo.initialValue;
+        field.typeInfo.Normalize(initial, value, false, nullptr);
+    }
+    return value;
+}
+
+int32_t TDBManager::AppendFieldValue(TDBRecordData& data, TDBFieldInfo& field)
+{
+    data.values.push_back(NextInitialValue(field));
+    return static_cast<int32_t>(data.values.size());
+}
+
+void TDBManager::FitValues(std::unique_ptr<TDBRecordData> data)
+{
+    if (static_cast<int32_t>(data->values.size()) > FieldCount())
+        data->values.resize(static_cast<size_t>(FieldCount()));
+    for (int32_t i = static_cast<int32_t>(data->values.size()); i < FieldCount(); ++i)
+        AppendFieldValue(*data, *fields_[static_cast<size_t>(i)]);
+    const int32_t key = data->dataKey;
+    recordData_.Insert(key, std::move(data));
+}
+
+TDBRecordData* TDBManager::NewRecordData(const std::string& title)
+{
+    auto data = std::make_unique<TDBRecordData>();
+    data->values.assign(static_cast<size_t>(FieldCount()), std::string());
+    data->dataKey = nextDataKey++;
+    data->title = title;
+    data->creationTime = data->changeTime = LocalNow();
+    data->identifier = NewGuidText();
+    for (auto& field : fields_)
+        data->SetValue(field->valuePosition, NextInitialValue(*field).c_str());
+    const int32_t key = data->dataKey;
+    FitValues(std::move(data));
+    return recordData_.Find(key);
+}
+
+TDBCategoryDef* TDBManager::NewCategoryDef(int32_t parentKey, const std::string& name)
+{
+    auto def = std::make_unique<TDBCategoryDef>();
+    def->key = nextCategoryKey++;
+    def->parentKey = parentKey;
+    def->name = name;
+    def->fallbackName = name;
+    const int32_t key = def->key;
+    categories_.Insert(key, std::move(def));
+    return categories_.Find(key);
+}
+
+void TDBManager::DiscardRecordData(int32_t key)
+{
+    recordData_.Take(key);
+}
+
+void TDBManager::DiscardEntry(int32_t id)
+{
+    std::unique_ptr<TDBCategoryData> entry = entries_.Take(id);
+    if (entry && entry->dataKey >= 0)
+        DiscardRecordData(entry->dataKey);
+}
+
+const char* TDBManager::GetEntryName(int32_t id, bool strict) const
+{
+    const TDBCategoryData* entry = GetEntry(id);
+    if (entry && id != kIdRoot) {
+        if (entry->isCategory) {
+            if (const TDBCategoryDef* def = GetCategoryDef(entry->categoryKey))
+                return def->name.empty() ? def->fallbackName.c_str() : def->name.c_str();
+        } else if (const TDBRecordData* data = GetRecordData(entry->dataKey)) {
+            return data->title.c_str();
+        }
+    }
+    return strict ? nullptr : "";
+}
+
+// --- Values -------------------------------------------------------------------
+
+const std::string* TDBManager::GetValue(int32_t id, const TDBFieldInfo& field) const
+{
+    const TDBCategoryData* entry = id >= 0 ? GetEntry(id) : nullptr;
+    if (!entry)
+        return nullptr;
+    const TDBRecordData* data = GetRecordData(entry->dataKey);
+    return data ? data->Value(field.valuePosition) : nullptr;
+}
+
+const char* TDBManager::GetDisplayValue(int32_t id, const TDBFieldInfo* field, bool strict,
+                                        std::string& out, bool yesNoAsText, bool convertFirst)
+{
+    const std::string* value = field ? GetValue(id, *field) : nullptr;
+    if (!value) {
+        out.clear();
+        return strict ? nullptr : out.c_str();
+    }
+    TDataTypeInfo::CreateDisplayString(field, *value, out, yesNoAsText, convertFirst, this);
+    return out.c_str();
+}
+
+namespace {
+
+void CollectPreOrder(const TDBNode& node, std::vector<int32_t>& ids)
+{
+    for (const TDBNode* child : node.children) {
+        if (!child)
+            continue;
+        ids.push_back(child->id);
+        CollectPreOrder(*child, ids);
+    }
+}
+
+} // namespace
+
+int32_t TDBManager::FindByValue(int32_t fieldIndex, const char* text, bool storedForm,
+                                bool includeCategories, int32_t skipId)
+{
+    TDBFieldInfo* field = Field(fieldIndex);
+    if (!field)
+        return -2;
+    if (!text)
+        return -3;
+    std::string wanted = text;
+    if (!storedForm) {
+        std::string input = wanted;
+        field->typeInfo.Normalize(input, wanted, false, nullptr);
+    }
+    std::vector<int32_t> ids;
+    CollectPreOrder(DefaultView().root, ids);
+    for (int32_t id : ids) {
+        const TDBCategoryData* entry = GetEntry(id);
+        if (!entry || id == skipId || entry->temporary || (entry->isCategory && !includeCategories))
+            continue;
+        const std::string* value = GetValue(id, *field);
+        if (!value)
+            continue;
+        std::string compared = *value;
+        if (storedForm) {
+            std::string input = compared;
+            field->typeInfo.Normalize(input, compared, false, nullptr);
+        }
+        if (zlv::compareText(compared, wanted) == 0)
+            return id;
+    }
+    return -1;
+}
+
+// --- Views --------------------------------------------------------------------
+
+TDBNode* TDBManager::FindNode(const TDBCategoryData* entry, int32_t viewIndex)
+{
+    if (!entry || viewIndex < 0 || viewIndex >= static_cast<int32_t>(views_.size()))
+        return nullptr;
+    TDBNodeManagerItem& view = *views_[static_cast<size_t>(viewIndex)];
+    if (entry->isCategory && entry->categoryKey == kIdRoot)
+        return &view.root;
+    if (viewIndex == 0)
+        return entry->node;
+    const auto found = view.searchTree.find(entry->categoryKey);
+    if (found == view.searchTree.end())
+        return nullptr;
+    if (entry->isCategory)
+        return found->second;
+    for (TDBNode* child : found->second->children)
+        if (child && child->id == entry->id)
+            return child;
+    return nullptr;
+}
+
+void TDBManager::InsertIntoViews(std::vector<TDBCategoryData*>& pending)
+{
+    for (size_t i = 0; i < views_.size(); ++i) {
+        std::vector<TDBCategoryData*> batch = pending;
+        views_[i]->InsertEntries(batch, *this, static_cast<int32_t>(i));
+    }
+    pending.clear();
+}
+
+int32_t TDBManager::StepSibling(int32_t id, int32_t delta, bool wrap, bool tree)
+{
+    TDBNode* node = FindNode(GetEntry(id), 0);
+    if (!node)
+        return kIdNone;
+    for (int32_t step = 0; node && step < std::abs(static_cast<int64_t>(delta)); ++step)
+        node = delta > 0 ? node->NextNode(tree, wrap) : node->PreviousNode(tree, wrap);
+    return node ? node->id : kIdNone;
+}
+
+// --- Hooks --------------------------------------------------------------------
+
+bool TDBManager::Notify(int32_t, int32_t, int32_t) { return true; }
+
+bool TDBManager::SqlInsertRecord(void*, TDBCategoryData&) { return sqlConnection == 0; }
+
+bool TDBManager::SqlUpdateValue(void*, const std::string&, int32_t, const TDBFieldInfo&)
+{
+    return sqlConnection == 0;
+}
+
+bool TDBManager::SqlAddField(void*, const TDBFieldInfo&) { return sqlConnection == 0; }
+
+} // namespace korvax

@@ -1,0 +1,153 @@
+#pragma once
+// One open database: its data fields, its entries in three tables, the
+// record data with every value, the views, and the counters that hand out
+// ids and keys. The address of the object is the handle of every export.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "korvax/core/entries.h"
+#include "korvax/core/field_info.h"
+#include "korvax/core/node_tree.h"
+#include "korvax/core/owning_table.h"
+#include "platform/win_time.h"
+
+namespace korvax {
+
+class TDBManager {
+public:
+    explicit TDBManager(int32_t sizeClass);
+    ~TDBManager();
+    TDBManager(const TDBManager&) = delete;
+    TDBManager& operator=(const TDBManager&) = delete;
+
+    // Bucket request of the three tables for a size class.
+    static int32_t HashSizeForClass(int32_t sizeClass);
+
+    // --- State kept with the database (file format, identity) -------------
+    int32_t sizeClass;
+    int16_t fileVersion = 14;
+    int32_t reserved = 0;
+    bool compressed = false;
+    bool encrypted = false;
+    int32_t storedSize = 0;
+    int32_t bodySize = 0;
+    std::string password;
+    bool modified = false;
+    bool importDefinition = false;
+    bool saveOnClose = true;
+    bool readOnly = false;
+    zlv::FILETIME fileTime;
+    uint32_t sqlConnection = 0;   // 0: not linked to an SQL table
+    std::string sqlKeyColumn;
+    std::string sqlTableName;
+    bool mySql = false;
+    std::string sqlDatabaseName;
+    int32_t nextCategoryKey = 0;
+    int32_t nextDataKey = 0;
+    int32_t nextEntryId = 0;
+    int32_t currentEntry = kIdRoot;
+    std::string fileName;
+    std::string importDefinitionName;
+    bool textSource = false;
+    int32_t categoryColumnCount = 0;
+    std::string backupName;
+    std::string temporaryName;
+    std::string identifier;
+    bool rootExpanded = false;
+    bool closing = false;
+
+    // --- Data fields --------------------------------------------------------
+    int32_t FieldCount() const { return static_cast<int32_t>(fields_.size()); }
+    TDBFieldInfo* Field(int32_t index) const;
+    // First field whose name equals the name without regard to case.
+    TDBFieldInfo* FindField(const std::string& name, int32_t* index = nullptr) const;
+    // Index of a field by name, or with byPosition its value position (inside
+    // values when given, else the search goes on); -1 for none or NULL.
+    int32_t FindFieldPos(const char* name, bool byPosition,
+                         const std::vector<std::string>* values = nullptr) const;
+    int32_t FindFieldIndexBySerial(int32_t serial) const;
+    TDBFieldInfo* FindFieldBySerial(int32_t serial) const;
+    // Gives every record data its value of the new field and inserts a copy
+    // of the field at the index (-1 at the end); gives the inserted copy.
+    TDBFieldInfo* AddFieldToRecords(const TDBFieldInfo& field, int32_t index);
+    // Removes a field with its value in every record data.
+    bool RemoveField(int16_t index);
+    // Moves a field to another index, the others keeping their order.
+    void MoveField(int32_t from, int32_t to);
+
+    // --- Entries ------------------------------------------------------------
+    // The id a special id stands for.
+    int32_t ResolveId(int32_t id);
+    // Header of an entry; the shared root header for -2; nullptr otherwise.
+    TDBCategoryData* GetEntry(int32_t id) const;
+    TDBCategoryDef* GetCategoryDef(int32_t key) const { return categories_.Find(key); }
+    TDBRecordData* GetRecordData(int32_t key) const { return recordData_.Find(key); }
+    // New header registered under the wanted id (-1 or taken: the next id).
+    TDBCategoryData* NewEntry(int32_t categoryKey, int32_t dataKey, bool isCategory,
+                              int32_t siblingPosition, int32_t wantedId);
+    // New record data with the initial values, registered in its table.
+    TDBRecordData* NewRecordData(const std::string& title);
+    // New category definition with the next key, registered.
+    TDBCategoryDef* NewCategoryDef(int32_t parentKey, const std::string& name);
+    // Drops a header and releases its record data (a failed add).
+    void DiscardEntry(int32_t id);
+    void DiscardRecordData(int32_t key);
+    // One value for a field appended to a record data: the next counter
+    // number or the initial value in stored form. Gives the value count.
+    int32_t AppendFieldValue(TDBRecordData& data, TDBFieldInfo& field);
+    // Cuts or fills the values to the field count and registers the data.
+    void FitValues(std::unique_ptr<TDBRecordData> data);
+    // A category's name (its fallback name when empty) or a record's title;
+    // nullptr when strict and something is missing, else "".
+    const char* GetEntryName(int32_t id, bool strict) const;
+    bool HasCategoryData() const { return categories_.Count() > 0; }
+    int32_t CategoryCount() const { return categories_.Count(); }
+    int32_t EntryCount() const { return entries_.Count(); }
+    int32_t RecordDataCount() const { return recordData_.Count(); }
+
+    // --- Values -------------------------------------------------------------
+    // The stored value of a field in an entry; nullptr when missing.
+    const std::string* GetValue(int32_t id, const TDBFieldInfo& field) const;
+    // The display form into out; nullptr (strict) or "" when nothing to show.
+    const char* GetDisplayValue(int32_t id, const TDBFieldInfo* field, bool strict, std::string& out,
+                                bool yesNoAsText, bool convertFirst);
+    // First entry in tree order holding the text in a field: its id, -1 when
+    // none, -2 for a bad field index, -3 for a NULL text.
+    int32_t FindByValue(int32_t fieldIndex, const char* text, bool storedForm,
+                        bool includeCategories, int32_t skipId);
+
+    // --- Views --------------------------------------------------------------
+    TDBNodeManagerItem& DefaultView() { return *views_.front(); }
+    // Node of an entry in a view, nullptr when none.
+    TDBNode* FindNode(const TDBCategoryData* entry, int32_t viewIndex);
+    // Places new entries into every view; the list is emptied.
+    void InsertIntoViews(std::vector<TDBCategoryData*>& pending);
+    // The entry reached after abs(delta) steps in the default view.
+    int32_t StepSibling(int32_t id, int32_t delta, bool wrap, bool tree);
+
+    // --- Hooks of later layers ---------------------------------------------
+    // Change notification to the host; false when the host vetoes. No host
+    // callback is installed yet, so nothing listens and nothing vetoes.
+    bool Notify(int32_t kind, int32_t id, int32_t value);
+    // SQL write-through: without a linked SQL table there is nothing to do.
+    bool SqlInsertRecord(void* window, TDBCategoryData& entry);
+    bool SqlUpdateValue(void* window, const std::string& value, int32_t rowKey, const TDBFieldInfo& field);
+    bool SqlAddField(void* window, const TDBFieldInfo& field);
+
+private:
+    // The value a new entry gets for a field: the counter's next number for a
+    // counting field (the counter advances), else the initial value in
+    // stored form.
+    static std::string NextInitialValue(TDBFieldInfo& field);
+
+    std::vector<std::unique_ptr<TDBFieldInfo>> fields_;
+    OwningTable<TDBCategoryDef> categories_;
+    OwningTable<TDBRecordData> recordData_;
+    OwningTable<TDBCategoryData> entries_;
+    std::vector<std::unique_ptr<TDBNodeManagerItem>> views_;
+};
+
+} // namespace korvax

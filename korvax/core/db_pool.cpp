@@ -1,0 +1,92 @@
+#include "korvax/core/db_pool.h"
+
+#include "korvax/base/us_strings.h"
+#include "korvax/core/db_manager.h"
+#include "platform/text.h"
+
+namespace korvax {
+
+TDBPoolManager& TDBPoolManager::Instance()
+{
+    static TDBPoolManager pool;
+    return pool;
+}
+
+bool TDBPoolManager::Find(const TDBManager* db) const
+{
+    for (const auto& handle : handles_)
+        if (handle.get() == db)
+            return true;
+    return false;
+}
+
+TDBManager* TDBPoolManager::FindByName(const char* fileName) const
+{
+    if (!fileName)
+        return nullptr;
+    const std::string name = TrimBlanks(fileName);
+    for (size_t i = 0; i < names_.size(); ++i)
+        if (zlv::equalsNoCase(names_[i], name))
+            return handles_[i].get();
+    return nullptr;
+}
+
+TDBManager* TDBPoolManager::Add(const std::string& fileName, std::unique_ptr<TDBManager> db)
+{
+    if (TDBManager* registered = FindByName(fileName.c_str())) {
+        DestroyDatabase(std::move(db));
+        return registered;
+    }
+    handles_.push_back(std::move(db));
+    names_.push_back(TrimBlanks(fileName));
+    return handles_.back().get();
+}
+
+TDBManager* TDBPoolManager::AddUnnamed(std::unique_ptr<TDBManager> db)
+{
+    handles_.push_back(std::move(db));
+    names_.emplace_back();
+    return handles_.back().get();
+}
+
+std::unique_ptr<TDBManager> TDBPoolManager::Remove(TDBManager* db)
+{
+    for (size_t i = 0; i < handles_.size(); ++i) {
+        if (handles_[i].get() == db) {
+            std::unique_ptr<TDBManager> owned = std::move(handles_[i]);
+            handles_.erase(handles_.begin() + static_cast<std::ptrdiff_t>(i));
+            names_.erase(names_.begin() + static_cast<std::ptrdiff_t>(i));
+            return owned;
+        }
+    }
+    return nullptr;
+}
+
+void TDBPoolManager::CloseAll()
+{
+    // The first database is destroyed while it is still registered, then
+    // removed, as closing may look at the pool.
+    while (!handles_.empty()) {
+        handles_.front()->closing = true;
+        handles_.front().reset();
+        handles_.erase(handles_.begin());
+        names_.erase(names_.begin());
+    }
+    names_.clear();
+}
+
+TDBManager* TDBPoolManager::At(int32_t index) const
+{
+    if (index < 0 || index >= Count())
+        return nullptr;
+    return handles_[static_cast<size_t>(index)].get();
+}
+
+void DestroyDatabase(std::unique_ptr<TDBManager> db)
+{
+    if (db)
+        db->closing = true;
+    db.reset();
+}
+
+} // namespace korvax

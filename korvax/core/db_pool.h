@@ -1,0 +1,53 @@
+#pragma once
+// The pool of open databases of the process. A handle is valid exactly while
+// it is registered here; every export asks the pool before it touches one.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace korvax {
+
+class TDBManager;
+
+struct TPassWordSessionEntry {
+    std::string password;
+    std::string fileName;
+};
+
+class TDBPoolManager {
+public:
+    static TDBPoolManager& Instance();
+
+    // Compares addresses only; the pointer is never dereferenced.
+    bool Find(const TDBManager* db) const;
+    // The database registered under the name (trimmed, compared without
+    // regard to case), or nullptr; nullptr for a NULL name.
+    TDBManager* FindByName(const char* fileName) const;
+    // Registers a database under the trimmed name; when one is registered
+    // under it already, that one is returned and the given one is destroyed.
+    TDBManager* Add(const std::string& fileName, std::unique_ptr<TDBManager> db);
+    TDBManager* AddUnnamed(std::unique_ptr<TDBManager> db);
+    // Unregisters a database and gives it to the caller (who destroys it);
+    // nullptr when it was not registered.
+    std::unique_ptr<TDBManager> Remove(TDBManager* db);
+    // Destroys and removes the first database until none is left.
+    void CloseAll();
+
+    int32_t Count() const { return static_cast<int32_t>(handles_.size()); }
+    TDBManager* At(int32_t index) const;
+
+    std::vector<TPassWordSessionEntry>& PasswordSessions() { return passwords_; }
+
+private:
+    std::vector<std::unique_ptr<TDBManager>> handles_;
+    std::vector<std::string> names_;
+    std::vector<TPassWordSessionEntry> passwords_;
+};
+
+// Destroys a database object: it is marked closing first, so that an open
+// of its name during the close gives nothing.
+void DestroyDatabase(std::unique_ptr<TDBManager> db);
+
+} // namespace korvax

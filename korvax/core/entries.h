@@ -1,0 +1,80 @@
+#pragma once
+// The three kinds of objects in which a database keeps its entries: the
+// entry header of every record and category, the definition of a category,
+// and the record data (title, one stored value per field, time stamps).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/win_time.h"
+
+namespace korvax {
+
+struct TDBNode;
+
+constexpr uint32_t kEntryTag = 0x3CADDB;
+
+// Ids with fixed meanings.
+constexpr int32_t kIdNone = -1;
+constexpr int32_t kIdRoot = -2;
+constexpr int32_t kIdFirst = -3;
+constexpr int32_t kIdCurrent = -4;
+constexpr int32_t kIdLast = -5;
+constexpr int32_t kIdFirstSibling = -6;
+constexpr int32_t kIdNext = -7;
+constexpr int32_t kIdPrevious = -8;
+
+// The header of one record or category.
+struct TDBCategoryData {
+    uint32_t tag = kEntryTag;
+    int32_t id = -1;
+    // A category's own key; for a record the key of the category holding it
+    // (-2 top level, -1 created with parent -1).
+    int32_t categoryKey = -1;
+    int32_t dataKey = -1;
+    bool isCategory = false;
+    int32_t siblingPosition = -1;
+    int32_t userData[3] = {-1, -1, -1};
+    uint8_t flagBytes[2] = {0, 0};
+    TDBNode* node = nullptr;   // the entry's node in the default view
+    bool imported = false;
+    bool temporary = false;    // not saved until it receives a value
+    int32_t sqlRowKey = -1;
+};
+
+struct TDBCategoryDef {
+    uint32_t tag = kEntryTag;
+    int32_t key = -1;
+    int32_t parentKey = -1;
+    int32_t storedValue = 0;
+    std::string name;
+    std::string fallbackName;
+    bool expanded = false;
+    uint8_t extraByte = 0;
+};
+
+constexpr uint8_t kRecordDataFormVersion = 2;
+
+struct TDBRecordData {
+    uint32_t tag = kEntryTag;
+    std::vector<std::string> values;   // one per field, at the field's value position
+    int32_t dataKey = -1;
+    std::string title;
+    zlv::SYSTEMTIME changeTime;
+    zlv::SYSTEMTIME creationTime;
+    bool changed = false;
+    std::string identifier;
+    int32_t storedSize = 0;
+    uint8_t storedFormVersion = kRecordDataFormVersion;
+    int32_t referenceCount = 1;
+    bool imported = false;
+    bool temporary = false;
+
+    // False for a position outside the list or a NULL text.
+    bool SetValue(int32_t position, const char* text);
+    // The value at a position, or nullptr outside the list.
+    const std::string* Value(int32_t position) const;
+};
+
+} // namespace korvax

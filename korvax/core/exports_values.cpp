@@ -1,0 +1,230 @@
+// Exports that write and read field values and the per-entry extras
+// (special data, time stamps, identifier).
+
+#include <cstring>
+#include <string>
+
+#include "korvax/core/db_manager.h"
+#include "korvax/core/db_pool.h"
+#include "korvax/core/environment.h"
+#include "korvax/core/frame.h"
+#include "korvax/korvax.h"
+
+using namespace korvax;
+
+namespace {
+
+constexpr int32_t kNotifyValueChanged = 8;
+constexpr size_t kIdentifierBufferSize = 37;
+// The largest error text handed to a caller's buffer, terminator included.
+constexpr size_t kErrorTextBufferSize = 260;
+
+static_assert(sizeof(KORVAX_SYSTEMTIME) == sizeof(zlv::SYSTEMTIME));
+
+KORVAX_SYSTEMTIME ToBoundary(const zlv::SYSTEMTIME& t)
+{
+    return {t.wYear, t.wMonth, t.wDayOfWeek, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
+}
+
+zlv::SYSTEMTIME FromBoundary(const KORVAX_SYSTEMTIME& t)
+{
+    return {t.wYear, t.wMonth, t.wDayOfWeek, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
+}
+
+// The header of a resolved id that names an entry, or nullptr with error 5.
+TDBCategoryData* ResolvedEntry(TDBManager& db, int32_t& id)
+{
+    id = db.ResolveId(id);
+    TDBCategoryData* entry = id == kIdNone ? nullptr : db.GetEntry(id);
+    if (!entry)
+        SetLastError(kErrorCursor);
+    return entry;
+}
+
+} // namespace
+
+extern "C" {
+
+KORVAX_API int32_t KORVAX_SetData(KORVAX_DB handle, int32_t fieldIndex, const char* value, int32_t id,
+                                  int32_t check, char* errorText, void* messageWindow)
+{
+    return RunFramedDb("SetData", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
+        TDBCategoryData* entry = ResolvedEntry(db, id);
+        if (!entry)
+            return 0;
+        const TDBFieldInfo* field = db.Field(fieldIndex);
+        if (!field) {
+            SetLastError(kErrorFieldIndex);
+            return 0;
+        }
+        if (field->typeInfo.counting || field->typeInfo.readOnly) {
+            SetLastError(kErrorReadOnlyField);
+            return 0;
+        }
+        TDBRecordData* data = id >= 0 ? db.GetRecordData(entry->dataKey) : nullptr;
+        if (!data || !data->Value(field->valuePosition)) {
+            SetLastError(kErrorTargetData);
+            return 0;
+        }
+        if (!value) {
+            SetLastError(kErrorInputData);
+            return 0;
+        }
+        if (check && !field->typeInfo.allowDuplicates
+            && db.FindByValue(fieldIndex, value, false, true, id) >= 0) {
+            SetLastError(kErrorInputData);
+            return 0;
+        }
+        std::string input = value;
+        std::string stored;
+        std::string refusal;
+        if (!field->typeInfo.Normalize(input, stored, check != 0, &refusal)) {
+            CopyToBuffer(errorText, kErrorTextBufferSize, refusal);
+            SetLastError(kErrorInputData);
+            return 0;
+        }
+        if (db.sqlConnection != 0 && entry->sqlRowKey < 0)
+            db.SqlInsertRecord(messageWindow, *entry);
+        if (!db.SqlUpdateValue(messageWindow, stored, entry->sqlRowKey, *field)) {
+            SetLastError(kErrorSqlUpdate);
+            return 0;
+        }
+        data->SetValue(field->valuePosition, stored.c_str());
+        data->changeTime = LocalNow();
+        data->changed = true;
+        data->temporary = false;
+        entry->temporary = false;
+        db.modified = true;
+        db.Notify(kNotifyValueChanged, id, fieldIndex);
+        // A link field would now make its target the current entry of the
+        // linked database; links between databases arrive later.
+        return 1;
+    });
+}
+
+KORVAX_API const char* KORVAX_GetData(KORVAX_DB handle, int32_t fieldIndex, int32_t id, int32_t raw,
+                                      int32_t yesNoAsText)
+{
+    static std::string display;
+    return RunFramedDb("GetData", handle, static_cast<const char*>(nullptr),
+                       [&](TDBManager& db) -> const char* {
+        id = db.ResolveId(id);
+        if (id == kIdNone) {
+            SetLastError(kErrorCursor);
+            return nullptr;
+        }
+        const TDBFieldInfo* field = db.Field(fieldIndex);
+        if (!field) {
+            SetLastError(kErrorFieldIndex);
+            return nullptr;
+        }
+        const std::string* value = db.GetValue(id, *field);
+        if (!value) {
+            SetLastError(kErrorCursor);
+            return nullptr;
+        }
+        if (raw)
+            return value->c_str();
+        std::string shown;
+        TDataTypeInfo::CreateDisplayString(field, *value, shown, yesNoAsText != 0, false, &db);
+        return StoreResult(display, shown);
+    });
+}
+
+KORVAX_API int32_t KORVAX_HasDataMember(KORVAX_DB handle, int32_t fieldIndex, const char* value,
+                                        int32_t storedForm, int32_t includeCategories, int32_t* foundId,
+                                        int32_t skipId)
+{
+    return RunFramedDb("HasDataMember", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
+        if (foundId)
+            *foundId = -1;
+        const int32_t id = db.FindByValue(fieldIndex, value, storedForm != 0, includeCategories != 0, skipId);
+        if (id < 0)
+            return 0;
+        if (foundId)
+            *foundId = id;
+        return 1;
+    });
+}
+
+KORVAX_API int32_t KORVAX_GetSpecialData(KORVAX_DB handle, int32_t slot, int32_t id)
+{
+    return RunFramedDb("GetSpecialData", handle, int32_t{-1}, [&](TDBManager& db) -> int32_t {
+        const TDBCategoryData* entry = ResolvedEntry(db, id);
+        if (!entry)
+            return -1;
+        if (slot < 0 || slot > 2) {
+            SetLastError(kErrorSpecialSlot);
+            return 0;
+        }
+        return entry->userData[slot];
+    });
+}
+
+KORVAX_API int32_t KORVAX_SetSpecialData(KORVAX_DB handle, int32_t slot, int32_t value, int32_t id)
+{
+    return RunFramedDb("SetSpecialData", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
+        TDBCategoryData* entry = ResolvedEntry(db, id);
+        if (!entry)
+            return 0;
+        // The root has no stored header; a value there would never be saved.
+        if (slot < 0 || slot > 2 || id == kIdRoot) {
+            SetLastError(kErrorSpecialSlot);
+            return 0;
+        }
+        entry->userData[slot] = value;
+        db.modified = true;
+        return 1;
+    });
+}
+
+KORVAX_API int32_t KORVAX_GetInternalData(KORVAX_DB handle, int32_t id, KORVAX_SYSTEMTIME* created,
+                                          KORVAX_SYSTEMTIME* changed, int32_t* changedFlag, char* identifier)
+{
+    return RunFramedDb("GetInternalData", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
+        const TDBCategoryData* entry = ResolvedEntry(db, id);
+        if (!entry)
+            return 0;
+        const TDBRecordData* data = id >= 0 ? db.GetRecordData(entry->dataKey) : nullptr;
+        if (!data) {
+            SetLastError(kErrorTargetData);
+            return 0;
+        }
+        if (created)
+            *created = ToBoundary(data->creationTime);
+        if (changed)
+            *changed = ToBoundary(data->changeTime);
+        if (changedFlag)
+            *changedFlag = data->changed ? 1 : 0;
+        CopyToBuffer(identifier, kIdentifierBufferSize, data->identifier);
+        return 1;
+    });
+}
+
+KORVAX_API int32_t KORVAX_SetInternalData(KORVAX_DB handle, int32_t id, const KORVAX_SYSTEMTIME* created,
+                                          const KORVAX_SYSTEMTIME* changed, const int32_t* changedFlag,
+                                          const char* identifier)
+{
+    return RunFramedDb("SetInternalData", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
+        const TDBCategoryData* entry = ResolvedEntry(db, id);
+        if (!entry)
+            return 0;
+        TDBRecordData* data = id >= 0 ? db.GetRecordData(entry->dataKey) : nullptr;
+        if (!data) {
+            SetLastError(kErrorTargetData);
+            return 0;
+        }
+        if (created)
+            data->creationTime = FromBoundary(*created);
+        if (changed)
+            data->changeTime = FromBoundary(*changed);
+        if (changedFlag)
+            data->changed = *reinterpret_cast<const uint8_t*>(changedFlag) != 0;
+        if (identifier)
+            data->identifier = identifier;
+        db.modified = true;
+        return 1;
+    });
+}
+
+} // extern "C"

@@ -1,0 +1,120 @@
+#pragma once
+// A data field of a database and the description of its type. Every value is
+// stored as text, one text per field in every entry; the field says how to
+// read it. Conversion, display and comparison of values live in data_type.cpp.
+
+#include <cstdint>
+#include <string>
+
+#include "korvax/korvax.h"
+
+namespace korvax {
+
+class TDBManager;
+
+enum FieldType : int16_t {
+    kTypeText = 0,
+    kTypeNumber = 1,
+    kTypeYesNo = 2,
+    kTypeBinary = 3,
+    kTypeDateTime = 4,
+    kTypeDate = 5,
+    kTypeTime = 6,
+    kTypeLink = 7,
+};
+
+// The host's compare function of a field: <0, 0, >0.
+using FieldCompareFunc = int32_t (*)(const char* left, const char* right);
+
+constexpr int32_t kTypeInfoVersion = 4;
+constexpr uint32_t kFieldInfoFlagLocalLink = 1;
+
+class TDataTypeInfo {
+public:
+    int32_t version = kTypeInfoVersion;
+    uint32_t flags = 0;              // bit 0: look for the link database beside this one first
+    int16_t type = kTypeText;
+    int16_t sqlType = 0;             // 0: derived from the type
+    int32_t contentKind = 0;
+    int32_t maxLength = -1;
+    int16_t decimals = 2;
+    long double minValue = 0;
+    long double maxValue = 0;
+    bool hasMin = false;
+    bool hasMax = false;
+    bool counting = false;
+    bool reservedFlagA = false;
+    long double counterStart = 0;
+    long double counterValue = 0;
+    bool reservedFlagB = false;
+    bool allowEmpty = true;
+    bool allowDuplicates = true;
+    bool readOnly = false;
+    bool hidden = false;
+    bool runningNumber = false;
+    bool runningTotal = false;
+    std::string dateFormat = "%d.%m.%Y";
+    std::string initialValue;
+    std::string reservedText;
+    std::string errorText;
+    std::string linkDatabaseFile;
+    std::string linkDisplayField;
+    std::string runningTotalSource;
+
+    // Input to stored form. False only when validating refuses the input
+    // (empty where not allowed, a date that fails the date check); then the
+    // field's error text goes to errorText (when given) and output is left.
+    // output may be the same object as input; input may be trimmed.
+    bool Normalize(std::string& input, std::string& output, bool validate,
+                   std::string* errorTextOut) const;
+
+    // Stored form to display; fills output (may be input itself).
+    static void CreateDisplayString(const class TDBFieldInfo* field, const std::string& input,
+                                    std::string& output, bool yesNoAsWords, bool normalizeFirst,
+                                    TDBManager* db);
+
+    // <0, 0, >0; the numeric sort form of the left value goes to leftNumber.
+    static int Compare(const class TDBFieldInfo* field, const std::string& left,
+                       const std::string& right, bool normalizeFirst, bool localeOrder,
+                       bool asGiven, long double* leftNumber, TDBManager* db);
+
+    // 0 text-like, 1 number, 2 yes/no, date or time (the default alignment).
+    static int ValueClass(const class TDBFieldInfo* field, TDBManager* db);
+
+    // Sets target's type (and decimals, date format) from source's SQL type.
+    static void FromSqlType(const TDataTypeInfo& source, TDataTypeInfo& target);
+    int16_t ToSqlType() const;
+
+    // Fills a date-time format from the seven parts of a stored date text.
+    static size_t FormatDateParts(const std::string* parts, const std::string& format,
+                                  std::string& output);
+};
+
+class TDBFieldInfo {
+public:
+    TDBFieldInfo();   // takes the next serial of the process
+    TDBFieldInfo(const TDBFieldInfo&) = default;
+    TDBFieldInfo& operator=(const TDBFieldInfo&) = default;
+
+    int32_t storedWordA = 1;
+    std::string name;
+    int16_t valuePosition = -1;
+    uint8_t storedByteB = 0;
+    int32_t storedWordC = 0;
+    TDataTypeInfo typeInfo;
+    std::string caption;
+    uint8_t storedByteD = 1;
+    int32_t serial = 0;
+    FieldCompareFunc compareFunc = nullptr;
+
+    int16_t Type() const { return typeInfo.type; }
+
+    // Every member from a host's description (long doubles widened, NULL
+    // texts empty); the field index member is not read.
+    void FromDesc(const FieldDesc& desc);
+    // Every member into a host's description (long doubles narrowed; the
+    // texts point at this field's own strings); the field index is left.
+    void ToDesc(FieldDesc& desc) const;
+};
+
+} // namespace korvax

@@ -1,0 +1,92 @@
+#include "korvax/core/frame.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "korvax/core/db_pool.h"
+
+namespace korvax {
+
+namespace {
+
+int32_t g_lastError = 0;
+std::string g_freeErrorText;
+ProcessSettings g_settings;
+
+const char* const kErrorTexts[] = {
+    "Es ist kein Fehler aufgetreten.",
+    "Ung\xFCltiges Datenbank-Handle.",
+    "Ung\xFCltige Datenfeldnummer.",
+    "Ung\xFCltige Datenfeldnummer der Kreuztabelle.",
+    "Fehler beim \xD6" "ffnen der Kreuztabelle.",
+    "Ung\xFCltiger Datenbankcursor.",
+    "Ung\xFCltiger Datenbankcursor einer Kategorie.",
+    "Ung\xFCltige Kreuztabelle.",
+    "Abbruch durch Benutzer.",
+    "Versuch schreibgesch\xFCtztes Feld zu beschreiben.",
+    "Ung\xFCltige Zieldaten.",
+    "Ung\xFCltige Eingabedaten.",
+    "Ung\xFCltige Ansicht.",
+    "Fehler bei der Abfrage.",
+    "Die Datei odbc_merge.dll konnte nicht geladen werden.",
+    "Der Import wurde vom Benutzer abgebrochen oder es trat ein Fehler auf.",
+    "Die Austauschdatei konnte nicht gefunden werden.",
+    "Die Austauschdatei konnte nicht ge\xF6" "ffnet werden.",
+    "Es konnte kein Datensatz in die darunterliegende Datenbank eingef\xFCgt werden.",
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    "Es konnte kein Datensatz aus der darunterliegenden Datenbank entfernt werden.",
+    "Es konnte kein Datensatz aus der darunterliegenden Datenbank upgedatet werden.",
+    "Fehler beim Lesen der Datei!\nDie Datei ist defekt",
+    "Fehler beim Schreiben der Datei!",
+};
+
+} // namespace
+
+std::string ErrorText(int32_t code)
+{
+    if (code == kErrorFreeText)
+        return g_freeErrorText;
+    constexpr int32_t count = static_cast<int32_t>(std::size(kErrorTexts));
+    if (code >= 0 && code < count && kErrorTexts[code])
+        return kErrorTexts[code];
+    return "Unbekannter Fehler.";
+}
+
+int32_t LastError() { return g_lastError; }
+void SetLastError(int32_t code) { g_lastError = code; }
+void SetFreeErrorText(const std::string& text) { g_freeErrorText = text; }
+
+ProcessSettings& Settings() { return g_settings; }
+
+void ResetFrameState()
+{
+    g_lastError = 0;
+    g_freeErrorText.clear();
+    g_settings = ProcessSettings{};
+}
+
+TDBManager* FindDatabase(KORVAX_DB handle)
+{
+    auto* db = reinterpret_cast<TDBManager*>(handle);
+    return TDBPoolManager::Instance().Find(db) ? db : nullptr;
+}
+
+const char* StoreResult(std::string& buffer, std::string_view text)
+{
+    buffer.assign(text.data(), text.size());
+    return buffer.c_str();
+}
+
+void CopyToBuffer(char* buffer, size_t size, const std::string& text)
+{
+    if (!buffer || size == 0)
+        return;
+    const size_t n = std::min(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+}
+
+} // namespace korvax

@@ -1,0 +1,121 @@
+#pragma once
+// What every export has in common: the process-wide last error code with its
+// German texts, the process settings, the trace sink, and the run of an
+// export body that turns every failure (also an exception) into the export's
+// failure result with an error code.
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "korvax/base/text_helpers.h"
+#include "korvax/korvax.h"
+
+namespace korvax {
+
+class TDBManager;
+
+// Error codes of the exports.
+enum ErrorCode : int32_t {
+    kErrorNone = 0,
+    kErrorHandle = 1,
+    kErrorFieldIndex = 2,
+    kErrorCrossFieldIndex = 3,
+    kErrorCrossOpen = 4,
+    kErrorCursor = 5,
+    kErrorCategoryCursor = 6,
+    kErrorCrossTable = 7,
+    kErrorCancelled = 8,
+    kErrorReadOnlyField = 9,
+    kErrorTargetData = 10,
+    kErrorInputData = 11,
+    kErrorView = 12,
+    kErrorQuery = 13,
+    kErrorOdbcLibrary = 14,
+    kErrorImportCancelled = 15,
+    kErrorExchangeMissing = 16,
+    kErrorExchangeOpen = 17,
+    kErrorSqlInsert = 18,
+    kErrorCategoryInfo = 19,
+    kErrorParentIsRecord = 20,
+    kErrorUnused21 = 21,
+    kErrorSpecialSlot = 22,
+    kErrorSqlDelete = 23,
+    kErrorSqlUpdate = 24,
+    kErrorFileRead = 25,
+    kErrorFileWrite = 26,
+    kErrorFreeText = 27,
+    kErrorSqlAddField = 28,
+};
+
+// The German text of a code; "Unbekannter Fehler." for a code without one.
+// Code 27 gives the free error text.
+std::string ErrorText(int32_t code);
+
+int32_t LastError();
+void SetLastError(int32_t code);
+void SetFreeErrorText(const std::string& text);
+
+// Process settings of the engine; they live as long as the library.
+struct ProcessSettings {
+    std::string applicationTitle = "Korvax Version 1.0";
+    bool thousandsSeparators = false;
+    bool thousandsOnlyWithDecimals = false;
+    KORVAX_PathMapper pathMapper = nullptr;
+    bool resolveReferencesLocally = false;
+};
+ProcessSettings& Settings();
+
+// Back to the start values (module start).
+void ResetFrameState();
+
+// A handle the pool knows, else nullptr (no dereference before the check).
+TDBManager* FindDatabase(KORVAX_DB handle);
+
+// Runs the body of a framed export: the code is reset to 0; an exception
+// that escapes the body becomes the failure result (a code the body set
+// stays, otherwise code 21 "Unbekannter Fehler." is set); a failure result
+// writes "Error in KORVAX_<name>: ID=<code>" to the trace.
+template <class Result, class Body>
+Result RunFramed(const char* exportName, Result failure, Body&& body)
+{
+    SetLastError(kErrorNone);
+    Result result = failure;
+    try {
+        result = body();
+    } catch (...) {
+        if (LastError() == kErrorNone)
+            SetLastError(kErrorUnused21);
+        result = failure;
+    }
+    if (result == failure)
+        Trace(std::string("Error in KORVAX_") + exportName + ": ID=" + std::to_string(LastError()));
+    return result;
+}
+
+// The same for an export that takes a database handle: a handle that is not
+// open gives error 1 and the failure result before the body runs.
+template <class Result, class Body>
+Result RunFramedDb(const char* exportName, KORVAX_DB handle, Result failure, Body&& body)
+{
+    return RunFramed(exportName, failure, [&]() -> Result {
+        TDBManager* db = FindDatabase(handle);
+        if (!db) {
+            SetLastError(kErrorHandle);
+            return failure;
+        }
+        return body(*db);
+    });
+}
+
+// Copies a text into the result buffer of an export and gives the buffer;
+// the buffer keeps its place while the text fits, so an earlier result
+// pointer shows the newer text.
+const char* StoreResult(std::string& buffer, std::string_view text);
+
+// Copies a text into a caller's buffer of the given size, cut to fit and
+// always terminated.
+void CopyToBuffer(char* buffer, size_t size, const std::string& text);
+
+} // namespace korvax

@@ -1,0 +1,43 @@
+// Start and exit of the engine module: the process-wide records get their
+// start values and the engine's working folder is made when the library is
+// loaded; when it is unloaded every open database is closed (a modified one
+// is saved by its close) and the working folder goes with everything in it.
+
+#include <memory>
+
+#include "korvax/base/temp_directory.h"
+#include "korvax/core/db_pool.h"
+#include "korvax/core/frame.h"
+#include "korvax/core/module.h"
+
+namespace korvax {
+
+namespace {
+
+struct EngineModule {
+    EngineModule()
+    {
+        TDBPoolManager::Instance();
+        ResetFrameState();
+        workingFolder = std::make_unique<TTempDirectory>("~baltrune_global");
+    }
+    ~EngineModule()
+    {
+        try {
+            TDBPoolManager::Instance().CloseAll();
+        } catch (...) {
+            // Nothing can be reported while the library is unloaded.
+        }
+        workingFolder.reset();
+    }
+
+    std::unique_ptr<TTempDirectory> workingFolder;
+};
+
+EngineModule g_module;
+
+} // namespace
+
+const std::string& EngineWorkingFolder() { return g_module.workingFolder->Path(); }
+
+} // namespace korvax

@@ -1,0 +1,31 @@
+#pragma once
+// Reading and printing numbers in stored texts, always in the "C" form (a
+// "." as decimal point), whatever locale the host process has set.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace korvax {
+
+// Like the C run-time's atol: leading blanks, an optional sign, digits;
+// anything else ends the number; no digits read as 0. Saturates at the
+// 64-bit range.
+int64_t ReadInteger(std::string_view text);
+
+// The longest leading decimal number (leading blanks skipped; sign, digits,
+// point, digits, exponent); no number reads as 0.
+long double ReadDecimal(std::string_view text);
+
+// Fixed-point text with the given number of decimals (clamped to 0..30),
+// rounded as printf's %.*Lf rounds; grows as long as the number needs.
+std::string FormatFixed(long double value, int decimals);
+
+// The date check of the query language: reads day, month and year from the
+// end of the text (groups of at most 2, 2 and 4 digits, closed by one of
+// , . / - ;). Gives year*10000 + month*100 + day, or -1 when there is no
+// digit or a part is out of range (day 1-31, month 1-12, year 0-9999).
+int32_t QX_DateTextToNumber(std::string_view text, int32_t* day = nullptr, int32_t* month = nullptr,
+                            int32_t* year = nullptr, char* separator = nullptr);
+
+} // namespace korvax

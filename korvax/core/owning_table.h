@@ -1,0 +1,71 @@
+#pragma once
+// One of the three tables of a database (entries, categories, record data):
+// a THashMap from a 32-bit key to an object the table owns. Its walking
+// order is the hash map's (bucket by bucket, newest first), which decides
+// for example the order in which a new counting field numbers the entries.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "korvax/base/hash_map.h"
+
+namespace korvax {
+
+template <class T>
+class OwningTable {
+public:
+    explicit OwningTable(int32_t bucketRequest) : map_(bucketRequest) {}
+    ~OwningTable() { Clear(); }
+    OwningTable(const OwningTable&) = delete;
+    OwningTable& operator=(const OwningTable&) = delete;
+
+    // False (and the object is dropped) when the key is taken already.
+    bool Insert(int32_t key, std::unique_ptr<T> object)
+    {
+        if (!object || Find(key))
+            return false;
+        if (!map_.Insert(THashPair(object.get(), key)))
+            return false;
+        object.release();
+        return true;
+    }
+
+    // A stored pair is told by the map holding one, never by the key's value.
+    T* Find(int32_t key) const { return static_cast<T*>(map_.Lookup(THashPair(nullptr, key)).value); }
+
+    std::unique_ptr<T> Take(int32_t key)
+    {
+        T* object = Find(key);
+        if (object)
+            map_.Remove(THashPair(nullptr, key));
+        return std::unique_ptr<T>(object);
+    }
+
+    void Clear()
+    {
+        for (T* object : All())
+            delete object;
+        map_.Clear();
+    }
+
+    int32_t Count() const { return map_.Count(); }
+    int32_t BucketCount() const { return map_.BucketCount(); }
+
+    // Every object in the table's walking order.
+    std::vector<T*> All() const
+    {
+        TPairVector pairs(map_.Count(), 0);
+        const int32_t n = map_.GetAll(pairs);
+        std::vector<T*> objects;
+        objects.reserve(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i)
+            objects.push_back(static_cast<T*>(pairs[i].value));
+        return objects;
+    }
+
+private:
+    THashMap map_;
+};
+
+} // namespace korvax

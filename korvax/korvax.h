@@ -1,0 +1,239 @@
+#pragma once
+// The korvax database engine: the one interface a host sees.
+//
+// Every export is a plain C function with a fixed number of arguments. Texts
+// are zero-terminated Windows-1252 strings. A failing export sets the last
+// error code (KORVAX_GetLastError) and returns 0, -1 or NULL; no exception
+// ever leaves the library. String results live in buffers of the engine that
+// the next call of the same export overwrites; the caller never frees them.
+//
+// Records that cross the boundary are byte-packed; pointers are 8 bytes wide
+// on x86_64. Every offset is checked below.
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(__GNUC__)
+#define KORVAX_API __attribute__((visibility("default")))
+#else
+#define KORVAX_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// A database handle: the engine checks it against its pool before every use.
+typedef struct KORVAX_Database_* KORVAX_DB;
+
+// Called with a NUL-terminated path that it may rewrite in place (at most 259
+// characters).
+typedef void (*KORVAX_PathMapper)(char* path);
+
+#pragma pack(push, 1)
+
+// Date and time as eight unsigned 16-bit numbers in the Windows order.
+typedef struct KORVAX_SYSTEMTIME {
+    uint16_t wYear;
+    uint16_t wMonth;
+    uint16_t wDayOfWeek;
+    uint16_t wDay;
+    uint16_t wHour;
+    uint16_t wMinute;
+    uint16_t wSecond;
+    uint16_t wMilliseconds;
+} KORVAX_SYSTEMTIME;
+
+// Filled by KORVAX_GetDBProperties.
+typedef struct DBProperties {
+    int32_t readOnly;           // opened (or fell back to) read-only
+    int32_t importDefinition;   // filled from an import definition (".imp")
+    char filePath[260];         // as opened; empty for an in-memory database
+    char password[260];
+} DBProperties;
+
+// Field types of FieldDesc::type.
+enum {
+    KORVAX_FIELD_TEXT = 0,
+    KORVAX_FIELD_NUMBER = 1,
+    KORVAX_FIELD_YESNO = 2,
+    KORVAX_FIELD_BINARY = 3,
+    KORVAX_FIELD_DATETIME = 4,
+    KORVAX_FIELD_DATE = 5,
+    KORVAX_FIELD_TIME = 6,
+    KORVAX_FIELD_LINK = 7
+};
+
+// Describes a data field to KORVAX_AddField and from KORVAX_GetFieldInfo.
+// A NULL text counts as the empty text.
+typedef struct FieldDesc {
+    int16_t type;
+    int16_t sqlType;            // 0: derived from the type
+    int32_t contentKind;        // 1 document, 2 URL, 4 e-mail, 8 phone, 16 fax, 32 multimedia
+    int32_t maxLength;          // -1: any
+    int16_t decimals;
+    double minValue;
+    double maxValue;
+    uint8_t hasMin;
+    uint8_t hasMax;
+    uint8_t counting;
+    uint8_t reservedFlagA;
+    double counterStart;
+    double counterValue;
+    uint8_t reservedFlagB;
+    uint8_t allowEmpty;
+    uint8_t allowDuplicates;
+    uint8_t readOnly;
+    uint8_t hidden;
+    uint8_t runningNumber;
+    uint8_t runningTotal;
+    uint8_t localLinkLookup;
+    const char* dateFormat;
+    const char* initialValue;
+    const char* reservedText;
+    const char* errorText;
+    const char* linkDatabaseFile;
+    const char* linkDisplayField;
+    const char* name;
+    const char* caption;
+    const char* runningTotalSource;
+    int32_t fieldIndex;         // set by KORVAX_AddField for a new field
+} FieldDesc;
+
+#pragma pack(pop)
+
+// --- Errors and process settings -------------------------------------------
+
+KORVAX_API int32_t KORVAX_GetLastError(void);
+KORVAX_API const char* KORVAX_GetLastErrorString(int32_t code);
+// 0 when the title is longer than 100 characters; NULL sets the empty title.
+KORVAX_API int32_t KORVAX_SetApplicationName(const char* title);
+KORVAX_API int32_t KORVAX_SetNumericTPoints(int32_t thousands, int32_t decimalsOnly);
+KORVAX_API intptr_t KORVAX_SetPathMapper(KORVAX_PathMapper mapper);
+KORVAX_API int32_t KORVAX_SetTryResolveDBReferencesLocal(int32_t flag);
+KORVAX_API int32_t KORVAX_GetDBCount(void);
+KORVAX_API KORVAX_DB KORVAX_GetDBHandle(int32_t index);
+KORVAX_API int32_t KORVAX_GetDBProperties(KORVAX_DB db, DBProperties* properties);
+
+// --- Open and close ---------------------------------------------------------
+
+// A NULL file name makes a new in-memory database.
+KORVAX_API KORVAX_DB KORVAX_OpenDB(const char* fileName, const char* password, int32_t noSearch,
+                                   int32_t searchIfMissing, const char* searchFolder,
+                                   int32_t sizeClass, int32_t readOnly, int32_t failIfNotWritable);
+KORVAX_API int32_t KORVAX_CloseDB(KORVAX_DB db);
+KORVAX_API int32_t KORVAX_CloseDBByFileName(const char* fileName);
+KORVAX_API void KORVAX_CloseAllDBs(void);
+
+// --- Data fields ------------------------------------------------------------
+
+// 1 added or updated (an existing name is updated unless mustBeNew), 0 on
+// failure, -3 for a new name holding "|", "\", "{" or "}". A new field is
+// always appended; desc->fieldIndex receives its index. NULL desc adds a
+// text field "Neues Datenfeld<n>".
+KORVAX_API int32_t KORVAX_AddField(KORVAX_DB db, FieldDesc* desc, int32_t position, int32_t mustBeNew);
+KORVAX_API int32_t KORVAX_GetFieldSize(KORVAX_DB db);
+// NULL for a bad handle or index; leaves the last error code alone.
+KORVAX_API const char* KORVAX_GetFieldName(KORVAX_DB db, int32_t index);
+KORVAX_API int32_t KORVAX_GetFieldIndex(KORVAX_DB db, const char* name);
+// The texts of out point into the engine, valid until the field changes.
+KORVAX_API int32_t KORVAX_GetFieldInfo(KORVAX_DB db, int32_t index, FieldDesc* out, FieldDesc* linkedOut);
+// To stored form (toStoredForm != 0) or to display form; NULL with error 11
+// when validation refuses the input.
+KORVAX_API const char* KORVAX_ConvertData(KORVAX_DB db, int32_t index, const char* text,
+                                          int32_t toStoredForm, int32_t yesNoAsWords, int32_t validate);
+KORVAX_API int32_t KORVAX_HasSameDataFields(KORVAX_DB db, KORVAX_DB other, int32_t sameOrder);
+
+// --- Records and categories -------------------------------------------------
+//
+// Entry ids: 0 and above name records and categories (one id space); -1 none,
+// -2 the root, -3 the first top-level entry, -4 the current entry, -5 the
+// last entry in tree order, -6 the first sibling of the current entry, -7 the
+// next and -8 the previous entry in tree order.
+
+// The new record's id, or -1. With initialValue and fieldIndex != -1 that
+// field starts with the value. messageWindow: a QWidget* or NULL.
+KORVAX_API int32_t KORVAX_AddRecord(KORVAX_DB db, int32_t parent, const char* title, int32_t temporary,
+                                    const char* initialValue, int32_t fieldIndex, int32_t ignored,
+                                    void* messageWindow);
+KORVAX_API int32_t KORVAX_DuplicateRecord(KORVAX_DB db, int32_t source, int32_t parent, const char* title);
+KORVAX_API int32_t KORVAX_AddCategory(KORVAX_DB db, int32_t parent, const char* name);
+// The id is taken as it is (of the negative ids only -2 names an entry).
+KORVAX_API int32_t KORVAX_HasMember(KORVAX_DB db, int32_t id);
+// buffer: at least 37 bytes; at most 37 are written, always terminated.
+KORVAX_API int32_t KORVAX_GetDBIdentifier(KORVAX_DB db, char* buffer);
+// 1 when sought is the entry itself or lies below it in the default view.
+KORVAX_API int32_t KORVAX_IsChildOf(KORVAX_DB db, int32_t id, int32_t sought);
+
+// --- Data values ------------------------------------------------------------
+
+// Stores a value (brought into stored form; validated with check != 0).
+// errorText receives the field's error text when validation refuses the
+// value (at most 260 bytes, terminated); it may be NULL.
+KORVAX_API int32_t KORVAX_SetData(KORVAX_DB db, int32_t fieldIndex, const char* value, int32_t id,
+                                  int32_t check, char* errorText, void* messageWindow);
+// raw != 0: the stored text; else the display form, in a buffer that the
+// next display-form call overwrites.
+KORVAX_API const char* KORVAX_GetData(KORVAX_DB db, int32_t fieldIndex, int32_t id, int32_t raw,
+                                      int32_t yesNoAsText);
+KORVAX_API int32_t KORVAX_HasDataMember(KORVAX_DB db, int32_t fieldIndex, const char* value,
+                                        int32_t storedForm, int32_t includeCategories, int32_t* foundId,
+                                        int32_t skipId);
+// Slots 0 to 2 of an entry, -1 until set.
+KORVAX_API int32_t KORVAX_GetSpecialData(KORVAX_DB db, int32_t slot, int32_t id);
+KORVAX_API int32_t KORVAX_SetSpecialData(KORVAX_DB db, int32_t slot, int32_t value, int32_t id);
+// Each out argument may be NULL; identifier: at least 37 bytes.
+KORVAX_API int32_t KORVAX_GetInternalData(KORVAX_DB db, int32_t id, KORVAX_SYSTEMTIME* created,
+                                          KORVAX_SYSTEMTIME* changed, int32_t* changedFlag, char* identifier);
+// Each argument may be NULL and is then left alone; of changedFlag the
+// first byte counts.
+KORVAX_API int32_t KORVAX_SetInternalData(KORVAX_DB db, int32_t id, const KORVAX_SYSTEMTIME* created,
+                                          const KORVAX_SYSTEMTIME* changed, const int32_t* changedFlag,
+                                          const char* identifier);
+
+#ifdef __cplusplus
+} // extern "C"
+
+static_assert(sizeof(KORVAX_SYSTEMTIME) == 16);
+static_assert(offsetof(KORVAX_SYSTEMTIME, wDay) == 6);
+static_assert(offsetof(KORVAX_SYSTEMTIME, wMilliseconds) == 14);
+
+static_assert(offsetof(DBProperties, readOnly) == 0);
+static_assert(offsetof(DBProperties, importDefinition) == 4);
+static_assert(offsetof(DBProperties, filePath) == 8);
+static_assert(offsetof(DBProperties, password) == 268);
+static_assert(sizeof(DBProperties) == 528);
+
+static_assert(offsetof(FieldDesc, type) == 0);
+static_assert(offsetof(FieldDesc, sqlType) == 2);
+static_assert(offsetof(FieldDesc, contentKind) == 4);
+static_assert(offsetof(FieldDesc, maxLength) == 8);
+static_assert(offsetof(FieldDesc, decimals) == 12);
+static_assert(offsetof(FieldDesc, minValue) == 14);
+static_assert(offsetof(FieldDesc, maxValue) == 22);
+static_assert(offsetof(FieldDesc, hasMin) == 30);
+static_assert(offsetof(FieldDesc, hasMax) == 31);
+static_assert(offsetof(FieldDesc, counting) == 32);
+static_assert(offsetof(FieldDesc, reservedFlagA) == 33);
+static_assert(offsetof(FieldDesc, counterStart) == 34);
+static_assert(offsetof(FieldDesc, counterValue) == 42);
+static_assert(offsetof(FieldDesc, reservedFlagB) == 50);
+static_assert(offsetof(FieldDesc, allowEmpty) == 51);
+static_assert(offsetof(FieldDesc, allowDuplicates) == 52);
+static_assert(offsetof(FieldDesc, readOnly) == 53);
+static_assert(offsetof(FieldDesc, hidden) == 54);
+static_assert(offsetof(FieldDesc, runningNumber) == 55);
+static_assert(offsetof(FieldDesc, runningTotal) == 56);
+static_assert(offsetof(FieldDesc, localLinkLookup) == 57);
+static_assert(offsetof(FieldDesc, dateFormat) == 58);
+static_assert(offsetof(FieldDesc, initialValue) == 66);
+static_assert(offsetof(FieldDesc, reservedText) == 74);
+static_assert(offsetof(FieldDesc, errorText) == 82);
+static_assert(offsetof(FieldDesc, linkDatabaseFile) == 90);
+static_assert(offsetof(FieldDesc, linkDisplayField) == 98);
+static_assert(offsetof(FieldDesc, name) == 106);
+static_assert(offsetof(FieldDesc, caption) == 114);
+static_assert(offsetof(FieldDesc, runningTotalSource) == 122);
+static_assert(offsetof(FieldDesc, fieldIndex) == 130);
+static_assert(sizeof(FieldDesc) == 134);
+#endif

@@ -1,0 +1,321 @@
+// Stored forms, display forms and comparison of values of every field type,
+// with pinned regional settings.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core_test_support.h"
+#include "korvax/core/field_info.h"
+#include "korvax/core/number_text.h"
+
+namespace korvax::test {
+namespace {
+
+class DataTypeTest : public EngineTest {
+protected:
+    static TDBFieldInfo fieldOf(int16_t type, int16_t decimals = 2, bool allowEmpty = false)
+    {
+        TDBFieldInfo field;
+        field.typeInfo.type = type;
+        field.typeInfo.decimals = decimals;
+        field.typeInfo.allowEmpty = allowEmpty;
+        field.typeInfo.errorText = "Bitte ein Datum eingeben";
+        return field;
+    }
+    static std::string stored(const TDBFieldInfo& field, const std::string& input, bool validate = false)
+    {
+        std::string in = input;
+        std::string out = "<unchanged>";
+        field.typeInfo.Normalize(in, out, validate, nullptr);
+        return out;
+    }
+    static std::string shown(const TDBFieldInfo& field, const std::string& value, bool words = false)
+    {
+        std::string out;
+        TDataTypeInfo::CreateDisplayString(&field, value, out, words, false, nullptr);
+        return out;
+    }
+};
+
+struct Conversion {
+    const char* input;
+    const char* expected;
+};
+
+TEST_F(DataTypeTest, NumbersOnAGermanSystem)
+{
+    const TDBFieldInfo field = fieldOf(kTypeNumber, 2);
+    const Conversion cases[] = {
+        {"1.234,5", "1234.50"}, {"1,5", "1.50"},   {"1.5", "1.50"},   {"", "0.00"},
+        {"abc", "0.00"},        {"-3,456", "-3.46"}, {" 7", "7.00"},  {"12abc", "12.00"},
+        {"1,005", "1.00"},      {"2e3", "2000.00"}, {",5", "0.50"},   {"+4", "4.00"},
+    };
+    for (const Conversion& c : cases)
+        EXPECT_EQ(stored(field, c.input), c.expected) << c.input;
+    EXPECT_EQ(stored(fieldOf(kTypeNumber, 2, true), ""), "");
+}
+
+TEST_F(DataTypeTest, NumbersOnASystemOfAnotherLanguage)
+{
+    zlv::RegionalSettings english;
+    english.languageId = 1033;
+    pin(english);
+    EXPECT_EQ(stored(fieldOf(kTypeNumber, 2), "1.234,5"), "1.23");
+}
+
+TEST_F(DataTypeTest, NumberRoundingFollowsPrintfInTheCLocale)
+{
+    const long double values[] = {2.5L, 0.125L, 1.005L, -0.0049L, 123456789.987654321L, 1e20L, 0.1L};
+    for (int decimals = 0; decimals <= 6; ++decimals) {
+        for (long double value : values) {
+            char expected[128];
+            std::snprintf(expected, sizeof expected, "%.*Lf", decimals, value);
+            EXPECT_EQ(FormatFixed(value, decimals), expected) << decimals;
+        }
+    }
+}
+
+TEST_F(DataTypeTest, DecimalsAreClampedAndLongNumbersKeptWhole)
+{
+    EXPECT_EQ(stored(fieldOf(kTypeNumber, -1), "2,7"), "3");
+    EXPECT_EQ(stored(fieldOf(kTypeNumber, 40), "1"), "1." + std::string(30, '0'));
+    const std::string big = stored(fieldOf(kTypeNumber, 2), "1e300");
+    EXPECT_EQ(big.size(), 301u + 3u);
+    EXPECT_EQ(big.substr(0, 2), "10");
+}
+
+TEST_F(DataTypeTest, NumberDisplayUsesTheRegionalDecimalSeparator)
+{
+    const TDBFieldInfo field = fieldOf(kTypeNumber, 2);
+    EXPECT_EQ(shown(field, "1234.50"), "1234,50");
+    zlv::RegionalSettings english;
+    english.decimalSeparator = '.';
+    pin(english);
+    EXPECT_EQ(shown(field, "1234.50"), "1234.50");
+}
+
+TEST_F(DataTypeTest, YesNoInputs)
+{
+    const TDBFieldInfo field = fieldOf(kTypeYesNo);
+    const Conversion cases[] = {
+        {"j", "1"}, {"Ja", "1"}, {"YES", "1"}, {"y", "1"}, {"1", "1"}, {"-1", "1"}, {" 1", "1"},
+        {"n", "0"}, {"Nein", "0"}, {"0", "0"}, {"2", "0"}, {"x", "0"}, {"", "0"}, {"+1", "1"},
+    };
+    for (const Conversion& c : cases)
+        EXPECT_EQ(stored(field, c.input), c.expected) << c.input;
+    EXPECT_EQ(shown(field, "1", true), "Ja");
+    EXPECT_EQ(shown(field, "-1", true), "Ja");
+    EXPECT_EQ(shown(field, "0", true), "Nein");
+    EXPECT_EQ(shown(field, "1", false), "1");
+}
+
+TEST_F(DataTypeTest, DateInputs)
+{
+    const TDBFieldInfo field = fieldOf(kTypeDate);
+    const Conversion cases[] = {
+        {"1.2.07", "1.2.2007.0.0.0.0"},   {"1.2.21", "1.2.1921.0.0.0.0"},
+        {"1.2.20", "1.2.2020.0.0.0.0"},   {"1.2.5", "1.2.2005.0.0.0.0"},
+        {"1.2", ""},                      {"1.2.", ""},
+        {" 24.12.2007 ", "24.12.2007.0.0.0.0"}, {"32.1.2007", "32.1.2007.0.0.0.0"},
+        {"1.2.2007.0.0.0.0", "1.2.2007.0.0.0.0"},
+    };
+    for (const Conversion& c : cases)
+        EXPECT_EQ(stored(field, c.input), c.expected) << c.input;
+}
+
+TEST_F(DataTypeTest, ValidationRefusesBadDatesAndEmptyInput)
+{
+    const TDBFieldInfo field = fieldOf(kTypeDate);
+    std::string in = "32.1.2007";
+    std::string out = "alt";
+    std::string error;
+    EXPECT_FALSE(field.typeInfo.Normalize(in, out, true, &error));
+    EXPECT_EQ(out, "alt");
+    EXPECT_EQ(error, "Bitte ein Datum eingeben");
+
+    in = "31.12.2007";
+    EXPECT_TRUE(field.typeInfo.Normalize(in, out, true, &error));
+    EXPECT_EQ(out, "31.12.2007.0.0.0.0");
+
+    const char* refused[] = {"1.13.2007", "0.1.2007", "1.1.10000"};
+    for (const char* input : refused) {
+        in = input;
+        EXPECT_FALSE(field.typeInfo.Normalize(in, out, true, nullptr)) << input;
+    }
+    in = "";
+    EXPECT_FALSE(fieldOf(kTypeText).typeInfo.Normalize(in, out, true, nullptr));
+    EXPECT_TRUE(fieldOf(kTypeText, 2, true).typeInfo.Normalize(in, out, true, nullptr));
+}
+
+TEST_F(DataTypeTest, TimeAndDateTimeInputs)
+{
+    const TDBFieldInfo time = fieldOf(kTypeTime);
+    EXPECT_EQ(stored(time, "14:05:09"), "0.0.0.14.5.9.0");
+    EXPECT_EQ(stored(time, "14:05"), "");
+    EXPECT_EQ(stored(time, "0.0.0.14.5.9.0"), "0.0.0.14.5.9.0");
+
+    const TDBFieldInfo dateTime = fieldOf(kTypeDateTime);
+    EXPECT_EQ(stored(dateTime, "1.2.2007 14:05"), "1.2.2007.14.5.0.0");
+    EXPECT_EQ(stored(dateTime, "1.2.2007"), "1.2.2007.0.0.0.0");
+    EXPECT_EQ(stored(dateTime, "1.2.07 8:00:30:99"), "1.2.7.8.0.30.0");
+    EXPECT_EQ(stored(dateTime, "1.2 14:05"), "");
+    EXPECT_EQ(stored(dateTime, "1.2.2007.14.5.0.0"), "1.2.2007.14.5.0.0");
+}
+
+TEST_F(DataTypeTest, OtherRegionalSeparatorsAreRead)
+{
+    zlv::RegionalSettings other;
+    other.dateSeparator = '/';
+    other.timeSeparator = '.';
+    pin(other);
+    EXPECT_EQ(stored(fieldOf(kTypeDate), "3/4/99"), "3.4.1999.0.0.0.0");
+    EXPECT_EQ(stored(fieldOf(kTypeTime), "14.05.09"), "0.0.0.14.5.9.0");
+    EXPECT_EQ(stored(fieldOf(kTypeDateTime), "3/4/2001 7.8.9"), "3.4.2001.7.8.9.0");
+}
+
+TEST_F(DataTypeTest, NowIsTheFullCurrentTimeAndShowsAsDate)
+{
+    const TDBFieldInfo date = fieldOf(kTypeDate);
+    const std::string value = stored(date, "\\RVALUE:NOW");
+    int d = 0, m = 0, y = 0, h = 0, mi = 0, s = 0, ms = 0;
+    ASSERT_EQ(std::sscanf(value.c_str(), "%d.%d.%d.%d.%d.%d.%d", &d, &m, &y, &h, &mi, &s, &ms), 7) << value;
+    EXPECT_GE(y, 2024);
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%02d.%02d.%d", d, m, y);
+    EXPECT_EQ(shown(date, value), expected);
+    EXPECT_EQ(stored(date, "\\rvalue:now"), "");   // only the exact text counts
+}
+
+TEST_F(DataTypeTest, DatesShowInTheFixedFormatOfTheirType)
+{
+    TDBFieldInfo date = fieldOf(kTypeDate);
+    date.typeInfo.dateFormat = "%Y-%m-%d";
+    EXPECT_EQ(shown(date, "1.2.2007.0.0.0.0"), "01.02.2007");
+    EXPECT_EQ(date.typeInfo.dateFormat, "%Y-%m-%d");   // the attribute stays
+    EXPECT_EQ(shown(fieldOf(kTypeDateTime), "1.2.2007.14.5.0.0"), "01.02.2007 14:05:00");
+    EXPECT_EQ(shown(fieldOf(kTypeTime), "0.0.0.14.5.9.0"), "14:05:09");
+    EXPECT_EQ(shown(date, "1.2.2007"), "");
+    EXPECT_EQ(shown(date, ""), "");
+}
+
+TEST_F(DataTypeTest, FormatDatePartsReplacesEveryConversion)
+{
+    const std::string parts[7] = {"1", "2", "2007", "14", "5", "9", "123"};
+    std::string out;
+    const size_t length = TDataTypeInfo::FormatDateParts(parts, "%d/%m/%Y|%y %H-%M-%S %q%%", out);
+    EXPECT_EQ(length, out.size());
+    EXPECT_EQ(out, "01/02/2007|2007 14-05-09 q%");
+}
+
+TEST_F(DataTypeTest, TextBinaryAndUnknownTypes)
+{
+    EXPECT_EQ(stored(fieldOf(kTypeText), " M\xFCller "), " M\xFCller ");
+    EXPECT_EQ(stored(fieldOf(kTypeBinary), "abc"), "");
+    EXPECT_EQ(stored(fieldOf(42), "1,5"), "1,5");
+    EXPECT_EQ(stored(fieldOf(kTypeLink), "42"), "42");
+    EXPECT_EQ(shown(fieldOf(42), "x.y"), "x.y");
+    std::string out = "x";
+    TDataTypeInfo::CreateDisplayString(nullptr, "abc", out, false, false, nullptr);
+    EXPECT_EQ(out, "");
+}
+
+TEST_F(DataTypeTest, CompareByType)
+{
+    long double left = 0;
+    const TDBFieldInfo dateTime = fieldOf(kTypeDateTime);
+    EXPECT_LT(TDataTypeInfo::Compare(&dateTime, "1.2.2007.14.5.9.1", "1.2.2007.14.5.9.2", false, false, false, &left, nullptr), 0);
+    EXPECT_EQ(left, 20070201140509001.0L);
+    const TDBFieldInfo date = fieldOf(kTypeDate);
+    EXPECT_EQ(TDataTypeInfo::Compare(&date, "1.2.2007.14.5.9.1", "1.2.2007.0.0.0.0", false, false, false, nullptr, nullptr), 0);
+    const TDBFieldInfo time = fieldOf(kTypeTime);
+    EXPECT_EQ(TDataTypeInfo::Compare(&time, "1.2.2007.14.5.9.0", "3.4.2001.14.5.9.0", false, false, false, nullptr, nullptr), 0);
+    EXPECT_GT(TDataTypeInfo::Compare(&date, "1.1.2008", "31.12.2007", false, false, false, nullptr, nullptr), 0);
+
+    const TDBFieldInfo number = fieldOf(kTypeNumber);
+    EXPECT_LT(TDataTypeInfo::Compare(&number, "9,5", "10", false, false, false, &left, nullptr), 0);
+    EXPECT_EQ(left, 9.5L);
+    EXPECT_EQ(TDataTypeInfo::Compare(&number, "9,5", "9", false, false, true, nullptr, nullptr), 0);
+    const TDBFieldInfo yesNo = fieldOf(kTypeYesNo);
+    EXPECT_GT(TDataTypeInfo::Compare(&yesNo, "1", "0", false, false, false, nullptr, nullptr), 0);
+    const TDBFieldInfo text = fieldOf(kTypeText);
+    EXPECT_LT(TDataTypeInfo::Compare(&text, "Apfel", "Birne", false, true, false, nullptr, nullptr), 0);
+    const TDBFieldInfo unknown = fieldOf(42);
+    EXPECT_EQ(TDataTypeInfo::Compare(&unknown, "a", "b", false, false, false, nullptr, nullptr), 0);
+    EXPECT_EQ(TDataTypeInfo::Compare(&number, "1,5", "1.50", true, false, false, nullptr, nullptr), 0);
+
+    TDBFieldInfo custom = fieldOf(kTypeNumber);
+    custom.compareFunc = [](const char*, const char*) -> int32_t { return 7; };
+    EXPECT_EQ(TDataTypeInfo::Compare(&custom, "1", "2", false, false, false, nullptr, nullptr), 7);
+}
+
+TEST_F(DataTypeTest, ValueClassAndSqlTypes)
+{
+    const int16_t types[] = {kTypeText, kTypeNumber, kTypeYesNo, kTypeBinary, kTypeDateTime, kTypeDate, kTypeTime, kTypeLink, 9};
+    const int classes[] = {0, 1, 2, 0, 2, 2, 2, 0, 0};
+    const int16_t sql[] = {12, 8, -7, -3, 11, 9, 10, 12, 12};
+    for (size_t i = 0; i < std::size(types); ++i) {
+        const TDBFieldInfo field = fieldOf(types[i]);
+        EXPECT_EQ(TDataTypeInfo::ValueClass(&field, nullptr), classes[i]) << types[i];
+        EXPECT_EQ(field.typeInfo.ToSqlType(), sql[i]) << types[i];
+    }
+    EXPECT_EQ(fieldOf(kTypeNumber, 0).typeInfo.ToSqlType(), 4);
+}
+
+TEST_F(DataTypeTest, FromSqlType)
+{
+    struct Case {
+        int16_t sqlType;
+        int16_t sourceDecimals;
+        int16_t type;
+        int16_t decimals;
+        const char* dateFormat;
+    };
+    const Case cases[] = {
+        {0, 3, kTypeText, 5, "%d.%m.%Y"},        {12, 3, kTypeText, 5, "%d.%m.%Y"},
+        {-1, 3, kTypeText, 5, "%d.%m.%Y"},       {4, 3, kTypeNumber, 0, "%d.%m.%Y"},
+        {-5, 3, kTypeNumber, 0, "%d.%m.%Y"},     {2, -1, kTypeNumber, 5, "%d.%m.%Y"},
+        {8, 3, kTypeNumber, 3, "%d.%m.%Y"},      {9, 3, kTypeDate, 5, "%d.%m.%y"},
+        {10, 3, kTypeTime, 5, "%H:%M:%S"},       {11, 3, kTypeDateTime, 5, "%d.%m.%y %H:%M:%S"},
+        {-7, 3, kTypeYesNo, 5, "%d.%m.%Y"},      {-4, 3, kTypeBinary, 5, "%d.%m.%Y"},
+        {13, 3, kTypeText, 5, "%d.%m.%Y"},       {-8, 3, kTypeText, 5, "%d.%m.%Y"},
+    };
+    for (const Case& c : cases) {
+        TDataTypeInfo source;
+        source.sqlType = c.sqlType;
+        source.decimals = c.sourceDecimals;
+        TDataTypeInfo target;
+        target.decimals = 5;
+        TDataTypeInfo::FromSqlType(source, target);
+        EXPECT_EQ(target.type, c.type) << c.sqlType;
+        EXPECT_EQ(target.decimals, c.decimals) << c.sqlType;
+        EXPECT_EQ(target.dateFormat, c.dateFormat) << c.sqlType;
+    }
+}
+
+TEST_F(DataTypeTest, DateCheckOfTheQueryLanguage)
+{
+    int32_t day = 0, month = 0, year = 0;
+    char separator = 0;
+    EXPECT_EQ(QX_DateTextToNumber("24.12.2007", &day, &month, &year, &separator), 20071224);
+    EXPECT_EQ(QX_DateTextToNumber("3/4/99", &day, &month, &year, &separator), 990403);
+    EXPECT_EQ(separator, '/');
+    EXPECT_EQ(QX_DateTextToNumber("2007"), -1);
+    EXPECT_EQ(QX_DateTextToNumber("1.1.12345"), -1);
+    EXPECT_EQ(QX_DateTextToNumber(""), -1);
+    EXPECT_EQ(QX_DateTextToNumber("abc"), -1);
+}
+
+TEST_F(DataTypeTest, IntegerAndDecimalReading)
+{
+    EXPECT_EQ(ReadInteger("  -42abc"), -42);
+    EXPECT_EQ(ReadInteger("x1"), 0);
+    EXPECT_EQ(ReadInteger("99999999999999999999999"), INT64_MAX);
+    EXPECT_EQ(ReadDecimal(" 1.5e2x"), 150.0L);
+    EXPECT_EQ(ReadDecimal("1.5e"), 1.5L);
+    EXPECT_EQ(ReadDecimal("."), 0.0L);
+    EXPECT_EQ(ReadDecimal("1e99999"), 0.0L);
+}
+
+} // namespace
+} // namespace korvax::test

@@ -1,0 +1,226 @@
+// libkorvax.so as a host sees it: loaded with dlopen from beside the
+// program, every export bound by name with dlsym, and nothing but the
+// declarations of korvax.h. The engine's regional settings are its defaults
+// (German), as the test's private profile folder holds no [intl] section.
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "korvax/korvax.h"
+#include "platform/temp_files.h"
+
+namespace {
+
+std::string libraryPath()
+{
+    char self[PATH_MAX] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string path(self, n > 0 ? static_cast<size_t>(n) : 0);
+    return path.substr(0, path.rfind('/') + 1) + "libkorvax.so";
+}
+
+class Engine {
+public:
+    Engine() { handle_ = dlopen(libraryPath().c_str(), RTLD_NOW | RTLD_LOCAL); }
+    ~Engine()
+    {
+        if (handle_)
+            dlclose(handle_);
+    }
+    bool loaded() const { return handle_ != nullptr; }
+
+    template <class Function>
+    Function bind(const char* name) const
+    {
+        return reinterpret_cast<Function>(dlsym(handle_, name));
+    }
+
+private:
+    void* handle_ = nullptr;
+};
+
+#define KORVAX_BIND(engine, name) auto name = (engine).bind<decltype(&::name)>(#name); ASSERT_NE(name, nullptr) << #name
+
+TEST(HostTest, LibraryExportsOnlyTheKorvaxInterface)
+{
+    Engine engine;
+    ASSERT_TRUE(engine.loaded()) << dlerror();
+    EXPECT_EQ(engine.bind<void*>("_ZN6korvax14TDBPoolManager8InstanceEv"), nullptr);
+    EXPECT_EQ(engine.bind<void*>("KORVAX_NoSuchExport"), nullptr);
+}
+
+TEST(HostTest, FrameAndPoolThroughTheLoadedLibrary)
+{
+    Engine engine;
+    ASSERT_TRUE(engine.loaded()) << dlerror();
+    KORVAX_BIND(engine, KORVAX_OpenDB);
+    KORVAX_BIND(engine, KORVAX_CloseDB);
+    KORVAX_BIND(engine, KORVAX_CloseAllDBs);
+    KORVAX_BIND(engine, KORVAX_GetDBCount);
+    KORVAX_BIND(engine, KORVAX_GetDBHandle);
+    KORVAX_BIND(engine, KORVAX_GetDBProperties);
+    KORVAX_BIND(engine, KORVAX_GetLastError);
+    KORVAX_BIND(engine, KORVAX_GetLastErrorString);
+    KORVAX_BIND(engine, KORVAX_SetApplicationName);
+
+    EXPECT_EQ(KORVAX_SetApplicationName("Zelvaro"), 1);
+    KORVAX_DB db = KORVAX_OpenDB(nullptr, nullptr, 0, 0, nullptr, 1, 0, 0);
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(KORVAX_GetDBCount(), 1);
+    EXPECT_EQ(KORVAX_GetDBHandle(0), db);
+
+    DBProperties properties{};
+    EXPECT_EQ(KORVAX_GetDBProperties(db, &properties), 1);
+    EXPECT_EQ(KORVAX_CloseDB(db), 1);
+    EXPECT_EQ(KORVAX_GetDBProperties(db, &properties), 0);
+    EXPECT_EQ(KORVAX_GetLastError(), 1);
+    EXPECT_STREQ(KORVAX_GetLastErrorString(1), "Ung\xFCltiges Datenbank-Handle.");
+    KORVAX_CloseAllDBs();
+}
+
+TEST(HostTest, FieldsRecordsAndValuesThroughTheLoadedLibrary)
+{
+    Engine engine;
+    ASSERT_TRUE(engine.loaded()) << dlerror();
+    KORVAX_BIND(engine, KORVAX_OpenDB);
+    KORVAX_BIND(engine, KORVAX_CloseAllDBs);
+    KORVAX_BIND(engine, KORVAX_AddField);
+    KORVAX_BIND(engine, KORVAX_GetFieldSize);
+    KORVAX_BIND(engine, KORVAX_GetFieldName);
+    KORVAX_BIND(engine, KORVAX_GetFieldIndex);
+    KORVAX_BIND(engine, KORVAX_GetFieldInfo);
+    KORVAX_BIND(engine, KORVAX_ConvertData);
+    KORVAX_BIND(engine, KORVAX_HasSameDataFields);
+    KORVAX_BIND(engine, KORVAX_AddRecord);
+    KORVAX_BIND(engine, KORVAX_AddCategory);
+    KORVAX_BIND(engine, KORVAX_DuplicateRecord);
+    KORVAX_BIND(engine, KORVAX_HasMember);
+    KORVAX_BIND(engine, KORVAX_IsChildOf);
+    KORVAX_BIND(engine, KORVAX_GetDBIdentifier);
+    KORVAX_BIND(engine, KORVAX_SetData);
+    KORVAX_BIND(engine, KORVAX_GetData);
+    KORVAX_BIND(engine, KORVAX_HasDataMember);
+    KORVAX_BIND(engine, KORVAX_SetSpecialData);
+    KORVAX_BIND(engine, KORVAX_GetSpecialData);
+    KORVAX_BIND(engine, KORVAX_GetInternalData);
+    KORVAX_BIND(engine, KORVAX_SetInternalData);
+    KORVAX_BIND(engine, KORVAX_GetLastError);
+
+    KORVAX_DB db = KORVAX_OpenDB(nullptr, nullptr, 0, 0, nullptr, 0, 0, 0);
+    ASSERT_NE(db, nullptr);
+
+    FieldDesc amount{};
+    amount.type = KORVAX_FIELD_NUMBER;
+    amount.decimals = 2;
+    amount.maxLength = -1;
+    amount.allowEmpty = 1;
+    amount.allowDuplicates = 1;
+    amount.name = "BETRAG";
+    amount.caption = "Betrag";
+    amount.initialValue = "0";
+    ASSERT_EQ(KORVAX_AddField(db, &amount, -1, 1), 1);
+    EXPECT_EQ(amount.fieldIndex, 0);
+    FieldDesc date = amount;
+    date.type = KORVAX_FIELD_DATE;
+    date.name = "BELEGDATUM";
+    date.initialValue = nullptr;
+    ASSERT_EQ(KORVAX_AddField(db, &date, -1, 1), 1);
+    ASSERT_EQ(KORVAX_AddField(db, nullptr, -1, 0), 1);
+    EXPECT_STREQ(KORVAX_GetFieldName(db, 2), "Neues Datenfeld1");
+    EXPECT_EQ(KORVAX_GetFieldSize(db), 3);
+    EXPECT_EQ(KORVAX_GetFieldIndex(db, "belegdatum"), 1);
+    FieldDesc bad = amount;
+    bad.name = "A|B";
+    EXPECT_EQ(KORVAX_AddField(db, &bad, -1, 1), -3);
+
+    FieldDesc out{};
+    ASSERT_EQ(KORVAX_GetFieldInfo(db, 0, &out, nullptr), 1);
+    EXPECT_STREQ(out.name, "BETRAG");
+    EXPECT_STREQ(out.caption, "Betrag");
+    EXPECT_EQ(out.decimals, 2);
+
+    const int32_t category = KORVAX_AddCategory(db, -2, "Kasse");
+    const int32_t booking = KORVAX_AddRecord(db, category, "Buchung", 0, "19,99", 0, 0, nullptr);
+    EXPECT_EQ(category, 0);
+    EXPECT_EQ(booking, 1);
+    EXPECT_EQ(KORVAX_IsChildOf(db, category, booking), 1);
+    EXPECT_EQ(KORVAX_HasMember(db, -2), 1);
+    EXPECT_STREQ(KORVAX_GetData(db, 0, booking, 1, 0), "19.99");
+    EXPECT_STREQ(KORVAX_GetData(db, 0, booking, 0, 0), "19,99");
+    EXPECT_STREQ(KORVAX_GetData(db, 0, category, 1, 0), "0.00");
+
+    ASSERT_EQ(KORVAX_SetData(db, 1, "24.12.07", booking, 1, nullptr, nullptr), 1);
+    EXPECT_STREQ(KORVAX_GetData(db, 1, -4, 1, 0), "24.12.2007.0.0.0.0");
+    EXPECT_STREQ(KORVAX_GetData(db, 1, booking, 0, 0), "24.12.2007");
+    EXPECT_EQ(KORVAX_SetData(db, 1, "31.13.2007", booking, 1, nullptr, nullptr), 0);
+    EXPECT_EQ(KORVAX_GetLastError(), 11);
+    EXPECT_STREQ(KORVAX_ConvertData(db, 0, "1.234,5", 1, 0, 0), "1234.50");
+
+    const int32_t copy = KORVAX_DuplicateRecord(db, booking, -2, "Kopie");
+    EXPECT_EQ(copy, 2);
+    int32_t found = 0;
+    EXPECT_EQ(KORVAX_HasDataMember(db, 1, "24.12.2007", 0, 0, &found, booking), 1);
+    EXPECT_EQ(found, copy);
+
+    EXPECT_EQ(KORVAX_SetSpecialData(db, 1, 7, copy), 1);
+    EXPECT_EQ(KORVAX_GetSpecialData(db, 1, copy), 7);
+    KORVAX_SYSTEMTIME created{};
+    int32_t changed = -1;
+    char identifier[37];
+    ASSERT_EQ(KORVAX_GetInternalData(db, copy, &created, nullptr, &changed, identifier), 1);
+    EXPECT_EQ(std::strlen(identifier), 36u);
+    EXPECT_EQ(KORVAX_SetInternalData(db, copy, nullptr, nullptr, nullptr, "ID"), 1);
+    ASSERT_EQ(KORVAX_GetDBIdentifier(db, identifier), 1);
+    EXPECT_EQ(std::strlen(identifier), 36u);
+
+    KORVAX_DB other = KORVAX_OpenDB(nullptr, nullptr, 0, 0, nullptr, 0, 0, 0);
+    EXPECT_EQ(KORVAX_HasSameDataFields(db, other, 0), 0);
+    KORVAX_CloseAllDBs();
+    EXPECT_EQ(KORVAX_GetFieldSize(db), 0);
+    EXPECT_EQ(KORVAX_GetLastError(), 1);
+}
+
+std::vector<std::string> folderEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir))
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                names.push_back(entry->d_name);
+        closedir(dir);
+    }
+    return names;
+}
+
+TEST(HostTest, WorkingFolderLivesAsLongAsTheLibrary)
+{
+    const std::string tmp = zlv::makeTempFolder("korvax-host-");
+    ASSERT_FALSE(tmp.empty());
+    // A child process loads the library and ends normally, which unloads it.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("TMPDIR", tmp.c_str(), 1);
+        void* library = dlopen(libraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
+        const std::vector<std::string> made = folderEntries(tmp);
+        const bool ok = library && made.size() == 1 && made[0].rfind("~baltrune_global", 0) == 0;
+        std::exit(ok ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "working folder not made at load";
+    EXPECT_TRUE(folderEntries(tmp).empty()) << "working folder left after unload";
+    zlv::removeTree(tmp);
+}
+
+} // namespace
