@@ -26,10 +26,10 @@ void TDBFieldInfo::FromDesc(const FieldDesc& desc)
     t.hasMin = desc.hasMin != 0;
     t.hasMax = desc.hasMax != 0;
     t.counting = desc.counting != 0;
-    t.reservedFlagA = desc.reservedFlagA != 0;
+    t.reservedFlagA = desc.reservedFlagA;
     t.counterStart = desc.counterStart;
     t.counterValue = desc.counterValue;
-    t.reservedFlagB = desc.reservedFlagB != 0;
+    t.reservedFlagB = desc.reservedFlagB;
     t.allowEmpty = desc.allowEmpty != 0;
     t.allowDuplicates = desc.allowDuplicates != 0;
     t.readOnly = desc.readOnly != 0;

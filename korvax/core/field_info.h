@@ -10,6 +10,7 @@
 
 namespace korvax {
 
+class TBaseFile;
 class TDBManager;
 
 enum FieldType : int16_t {
@@ -43,10 +44,10 @@ public:
     bool hasMin = false;
     bool hasMax = false;
     bool counting = false;
-    bool reservedFlagA = false;
+    uint8_t reservedFlagA = 0;   // carried unchanged, not interpreted
     long double counterStart = 0;
     long double counterValue = 0;
-    bool reservedFlagB = false;
+    uint8_t reservedFlagB = 0;
     bool allowEmpty = true;
     bool allowDuplicates = true;
     bool readOnly = false;
@@ -88,6 +89,12 @@ public:
     // Fills a date-time format from the seven parts of a stored date text.
     static size_t FormatDateParts(const std::string* parts, const std::string& format,
                                   std::string& output);
+
+    // The stored form; Write always writes (and takes) the newest version,
+    // Read accepts every older one (absent members get their defaults).
+    // Both raise the stream's exception when the bytes do not fit.
+    void Write(TBaseFile& stream);
+    void Read(TBaseFile& stream);
 };
 
 class TDBFieldInfo {
@@ -115,6 +122,11 @@ public:
     // Every member into a host's description (long doubles narrowed; the
     // texts point at this field's own strings); the field index is left.
     void ToDesc(FieldDesc& desc) const;
+
+    // The stored form inside the database body. Read gives false when the
+    // block does not start with the field magic.
+    void Write(TBaseFile& stream);
+    bool Read(TBaseFile& stream);
 };
 
 } // namespace korvax

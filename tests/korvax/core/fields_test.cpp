@@ -40,12 +40,12 @@ TEST_F(FieldsTest, AddingAnExistingNameUpdatesAndMovesTheField)
     EXPECT_STREQ(KORVAX_GetFieldName(db, 1), "A");
     FieldDesc out{};
     ASSERT_EQ(KORVAX_GetFieldInfo(db, 0, &out, nullptr), 1);
-    EXPECT_EQ(out.type, kTypeNumber);
-    EXPECT_EQ(out.decimals, 4);
+    EXPECT_EQ(+out.type, kTypeNumber);
+    EXPECT_EQ(+out.decimals, 4);
     EXPECT_STREQ(out.caption, "Neue \xDC" "berschrift");
     EXPECT_STREQ(out.errorText, "");
-    EXPECT_EQ(out.hidden, 0);
-    EXPECT_EQ(update.fieldIndex, 77);
+    EXPECT_EQ(+out.hidden, 0);
+    EXPECT_EQ(+update.fieldIndex, 77);
     EXPECT_EQ(raw(0, id), "wert");   // values are not converted
     EXPECT_TRUE(manager().modified);
 
@@ -62,7 +62,7 @@ TEST_F(FieldsTest, NewFieldIsAlwaysAppended)
     addField("A");
     FieldDesc d = desc("B");
     ASSERT_EQ(KORVAX_AddField(db, &d, 0, 1), 1);
-    EXPECT_EQ(d.fieldIndex, 1);
+    EXPECT_EQ(+d.fieldIndex, 1);
     EXPECT_STREQ(KORVAX_GetFieldName(db, 1), "B");
     EXPECT_TRUE(manager().modified);
 }
@@ -89,8 +89,8 @@ TEST_F(FieldsTest, FieldWithoutDescriptionGetsTheNextFreeDefaultName)
     ASSERT_EQ(KORVAX_GetFieldInfo(db, 2, &out, nullptr), 1);
     EXPECT_STREQ(out.name, "Neues Datenfeld3");
     EXPECT_STREQ(out.caption, "Neues Datenfeld3");
-    EXPECT_EQ(out.type, kTypeText);
-    EXPECT_EQ(out.allowEmpty, 1);
+    EXPECT_EQ(+out.type, kTypeText);
+    EXPECT_EQ(+out.allowEmpty, 1);
     EXPECT_STREQ(out.dateFormat, "%d.%m.%Y");
 }
 
@@ -153,7 +153,7 @@ TEST_F(FieldsTest, DescriptionCarriesEveryMember)
     std::memset(&linked, 0xCD, sizeof linked);
     ASSERT_EQ(KORVAX_GetFieldInfo(db, 0, &out, &linked), 1);
     EXPECT_EQ(std::memcmp(&out, &linked, sizeof out), 0);   // not a link: a byte copy
-    EXPECT_EQ(out.fieldIndex, static_cast<int32_t>(0xABABABAB));   // not written
+    EXPECT_EQ(+out.fieldIndex, static_cast<int32_t>(0xABABABAB));   // not written
 
     const auto same = [](const FieldDesc& a, const FieldDesc& b) {
         return a.type == b.type && a.sqlType == b.sqlType && a.contentKind == b.contentKind
@@ -202,7 +202,7 @@ TEST_F(FieldsTest, NewCountingFieldNumbersEveryEntry)
     EXPECT_EQ(raw(0, 2), "13");
     FieldDesc out{};
     KORVAX_GetFieldInfo(db, 0, &out, nullptr);
-    EXPECT_EQ(out.counterValue, 13.0);
+    EXPECT_EQ(+out.counterValue, 13.0);
     EXPECT_EQ(raw(0, addRecord()), "14");
 }
 

@@ -128,7 +128,7 @@ TEST(HostTest, FieldsRecordsAndValuesThroughTheLoadedLibrary)
     amount.caption = "Betrag";
     amount.initialValue = "0";
     ASSERT_EQ(KORVAX_AddField(db, &amount, -1, 1), 1);
-    EXPECT_EQ(amount.fieldIndex, 0);
+    EXPECT_EQ(+amount.fieldIndex, 0);
     FieldDesc date = amount;
     date.type = KORVAX_FIELD_DATE;
     date.name = "BELEGDATUM";
@@ -146,7 +146,7 @@ TEST(HostTest, FieldsRecordsAndValuesThroughTheLoadedLibrary)
     ASSERT_EQ(KORVAX_GetFieldInfo(db, 0, &out, nullptr), 1);
     EXPECT_STREQ(out.name, "BETRAG");
     EXPECT_STREQ(out.caption, "Betrag");
-    EXPECT_EQ(out.decimals, 2);
+    EXPECT_EQ(+out.decimals, 2);
 
     const int32_t category = KORVAX_AddCategory(db, -2, "Kasse");
     const int32_t booking = KORVAX_AddRecord(db, category, "Buchung", 0, "19,99", 0, 0, nullptr);

@@ -170,9 +170,8 @@ TEST_F(ValuesTest, InitialValuesOfEveryTypeAreStoredForms)
         {kTypeLink, "42", "42"},
     };
     for (const Case& c : cases) {
-        FieldDesc d = desc(("F" + std::to_string(c.type)).c_str(), c.type);
-        const std::string name = d.name;
-        d.name = name.c_str();
+        const std::string name = "F" + std::to_string(c.type);
+        FieldDesc d = desc(name.c_str(), c.type);
         d.initialValue = c.initial;
         ASSERT_EQ(KORVAX_AddField(db, &d, -1, 1), 1);
     }
