@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "korvax/core/database_blocks.h"
 #include "korvax/core/entries.h"
 #include "korvax/core/field_info.h"
 #include "korvax/core/node_tree.h"
@@ -137,7 +138,13 @@ public:
     bool SqlUpdateValue(void* window, const std::string& value, int32_t rowKey, const TDBFieldInfo& field);
     bool SqlAddField(void* window, const TDBFieldInfo& field);
 
+    // --- The database file (database_*.cpp) ----------------------------------
+    TDatabaseBlocks blocks;
+
 private:
+    // The body reader and writer fill and walk the tables directly.
+    friend class TDBBody;
+
     // The value a new entry gets for a field: the counter's next number for a
     // counting field (the counter advances), else the initial value in
     // stored form.
