@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+
 #include "korvax/base/mem_file.h"
 #include "korvax/core/database_file.h"
 #include "korvax/core/dbd_fixture.h"
@@ -243,6 +246,41 @@ TEST_F(DatabaseFileTest, AFailedCompressionIsNotAFailedSave)
     ASSERT_EQ(KORVAX_Save(db, nullptr), 1);
     EXPECT_FALSE(Db(db).encrypted);
     EXPECT_EQ(readFile("e.dbd")[11], '\0');
+}
+
+} // namespace
+} // namespace korvax::test
+
+namespace korvax::test {
+namespace {
+
+// Writes the seed corpus of the reader's fuzz target into $DBD_SEED_DIR:
+// run by hand with --gtest_also_run_disabled_tests.
+TEST_F(DatabaseFileTest, DISABLED_WriteFuzzSeeds)
+{
+    const char* folder = std::getenv("DBD_SEED_DIR");
+    ASSERT_NE(folder, nullptr);
+    auto put = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(std::string(folder) + "/" + name, std::ios::binary) << bytes;
+    };
+    for (int16_t version : {1, 3, 5, 6, 11, 13, 14}) {
+        FixtureOptions options;
+        options.version = version;
+        options.oldRecordForm = version < 5;
+        put("v" + std::to_string(version), FixtureFile(options));
+    }
+    const struct {
+        const char* name;
+        const char* password;
+        int32_t compress;
+    } forms[] = {{"compressed", "", 1}, {"encrypted", "fuzzpass", 0}, {"compressed_encrypted", "fuzzpass", 1}};
+    for (const auto& form : forms) {
+        KORVAX_DB db = MakeSample(std::string(form.name) + ".dbd");
+        KORVAX_SetPWDAndCompression(db, form.password, form.compress);
+        ASSERT_EQ(KORVAX_Save(db, nullptr), 1);
+        put(form.name, readFile(std::string(form.name) + ".dbd"));
+        KORVAX_CloseDB(db);
+    }
 }
 
 } // namespace
