@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <memory>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "korvax/base/base_file.h"
@@ -392,6 +394,37 @@ bool TDBBody::RepairFieldPositions(TDBManager& db)
     return true;
 }
 
+std::vector<TDBCategoryData*> TDBBody::PlacementOrder(TDBManager& db)
+{
+    const std::vector<TDBCategoryData*> all = db.entries_.All();
+    std::unordered_map<int32_t, TDBCategoryData*> categoryByKey;
+    for (TDBCategoryData* entry : all)
+        if (entry->isCategory)
+            categoryByKey.emplace(entry->categoryKey, entry);
+    std::vector<TDBCategoryData*> order;
+    order.reserve(all.size());
+    std::unordered_set<const TDBCategoryData*> seen;
+    std::vector<TDBCategoryData*> chain;
+    for (TDBCategoryData* entry : all) {
+        if (!entry->isCategory)
+            continue;
+        // Up the parents to the first one already ordered (a cycle ends
+        // there too), then down again.
+        chain.clear();
+        for (TDBCategoryData* at = entry; at && seen.insert(at).second;) {
+            chain.push_back(at);
+            const TDBCategoryDef* def = db.GetCategoryDef(at->categoryKey);
+            const auto parent = def ? categoryByKey.find(def->parentKey) : categoryByKey.end();
+            at = parent == categoryByKey.end() ? nullptr : parent->second;
+        }
+        order.insert(order.end(), chain.rbegin(), chain.rend());
+    }
+    for (TDBCategoryData* entry : all)
+        if (!entry->isCategory)
+            order.push_back(entry);
+    return order;
+}
+
 void TDBBody::FinishRead(TDBManager& db)
 {
     // Parents that name no category stand at the top level.
@@ -410,8 +443,13 @@ void TDBBody::FinishRead(TDBManager& db)
 
     for (auto& view : db.views_)
         view->root.expanded = db.rootExpanded;
-    std::vector<TDBCategoryData*> pending = db.entries_.All();
-    db.InsertIntoViews(pending);
+    // Entries go into the views one at a time, categories before records and
+    // each category after its parent: the views place a batch by passes
+    // over all of it, which a large file must not pay for.
+    for (TDBCategoryData* entry : PlacementOrder(db)) {
+        std::vector<TDBCategoryData*> one{entry};
+        db.InsertIntoViews(one);
+    }
 
     // Category definitions that no placed category stands for are dropped.
     std::set<int32_t> placed;

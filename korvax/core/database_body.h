@@ -32,11 +32,13 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace korvax {
 
 class TBaseFile;
 class TDBManager;
+struct TDBCategoryData;
 
 class TDBBody {
 public:
@@ -57,6 +59,7 @@ private:
     static bool ReadTables(TDBManager& db, TBaseFile& stream);
     static bool RepairFieldPositions(TDBManager& db);
     static void FinishRead(TDBManager& db);
+    static std::vector<TDBCategoryData*> PlacementOrder(TDBManager& db);
 };
 
 } // namespace korvax
