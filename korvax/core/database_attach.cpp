@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,7 +87,7 @@ bool ReadAttachedFile(TDBManager& db, std::string& bytes)
 bool LoadFromAttachedFile(TDBManager& db)
 {
     std::string bytes;
-    if (!ReadAttachedFile(db, bytes) || ReadDatabaseImage(db, bytes) != DecodeResult::Ok) {
+    if (!ReadAttachedFile(db, bytes) || ReadDatabaseImage(db, std::move(bytes)) != DecodeResult::Ok) {
         SetLastError(kErrorFileRead);
         return false;
     }

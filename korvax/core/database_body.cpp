@@ -246,7 +246,6 @@ bool TDBBody::Read(TDBManager& db, std::string_view body, int16_t version)
     } catch (...) {
         return false;
     }
-    FinishRead(db);
     return true;
 }
 
@@ -425,7 +424,7 @@ std::vector<TDBCategoryData*> TDBBody::PlacementOrder(TDBManager& db)
     return order;
 }
 
-void TDBBody::FinishRead(TDBManager& db)
+void TDBBody::PlaceEntries(TDBManager& db)
 {
     // Parents that name no category stand at the top level.
     for (TDBCategoryDef* def : db.categories_.All())

@@ -49,6 +49,9 @@ public:
     // for a missing magic, a refused block, a count, key or field position
     // that does not fit, or bytes that end early.
     static bool Read(TDBManager& db, std::string_view body, int16_t version);
+    // After a read that succeeded (and once the body's bytes are let go):
+    // parents, counters, the entries in the views, the current entry.
+    static void PlaceEntries(TDBManager& db);
 
     // Moves everything that reading fills from a freshly read object into
     // the database (whose old contents go to the fresh object).
@@ -58,7 +61,6 @@ private:
     static bool ReadBlocks(TDBManager& db, TBaseFile& stream, std::string_view body, int16_t version);
     static bool ReadTables(TDBManager& db, TBaseFile& stream);
     static bool RepairFieldPositions(TDBManager& db);
-    static void FinishRead(TDBManager& db);
     static std::vector<TDBCategoryData*> PlacementOrder(TDBManager& db);
 };
 

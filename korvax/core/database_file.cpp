@@ -94,7 +94,7 @@ bool WriteDatabaseImage(TDBManager& db, TMemFile& image)
     }
 }
 
-DecodeResult ReadDatabaseImage(TDBManager& db, std::string_view image)
+DecodeResult ReadDatabaseImage(TDBManager& db, std::string image)
 {
     auto fresh = std::make_unique<TDBManager>(db.sizeClass);
     // What an older header lacks stays as the database had it.
@@ -123,8 +123,15 @@ DecodeResult ReadDatabaseImage(TDBManager& db, std::string_view image)
             fresh->identifier = header.identifier;
             fresh->currentEntry = header.currentEntry;
             fresh->rootExpanded = header.rootExpanded != 0;
+            if (header.compressed || header.encrypted)
+                std::string().swap(image);   // the unpacked body is all that is needed now
             if (!TDBBody::Read(*fresh, body, header.version))
                 result = DecodeResult::Refused;
+            body = std::string_view();
+            std::string().swap(storage);
+            std::string().swap(image);
+            if (result == DecodeResult::Ok)
+                TDBBody::PlaceEntries(*fresh);
         }
     } catch (...) {
         result = DecodeResult::Refused;

@@ -20,10 +20,11 @@ bool WriteDatabaseImage(TDBManager& db, TMemFile& image);
 
 // Reads the database from a file image into a fresh object and takes that
 // over only when every block was read; on Refused or Cancelled the database
-// is exactly as it was. An encrypted file is opened with the database's
+// is exactly as it was. The image is taken over and let go as soon as its
+// bytes are read, so a large file is not held twice. An encrypted file is opened with the database's
 // password, else the password remembered for its file name, else through the
 // password prompt; cancelling the prompt empties the database's password.
-DecodeResult ReadDatabaseImage(TDBManager& db, std::string_view image);
+DecodeResult ReadDatabaseImage(TDBManager& db, std::string image);
 
 // Records the password for a file name (compared without regard to case).
 void RememberPassword(const std::string& fileName, const std::string& password);

@@ -73,6 +73,11 @@ TEST_F(DatabaseFileTest, AWrittenDatabaseReadsBackWithEverything)
 {
     KORVAX_DB db = MakeSample("a.dbd");
     TDBManager& m = Db(db);
+    // Categories three deep, the deepest made first under a later parent.
+    const int32_t top = KORVAX_AddCategory(db, -2, "Oben");
+    const int32_t middle = KORVAX_AddCategory(db, top, "Mitte");
+    const int32_t deep = KORVAX_AddCategory(db, middle, "Unten");
+    const int32_t inner = KORVAX_AddRecord(db, deep, "Innen", 0, nullptr, -1, 0, nullptr);
     m.DefaultView().root.expanded = true;
     m.blocks.defaultPrintSetup = "Liste";
     m.blocks.printSetups.resize(2);
@@ -93,6 +98,10 @@ TEST_F(DatabaseFileTest, AWrittenDatabaseReadsBackWithEverything)
     EXPECT_EQ(Value(db, 1, 1), "12.50");
     EXPECT_EQ(Value(db, 0, 2), "Schulze \xC4pfel");
     EXPECT_STREQ(KORVAX_GetFieldName(db, 1), "Betrag");
+    EXPECT_EQ(KORVAX_IsChildOf(db, top, inner), 1);
+    EXPECT_EQ(KORVAX_IsChildOf(db, middle, deep), 1);
+    EXPECT_EQ(KORVAX_IsChildOf(db, deep, middle), 0);
+    EXPECT_EQ(KORVAX_IsChildOf(db, 0, inner), 0);
 }
 
 // Damaged fixtures: each one is refused with error 25, and no database is

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TDBManager db(0);
     db.password = "fuzzpass";
     const std::string_view image(reinterpret_cast<const char*>(data), size);
-    if (ReadDatabaseImage(db, image) != DecodeResult::Ok)
+    if (ReadDatabaseImage(db, std::string(image)) != DecodeResult::Ok)
         return 0;
     // What was read is written, and what is written reads back.
     TMemFile written(4096);
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     TDBManager again(0);
     again.password = "fuzzpass";
-    if (ReadDatabaseImage(again, std::string_view(written.Data(), size_t(written.Length()))) != DecodeResult::Ok)
+    if (ReadDatabaseImage(again, std::string(written.Data(), size_t(written.Length()))) != DecodeResult::Ok)
         std::abort();
     if (again.FieldCount() != db.FieldCount() || again.EntryCount() != db.EntryCount())
         std::abort();
