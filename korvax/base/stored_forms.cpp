@@ -179,6 +179,10 @@ void ReadFontRecord(TFontRecord& record, TBaseFile& stream)
     font.lfQuality = bytes[30];
     font.lfPitchAndFamily = bytes[31];
     std::memcpy(font.lfFaceName, bytes + 32, 32);
+    // A name that fills all 32 bytes has lost its terminator (a damaged
+    // record); cut it so every reader of the face name stays inside it.
+    if (!std::memchr(font.lfFaceName, 0, sizeof font.lfFaceName))
+        font.lfFaceName[sizeof font.lfFaceName - 1] = 0;
     read.PointSize = static_cast<int32_t>(getLE(bytes + 64, 4));
     read.Color = getLE(bytes + 68, 4);
     read.FontType = static_cast<uint16_t>(getLE(bytes + 72, 2));

@@ -27,8 +27,6 @@ struct TDatabaseBlocks {
 
     // The database file while the database is attached to one.
     std::unique_ptr<TFileEx> file;
-    // Milliseconds (monotonic clock) of the last look at the file's time.
-    uint64_t lastFileTimeCheck = 0;
 };
 
 } // namespace korvax

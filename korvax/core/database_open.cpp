@@ -54,9 +54,9 @@ bool SearchMissingFile(const std::string& fileName, const char* searchFolder, st
 bool StillCurrent(TDBManager& db)
 {
     const uint64_t now = MonotonicMilliseconds();
-    if (now - db.blocks.lastFileTimeCheck <= kReloadCheckInterval)
+    if (now - db.lastFileTimeCheck <= kReloadCheckInterval)
         return true;
-    db.blocks.lastFileTimeCheck = now;
+    db.lastFileTimeCheck = now;
     zlv::FILETIME time;
     return FileWriteTime(db.fileName, time) && time.dwLowDateTime == db.fileTime.dwLowDateTime
            && time.dwHighDateTime == db.fileTime.dwHighDateTime;
@@ -102,7 +102,6 @@ TDBManager* OpenDatabaseByName(const char* fileNameArg, const char* password, in
     auto db = std::make_unique<TDBManager>(sizeClass);
     if (password)
         db->password = password;
-    db->blocks.lastFileTimeCheck = MonotonicMilliseconds();
     if (!AttachDatabaseFile(*db, fileName, !readOnly,
                             readOnly != 0, failIfNotWritable != 0)) {
         DestroyDatabase(std::move(db));

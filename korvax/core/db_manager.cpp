@@ -1,6 +1,7 @@
 #include "korvax/core/db_manager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "korvax/core/environment.h"
@@ -50,6 +51,8 @@ TDBManager::TDBManager(int32_t sizeClassArg)
       recordData_(HashSizeForClass(sizeClassArg)),
       entries_(HashSizeForClass(sizeClassArg))
 {
+    lastFileTimeCheck = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch()).count());
     identifier = NewGuidText();
     views_.push_back(std::make_unique<TDBNodeManagerItem>());
 }
@@ -296,6 +299,31 @@ const char* TDBManager::GetEntryName(int32_t id, bool strict) const
         }
     }
     return strict ? nullptr : "";
+}
+
+const char* TDBManager::GetEntryText(const TDBCategoryData* entry) const
+{
+    if (!entry)
+        return nullptr;
+    if (entry->isCategory) {
+        const TDBCategoryDef* def = GetCategoryDef(entry->categoryKey);
+        return def ? def->fallbackName.c_str() : nullptr;
+    }
+    const TDBRecordData* data = GetRecordData(entry->dataKey);
+    return data ? data->title.c_str() : nullptr;
+}
+
+int32_t TDBManager::GetOwnerCategory(int32_t id, int32_t* isCategory)
+{
+    const TDBCategoryData* entry = GetEntry(id);
+    if (isCategory)
+        *isCategory = !entry || entry->isCategory ? 1 : 0;
+    const TDBNode* node = FindNode(entry, 0);
+    if (!node)
+        return kIdNone;
+    if (entry->isCategory)
+        return id;
+    return node->parent ? node->parent->id : kIdNone;
 }
 
 // --- Values -------------------------------------------------------------------

@@ -41,6 +41,7 @@ public:
     bool saveOnClose = true;
     bool readOnly = false;
     zlv::FILETIME fileTime;
+    uint64_t lastFileTimeCheck;   // steady milliseconds of the last reload check
     uint32_t sqlConnection = 0;   // 0: not linked to an SQL table
     std::string sqlKeyColumn;
     std::string sqlTableName;
@@ -104,10 +105,22 @@ public:
     // A category's name (its fallback name when empty) or a record's title;
     // nullptr when strict and something is missing, else "".
     const char* GetEntryName(int32_t id, bool strict) const;
+    // A category's fallback name or a record's title; nullptr when the
+    // header or its data is missing.
+    const char* GetEntryText(const TDBCategoryData* entry) const;
+    // The category standing for an entry in the default view: a category
+    // itself, for a record its parent node's id (-2 at the top level); -1
+    // without a node. isCategory is 1 for a category and for a missing entry.
+    int32_t GetOwnerCategory(int32_t id, int32_t* isCategory);
+    static TDBNode* ParentNode(const TDBNode* node) { return node ? node->parent : nullptr; }
     bool HasCategoryData() const { return categories_.Count() > 0; }
+    // Frees one category definition; false when the key is absent.
+    bool RemoveCategoryData(int32_t key) { return categories_.Take(key) != nullptr; }
     int32_t CategoryCount() const { return categories_.Count(); }
     int32_t EntryCount() const { return entries_.Count(); }
     int32_t RecordDataCount() const { return recordData_.Count(); }
+    // Buckets of each of the three tables (all three have the same count).
+    int32_t TableBucketCount() const { return entries_.BucketCount(); }
 
     // --- Values -------------------------------------------------------------
     // The stored value of a field in an entry; nullptr when missing.

@@ -24,7 +24,11 @@ KORVAX_API int32_t KORVAX_GetLastError(void) { return LastError(); }
 KORVAX_API const char* KORVAX_GetLastErrorString(int32_t code)
 {
     static std::string buffer;
-    return StoreResult(buffer, ErrorText(code));
+    try {
+        return StoreResult(buffer, ErrorText(code));
+    } catch (...) {
+        return nullptr;   // no memory for the text
+    }
 }
 
 KORVAX_API int32_t KORVAX_SetApplicationName(const char* title)
@@ -35,7 +39,11 @@ KORVAX_API int32_t KORVAX_SetApplicationName(const char* title)
     }
     // The outside ODBC merge library, which would be told the title as
     // well, is not part of this build.
-    Settings().applicationTitle = title ? title : "";
+    try {
+        Settings().applicationTitle = title ? title : "";
+    } catch (...) {
+        return 0;   // no memory: the old title stays
+    }
     return 1;
 }
 

@@ -22,11 +22,11 @@ void TPrintData::Read(TBaseFile& stream)
     ReadString(Title1Template, stream);
     ReadString(Title2Template, stream);
     ReadString(Name, stream);
-    ReadPrintFont(ColumnTitleFont, stream);
-    ReadPrintFont(FieldFont, stream);
-    ReadPrintFont(PageInfoFont, stream);
-    ReadPrintFont(Title1Font, stream);
-    ReadPrintFont(Title2Font, stream);
+    ReadFontRecord(ColumnTitleFont, stream);
+    ReadFontRecord(FieldFont, stream);
+    ReadFontRecord(PageInfoFont, stream);
+    ReadFontRecord(Title1Font, stream);
+    ReadFontRecord(Title2Font, stream);
     LineColor = ReadValue<int32_t>(stream);
     MarginLeft = ReadValue<double>(stream);
     MarginRight = ReadValue<double>(stream);

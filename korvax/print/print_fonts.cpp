@@ -36,12 +36,4 @@ TFontRecord MakePrintFont(int32_t points, bool bold)
     return font;
 }
 
-void ReadPrintFont(TFontRecord& font, TBaseFile& stream)
-{
-    ReadFontRecord(font, stream);
-    char* face = font.LogFont.lfFaceName;
-    if (!std::memchr(face, 0, sizeof font.LogFont.lfFaceName))
-        face[sizeof font.LogFont.lfFaceName - 1] = 0;
-}
-
 } // namespace korvax

@@ -11,9 +11,4 @@ namespace korvax {
 // Height is minus points x 96 / 72, rounded; bold sets weight 700.
 TFontRecord MakePrintFont(int32_t points, bool bold);
 
-// ReadFontRecord, then a face name that fills all 32 bytes without a zero is
-// cut to 31, so that every later use may take it as a terminated text.
-// Names that are terminated keep every stored byte.
-void ReadPrintFont(TFontRecord& font, TBaseFile& stream);
-
 } // namespace korvax

@@ -14,7 +14,7 @@ void TPrintItem::Read(TBaseFile& stream)
     ReadString(ColumnTitle, stream);
     if (Version > 1)
         ReadString(Heading, stream);
-    ReadPrintFont(Font, stream);
+    ReadFontRecord(Font, stream);
     Width = ReadValue<double>(stream);
     Height = ReadValue<double>(stream);
     AutoWidth = ReadValue<uint8_t>(stream);

@@ -12,6 +12,28 @@
 
 namespace korvax::test {
 
+// "XXXXXXXX-XXXX-xxxx-XXXX-XXXXXXXXXXXX": hexadecimal, upper case but the
+// third group.
+inline bool IsGuidText(const std::string& text)
+{
+    if (text.size() != 36)
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (c != '-')
+                return false;
+            continue;
+        }
+        const bool lower = i > 13 && i < 18;
+        const bool digit = c >= '0' && c <= '9';
+        const bool letter = lower ? (c >= 'a' && c <= 'f') : (c >= 'A' && c <= 'F');
+        if (!digit && !letter)
+            return false;
+    }
+    return true;
+}
+
 class EngineTest : public testing::Test {
 protected:
     void SetUp() override

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core_test_support.h"
+#include "korvax/core/db_manager.h"
 #include "korvax/core/frame.h"
 
 namespace korvax::test {
@@ -127,6 +128,94 @@ TEST_F(FrameTest, ClosedHandleGivesError1AndNoOtherEffect)
     EXPECT_EQ(KORVAX_GetDBCount(), 1);
 }
 
+TEST_F(FrameTest, EveryExportRefusesAClosedHandle)
+{
+    KORVAX_DB closed = KORVAX_OpenDB(nullptr, nullptr, 0, 0, nullptr, 0, 0, 0);
+    FieldDesc field{};
+    field.name = "A";
+    KORVAX_AddField(closed, &field, -1, 1);
+    KORVAX_AddRecord(closed, -2, nullptr, 0, nullptr, -1, 0, nullptr);
+    ASSERT_EQ(KORVAX_CloseDB(closed), 1);
+
+    FieldDesc desc{};
+    DBProperties properties{};
+    KORVAX_SYSTEMTIME time{};
+    int32_t flag = 0;
+    char text[64] = {};
+    struct Case {
+        const char* name;
+        intptr_t result;
+        intptr_t failure;
+    };
+    const Case cases[] = {
+        {"GetDBProperties", KORVAX_GetDBProperties(closed, &properties), 0},
+        {"CloseDB", KORVAX_CloseDB(closed), 0},
+        {"AddField", KORVAX_AddField(closed, &desc, -1, 0), 0},
+        {"GetFieldSize", KORVAX_GetFieldSize(closed), 0},
+        {"GetFieldIndex", KORVAX_GetFieldIndex(closed, "A"), -1},
+        {"GetFieldInfo", KORVAX_GetFieldInfo(closed, 0, &desc, nullptr), 0},
+        {"ConvertData", reinterpret_cast<intptr_t>(KORVAX_ConvertData(closed, 0, "x", 1, 0, 0)), 0},
+        {"HasSameDataFields", KORVAX_HasSameDataFields(closed, db, 0), 0},
+        {"AddRecord", KORVAX_AddRecord(closed, -2, nullptr, 0, nullptr, -1, 0, nullptr), -1},
+        {"DuplicateRecord", KORVAX_DuplicateRecord(closed, 0, -2, nullptr), -1},
+        {"AddCategory", KORVAX_AddCategory(closed, -2, "K"), -1},
+        {"HasMember", KORVAX_HasMember(closed, 0), 0},
+        {"GetDBIdentifier", KORVAX_GetDBIdentifier(closed, text), 0},
+        {"IsChildOf", KORVAX_IsChildOf(closed, -2, 0), 0},
+        {"SetData", KORVAX_SetData(closed, 0, "x", 0, 0, nullptr, nullptr), 0},
+        {"GetData", reinterpret_cast<intptr_t>(KORVAX_GetData(closed, 0, 0, 1, 0)), 0},
+        {"HasDataMember", KORVAX_HasDataMember(closed, 0, "", 0, 1, &flag, -1), 0},
+        {"GetSpecialData", KORVAX_GetSpecialData(closed, 0, 0), -1},
+        {"SetSpecialData", KORVAX_SetSpecialData(closed, 0, 1, 0), 0},
+        {"GetInternalData", KORVAX_GetInternalData(closed, 0, &time, &time, &flag, text), 0},
+        {"SetInternalData", KORVAX_SetInternalData(closed, 0, &time, &time, &flag, "x"), 0},
+    };
+    // Every call gives its failure result; the codes are checked below.
+    for (const Case& c : cases)
+        EXPECT_EQ(c.result, c.failure) << c.name;
+    EXPECT_EQ(KORVAX_GetFieldName(closed, 0), nullptr);
+    EXPECT_EQ(KORVAX_GetSpecialData(closed, 0, 0), -1);
+    EXPECT_EQ(KORVAX_GetLastError(), 1);
+    EXPECT_EQ(KORVAX_HasSameDataFields(db, closed, 0), 0);
+    EXPECT_EQ(KORVAX_GetLastError(), 1);
+}
+
+TEST_F(FrameTest, EveryExportSetsError1ForAClosedHandle)
+{
+    KORVAX_DB closed = KORVAX_OpenDB(nullptr, nullptr, 0, 0, nullptr, 0, 0, 0);
+    ASSERT_EQ(KORVAX_CloseDB(closed), 1);
+    FieldDesc desc{};
+    int32_t flag = 0;
+    char text[64] = {};
+    using Call = void (*)(KORVAX_DB, FieldDesc&, int32_t&, char*);
+    const Call calls[] = {
+        [](KORVAX_DB h, FieldDesc&, int32_t&, char*) { KORVAX_GetFieldSize(h); },
+        [](KORVAX_DB h, FieldDesc& d, int32_t&, char*) { KORVAX_AddField(h, &d, -1, 0); },
+        [](KORVAX_DB h, FieldDesc& d, int32_t&, char*) { KORVAX_GetFieldInfo(h, 0, &d, nullptr); },
+        [](KORVAX_DB h, FieldDesc&, int32_t&, char*) { KORVAX_GetFieldIndex(h, "A"); },
+        [](KORVAX_DB h, FieldDesc&, int32_t&, char*) { KORVAX_ConvertData(h, 0, "x", 1, 0, 0); },
+        [](KORVAX_DB h, FieldDesc&, int32_t&, char*) { KORVAX_AddRecord(h, -2, nullptr, 0, nullptr, -1, 0, nullptr); },
+        [](KORVAX_DB h, FieldDesc&, int32_t&, char*) { KORVAX_DuplicateRecord(h, 0, -2, nullptr); },
+        [](KORVAX_DB h, FieldDesc&, int32_t&, char*) { KORVAX_AddCategory(h, -2, nullptr); },
+        [](KORVAX_DB h, FieldDesc&, int32_t&, char*) { KORVAX_HasMember(h, -2); },
+        [](KORVAX_DB h, FieldDesc&, int32_t&, char* t) { KORVAX_GetDBIdentifier(h, t); },
+        [](KORVAX_DB h, FieldDesc&, int32_t&, char*) { KORVAX_IsChildOf(h, -2, -2); },
+        [](KORVAX_DB h, FieldDesc&, int32_t&, char*) { KORVAX_SetData(h, 0, "x", 0, 0, nullptr, nullptr); },
+        [](KORVAX_DB h, FieldDesc&, int32_t&, char*) { KORVAX_GetData(h, 0, 0, 0, 0); },
+        [](KORVAX_DB h, FieldDesc&, int32_t& f, char*) { KORVAX_HasDataMember(h, 0, "", 0, 1, &f, -1); },
+        [](KORVAX_DB h, FieldDesc&, int32_t&, char*) { KORVAX_GetSpecialData(h, 0, 0); },
+        [](KORVAX_DB h, FieldDesc&, int32_t&, char*) { KORVAX_SetSpecialData(h, 0, 0, 0); },
+        [](KORVAX_DB h, FieldDesc&, int32_t& f, char* t) { KORVAX_GetInternalData(h, 0, nullptr, nullptr, &f, t); },
+        [](KORVAX_DB h, FieldDesc&, int32_t&, char*) { KORVAX_SetInternalData(h, 0, nullptr, nullptr, nullptr, "x"); },
+        [](KORVAX_DB h, FieldDesc&, int32_t&, char*) { DBProperties p{}; KORVAX_GetDBProperties(h, &p); },
+    };
+    for (size_t i = 0; i < std::size(calls); ++i) {
+        KORVAX_GetDBCount();   // resets the code to 0
+        calls[i](closed, desc, flag, text);
+        EXPECT_EQ(KORVAX_GetLastError(), 1) << "call " << i;
+    }
+}
+
 TEST_F(FrameTest, PoolListsDatabasesInOrderOfOpening)
 {
     KORVAX_DB second = KORVAX_OpenDB(nullptr, nullptr, 0, 0, nullptr, 0, 0, 0);
@@ -143,6 +232,19 @@ TEST_F(FrameTest, PoolListsDatabasesInOrderOfOpening)
     EXPECT_EQ(KORVAX_GetDBHandle(KORVAX_GetDBCount()), nullptr);
     EXPECT_EQ(KORVAX_GetLastError(), 0);
     EXPECT_EQ(KORVAX_GetDBHandle(-1), nullptr);
+}
+
+TEST_F(FrameTest, SizeClassChoosesTheBucketCountOfTheTables)
+{
+    const struct {
+        int32_t sizeClass;
+        int32_t buckets;
+    } cases[] = {{0, 67}, {1, 3331}, {2, 65929}, {3, 250799}, {4, 3331}, {-1, 3331}};
+    for (const auto& c : cases) {
+        KORVAX_DB handle = KORVAX_OpenDB(nullptr, nullptr, 0, 0, nullptr, c.sizeClass, 0, 0);
+        EXPECT_EQ(FindDatabase(handle)->TableBucketCount(), c.buckets) << c.sizeClass;
+        KORVAX_CloseDB(handle);
+    }
 }
 
 TEST_F(FrameTest, EmptyFileNameFindsTheFirstInMemoryDatabase)

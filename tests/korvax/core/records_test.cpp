@@ -2,7 +2,6 @@
 // membership and the tree test.
 
 #include <cstring>
-#include <regex>
 #include <string>
 
 #include "core_test_support.h"
@@ -204,6 +203,43 @@ TEST_F(SpecialIdsTest, ExportsResolveSpecialIds)
     EXPECT_EQ(KORVAX_GetLastError(), 20);
 }
 
+TEST_F(SpecialIdsTest, OwnerCategoryAndNamesOfEntries)
+{
+    TDBManager& m = manager();
+    int32_t isCategory = -1;
+    EXPECT_EQ(m.GetOwnerCategory(2, &isCategory), 2);
+    EXPECT_EQ(isCategory, 1);
+    EXPECT_EQ(m.GetOwnerCategory(3, &isCategory), 2);
+    EXPECT_EQ(isCategory, 0);
+    EXPECT_EQ(m.GetOwnerCategory(4, &isCategory), -2);
+    EXPECT_EQ(isCategory, 0);
+    EXPECT_EQ(m.GetOwnerCategory(99, &isCategory), -1);
+    EXPECT_EQ(isCategory, 1);
+
+    TDBCategoryDef* def = m.GetCategoryDef(m.GetEntry(0)->categoryKey);
+    def->name.clear();
+    EXPECT_STREQ(m.GetEntryName(0, true), "c0");   // the fallback name
+    EXPECT_STREQ(m.GetEntryText(m.GetEntry(0)), "c0");
+    EXPECT_STREQ(m.GetEntryText(m.GetEntry(1)), "");
+    EXPECT_EQ(m.GetEntryText(nullptr), nullptr);
+    EXPECT_EQ(TDBManager::ParentNode(m.GetEntry(3)->node), m.GetEntry(2)->node);
+    EXPECT_TRUE(m.HasCategoryData());
+    EXPECT_TRUE(m.RemoveCategoryData(def->key));
+    EXPECT_FALSE(m.RemoveCategoryData(-7));
+    EXPECT_EQ(m.GetEntryName(0, true), nullptr);
+}
+
+TEST_F(SpecialIdsTest, WantedIdsNeverRepeatAnId)
+{
+    TDBManager& m = manager();
+    EXPECT_EQ(m.NewEntry(-2, -1, false, -1, 3)->id, 5);   // taken: the counter's next
+    EXPECT_EQ(m.NewEntry(-2, -1, false, -1, 20)->id, 20);
+    EXPECT_EQ(m.nextEntryId, 21);
+    EXPECT_EQ(m.NewEntry(-2, -1, false, -1, 10)->id, 10);   // free below the counter
+    EXPECT_EQ(m.nextEntryId, 21);
+    EXPECT_EQ(m.NewEntry(-2, -1, false, -1, -1)->id, 21);
+}
+
 TEST_F(SpecialIdsTest, IsChildOfSearchesBelowTheEntry)
 {
     EXPECT_EQ(KORVAX_IsChildOf(db, 0, 3), 1);
@@ -224,7 +260,7 @@ TEST_F(RecordsTest, DatabaseIdentifierIsAGuidText)
     char buffer[40];
     std::memset(buffer, '#', sizeof buffer);
     ASSERT_EQ(KORVAX_GetDBIdentifier(db, buffer), 1);
-    EXPECT_TRUE(std::regex_match(buffer, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-[0-9a-f]{4}-[0-9A-F]{4}-[0-9A-F]{12}")))
+    EXPECT_TRUE(IsGuidText(buffer))
         << buffer;
     EXPECT_EQ(buffer[37], '#');
 

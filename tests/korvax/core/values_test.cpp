@@ -2,8 +2,8 @@
 // searching, counting fields, initial values, special and internal data.
 
 #include <cstring>
-#include <regex>
 #include <string>
+#include <vector>
 
 #include "core_test_support.h"
 #include "korvax/core/db_manager.h"
@@ -220,6 +220,26 @@ TEST_F(ValuesTest, HasDataMemberFindsTheFirstEntryInTreeOrder)
     (void)a;
 }
 
+TEST_F(ValuesTest, FieldPositionsAndDisplayValuesInside)
+{
+    addField("A");
+    const int32_t amount = addField("Betrag", kTypeNumber);
+    const int32_t id = addRecord();
+    set(amount, "2,5", id);
+    TDBManager& m = manager();
+    EXPECT_EQ(m.FindFieldPos("BETRAG", false), 1);
+    EXPECT_EQ(m.FindFieldPos("betrag", true), m.Field(1)->valuePosition);
+    const std::vector<std::string> oneValue(1);
+    EXPECT_EQ(m.FindFieldPos("Betrag", true, &oneValue), -1);   // position outside the list
+    EXPECT_EQ(m.FindFieldPos(nullptr, false), -1);
+
+    std::string out;
+    EXPECT_STREQ(m.GetDisplayValue(id, m.Field(1), true, out, false, false), "2,50");
+    EXPECT_EQ(m.GetDisplayValue(99, m.Field(1), true, out, false, false), nullptr);
+    EXPECT_STREQ(m.GetDisplayValue(99, m.Field(1), false, out, false, false), "");
+    EXPECT_EQ(m.GetDisplayValue(id, nullptr, true, out, false, false), nullptr);
+}
+
 TEST_F(ValuesTest, SpecialDataSlots)
 {
     const int32_t id = addRecord();
@@ -254,7 +274,7 @@ TEST_F(ValuesTest, InternalDataReadAndWritten)
     EXPECT_GE(created.wYear, 2024);
     EXPECT_EQ(std::memcmp(&created, &changed, sizeof created), 0);
     EXPECT_EQ(flag, 0);
-    EXPECT_TRUE(std::regex_match(identifier, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-[0-9a-f]{4}-[0-9A-F]{4}-[0-9A-F]{12}")));
+    EXPECT_TRUE(IsGuidText(identifier));
     EXPECT_EQ(identifier[37], '#');
 
     set(0, "x", id);

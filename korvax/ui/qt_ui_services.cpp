@@ -1,0 +1,276 @@
+#include "korvax/ui/qt_ui_services.h"
+
+#include "korvax/base/text_helpers.h"
+#include "korvax/ui/dialog_texts.h"
+#include "korvax/ui/parent_window.h"
+#include "korvax/ui/qt_text.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <sys/stat.h>
+#include <vector>
+
+namespace korvax {
+
+namespace {
+
+bool HaveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
+zlv::HeadlessUiServices& Headless()
+{
+    static zlv::HeadlessUiServices headless;
+    return headless;
+}
+
+QMessageBox::Icon BoxIcon(zlv::MessageIcon icon)
+{
+    switch (icon) {
+    case zlv::MessageIcon::None: return QMessageBox::NoIcon;
+    case zlv::MessageIcon::Information: return QMessageBox::Information;
+    case zlv::MessageIcon::Warning: return QMessageBox::Warning;
+    case zlv::MessageIcon::Error: return QMessageBox::Critical;
+    case zlv::MessageIcon::Question: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// Keeps the password away from the clipboard: copy, cut and paste keys, the
+// middle-button paste of the selection and drops are swallowed.
+class PasswordGuard : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut)
+                || key->matches(QKeySequence::Paste)
+                || (key->key() == Qt::Key_Insert && key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
+                event->accept();
+                return true;
+            }
+            break;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton) return true;
+            break;
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Watches the events handled during one cancel poll.
+class CancelWatch : public QObject {
+public:
+    bool escapePressed = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+                escapePressed = true;
+                return true;
+            }
+            return Dropped(watched);
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            return Dropped(watched);
+        default:
+            return false;
+        }
+    }
+
+private:
+    // Input for the rest of the program waits until the operation is over
+    // (dropped); a modal window of its own, such as a progress dialog, still
+    // gets it.
+    static bool Dropped(QObject* watched)
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* widget = qobject_cast<QWidget*>(watched);
+        return !(modal && widget && (widget == modal || modal->isAncestorOf(widget)));
+    }
+};
+
+} // namespace
+
+QWidget* OwnerWidget(void* owner)
+{
+    QWidget* widget = WidgetFromHandle(owner);
+    return widget ? widget : CurrentParentWindow();
+}
+
+zlv::MessageAnswer QtUiServices::messageBox(std::string_view text, std::string_view caption, zlv::MessageIcon icon,
+                                            zlv::MessageButtons buttons, void* owner)
+{
+    if (!HaveWidgets()) return Headless().messageBox(text, caption, icon, buttons, owner);
+    QMessageBox box(BoxIcon(icon), ToQString(caption), ToQString(text), QMessageBox::NoButton, OwnerWidget(owner));
+    struct Choice {
+        QAbstractButton* button;
+        zlv::MessageAnswer answer;
+    };
+    std::vector<Choice> choices;
+    const auto add = [&](DialogButton which, QMessageBox::ButtonRole role, zlv::MessageAnswer answer) {
+        choices.push_back({box.addButton(ToQString(DialogButtonText(which)), role), answer});
+    };
+    switch (buttons) {
+    case zlv::MessageButtons::Ok:
+        add(DialogButton::Ok, QMessageBox::AcceptRole, zlv::MessageAnswer::Ok);
+        break;
+    case zlv::MessageButtons::OkCancel:
+        add(DialogButton::Ok, QMessageBox::AcceptRole, zlv::MessageAnswer::Ok);
+        add(DialogButton::Cancel, QMessageBox::RejectRole, zlv::MessageAnswer::Cancel);
+        break;
+    case zlv::MessageButtons::YesNo:
+        add(DialogButton::Yes, QMessageBox::YesRole, zlv::MessageAnswer::Yes);
+        add(DialogButton::No, QMessageBox::NoRole, zlv::MessageAnswer::No);
+        break;
+    case zlv::MessageButtons::YesNoCancel:
+        add(DialogButton::Yes, QMessageBox::YesRole, zlv::MessageAnswer::Yes);
+        add(DialogButton::No, QMessageBox::NoRole, zlv::MessageAnswer::No);
+        add(DialogButton::Cancel, QMessageBox::RejectRole, zlv::MessageAnswer::Cancel);
+        break;
+    }
+    // The first button is the default one; Esc takes the last (Cancel, No or OK).
+    box.setDefaultButton(qobject_cast<QPushButton*>(choices.front().button));
+    box.setEscapeButton(choices.back().button);
+    box.exec();
+    for (const Choice& choice : choices)
+        if (box.clickedButton() == choice.button) return choice.answer;
+    return choices.back().answer;
+}
+
+bool QtUiServices::askPassword(std::string_view prompt, std::string_view caption, std::string& password, void* owner)
+{
+    if (!HaveWidgets()) return Headless().askPassword(prompt, caption, password, owner);
+    QDialog dialog(OwnerWidget(owner));
+    dialog.setWindowTitle(ToQString(caption));
+    dialog.setMinimumWidth(320);
+    dialog.setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(ToQString(prompt), &dialog);
+    label->setWordWrap(true);
+    auto* edit = new QLineEdit(&dialog);
+    edit->setObjectName(QStringLiteral("password"));
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setContextMenuPolicy(Qt::NoContextMenu);
+    edit->setDragEnabled(false);
+    edit->setAcceptDrops(false);
+    edit->installEventFilter(new PasswordGuard(edit));
+    label->setBuddy(edit);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(ToQString(DialogButtonText(DialogButton::Ok)), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(ToQString(DialogButtonText(DialogButton::Cancel)), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(label);
+    layout->addWidget(edit);
+    layout->addWidget(buttons);
+    edit->setFocus();
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (accepted) password = FromQString(edit->text());
+    edit->clear();
+    return accepted;
+}
+
+bool QtUiServices::cancelRequested()
+{
+    if (!HaveWidgets()) return Headless().cancelRequested();
+    CancelWatch watch;
+    qApp->installEventFilter(&watch);
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&watch);
+    return watch.escapePressed;
+}
+
+bool QtUiServices::setClipboardText(std::string_view text)
+{
+    if (!HaveWidgets()) return Headless().setClipboardText(text);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) return false;
+    clipboard->setText(ToQString(text));
+    return true;
+}
+
+std::string QtUiServices::clipboardText()
+{
+    if (!HaveWidgets()) return Headless().clipboardText();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard ? FromQString(clipboard->text()) : std::string();
+}
+
+bool QtUiServices::openWithDesktop(const std::string& fileOrUrl)
+{
+    if (fileOrUrl.empty()) return false;
+    // A name that starts with "-" would be read as an option of xdg-open.
+    std::string argument = zlv::utf8FromCp1252(fileOrUrl);
+    if (argument.front() == '-') argument.insert(0, "./");
+    return zlv::runProgram("xdg-open", {argument}, false) == 0;
+}
+
+bool QtUiServices::showHelp(const std::string& helpFile, int context, void* owner)
+{
+    (void)context; // the desktop's viewers open a file at its start only
+    if (helpFile.empty()) return false;
+    struct stat info {};
+    if (::stat(zlv::utf8FromCp1252(helpFile).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        const std::string text = IsGermanSystem() ? "Die Hilfedatei \"" + helpFile + "\" wurde nicht gefunden."
+                                                  : "The help file \"" + helpFile + "\" was not found.";
+        messageBox(text, DialogButtonText(DialogButton::Help), zlv::MessageIcon::Information,
+                   zlv::MessageButtons::Ok, owner);
+        return false;
+    }
+    return openWithDesktop(helpFile);
+}
+
+void QtUiServices::beep()
+{
+    if (HaveWidgets()) QApplication::beep();
+}
+
+bool InstallQtUiServices()
+{
+    static QtUiServices services;
+    if (&zlv::ui() == &services) return true;
+    if (!HaveWidgets() || !dynamic_cast<zlv::HeadlessUiServices*>(&zlv::ui())) return false;
+    zlv::installUiServices(&services);
+    QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [] {
+        if (&zlv::ui() == &services) zlv::installUiServices(nullptr);
+    });
+    return true;
+}
+
+} // namespace korvax
+
+// Called when the application object is made, or at once when it exists
+// already as the engine is loaded.
+static void InstallKorvaxQtUiServices() { korvax::InstallQtUiServices(); }
+Q_COREAPP_STARTUP_FUNCTION(InstallKorvaxQtUiServices)

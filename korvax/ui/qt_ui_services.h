@@ -1,0 +1,45 @@
+#pragma once
+// The engine's user-interface services on Qt Widgets. They install themselves
+// as soon as the host has made its QApplication (and only while no other
+// services than the headless default are installed), and step back when the
+// application object goes; without a QApplication the headless default stays.
+
+#include "platform/ui_services.h"
+
+#include <string>
+#include <string_view>
+
+class QWidget;
+
+namespace korvax {
+
+class QtUiServices : public zlv::UiServices {
+public:
+    zlv::MessageAnswer messageBox(std::string_view text, std::string_view caption, zlv::MessageIcon icon,
+                                  zlv::MessageButtons buttons, void* owner) override;
+    // The typed password shows as dots only; it can be neither copied, cut,
+    // dragged nor pasted, so it never passes through the clipboard.
+    bool askPassword(std::string_view prompt, std::string_view caption, std::string& password,
+                     void* owner) override;
+    // Handles the pending events; true when Esc was pressed meanwhile (each
+    // press is reported once). Other keys and mouse clicks that arrive while a
+    // long operation runs are dropped.
+    bool cancelRequested() override;
+    bool setClipboardText(std::string_view text) override;
+    std::string clipboardText() override;
+    bool openWithDesktop(const std::string& fileOrUrl) override;
+    // Opens the help file with the desktop's viewer; a missing file gives a message.
+    bool showHelp(const std::string& helpFile, int context, void* owner) override;
+    void beep() override;
+};
+
+// Installs the Qt services when a QApplication exists and nothing but the
+// headless default is installed; true when they are installed afterwards.
+// Runs by itself when the application object is made.
+bool InstallQtUiServices();
+
+// The widget an owner handle stands for, else the current owner of the
+// engine's dialogs.
+QWidget* OwnerWidget(void* owner);
+
+} // namespace korvax

@@ -1,0 +1,148 @@
+// screenshot <dialog>|all [output.png]
+//
+// Opens an engine dialog the way the engine does, on the offscreen platform,
+// saves a picture of it as PNG (default: <build>/screenshots/<dialog>.png) and
+// closes it again. "list" names the dialogs it knows.
+
+#include "korvax/ui/common_dialogs.h"
+#include "korvax/ui/property_sheet.h"
+#include "korvax/ui/qt_ui_services.h"
+#include "korvax/ui/window_helpers.h"
+#include "platform/ui_services.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace {
+
+// A page with a few lines of text, standing in for the pages that run in
+// the sheet.
+class SamplePage : public korvax::SheetPage {
+public:
+    SamplePage(std::string title, std::string text) : title_(std::move(title)), text_(std::move(text)) {}
+    std::string Title() const override { return title_; }
+    QWidget* CreatePageWidget(QWidget* parent) override
+    {
+        auto* page = new QWidget(parent);
+        auto* layout = new QVBoxLayout(page);
+        layout->addWidget(new QLabel(QString::fromStdString(text_), page));
+        layout->addStretch();
+        page->setMinimumSize(420, 260);
+        return page;
+    }
+
+private:
+    std::string title_;
+    std::string text_;
+};
+
+int ShowSheet(bool hideCancel)
+{
+    korvax::TExPropertySheet sheet(nullptr, hideCancel ? "Druckeinstellungen" : "Datenfelder bearbeiten", hideCancel);
+    sheet.Rules().AddPage(std::make_unique<SamplePage>("Verf\xFCgbare Einstellungen", "Seite 1"));
+    sheet.Rules().AddPage(std::make_unique<SamplePage>("Seite einrichten", "Seite 2"));
+    return sheet.Execute();
+}
+
+const std::map<std::string, std::function<void()>>& Dialogs()
+{
+    static const std::map<std::string, std::function<void()>> dialogs = {
+        {"message", [] {
+             zlv::ui().messageBox("Soll dieser Eintrag wirklich gel\xF6scht werden?", "Zelvaro",
+                                  zlv::MessageIcon::Question, zlv::MessageButtons::YesNo, nullptr);
+         }},
+        {"password", [] {
+             std::string password;
+             zlv::ui().askPassword("Bitte geben Sie das Pa\xDFwort f\xFCr die Datenbank ein:", "Zelvaro", password,
+                                   nullptr);
+         }},
+        {"property-sheet", [] { ShowSheet(false); }},
+        {"property-sheet-no-cancel", [] { ShowSheet(true); }},
+        {"colour", [] {
+             uint32_t colour = 0x00336699;
+             korvax::ChooseColorDlg(nullptr, colour);
+         }},
+        {"font", [] {
+             korvax::TFontRecord record;
+             korvax::InitFontRecord(record, 10, false, nullptr);
+             korvax::ChooseFontDlg(nullptr, record);
+         }},
+        {"file-open", [] {
+             std::string path;
+             korvax::FileOpenSaveDlg(nullptr, path, true,
+                                     "Unterst\xFCtzte Formate(*.dbd;*.imp)|*.dbd;*.imp|DQV-Datenbanken(*.dbd)|*.dbd|",
+                                     nullptr, korvax::kFileMustExist, QDir::homePath().toUtf8().constData(), nullptr);
+         }},
+        {"folder", [] {
+             std::string path = QDir::homePath().toStdString();
+             korvax::BrowseForFolder(nullptr, path, nullptr);
+         }},
+    };
+    return dialogs;
+}
+
+// Runs the dialog; once it is up, takes its picture and closes it.
+bool Render(const std::string& name, const QString& output)
+{
+    bool saved = false;
+    auto* timer = new QTimer;
+    int polls = 0;
+    QObject::connect(timer, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog && ++polls < 200) return;
+        timer->stop();
+        if (!dialog) return;
+        saved = dialog->grab().save(output, "PNG");
+        dialog->close();
+    });
+    timer->start(20);
+    Dialogs().at(name)();
+    delete timer;
+    return saved;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication application(argc, argv);
+    // Linked from the static library, the services' start-up hook is not
+    // pulled in by itself as it is in libkorvax.so.
+    korvax::InstallQtUiServices();
+    if (argc < 2 || std::string(argv[1]) == "list") {
+        std::printf("usage: screenshot <dialog>|all [output.png]\ndialogs:");
+        for (const auto& [name, open] : Dialogs()) std::printf(" %s", name.c_str());
+        std::printf("\n");
+        return argc < 2 ? 2 : 0;
+    }
+    const std::string wanted = argv[1];
+    if (wanted != "all" && !Dialogs().count(wanted)) {
+        std::fprintf(stderr, "screenshot: no dialog \"%s\" (see: screenshot list)\n", wanted.c_str());
+        return 2;
+    }
+    QDir().mkpath(QStringLiteral(ZLV_SCREENSHOT_DIR));
+    int failures = 0;
+    for (const auto& [name, open] : Dialogs()) {
+        if (wanted != "all" && name != wanted) continue;
+        const QString output = argc > 2 && wanted != "all"
+                                   ? QString::fromLocal8Bit(argv[2])
+                                   : QStringLiteral(ZLV_SCREENSHOT_DIR "/") + QString::fromStdString(name) + ".png";
+        if (Render(name, output)) {
+            std::printf("%s\n", output.toLocal8Bit().constData());
+        } else {
+            std::fprintf(stderr, "screenshot: %s did not render\n", name.c_str());
+            ++failures;
+        }
+    }
+    return failures ? 1 : 0;
+}
