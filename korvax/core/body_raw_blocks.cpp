@@ -18,8 +18,12 @@ constexpr int64_t kMinimumCondition = 1 + 2 + 2 + 3 + 4 * 4;
 
 void Skip(TBaseFile& stream, int64_t count)
 {
-    char buffer[8];
-    stream.Read(buffer, count);
+    char buffer[16];
+    while (count > 0) {
+        const int64_t part = count < int64_t(sizeof buffer) ? count : int64_t(sizeof buffer);
+        stream.Read(buffer, part);
+        count -= part;
+    }
 }
 
 void SkipString(TBaseFile& stream)
