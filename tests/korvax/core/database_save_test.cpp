@@ -356,3 +356,26 @@ TEST_F(DatabaseSaveTest, UnloadingSavesEveryModifiedDatabase)
 
 } // namespace
 } // namespace korvax::test
+
+namespace korvax::test {
+namespace {
+
+TEST_F(DatabaseSaveTest, TheFirstReadWriteAttachOfAFileMakesItsBackup)
+{
+    KORVAX_CloseDB(MakeSample("b.dbd"));
+    ::unlink(path("b.dbd_backup").c_str());
+    KORVAX_DB db = Open("b.dbd", nullptr, 1);
+    ASSERT_NE(db, nullptr);
+    EXPECT_FALSE(exists("b.dbd_backup")) << "not for a read-only attach";
+    KORVAX_CloseDB(db);
+    db = Open("b.dbd");
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(readFile("b.dbd_backup"), readFile("b.dbd"));
+    // A leftover temporary file of a crashed save is wiped on close.
+    writeFile("~b.dbd", "halb");
+    KORVAX_CloseDB(db);
+    EXPECT_FALSE(exists("~b.dbd"));
+}
+
+} // namespace
+} // namespace korvax::test
