@@ -47,10 +47,13 @@ int OpenInChild(char** argv)
     KORVAX_DB opened = KORVAX_OpenDB(argv[2], nullptr, 1, 0, nullptr, 3, 1, 0);
     const double open = Seconds(start);
     const long peak = StatusKb("VmHWM:");
+    const long held = StatusKb("VmRSS:");
     std::printf("open %.3f s = %.2f x decompress (target <= 1.35)%s\n", open, open / bareDecompress,
                 opened ? "" : " FAILED");
     std::printf("peak memory of the open %.1f MB = %.2f x plain body (target <= 3)\n", double(peak - before) / 1e3,
                 double(peak - before) * 1e3 / bodyBytes);
+    std::printf("held by the open database %.1f MB = %.2f x plain body\n", double(held - before) / 1e3,
+                double(held - before) * 1e3 / bodyBytes);
     KORVAX_CloseAllDBs();
     return opened ? 0 : 1;
 }
