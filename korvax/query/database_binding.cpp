@@ -36,6 +36,22 @@ const std::string* TDBManagerQueryDatabase::getValue(int32_t entry, int32_t fiel
     return info ? db_.GetValue(entry, *info) : nullptr;
 }
 
+bool TDBManagerQueryDatabase::entryValues(int32_t entry, std::span<const std::string>& values) const
+{
+    // The same lookups as GetValue, once for all fields of the entry.
+    values = {};
+    const TDBCategoryData* found = entry >= 0 ? db_.GetEntry(entry) : nullptr;
+    if (const TDBRecordData* data = found ? db_.GetRecordData(found->dataKey) : nullptr)
+        values = data->values;
+    return true;
+}
+
+int32_t TDBManagerQueryDatabase::valueSlot(int32_t field) const
+{
+    const TDBFieldInfo* info = db_.Field(field);
+    return info ? info->valuePosition : -1;
+}
+
 bool TDBManagerQueryDatabase::entryName(int32_t entry, std::string& name) const
 {
     if (!db_.GetEntry(entry))

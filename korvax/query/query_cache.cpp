@@ -1,5 +1,6 @@
 #include "korvax/query/query_cache.h"
 
+#include "korvax/query/filter_program.h"
 #include "korvax/query/filter_text.h"
 #include "platform/text.h"
 #include "platform/ui_services.h"
@@ -69,6 +70,8 @@ QX_QueryCache::QX_QueryCache(QX_Database& database, std::string_view text, bool 
             DefineField(QX_MakeIdentifier(zlv::lower1252(database.fieldName(index))), false, index);
     }
     firstError_ = Parse(queryText_);
+    if (!firstError_ && tree())
+        program_ = QX_FilterProgram::compile(*tree(), database);
 }
 
 QX_QueryCache::~QX_QueryCache()
@@ -137,6 +140,14 @@ bool QX_QueryCache::EvaluateEntry(int32_t entryId)
     if (firstError_)
         return false;
     bool truth = false;
+    if (program_ && program_->source() == tree() && program_->fieldCount() == database_.fieldCount()) {
+        const char* error = nestingExhausted() ? kEvaluationTooDeep : program_->evaluate(database_, entryId, truth);
+        if (error) {
+            firstError_ = error;
+            return false;
+        }
+        return truth;
+    }
     if (const char* error = EvaluateBool(truth)) {
         firstError_ = error;
         return false;

@@ -16,6 +16,8 @@
 
 namespace korvax::query {
 
+class QX_FilterProgram;
+
 // An output file of WriteTextFile; closed when the runtime ends.
 struct TQXWriteTextFile {
     std::string fileName; // as the script gave it
@@ -71,6 +73,7 @@ private:
     bool scriptMode_;
     std::vector<int32_t> resultList_;
     std::vector<std::unique_ptr<TQXWriteTextFile>> outputFiles_;
+    std::unique_ptr<QX_FilterProgram> program_; // filter mode: the parsed filter compiled, when it can be
     struct LastRead {
         bool valid = false;
         int32_t entry = -1;
@@ -83,6 +86,12 @@ private:
 // Defines "PI", "CR", "TAB" and the 19 built-in functions in the runtime's
 // local table.
 void QX_DefineBuiltins(QX_QueryCache& runtime);
+
+// The built-ins that only test two texts (StrStartsWith, StrFindWildCard)
+// as plain functions, so filters call them without building argument texts
+// and a "1" or "0" result; null for every other function.
+using QX_TextTest = bool (*)(std::string_view text, std::string_view pattern);
+QX_TextTest QX_PureTextTest(QX_BuiltinFunction function);
 
 // Reads a date text from its end (day, month, year); -1 when it is none.
 int32_t QX_DateTextToNumber(std::string_view text, int& day, int& month, int& year, char& separator);
