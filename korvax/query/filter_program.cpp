@@ -2,6 +2,7 @@
 
 #include "platform/text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -68,13 +69,23 @@ int32_t QX_FilterProgram::add(const QX_Expression& node, const QX_Database& data
         case kFieldDateTime:
         case kFieldDate:
         case kFieldTime:
+            // A range reads the same date twice; its key is computed once.
             out.op = Op::DateField;
+            out.keyOwner = static_cast<int32_t>(nodes_.size());
+            for (size_t i = 0; i < nodes_.size(); ++i) {
+                if (nodes_[i].op == Op::DateField && nodes_[i].field == out.field) {
+                    out.keyOwner = static_cast<int32_t>(i);
+                    break;
+                }
+            }
             break;
         default:
             out.op = Op::Field;
             break;
         }
         out.slot = database.valueSlot(out.field);
+        if (out.slot >= 0 && std::find(slots_.begin(), slots_.end(), out.slot) == slots_.end())
+            slots_.push_back(out.slot);
     } else if (auto* both = dynamic_cast<const QX_AndExpr*>(&node)) {
         out.op = Op::And;
         out.left = add(*both->left(), database);
@@ -122,10 +133,27 @@ int32_t QX_FilterProgram::add(const QX_Expression& node, const QX_Database& data
 
 const char* QX_FilterProgram::evaluate(const QX_Database& database, int32_t entry, bool& truth)
 {
+    std::span<const std::string> values;
+    const bool haveValues = database.entryValues(entry, values);
+    return evaluate(database, entry, haveValues, values, truth);
+}
+
+const char* QX_FilterProgram::evaluate(const QX_Database& database, int32_t entry, bool haveValues,
+                                       std::span<const std::string> values, bool& truth)
+{
     database_ = &database;
     entry_ = entry;
-    haveValues_ = database.entryValues(entry, values_);
+    ++pass_;
+    haveValues_ = haveValues;
+    values_ = values;
     return truthOf(root_, truth);
+}
+
+void QX_FilterProgram::prefetch(std::span<const std::string> values) const
+{
+    for (int32_t slot : slots_)
+        if (static_cast<size_t>(slot) < values.size())
+            __builtin_prefetch(&values[static_cast<size_t>(slot)]);
 }
 
 const char* QX_FilterProgram::truthOf(int32_t index, bool& truth)
@@ -196,10 +224,18 @@ const char* QX_FilterProgram::scalarOf(int32_t index, Scalar& out)
         } else if (const std::string* found = database_->getValue(entry_, node.field)) {
             stored = *found;
         }
-        if (node.op == Op::Field)
+        if (node.op == Op::Field) {
             out = {Scalar::Kind::Text, 0, stored};
-        else
-            out = {Scalar::Kind::Key, database_->dateSortKey(node.field, stored, false), {}};
+            return nullptr;
+        }
+        // Nothing the program runs can change the entry, so its key holds
+        // for the whole evaluation.
+        Node& owner = nodes_[static_cast<size_t>(node.keyOwner)];
+        if (owner.keyPass != pass_) {
+            owner.number = database_->dateSortKey(node.field, stored, false);
+            owner.keyPass = pass_;
+        }
+        out = {Scalar::Kind::Key, owner.number, {}};
         return nullptr;
     }
     case Op::Upcase: {

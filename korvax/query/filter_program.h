@@ -25,6 +25,12 @@ public:
 
     // The tree's truth for the entry, or the error text its evaluation gives.
     const char* evaluate(const QX_Database& database, int32_t entry, bool& truth);
+    // The same with the entry's stored values looked up already (haveValues
+    // as entryValues answered).
+    const char* evaluate(const QX_Database& database, int32_t entry, bool haveValues,
+                         std::span<const std::string> values, bool& truth);
+    // Starts loading the values the program reads, ahead of evaluate.
+    void prefetch(std::span<const std::string> values) const;
 
     // What the program was compiled from: another tree, or another number of
     // fields, and the program no longer applies.
@@ -40,6 +46,8 @@ private:
         int32_t right = -1;
         int32_t field = -1;
         int32_t slot = -1;
+        int32_t keyOwner = -1; // date fields: the first node reading the same field
+        uint64_t keyPass = 0;  // the evaluation whose key number holds
         long double number = 0;
         std::string text; // literals; the texts other nodes make, reused
         QX_TextTest test = nullptr;
@@ -59,10 +67,12 @@ private:
     const char* numberOf(int32_t index, const Scalar& value, long double& number);
 
     std::vector<Node> nodes_;
+    std::vector<int32_t> slots_; // every value slot a field node reads
     int32_t root_ = -1;
     const QX_Expression* source_ = nullptr;
     int32_t fieldCount_ = 0;
     bool failed_ = false;
+    uint64_t pass_ = 0;
 
     // The entry being evaluated.
     const QX_Database* database_ = nullptr;

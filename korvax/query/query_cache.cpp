@@ -5,6 +5,7 @@
 #include "platform/text.h"
 #include "platform/ui_services.h"
 
+#include <algorithm>
 #include <charconv>
 #include <unistd.h>
 
@@ -140,7 +141,7 @@ bool QX_QueryCache::EvaluateEntry(int32_t entryId)
     if (firstError_)
         return false;
     bool truth = false;
-    if (program_ && program_->source() == tree() && program_->fieldCount() == database_.fieldCount()) {
+    if (programApplies()) {
         const char* error = nestingExhausted() ? kEvaluationTooDeep : program_->evaluate(database_, entryId, truth);
         if (error) {
             firstError_ = error;
@@ -153,6 +154,49 @@ bool QX_QueryCache::EvaluateEntry(int32_t entryId)
         return false;
     }
     return truth;
+}
+
+bool QX_QueryCache::programApplies() const
+{
+    return program_ && program_->source() == tree() && program_->fieldCount() == database_.fieldCount();
+}
+
+void QX_QueryCache::SelectEntries(const std::vector<int32_t>& candidates, std::vector<int32_t>& selected)
+{
+    if (!programApplies()) {
+        for (int32_t id : candidates)
+            if (EvaluateEntry(id))
+                selected.push_back(id);
+        return;
+    }
+    // Nothing a compiled filter runs changes the database, so values looked
+    // up for a batch stay valid while it is tested.
+    constexpr size_t kBatch = 64;
+    std::span<const std::string> values[kBatch];
+    bool haveValues[kBatch];
+    for (size_t start = 0; start < candidates.size(); start += kBatch) {
+        const size_t count = std::min(kBatch, candidates.size() - start);
+        if (!firstError_) {
+            for (size_t i = 0; i < count; ++i) {
+                haveValues[i] = database_.entryValues(candidates[start + i], values[i]);
+                if (haveValues[i])
+                    program_->prefetch(values[i]);
+            }
+        }
+        for (size_t i = 0; i < count; ++i) {
+            const int32_t id = candidates[start + i];
+            currentEntry_ = id;
+            if (firstError_)
+                continue;
+            bool truth = false;
+            const char* error = nestingExhausted() ? kEvaluationTooDeep
+                                                   : program_->evaluate(database_, id, haveValues[i], values[i], truth);
+            if (error)
+                firstError_ = error;
+            else if (truth)
+                selected.push_back(id);
+        }
+    }
 }
 
 } // namespace korvax::query

@@ -39,6 +39,10 @@ public:
     // Makes the id the current entry and tests the query for it. After the
     // first error every entry is false.
     bool EvaluateEntry(int32_t entryId);
+    // Tests the candidates in order exactly as EvaluateEntry does one by one,
+    // appending those that pass. A compiled filter looks a batch of entries
+    // up before testing them, so that their memory loads overlap.
+    void SelectEntries(const std::vector<int32_t>& candidates, std::vector<int32_t>& selected);
 
     const char* firstError() const { return firstError_; }
     void setTestMode(bool on) { testMode_ = on; }
@@ -59,6 +63,9 @@ public:
 
 protected:
     void evaluationStarting() override { lastRead_.valid = false; }
+
+private:
+    bool programApplies() const;
 
 private:
     int32_t currentEntry_;
