@@ -156,6 +156,13 @@ void QX_FilterProgram::prefetch(std::span<const std::string> values) const
             __builtin_prefetch(&values[static_cast<size_t>(slot)]);
 }
 
+void QX_FilterProgram::prefetchTexts(std::span<const std::string> values) const
+{
+    for (int32_t slot : slots_)
+        if (static_cast<size_t>(slot) < values.size())
+            __builtin_prefetch(values[static_cast<size_t>(slot)].data());
+}
+
 const char* QX_FilterProgram::truthOf(int32_t index, bool& truth)
 {
     const Node& node = nodes_[static_cast<size_t>(index)];
@@ -310,8 +317,14 @@ const char* QX_FilterProgram::numberOf(int32_t index, const Scalar& value, long 
     case Scalar::Kind::Key:
         break;
     }
-    if (plainWhole(value.number)) {
-        number = value.number;
+    // Below 10^18 the key's text is the key rounded to a whole number, and
+    // reads back exactly. Adding and taking away 1.5 * 2^63 rounds an
+    // extended number below 2^62 to a whole one as nearbyint would, without
+    // a change of the rounding control.
+    if (value.number > -1e18L && value.number < 1e18L) {
+        constexpr long double kRounder = 13835058055282163712.0L;
+        const long double shifted = value.number + kRounder;
+        number = shifted - kRounder;
         return nullptr;
     }
     return QX_TextToNumber(textOf(index, value), number);

@@ -29,8 +29,10 @@ public:
     // as entryValues answered).
     const char* evaluate(const QX_Database& database, int32_t entry, bool haveValues,
                          std::span<const std::string> values, bool& truth);
-    // Starts loading the values the program reads, ahead of evaluate.
+    // Start loading the values the program reads, ahead of evaluate: first
+    // the value objects, then (once those are in) texts kept outside them.
     void prefetch(std::span<const std::string> values) const;
+    void prefetchTexts(std::span<const std::string> values) const;
 
     // What the program was compiled from: another tree, or another number of
     // fields, and the program no longer applies.

@@ -182,6 +182,9 @@ void QX_QueryCache::SelectEntries(const std::vector<int32_t>& candidates, std::v
                 if (haveValues[i])
                     program_->prefetch(values[i]);
             }
+            for (size_t i = 0; i < count; ++i)
+                if (haveValues[i])
+                    program_->prefetchTexts(values[i]);
         }
         for (size_t i = 0; i < count; ++i) {
             const int32_t id = candidates[start + i];
