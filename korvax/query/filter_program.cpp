@@ -17,6 +17,17 @@ bool plainWhole(long double key)
     return key > -1e18L && key < 1e18L && key == static_cast<long double>(static_cast<int64_t>(key));
 }
 
+// Below 10^18 a key's text is the key rounded to a whole number, and reads
+// back exactly. Adding and taking away 1.5 * 2^63 rounds an extended number
+// below 2^62 to a whole one as nearbyint would, without a change of the
+// rounding control.
+long double wholeKey(long double key)
+{
+    constexpr long double kRounder = 13835058055282163712.0L;
+    const long double shifted = key + kRounder;
+    return shifted - kRounder;
+}
+
 bool holds(int32_t kindCode, int sign)
 {
     switch (kindCode) {
@@ -102,6 +113,8 @@ int32_t QX_FilterProgram::add(const QX_Expression& node, const QX_Database& data
         out.kindCode = compare->KindCode();
         out.left = add(*compare->left(), database);
         out.right = add(*compare->right(), database);
+        out.keyWithNumber = !failed_ && nodes_[static_cast<size_t>(out.left)].op == Op::DateField &&
+                            nodes_[static_cast<size_t>(out.right)].op == Op::Number;
     } else if (auto* upcase = dynamic_cast<const QX_UpcaseExpr*>(&node)) {
         // Its operand is a text already (literal or field); anything that
         // would need a conversion first is left to the tree.
@@ -181,6 +194,16 @@ const char* QX_FilterProgram::truthOf(int32_t index, bool& truth)
         truth = !truth;
         return nullptr;
     case Op::Compare: {
+        if (node.keyWithNumber) {
+            // The common date test, without the general step's values.
+            const long double key = keyOf(nodes_[static_cast<size_t>(node.left)]);
+            if (key > -1e18L && key < 1e18L) {
+                const long double l = wholeKey(key);
+                const long double r = nodes_[static_cast<size_t>(node.right)].number;
+                truth = holds(node.kindCode, l < r ? -1 : (l > r ? 1 : 0));
+                return nullptr;
+            }
+        }
         Scalar left;
         Scalar right;
         if (const char* error = scalarOf(node.left, left))
@@ -223,28 +246,11 @@ const char* QX_FilterProgram::scalarOf(int32_t index, Scalar& out)
         out = {Scalar::Kind::Text, 0, node.text};
         return nullptr;
     case Op::Field:
-    case Op::DateField: {
-        std::string_view stored;
-        if (haveValues_) {
-            if (node.slot >= 0 && static_cast<size_t>(node.slot) < values_.size())
-                stored = values_[static_cast<size_t>(node.slot)];
-        } else if (const std::string* found = database_->getValue(entry_, node.field)) {
-            stored = *found;
-        }
-        if (node.op == Op::Field) {
-            out = {Scalar::Kind::Text, 0, stored};
-            return nullptr;
-        }
-        // Nothing the program runs can change the entry, so its key holds
-        // for the whole evaluation.
-        Node& owner = nodes_[static_cast<size_t>(node.keyOwner)];
-        if (owner.keyPass != pass_) {
-            owner.number = database_->dateSortKey(node.field, stored, false);
-            owner.keyPass = pass_;
-        }
-        out = {Scalar::Kind::Key, owner.number, {}};
+        out = {Scalar::Kind::Text, 0, storedValue(node)};
         return nullptr;
-    }
+    case Op::DateField:
+        out = {Scalar::Kind::Key, keyOf(node), {}};
+        return nullptr;
     case Op::Upcase: {
         Scalar operand;
         if (const char* error = scalarOf(node.left, operand))
@@ -282,6 +288,29 @@ const char* QX_FilterProgram::scalarOf(int32_t index, Scalar& out)
     return nullptr;
 }
 
+std::string_view QX_FilterProgram::storedValue(const Node& node) const
+{
+    if (haveValues_) {
+        if (node.slot >= 0 && static_cast<size_t>(node.slot) < values_.size())
+            return values_[static_cast<size_t>(node.slot)];
+        return {};
+    }
+    const std::string* found = database_->getValue(entry_, node.field);
+    return found ? std::string_view(*found) : std::string_view();
+}
+
+// Nothing the program runs can change the entry, so a date field's key holds
+// for the whole evaluation.
+long double QX_FilterProgram::keyOf(const Node& node)
+{
+    Node& owner = nodes_[static_cast<size_t>(node.keyOwner)];
+    if (owner.keyPass != pass_) {
+        owner.number = database_->dateSortKey(node.field, storedValue(node), false);
+        owner.keyPass = pass_;
+    }
+    return owner.number;
+}
+
 // The value as the tree's nodes see it: a number in its number text, a key
 // in its integer text (written into the node's own text, so two keys on one
 // comparison do not share a buffer).
@@ -317,14 +346,8 @@ const char* QX_FilterProgram::numberOf(int32_t index, const Scalar& value, long 
     case Scalar::Kind::Key:
         break;
     }
-    // Below 10^18 the key's text is the key rounded to a whole number, and
-    // reads back exactly. Adding and taking away 1.5 * 2^63 rounds an
-    // extended number below 2^62 to a whole one as nearbyint would, without
-    // a change of the rounding control.
     if (value.number > -1e18L && value.number < 1e18L) {
-        constexpr long double kRounder = 13835058055282163712.0L;
-        const long double shifted = value.number + kRounder;
-        number = shifted - kRounder;
+        number = wholeKey(value.number);
         return nullptr;
     }
     return QX_TextToNumber(textOf(index, value), number);

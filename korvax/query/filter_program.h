@@ -44,6 +44,7 @@ private:
     struct Node {
         Op op;
         int32_t kindCode = 0; // comparisons: which of the six
+        bool keyWithNumber = false; // comparisons: a date field (left) against a number literal (right)
         int32_t left = -1;
         int32_t right = -1;
         int32_t field = -1;
@@ -64,6 +65,8 @@ private:
 
     int32_t add(const QX_Expression& node, const QX_Database& database);
     const char* truthOf(int32_t index, bool& truth);
+    std::string_view storedValue(const Node& node) const;
+    long double keyOf(const Node& node);
     const char* scalarOf(int32_t index, Scalar& out);
     std::string_view textOf(int32_t index, const Scalar& value);
     const char* numberOf(int32_t index, const Scalar& value, long double& number);
