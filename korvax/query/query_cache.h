@@ -50,6 +50,8 @@ public:
     int32_t assignmentCount() const { return assignmentCount_; }
     const std::string& queryText() const { return queryText_; }
     bool scriptMode() const { return scriptMode_; }
+    // Whether the parsed filter runs as a compiled program (see filter_program.h).
+    bool filterCompiled() const { return programApplies(); }
 
     int32_t currentEntry() const { return currentEntry_; }
     void setCurrentEntry(int32_t id) { currentEntry_ = id; }
