@@ -38,13 +38,19 @@ void TPairVector::Resize(int32_t newSize)
 }
 
 THashMap::THashMap(int32_t requestedSize, THashPair defaultPair)
-    : buckets_(static_cast<std::size_t>(NextPrime(requestedSize))), defaultPair_(defaultPair)
+    : buckets_(static_cast<std::size_t>(NextPrime(requestedSize))),
+      bucketDivisor_(UINT64_MAX / static_cast<uint32_t>(buckets_.size()) + 1), defaultPair_(defaultPair)
 {
 }
 
 int32_t THashMap::BucketOf(int32_t key) const
 {
-    return static_cast<int32_t>(static_cast<uint32_t>(key) % static_cast<uint32_t>(buckets_.size()));
+    // Every lookup takes a remainder; two multiplications give the exact
+    // remainder of any 32-bit key by any 32-bit count (Lemire, Kaser and
+    // Kurz, "Faster remainder by direct computation", 2019).
+    const uint64_t fraction = bucketDivisor_ * static_cast<uint32_t>(key);
+    const auto count = static_cast<uint32_t>(buckets_.size());
+    return static_cast<int32_t>((static_cast<unsigned __int128>(fraction) * count) >> 64);
 }
 
 int32_t THashMap::bucketIndex(int32_t key) const

@@ -81,6 +81,7 @@ private:
     void freeOverflowSlot(int32_t index);
 
     std::vector<Slot> buckets_;
+    uint64_t bucketDivisor_; // for the remainder by the bucket count without a division (see BucketOf)
     std::vector<Slot> overflow_;
     std::vector<int32_t> freeOverflow_;
     THashPair defaultPair_;

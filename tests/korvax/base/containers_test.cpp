@@ -117,8 +117,9 @@ TEST(HashMap, ChainsKeepTheirOrderThroughRemovals)
         for (int32_t key : {1, 4, 7, 10, 13})
             map.Insert({&tag[key % 8], key});
         EXPECT_EQ(map.Remove({nullptr, c.removed}), c.removed != 2) << c.removed;
-        if (c.inserted)
+        if (c.inserted) {
             EXPECT_TRUE(map.Insert({&tag[c.inserted % 8], c.inserted}));
+        }
         TPairVector all(0, 10);
         ASSERT_EQ(map.GetAll(all), static_cast<int32_t>(c.expected.size())) << c.removed;
         for (size_t i = 0; i < c.expected.size(); ++i) {
@@ -128,6 +129,24 @@ TEST(HashMap, ChainsKeepTheirOrderThroughRemovals)
         }
         EXPECT_EQ(map.Lookup({nullptr, c.removed}).value, nullptr);
         EXPECT_EQ(map.Count(), static_cast<int32_t>(c.expected.size()));
+    }
+}
+
+// Buckets are the key's unsigned value modulo the bucket count, for every key.
+TEST(HashMap, BucketIsTheRemainderOfTheUnsignedKey)
+{
+    for (int32_t size : {1, 3, 63, 3331, 65929, 250799}) {
+        const THashMap map(size);
+        const auto count = static_cast<uint32_t>(map.BucketCount());
+        for (int64_t key : {0LL, 1LL, 2LL, 66LL, 67LL, 68LL, 250798LL, 250799LL, 250800LL, 2147483647LL,
+                            -2147483648LL, -1LL, -2LL, -250799LL, 123456789LL, -987654321LL}) {
+            const auto k = static_cast<int32_t>(key);
+            EXPECT_EQ(map.BucketOf(k), static_cast<int32_t>(static_cast<uint32_t>(k) % count)) << size << " " << key;
+        }
+        for (uint32_t step = 0; step < 100000; ++step) {
+            const auto k = static_cast<int32_t>(step * 2654435761u);
+            ASSERT_EQ(map.BucketOf(k), static_cast<int32_t>(static_cast<uint32_t>(k) % count)) << size << " " << k;
+        }
     }
 }
 
