@@ -8,7 +8,6 @@
 // order in which the tables are stored, so it must not change.
 
 #include <cstdint>
-#include <forward_list>
 #include <vector>
 
 namespace korvax {
@@ -66,9 +65,25 @@ public:
     const THashPair& DefaultPair() const { return defaultPair_; }
 
 private:
-    const std::forward_list<THashPair>& bucket(int32_t key) const;
+    // A chain is its newest pair, held in the bucket array itself, then its
+    // older pairs in the overflow slots. Tables are looked up far more often
+    // than they change, and keys are mostly one per bucket: a lookup then
+    // reads one slot of one array.
+    struct Slot {
+        THashPair pair;
+        int32_t next = kEmpty; // overflow index of the next older pair, kEnd, or kEmpty (bucket only)
+    };
+    static constexpr int32_t kEnd = -1;
+    static constexpr int32_t kEmpty = -2;
 
-    std::vector<std::forward_list<THashPair>> buckets_;
+    int32_t bucketIndex(int32_t key) const;
+    int32_t newOverflowSlot(const Slot& slot);
+    void freeOverflowSlot(int32_t index);
+
+    std::vector<Slot> buckets_;
+    uint64_t bucketDivisor_; // for the remainder by the bucket count without a division (see BucketOf)
+    std::vector<Slot> overflow_;
+    std::vector<int32_t> freeOverflow_;
     THashPair defaultPair_;
     int32_t count_ = 0;
 };

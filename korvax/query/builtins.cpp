@@ -43,7 +43,7 @@ long numberOf(std::string_view text)
 
 const char* flag(std::string& result, bool value)
 {
-    result = value ? "1" : "0";
+    result.assign(1, value ? '1' : '0');
     return nullptr;
 }
 
@@ -64,34 +64,42 @@ size_t findFrom(std::string_view text, std::string_view search, size_t start, bo
 
 // ---- texts
 
-const char* strStartsWith(std::string& result, void*, Args a)
+bool startsWith(std::string_view text, std::string_view prefix)
 {
-    return flag(result, std::string_view(a[0]).starts_with(a[1]));
+    return text.starts_with(prefix);
 }
 
 // Pieces between stars are searched in order, each from the end of the
 // previous match; no anchoring, no backtracking.
-const char* strFindWildCard(std::string& result, void*, Args a)
+bool findWildCard(std::string_view text, std::string_view pattern)
 {
-    const std::string& text = a[0];
-    const std::string& pattern = a[1];
-    if (text.empty() || pattern.find_first_not_of('*') == std::string::npos)
-        return flag(result, false);
+    if (text.empty() || pattern.find_first_not_of('*') == std::string_view::npos)
+        return false;
     size_t position = 0;
     size_t begin = 0;
     while (begin <= pattern.size()) {
         size_t end = pattern.find('*', begin);
-        if (end == std::string::npos)
+        if (end == std::string_view::npos)
             end = pattern.size();
         if (end > begin) {
-            const size_t found = text.find(std::string_view(pattern).substr(begin, end - begin), position);
-            if (found == std::string::npos)
-                return flag(result, false);
+            const size_t found = text.find(pattern.substr(begin, end - begin), position);
+            if (found == std::string_view::npos)
+                return false;
             position = found + (end - begin);
         }
         begin = end + 1;
     }
-    return flag(result, true);
+    return true;
+}
+
+const char* strStartsWith(std::string& result, void*, Args a)
+{
+    return flag(result, startsWith(a[0], a[1]));
+}
+
+const char* strFindWildCard(std::string& result, void*, Args a)
+{
+    return flag(result, findWildCard(a[0], a[1]));
 }
 
 const char* strLength(std::string& result, void*, Args a)
@@ -443,6 +451,15 @@ void QX_DefineBuiltins(QX_QueryCache& runtime)
     runtime.DefineString("TAB", false, "\t");
     for (const Builtin& builtin : kBuiltins)
         runtime.DefineFunction(builtin.name, false, builtin.function, &runtime, builtin.argumentCount);
+}
+
+QX_TextTest QX_PureTextTest(QX_BuiltinFunction function)
+{
+    if (function == strStartsWith)
+        return startsWith;
+    if (function == strFindWildCard)
+        return findWildCard;
+    return nullptr;
 }
 
 } // namespace korvax::query

@@ -36,6 +36,22 @@ const std::string* TDBManagerQueryDatabase::getValue(int32_t entry, int32_t fiel
     return info ? db_.GetValue(entry, *info) : nullptr;
 }
 
+bool TDBManagerQueryDatabase::entryValues(int32_t entry, std::span<const std::string>& values) const
+{
+    // The same lookups as GetValue, once for all fields of the entry.
+    values = {};
+    const TDBCategoryData* found = entry >= 0 ? db_.GetEntry(entry) : nullptr;
+    if (const TDBRecordData* data = found ? db_.GetRecordData(found->dataKey) : nullptr)
+        values = data->values;
+    return true;
+}
+
+int32_t TDBManagerQueryDatabase::valueSlot(int32_t field) const
+{
+    const TDBFieldInfo* info = db_.Field(field);
+    return info ? info->valuePosition : -1;
+}
+
 bool TDBManagerQueryDatabase::entryName(int32_t entry, std::string& name) const
 {
     if (!db_.GetEntry(entry))
@@ -57,7 +73,7 @@ namespace {
 // the field comparison reads it; false for any other text.
 bool plainDateSortKey(std::string_view stored, int16_t type, long double& key)
 {
-    long double parts[7];
+    int64_t parts[7];
     int count = 0;
     size_t i = 0;
     while (count < 7) {
@@ -67,7 +83,7 @@ bool plainDateSortKey(std::string_view stored, int16_t type, long double& key)
             n = n * 10 + (stored[i] - '0');
         if (digits == 0)
             return false;
-        parts[count++] = static_cast<long double>(n);
+        parts[count++] = n;
         if (i == stored.size())
             break;
         if (stored[i] != '.')
@@ -80,6 +96,14 @@ bool plainDateSortKey(std::string_view stored, int16_t type, long double& key)
         parts[3] = parts[4] = parts[5] = parts[6] = 0;
     else if (type == kFieldTime)
         parts[0] = parts[1] = parts[2] = 0;
+    // Every part has at most 9 digits. With a year below 900,000 and a month
+    // and day below 1000 the sum stays below 2^63, where the extended sum is
+    // exact too, so whole-number arithmetic gives the very same key.
+    if (parts[2] < 900000 && parts[1] < 1000 && parts[0] < 1000) {
+        key = static_cast<long double>(parts[2] * 10000000000000 + parts[1] * 100000000000 + parts[0] * 1000000000 +
+                                       parts[3] * 10000000 + parts[4] * 100000 + parts[5] * 1000 + parts[6]);
+        return true;
+    }
     key = parts[2] * 1e13L + parts[1] * 1e11L + parts[0] * 1e9L + parts[3] * 1e7L + parts[4] * 1e5L +
           parts[5] * 1e3L + parts[6];
     return true;
@@ -175,9 +199,7 @@ bool QX_SelectByFilter(TDBManager& db, std::string_view filter, const std::vecto
     }
     TDBManagerQueryDatabase binding(db);
     QX_QueryCache runtime(binding, filter, false);
-    for (int32_t id : candidates)
-        if (runtime.EvaluateEntry(id))
-            selected.push_back(id);
+    runtime.SelectEntries(candidates, selected);
     if (runtime.firstError()) {
         if (error)
             *error = runtime.firstError();

@@ -19,6 +19,8 @@ public:
     int fieldType(int32_t field) const override;
     int32_t currentEntryId() const override;
     const std::string* getValue(int32_t entry, int32_t field) const override;
+    bool entryValues(int32_t entry, std::span<const std::string>& values) const override;
+    int32_t valueSlot(int32_t field) const override;
     bool entryName(int32_t entry, std::string& name) const override;
     bool setData(int32_t entry, int32_t field, std::string_view text) override;
     long double dateSortKey(int32_t field, std::string_view text, bool normalizeFirst) const override;

@@ -98,6 +98,8 @@ public:
     const char* KindName() const override { return "fnc"; }
     const char* Evaluate(QX_Value& out) override;
     void Print(std::ostream& out, int level) const override;
+    const QX_FunctionDef& function() const { return *function_; }
+    const QX_Expression* argument(int i) const { return arguments_[static_cast<size_t>(i)].get(); }
 
 private:
     QX_FunctionDef* function_;
@@ -114,6 +116,7 @@ public:
     const char* Evaluate(QX_Value& out) override;
     void Print(std::ostream& out, int level) const override;
     const char* Assign(const QX_Value& value) override;
+    int32_t index() const { return index_; }
 
 private:
     QueryExpr* owner_;
@@ -142,6 +145,7 @@ class QX_UnaryExpr : public QX_Expression {
 public:
     explicit QX_UnaryExpr(QX_Node operand);
     void Print(std::ostream& out, int level) const override;
+    const QX_Expression& operand() const { return *operand_; }
 
 protected:
     QX_Node operand_;
@@ -151,6 +155,8 @@ class QX_BinaryExpr : public QX_Expression {
 public:
     QX_BinaryExpr(QX_Node left, QX_Node right);
     void Print(std::ostream& out, int level) const override;
+    const QX_Expression* left() const { return left_.get(); }
+    const QX_Expression* right() const { return right_.get(); }
 
 protected:
     QX_Node left_;

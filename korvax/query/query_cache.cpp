@@ -1,9 +1,11 @@
 #include "korvax/query/query_cache.h"
 
+#include "korvax/query/filter_program.h"
 #include "korvax/query/filter_text.h"
 #include "platform/text.h"
 #include "platform/ui_services.h"
 
+#include <algorithm>
 #include <charconv>
 #include <unistd.h>
 
@@ -69,6 +71,8 @@ QX_QueryCache::QX_QueryCache(QX_Database& database, std::string_view text, bool 
             DefineField(QX_MakeIdentifier(zlv::lower1252(database.fieldName(index))), false, index);
     }
     firstError_ = Parse(queryText_);
+    if (!firstError_ && tree())
+        program_ = QX_FilterProgram::compile(*tree(), database);
 }
 
 QX_QueryCache::~QX_QueryCache()
@@ -137,11 +141,65 @@ bool QX_QueryCache::EvaluateEntry(int32_t entryId)
     if (firstError_)
         return false;
     bool truth = false;
+    if (programApplies()) {
+        const char* error = nestingExhausted() ? kEvaluationTooDeep : program_->evaluate(database_, entryId, truth);
+        if (error) {
+            firstError_ = error;
+            return false;
+        }
+        return truth;
+    }
     if (const char* error = EvaluateBool(truth)) {
         firstError_ = error;
         return false;
     }
     return truth;
+}
+
+bool QX_QueryCache::programApplies() const
+{
+    return program_ && program_->source() == tree() && program_->fieldCount() == database_.fieldCount();
+}
+
+void QX_QueryCache::SelectEntries(const std::vector<int32_t>& candidates, std::vector<int32_t>& selected)
+{
+    if (!programApplies()) {
+        for (int32_t id : candidates)
+            if (EvaluateEntry(id))
+                selected.push_back(id);
+        return;
+    }
+    // Nothing a compiled filter runs changes the database, so values looked
+    // up for a batch stay valid while it is tested.
+    constexpr size_t kBatch = 64;
+    std::span<const std::string> values[kBatch];
+    bool haveValues[kBatch];
+    for (size_t start = 0; start < candidates.size(); start += kBatch) {
+        const size_t count = std::min(kBatch, candidates.size() - start);
+        if (!firstError_) {
+            for (size_t i = 0; i < count; ++i) {
+                haveValues[i] = database_.entryValues(candidates[start + i], values[i]);
+                if (haveValues[i])
+                    program_->prefetch(values[i]);
+            }
+            for (size_t i = 0; i < count; ++i)
+                if (haveValues[i])
+                    program_->prefetchTexts(values[i]);
+        }
+        for (size_t i = 0; i < count; ++i) {
+            const int32_t id = candidates[start + i];
+            currentEntry_ = id;
+            if (firstError_)
+                continue;
+            bool truth = false;
+            const char* error = nestingExhausted() ? kEvaluationTooDeep
+                                                   : program_->evaluate(database_, id, haveValues[i], values[i], truth);
+            if (error)
+                firstError_ = error;
+            else if (truth)
+                selected.push_back(id);
+        }
+    }
 }
 
 } // namespace korvax::query

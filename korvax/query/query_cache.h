@@ -16,6 +16,8 @@
 
 namespace korvax::query {
 
+class QX_FilterProgram;
+
 // An output file of WriteTextFile; closed when the runtime ends.
 struct TQXWriteTextFile {
     std::string fileName; // as the script gave it
@@ -37,6 +39,10 @@ public:
     // Makes the id the current entry and tests the query for it. After the
     // first error every entry is false.
     bool EvaluateEntry(int32_t entryId);
+    // Tests the candidates in order exactly as EvaluateEntry does one by one,
+    // appending those that pass. A compiled filter looks a batch of entries
+    // up before testing them, so that their memory loads overlap.
+    void SelectEntries(const std::vector<int32_t>& candidates, std::vector<int32_t>& selected);
 
     const char* firstError() const { return firstError_; }
     void setTestMode(bool on) { testMode_ = on; }
@@ -44,6 +50,8 @@ public:
     int32_t assignmentCount() const { return assignmentCount_; }
     const std::string& queryText() const { return queryText_; }
     bool scriptMode() const { return scriptMode_; }
+    // Whether the parsed filter runs as a compiled program (see filter_program.h).
+    bool filterCompiled() const { return programApplies(); }
 
     int32_t currentEntry() const { return currentEntry_; }
     void setCurrentEntry(int32_t id) { currentEntry_ = id; }
@@ -59,6 +67,9 @@ protected:
     void evaluationStarting() override { lastRead_.valid = false; }
 
 private:
+    bool programApplies() const;
+
+private:
     int32_t currentEntry_;
     QX_Database& database_;
     const char* firstError_ = nullptr;
@@ -71,6 +82,7 @@ private:
     bool scriptMode_;
     std::vector<int32_t> resultList_;
     std::vector<std::unique_ptr<TQXWriteTextFile>> outputFiles_;
+    std::unique_ptr<QX_FilterProgram> program_; // filter mode: the parsed filter compiled, when it can be
     struct LastRead {
         bool valid = false;
         int32_t entry = -1;
@@ -83,6 +95,12 @@ private:
 // Defines "PI", "CR", "TAB" and the 19 built-in functions in the runtime's
 // local table.
 void QX_DefineBuiltins(QX_QueryCache& runtime);
+
+// The built-ins that only test two texts (StrStartsWith, StrFindWildCard)
+// as plain functions, so filters call them without building argument texts
+// and a "1" or "0" result; null for every other function.
+using QX_TextTest = bool (*)(std::string_view text, std::string_view pattern);
+QX_TextTest QX_PureTextTest(QX_BuiltinFunction function);
 
 // Reads a date text from its end (day, month, year); -1 when it is none.
 int32_t QX_DateTextToNumber(std::string_view text, int& day, int& month, int& year, char& separator);

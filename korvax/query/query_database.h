@@ -3,6 +3,7 @@
 // object is bound through an adapter; tests use a small table in memory.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,13 @@ public:
     // The stored value of a field of an entry, or null when there is none;
     // valid until the database changes.
     virtual const std::string* getValue(int32_t entry, int32_t field) const = 0;
+    // Filters read several fields of each entry: these give all stored values
+    // of an entry with one lookup (empty when it has none), a field's value
+    // sitting at its valueSlot (outside the span: no value). False when the
+    // database offers no such access; getValue is then used. Valid until the
+    // database changes.
+    virtual bool entryValues(int32_t, std::span<const std::string>&) const { return false; }
+    virtual int32_t valueSlot(int32_t) const { return -1; }
     // The entry's text or name; false when there is no such entry.
     virtual bool entryName(int32_t entry, std::string& name) const = 0;
     // Stores a value as a host would (display form in); false on failure.

@@ -48,11 +48,16 @@ void QueryExpr::Clear()
     tree_.reset();
 }
 
+bool QueryExpr::nestingExhausted()
+{
+    return evaluationNesting >= kMaxEvaluationNesting;
+}
+
 const char* QueryExpr::evaluate(QX_Value& value)
 {
     if (!tree_)
         return kNoQuery;
-    if (evaluationNesting >= kMaxEvaluationNesting)
+    if (nestingExhausted())
         return kEvaluationTooDeep;
     struct Nesting {
         Nesting() { ++evaluationNesting; }

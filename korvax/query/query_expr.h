@@ -30,6 +30,7 @@ public:
     const char* Parse(std::string_view text);
     void Clear();
     bool hasTree() const { return tree_ != nullptr; }
+    const QX_Expression* tree() const { return tree_.get(); }
 
     const char* EvaluateBool(bool& result);
     // result is the value as text (empty for no value).
@@ -54,6 +55,9 @@ public:
 protected:
     // Called before every evaluation of the tree.
     virtual void evaluationStarting() {}
+    // True when runtimes already evaluate inside each other as deep as
+    // allowed; an evaluation then fails with kEvaluationTooDeep.
+    static bool nestingExhausted();
 
 private:
     const char* evaluate(QX_Value& value);

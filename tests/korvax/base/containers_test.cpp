@@ -95,6 +95,61 @@ TEST(HashMap, LookupRemoveAndClear)
     EXPECT_EQ(map.Lookup({nullptr, 68}).key, -99);
 }
 
+// Removing the newest, a middle or the oldest pair of a chain, and inserting
+// again, keeps the remaining pairs newest first with their values.
+TEST(HashMap, ChainsKeepTheirOrderThroughRemovals)
+{
+    struct Case {
+        int32_t removed;
+        int32_t inserted; // 0: none
+        std::vector<int32_t> expected;
+    };
+    const Case cases[] = {
+        {13, 0, {10, 7, 4, 1}},
+        {7, 0, {13, 10, 4, 1}},
+        {1, 0, {13, 10, 7, 4}},
+        {13, 16, {16, 10, 7, 4, 1}},
+        {4, 16, {16, 13, 10, 7, 1}},
+        {2, 0, {13, 10, 7, 4, 1}},
+    };
+    for (const Case& c : cases) {
+        THashMap map(3);
+        for (int32_t key : {1, 4, 7, 10, 13})
+            map.Insert({&tag[key % 8], key});
+        EXPECT_EQ(map.Remove({nullptr, c.removed}), c.removed != 2) << c.removed;
+        if (c.inserted) {
+            EXPECT_TRUE(map.Insert({&tag[c.inserted % 8], c.inserted}));
+        }
+        TPairVector all(0, 10);
+        ASSERT_EQ(map.GetAll(all), static_cast<int32_t>(c.expected.size())) << c.removed;
+        for (size_t i = 0; i < c.expected.size(); ++i) {
+            EXPECT_EQ(all[static_cast<int32_t>(i)].key, c.expected[i]) << c.removed << " " << i;
+            EXPECT_EQ(all[static_cast<int32_t>(i)].value, &tag[c.expected[i] % 8]) << c.removed << " " << i;
+            EXPECT_EQ(map.Lookup({nullptr, c.expected[i]}).value, &tag[c.expected[i] % 8]);
+        }
+        EXPECT_EQ(map.Lookup({nullptr, c.removed}).value, nullptr);
+        EXPECT_EQ(map.Count(), static_cast<int32_t>(c.expected.size()));
+    }
+}
+
+// Buckets are the key's unsigned value modulo the bucket count, for every key.
+TEST(HashMap, BucketIsTheRemainderOfTheUnsignedKey)
+{
+    for (int32_t size : {1, 3, 63, 3331, 65929, 250799}) {
+        const THashMap map(size);
+        const auto count = static_cast<uint32_t>(map.BucketCount());
+        for (int64_t key : {0LL, 1LL, 2LL, 66LL, 67LL, 68LL, 250798LL, 250799LL, 250800LL, 2147483647LL,
+                            -2147483648LL, -1LL, -2LL, -250799LL, 123456789LL, -987654321LL}) {
+            const auto k = static_cast<int32_t>(key);
+            EXPECT_EQ(map.BucketOf(k), static_cast<int32_t>(static_cast<uint32_t>(k) % count)) << size << " " << key;
+        }
+        for (uint32_t step = 0; step < 100000; ++step) {
+            const auto k = static_cast<int32_t>(step * 2654435761u);
+            ASSERT_EQ(map.BucketOf(k), static_cast<int32_t>(static_cast<uint32_t>(k) % count)) << size << " " << k;
+        }
+    }
+}
+
 TEST(HashMap, NegativeKeyUsesItsUnsignedValue)
 {
     THashMap map(63);

@@ -139,5 +139,41 @@ TEST_F(BindingTest, ScriptFilesGoThroughTheHostsPathMapper)
     zlv::removeTree(folder);
 }
 
+// Selections test entries in batches over the stored values; across batch
+// ends, and up to and after an error, they select what walking the tree
+// entry by entry selects.
+TEST_F(BindingTest, SelectionsOverManyEntriesMatchEntryByEntry)
+{
+    for (int i = 0; i < 150; ++i) {
+        const std::string text = i == 100 ? "1e99999" : std::to_string(i);
+        const std::string day = std::to_string(1 + i % 28) + ".1.2008";
+        addBooking(category, text.c_str(), text.c_str(), day.c_str(), "1");
+    }
+    TDBManagerQueryDatabase binding(*db);
+    const std::vector<int32_t> candidates = binding.collectEntries();
+    for (const char* filter : {"\\eval{NAME|=|\"1\"|8} and \\eval{BELEG DATUM|<=|10.1.2008}",
+                               "\\eval{NAME|=|\"x\"} or name > 60"}) {
+        SCOPED_TRACE(filter);
+        // The tree walked entry by entry, stopping at its first error.
+        QX_QueryCache tree(binding, filter, false);
+        std::vector<int32_t> expected;
+        const char* error = nullptr;
+        for (int32_t id : candidates) {
+            tree.setCurrentEntry(id);
+            bool truth = false;
+            if (!error && !(error = tree.EvaluateBool(truth)) && truth)
+                expected.push_back(id);
+        }
+        QX_QueryCache atOnce(binding, filter, false);
+        EXPECT_TRUE(atOnce.filterCompiled());
+        std::vector<int32_t> selected;
+        atOnce.SelectEntries(candidates, selected);
+        EXPECT_EQ(selected, expected);
+        EXPECT_EQ(atOnce.firstError(), error);
+        EXPECT_EQ(atOnce.currentEntry(), candidates.back());
+        EXPECT_FALSE(expected.empty());
+    }
+}
+
 } // namespace
 } // namespace korvax::query

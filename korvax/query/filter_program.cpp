@@ -1,0 +1,356 @@
+#include "korvax/query/filter_program.h"
+
+#include "platform/text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace korvax::query {
+
+namespace {
+
+// Whole keys below 10^18 are written with all their digits, and read back
+// from those digits exactly: such a key is its own number.
+bool plainWhole(long double key)
+{
+    return key > -1e18L && key < 1e18L && key == static_cast<long double>(static_cast<int64_t>(key));
+}
+
+// Below 10^18 a key's text is the key rounded to a whole number, and reads
+// back exactly. Adding and taking away 1.5 * 2^63 rounds an extended number
+// below 2^62 to a whole one as nearbyint would, without a change of the
+// rounding control.
+long double wholeKey(long double key)
+{
+    constexpr long double kRounder = 13835058055282163712.0L;
+    const long double shifted = key + kRounder;
+    return shifted - kRounder;
+}
+
+bool holds(int32_t kindCode, int sign)
+{
+    switch (kindCode) {
+    case 22: return sign < 0;
+    case 23: return sign <= 0;
+    case 24: return sign == 0;
+    case 25: return sign != 0;
+    case 26: return sign >= 0;
+    case 27: return sign > 0;
+    }
+    return false;
+}
+
+} // namespace
+
+std::unique_ptr<QX_FilterProgram> QX_FilterProgram::compile(const QX_Expression& tree, const QX_Database& database)
+{
+    auto program = std::unique_ptr<QX_FilterProgram>(new QX_FilterProgram());
+    program->fieldCount_ = database.fieldCount();
+    program->root_ = program->add(tree, database);
+    if (program->failed_ || program->root_ < 0)
+        return nullptr;
+    program->source_ = &tree;
+    return program;
+}
+
+int32_t QX_FilterProgram::add(const QX_Expression& node, const QX_Database& database)
+{
+    if (failed_)
+        return -1;
+    Node out{};
+    if (auto* text = dynamic_cast<const QX_StrExpr*>(&node)) {
+        out.op = Op::Text;
+        out.text = text->text();
+    } else if (auto* number = dynamic_cast<const QX_NumExpr*>(&node)) {
+        out.op = Op::Number;
+        out.number = number->value();
+    } else if (auto* field = dynamic_cast<const QX_FIdxExpr*>(&node)) {
+        // Plain fields only: links read the linked entry, the entry name
+        // has no stored value.
+        out.field = field->index();
+        if (out.field < 0 || out.field >= fieldCount_) {
+            failed_ = true;
+            return -1;
+        }
+        switch (database.fieldType(out.field)) {
+        case kFieldLink:
+            failed_ = true;
+            return -1;
+        case kFieldDateTime:
+        case kFieldDate:
+        case kFieldTime:
+            // A range reads the same date twice; its key is computed once.
+            out.op = Op::DateField;
+            out.keyOwner = static_cast<int32_t>(nodes_.size());
+            for (size_t i = 0; i < nodes_.size(); ++i) {
+                if (nodes_[i].op == Op::DateField && nodes_[i].field == out.field) {
+                    out.keyOwner = static_cast<int32_t>(i);
+                    break;
+                }
+            }
+            break;
+        default:
+            out.op = Op::Field;
+            break;
+        }
+        out.slot = database.valueSlot(out.field);
+        if (out.slot >= 0 && std::find(slots_.begin(), slots_.end(), out.slot) == slots_.end())
+            slots_.push_back(out.slot);
+    } else if (auto* both = dynamic_cast<const QX_AndExpr*>(&node)) {
+        out.op = Op::And;
+        out.left = add(*both->left(), database);
+        out.right = add(*both->right(), database);
+    } else if (auto* either = dynamic_cast<const QX_OrExpr*>(&node)) {
+        out.op = Op::Or;
+        out.left = add(*either->left(), database);
+        out.right = add(*either->right(), database);
+    } else if (auto* negation = dynamic_cast<const QX_NotExpr*>(&node)) {
+        out.op = Op::Not;
+        out.left = add(negation->operand(), database);
+    } else if (auto* compare = dynamic_cast<const QX_CompareExpr*>(&node)) {
+        out.op = Op::Compare;
+        out.kindCode = compare->KindCode();
+        out.left = add(*compare->left(), database);
+        out.right = add(*compare->right(), database);
+        out.keyWithNumber = !failed_ && nodes_[static_cast<size_t>(out.left)].op == Op::DateField &&
+                            nodes_[static_cast<size_t>(out.right)].op == Op::Number;
+    } else if (auto* upcase = dynamic_cast<const QX_UpcaseExpr*>(&node)) {
+        // Its operand is a text already (literal or field); anything that
+        // would need a conversion first is left to the tree.
+        const QX_Expression& operand = upcase->operand();
+        if (!dynamic_cast<const QX_StrExpr*>(&operand) && !dynamic_cast<const QX_FIdxExpr*>(&operand)) {
+            failed_ = true;
+            return -1;
+        }
+        out.op = Op::Upcase;
+        out.left = add(operand, database);
+    } else if (auto* call = dynamic_cast<const QX_FncExpr*>(&node)) {
+        out.test = QX_PureTextTest(call->function().function);
+        if (!out.test || call->function().argumentCount != 2 || !call->argument(0) || !call->argument(1)) {
+            failed_ = true;
+            return -1;
+        }
+        out.op = Op::TextTest;
+        out.left = add(*call->argument(0), database);
+        out.right = add(*call->argument(1), database);
+    } else {
+        failed_ = true;
+        return -1;
+    }
+    if (failed_)
+        return -1;
+    nodes_.push_back(std::move(out));
+    return static_cast<int32_t>(nodes_.size() - 1);
+}
+
+const char* QX_FilterProgram::evaluate(const QX_Database& database, int32_t entry, bool& truth)
+{
+    std::span<const std::string> values;
+    const bool haveValues = database.entryValues(entry, values);
+    return evaluate(database, entry, haveValues, values, truth);
+}
+
+const char* QX_FilterProgram::evaluate(const QX_Database& database, int32_t entry, bool haveValues,
+                                       std::span<const std::string> values, bool& truth)
+{
+    database_ = &database;
+    entry_ = entry;
+    ++pass_;
+    haveValues_ = haveValues;
+    values_ = values;
+    return truthOf(root_, truth);
+}
+
+void QX_FilterProgram::prefetch(std::span<const std::string> values) const
+{
+    for (int32_t slot : slots_)
+        if (static_cast<size_t>(slot) < values.size())
+            __builtin_prefetch(&values[static_cast<size_t>(slot)]);
+}
+
+void QX_FilterProgram::prefetchTexts(std::span<const std::string> values) const
+{
+    for (int32_t slot : slots_)
+        if (static_cast<size_t>(slot) < values.size())
+            __builtin_prefetch(values[static_cast<size_t>(slot)].data());
+}
+
+const char* QX_FilterProgram::truthOf(int32_t index, bool& truth)
+{
+    const Node& node = nodes_[static_cast<size_t>(index)];
+    switch (node.op) {
+    case Op::And:
+        if (const char* error = truthOf(node.left, truth))
+            return error;
+        return truth ? truthOf(node.right, truth) : nullptr;
+    case Op::Or:
+        if (const char* error = truthOf(node.left, truth))
+            return error;
+        return truth ? nullptr : truthOf(node.right, truth);
+    case Op::Not:
+        if (const char* error = truthOf(node.left, truth))
+            return error;
+        truth = !truth;
+        return nullptr;
+    case Op::Compare: {
+        if (node.keyWithNumber) {
+            // The common date test, without the general step's values.
+            const long double key = keyOf(nodes_[static_cast<size_t>(node.left)]);
+            if (key > -1e18L && key < 1e18L) {
+                const long double l = wholeKey(key);
+                const long double r = nodes_[static_cast<size_t>(node.right)].number;
+                truth = holds(node.kindCode, l < r ? -1 : (l > r ? 1 : 0));
+                return nullptr;
+            }
+        }
+        Scalar left;
+        Scalar right;
+        if (const char* error = scalarOf(node.left, left))
+            return error;
+        if (const char* error = scalarOf(node.right, right))
+            return error;
+        int sign = 0;
+        if (left.kind == Scalar::Kind::Number || right.kind == Scalar::Kind::Number) {
+            long double l = 0;
+            long double r = 0;
+            if (const char* error = numberOf(node.left, left, l))
+                return error;
+            if (const char* error = numberOf(node.right, right, r))
+                return error;
+            sign = l < r ? -1 : (l > r ? 1 : 0);
+        } else {
+            sign = zlv::compareText(textOf(node.left, left), textOf(node.right, right));
+        }
+        truth = holds(node.kindCode, sign);
+        return nullptr;
+    }
+    default: {
+        Scalar value;
+        if (const char* error = scalarOf(index, value))
+            return error;
+        truth = value.kind == Scalar::Kind::Number ? value.number != 0 : !textOf(index, value).empty();
+        return nullptr;
+    }
+    }
+}
+
+const char* QX_FilterProgram::scalarOf(int32_t index, Scalar& out)
+{
+    Node& node = nodes_[static_cast<size_t>(index)];
+    switch (node.op) {
+    case Op::Number:
+        out = {Scalar::Kind::Number, node.number, {}};
+        return nullptr;
+    case Op::Text:
+        out = {Scalar::Kind::Text, 0, node.text};
+        return nullptr;
+    case Op::Field:
+        out = {Scalar::Kind::Text, 0, storedValue(node)};
+        return nullptr;
+    case Op::DateField:
+        out = {Scalar::Kind::Key, keyOf(node), {}};
+        return nullptr;
+    case Op::Upcase: {
+        Scalar operand;
+        if (const char* error = scalarOf(node.left, operand))
+            return error;
+        const std::string_view text = textOf(node.left, operand);
+        node.text.resize(text.size());
+        for (size_t i = 0; i < text.size(); ++i)
+            node.text[i] = zlv::toUpper1252(text[i]);
+        out = {Scalar::Kind::Text, 0, node.text};
+        return nullptr;
+    }
+    case Op::TextTest: {
+        Scalar text;
+        Scalar pattern;
+        if (const char* error = scalarOf(node.left, text))
+            return error;
+        if (const char* error = scalarOf(node.right, pattern))
+            return error;
+        // The built-in answers with the text "1" or "0".
+        const bool found = node.test(textOf(node.left, text), textOf(node.right, pattern));
+        out = {Scalar::Kind::Text, 0, found ? std::string_view("1") : std::string_view("0")};
+        return nullptr;
+    }
+    case Op::And:
+    case Op::Or:
+    case Op::Not:
+    case Op::Compare: {
+        bool truth = false;
+        if (const char* error = truthOf(index, truth))
+            return error;
+        out = {Scalar::Kind::Number, truth ? 1.0L : 0.0L, {}};
+        return nullptr;
+    }
+    }
+    return nullptr;
+}
+
+std::string_view QX_FilterProgram::storedValue(const Node& node) const
+{
+    if (haveValues_) {
+        if (node.slot >= 0 && static_cast<size_t>(node.slot) < values_.size())
+            return values_[static_cast<size_t>(node.slot)];
+        return {};
+    }
+    const std::string* found = database_->getValue(entry_, node.field);
+    return found ? std::string_view(*found) : std::string_view();
+}
+
+// Nothing the program runs can change the entry, so a date field's key holds
+// for the whole evaluation.
+long double QX_FilterProgram::keyOf(const Node& node)
+{
+    Node& owner = nodes_[static_cast<size_t>(node.keyOwner)];
+    if (owner.keyPass != pass_) {
+        owner.number = database_->dateSortKey(node.field, storedValue(node), false);
+        owner.keyPass = pass_;
+    }
+    return owner.number;
+}
+
+// The value as the tree's nodes see it: a number in its number text, a key
+// in its integer text (written into the node's own text, so two keys on one
+// comparison do not share a buffer).
+std::string_view QX_FilterProgram::textOf(int32_t index, const Scalar& value)
+{
+    switch (value.kind) {
+    case Scalar::Kind::Text:
+        return value.text;
+    case Scalar::Kind::Number:
+        return nodes_[static_cast<size_t>(index)].text = QX_NumberToText(value.number);
+    case Scalar::Kind::Key:
+        break;
+    }
+    std::string& text = nodes_[static_cast<size_t>(index)].text;
+    if (plainWhole(value.number) && !(value.number == 0 && std::signbit(value.number))) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<int64_t>(value.number));
+        text.assign(digits, end.ptr);
+    } else {
+        text = QX_IntegerText(value.number);
+    }
+    return text;
+}
+
+const char* QX_FilterProgram::numberOf(int32_t index, const Scalar& value, long double& number)
+{
+    switch (value.kind) {
+    case Scalar::Kind::Number:
+        number = value.number;
+        return nullptr;
+    case Scalar::Kind::Text:
+        return QX_TextToNumber(value.text, number);
+    case Scalar::Kind::Key:
+        break;
+    }
+    if (value.number > -1e18L && value.number < 1e18L) {
+        number = wholeKey(value.number);
+        return nullptr;
+    }
+    return QX_TextToNumber(textOf(index, value), number);
+}
+
+} // namespace korvax::query
