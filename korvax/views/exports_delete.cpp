@@ -20,6 +20,34 @@ constexpr int32_t kNoValue = -10;
 constexpr int32_t kDeleteCategories = 2;
 constexpr int32_t kDeleteRecords = 4;
 
+// Deletes the entries still standing below the deleted categories under
+// start (the removed nodes that have not been taken out yet).
+bool DeleteLeftBelow(TDBManager& db, TDBNode* start, void* messageWindow, bool& structureChanged,
+                     std::vector<TDBNode*>& touched)
+{
+    if (!start)
+        return true;
+    std::vector<int32_t> left;
+    const auto collect = [&](TDBNode& top) {
+        WalkBelow(top, [&](TDBNode& node) {
+            if (!node.removed && db.GetEntry(node.id))
+                left.push_back(node.id);
+            return true;
+        });
+    };
+    if (start->removed)
+        collect(*start);
+    WalkBelow(*start, [&](TDBNode& node) {
+        if (node.removed && node.isCategory)
+            collect(node);
+        return !node.removed;
+    });
+    for (int32_t id : left)
+        if (db.GetEntry(id) && !db.DeleteEntry(id, messageWindow, structureChanged, touched))
+            return false;
+    return true;
+}
+
 } // namespace
 
 extern "C" {
@@ -84,6 +112,10 @@ KORVAX_API int32_t KORVAX_DeleteRecord(KORVAX_DB handle, int32_t id, int32_t mod
                 return stop();
             deletedSelf = true;
         }
+        // Temporary entries are never collected; those still standing below
+        // a deleted category would hang in no tree, so they go with it.
+        if (!DeleteLeftBelow(db, node, messageWindow, structureChanged, touched))
+            return stop();
         db.TakeOutRemoved(touched);
         if (tidy || movedAny)
             db.TidyViews();

@@ -83,6 +83,19 @@ TEST_F(DeleteTest, WithoutTidyingDeletedEntriesLeaveEveryView)
     EXPECT_EQ(number(a2), 2) << "numbers follow at once";
 }
 
+TEST_F(DeleteTest, TemporaryEntriesGoWithTheirCategory)
+{
+    const int32_t draft = KORVAX_AddRecord(db, B, "Entwurf", 1, nullptr, -1, 0, nullptr);
+    EXPECT_EQ(children(B), (Ids{b1})) << "temporary entries are not listed";
+    ASSERT_EQ(KORVAX_DeleteRecord(db, B, 0, 0, nullptr, 1), 1);
+    EXPECT_FALSE(exists(draft));
+    EXPECT_TRUE(exists(b1));
+    EXPECT_EQ(tree(), (Ids{b1, A, a1, a2, r1, E}));
+    int32_t categories = -1, records = -1;
+    KORVAX_CountEntries(db, &categories, &records);
+    EXPECT_EQ(records, 4);
+}
+
 TEST_F(DeleteTest, Failures)
 {
     EXPECT_EQ(KORVAX_DeleteRecord(db, -1, 6, 0, nullptr, 1), 0);
