@@ -81,6 +81,26 @@ TEST_F(ViewsTest, SeekInTreeOrder)
     }
 }
 
+TEST_F(ViewsTest, PositionIdsResolveInTheDefaultView)
+{
+    const int32_t e1 = addRecord(E, "e1");
+    setOpen(E, false);
+    struct Case {
+        int32_t current;
+        int32_t id;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {a2, -3, A},  {a2, -4, a2}, {a2, -5, e1}, {a2, -6, a1}, {a2, -7, r1}, {a2, -8, B},
+        {r1, -6, A},  {e1, -7, A},  {A, -8, E},   {-2, -7, A},  {-2, -8, e1}, {a2, -9, -1},
+    };
+    for (const Case& c : cases) {
+        manager().currentEntry = c.current;
+        EXPECT_EQ(KORVAX_Seek(db, c.id, 0, 0, 1, 1, nullptr, 3, 0), c.expected) << c.current << " " << c.id;
+        EXPECT_EQ(manager().currentEntry, c.current) << "peeking leaves the current entry";
+    }
+}
+
 TEST_F(ViewsTest, SeekSelectsAndFillsTheOwner)
 {
     int32_t owner = -9;
