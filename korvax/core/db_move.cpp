@@ -79,6 +79,8 @@ int32_t TDBManager::MoveNode(TDBNode& node, TDBNode* target, int32_t moveType, i
             if (placed >= 0)
                 parent->RelinkSiblings(nodes[i], placed);
         }
+        for (auto& view : views_)
+            view->RenumberAll();
         return -7;
     }
     position = reached;

@@ -73,6 +73,10 @@ TEST_F(MoveTest, RefusedMovesChangeNothing)
     EXPECT_EQ(KORVAX_GetLastError(), 0);
     EXPECT_EQ(moveInto(r1, a1, nullptr, 1, nullptr), 0) << "type 1 onto a record";
     EXPECT_EQ(KORVAX_GetLastError(), 19);
+    EXPECT_EQ(moveInto(r1, a1, nullptr, 0, nullptr), 0) << "a record takes no children, put back";
+    EXPECT_EQ(KORVAX_GetLastError(), 19);
+    EXPECT_EQ(tree(-2, 1), (Ids{A, a1, B, b1, a2, r1, E}));
+    EXPECT_EQ(number(r1), 4);
     EXPECT_EQ(KORVAX_MoveChild(db, -1, A, 3), 0);
     EXPECT_EQ(KORVAX_GetLastError(), 5);
     EXPECT_EQ(KORVAX_MoveChild(db, A, 99, 3), 0);
