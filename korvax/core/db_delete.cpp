@@ -4,14 +4,14 @@
 #include <unordered_set>
 
 #include "korvax/core/db_manager.h"
+#include "korvax/core/identity_table.h"
+#include "korvax/core/notification.h"
 
 namespace korvax {
 
 namespace {
 
-constexpr int32_t kNotifyDeleting = 3;
-constexpr int32_t kNotifyDeleted = 4;
-constexpr int32_t kNoValue = -10;
+constexpr int32_t kNoValue = kNotifyNoValue;
 
 } // namespace
 
@@ -85,8 +85,12 @@ void TDBManager::TakeOutRemoved(std::vector<TDBNode*>& touched)
 
 void TDBManager::Clear(bool keepStructure, bool sql)
 {
-    if (!keepStructure)
+    if (!keepStructure) {
         fields_.clear();
+        blocks.printSetups.clear();
+    }
+    if (identityTable)
+        identityTable->Clear();
     if (sql)
         for (TDBCategoryData* entry : entries_.All())
             SqlDeleteRecord(nullptr, *entry);
@@ -97,9 +101,15 @@ void TDBManager::Clear(bool keepStructure, bool sql)
         view->ClearNodes();
 }
 
-bool TDBManager::NotifyDeleting(int32_t id, int32_t& /*deleteMode*/)
+bool TDBManager::NotifyDeleting(int32_t id, int32_t& deleteMode)
 {
-    return Notify(kNotifyDeleting, id, kNoValue);
+    // The callback may change the delete mode in value 2 of the record;
+    // when no callback runs the record is not written and the mode stays.
+    const bool heard = NotificationReachesHost();
+    const int32_t result = Notify(kNotifyDeleting, id, kNoValue, deleteMode, 0);
+    if (heard)
+        deleteMode = CurrentNotifyEvent().value2;
+    return (result & 0xFF) != 0;
 }
 
 bool TDBManager::SqlDeleteRecord(void*, TDBCategoryData&) { return sqlConnection == 0; }
