@@ -1,5 +1,7 @@
 // Deleting entries with what lies below them, and emptying a database.
 
+#include <tuple>
+
 #include "korvax/views/tree_test_support.h"
 
 namespace korvax::test {
@@ -123,6 +125,68 @@ TEST_F(DeleteTest, EmptyDataKeepsCountersAndOptionallyTheFields)
     ASSERT_EQ(KORVAX_EmptyData(db, 0), 1);
     EXPECT_EQ(KORVAX_GetFieldSize(db), 0);
     EXPECT_EQ(KORVAX_AddCategory(db, -2, "Neu"), 8);
+}
+
+} // namespace
+} // namespace korvax::test
+
+namespace korvax::test {
+namespace {
+
+// Events as the host sees them: (kind, entry, value 1, value 2).
+std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t>> g_events;
+int32_t g_answerDeleting = 1;
+int32_t g_newMode = -1;
+
+int32_t HearEvent(intptr_t, NotifyEvent* event)
+{
+    g_events.emplace_back(event->kind, event->entryId, event->value1, event->value2);
+    if (event->kind == 3 && g_newMode >= 0)
+        event->value2 = g_newMode;
+    return event->kind == 3 ? g_answerDeleting : 1;
+}
+
+class DeleteEventsTest : public DeleteTest {
+protected:
+    void SetUp() override
+    {
+        DeleteTest::SetUp();
+        g_events.clear();
+        g_answerDeleting = 1;
+        g_newMode = -1;
+        KORVAX_SetNotification(HearEvent, 0);
+    }
+    void TearDown() override
+    {
+        KORVAX_SetNotification(nullptr, 0);
+        DeleteTest::TearDown();
+    }
+    using Events = std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t>>;
+};
+
+TEST_F(DeleteEventsTest, EveryDeletedEntryThenTheTreeThenTheCurrentEntry)
+{
+    ASSERT_EQ(KORVAX_DeleteRecord(db, B, 6, 1, nullptr, 1), 1);
+    EXPECT_EQ(g_events, (Events{{3, B, -10, 6}, {4, b1, -10, 0}, {4, B, -10, 0}, {9, B, -10, 0}, {2, a1, -10, 0}}));
+}
+
+TEST_F(DeleteEventsTest, TheHostRefusesOrChangesTheMode)
+{
+    g_answerDeleting = 0;
+    EXPECT_EQ(KORVAX_DeleteRecord(db, A, 6, 1, nullptr, 1), 0);
+    EXPECT_EQ(KORVAX_GetLastError(), 8);
+    EXPECT_EQ(tree().size(), 7u);
+    EXPECT_FALSE(manager().modified);
+
+    g_answerDeleting = 1;
+    g_newMode = 0;
+    ASSERT_EQ(KORVAX_DeleteRecord(db, A, 6, 1, nullptr, 1), 1);
+    EXPECT_EQ(tree(), (Ids{a2, B, b1, a1, r1, E})) << "the contents were lifted, not deleted";
+
+    // Without the ask flag the host is not asked.
+    g_events.clear();
+    ASSERT_EQ(KORVAX_DeleteRecord(db, r1, 0, 0, nullptr, 1), 1);
+    EXPECT_EQ(g_events, (Events{{4, r1, -10, 0}, {4, r1, -10, 0}, {2, a1, -10, 0}}));
 }
 
 } // namespace
