@@ -100,6 +100,20 @@ typedef struct FieldDesc {
     int32_t fieldIndex;         // set by KORVAX_AddField for a new field
 } FieldDesc;
 
+// Filled by KORVAX_GetCategoryInfo; every out pointer may be NULL.
+typedef struct CategoryInfo {
+    int32_t viewIndex;          // in: the view for expanded, depth, number, children
+    int32_t countMode;          // in: non-zero: a closed category counts 0 children
+    int32_t* isCategory;        // 1 category or root, 0 record
+    char* name;
+    int32_t nameSize;           // in: 0 copies the whole name, else at most size - 1 and a zero
+    int32_t* expanded;          // 0 when the entry has no node in the view
+    int32_t* parent;            // in the default view; -1 at the top level
+    int32_t* depth;             // 0 at the top level
+    int32_t* runningNumber;     // by the view's kind: 3 overall, 1 category, 2 record number
+    int32_t* childCount;
+} CategoryInfo;
+
 // The event record of change notification; the callback gets a pointer to
 // the one record of the process. The database is a handle (8 bytes).
 typedef struct NotifyEvent {
@@ -141,6 +155,11 @@ typedef struct ListDisplayFieldInfo {
 } ListDisplayFieldInfo;
 
 #pragma pack(pop)
+
+// Called by KORVAX_BuildCategoryTree for every shown node; gives the handle
+// passed as parentHandle for that node's children.
+typedef intptr_t (*NodeCallback)(intptr_t parentHandle, int32_t id, int32_t depth, int32_t runningNumber,
+                                 intptr_t userValue);
 
 // The host's notification callback; for kinds 1 and 3 a result whose low
 // byte is 0 refuses the operation (error 8).
@@ -244,6 +263,59 @@ KORVAX_API int32_t KORVAX_GetInternalData(KORVAX_DB db, int32_t id, KORVAX_SYSTE
 KORVAX_API int32_t KORVAX_SetInternalData(KORVAX_DB db, int32_t id, const KORVAX_SYSTEMTIME* created,
                                           const KORVAX_SYSTEMTIME* changed, const int32_t* changedFlag,
                                           const char* identifier);
+
+// --- Category tree -----------------------------------------------------------
+//
+// The ids of these exports are taken as they are (-2 the root), except those
+// of KORVAX_GetCategoryChildList, KORVAX_Seek, KORVAX_DeleteRecord,
+// KORVAX_SetCategoryInfo and KORVAX_MoveChild, which resolve special ids.
+
+KORVAX_API int32_t KORVAX_GetCategoryInfo(KORVAX_DB db, int32_t id, CategoryInfo* info);
+// The children of an entry in a view: kind 1 categories, 2 records, 3 both,
+// -1 the view's kind, passing the filter text when one is given (error 13
+// when it does not parse or fails). *ids receives count + 1 ids (free them
+// with KORVAX_GetCategoryDeleteChildList). A NULL count returns 1 at once.
+KORVAX_API int32_t KORVAX_GetCategoryChildList(KORVAX_DB db, int32_t id, int32_t viewIndex, int32_t reverse,
+                                               int32_t recursive, int32_t onlyExpanded, int32_t* count,
+                                               int32_t** ids, int32_t kind, const char* filter,
+                                               int32_t includeSelf);
+KORVAX_API void KORVAX_GetCategoryDeleteChildList(int32_t* ids);
+KORVAX_API int32_t KORVAX_HasCategories(KORVAX_DB db);
+KORVAX_API int32_t KORVAX_CountEntries(KORVAX_DB db, int32_t* categories, int32_t* records);
+// 1; -1 bad handle (the last error stays), -3 bad view, -2 the start entry
+// (-1: the root) has no node in the view.
+KORVAX_API int32_t KORVAX_BuildCategoryTree(KORVAX_DB db, intptr_t parentHandle, NodeCallback callback,
+                                            intptr_t userValue, int32_t viewIndex, int32_t startId);
+
+// --- Views ---------------------------------------------------------------------
+
+// A NULL or empty name sets the default view's kind (result 0); a name in
+// use (any letter case) gives that view's index. -1 for a bad handle.
+KORVAX_API int32_t KORVAX_CreateView(KORVAX_DB db, const char* name, int32_t kind);
+// Categories in the default view; -1 for a bad handle.
+KORVAX_API int32_t KORVAX_GetItemCount(KORVAX_DB db);
+// The entry delta steps from start in the default view (tree: into
+// categories; wrap: round the ends; kind 1 categories, 2 records, 3 both).
+// Unless noSelect it becomes the current entry. -1 on failure.
+KORVAX_API int32_t KORVAX_Seek(KORVAX_DB db, int32_t startId, int32_t delta, int32_t wrap, int32_t tree,
+                               int32_t noSelect, int32_t* owner, int32_t kind, int32_t noNotify);
+
+// --- Deleting and moving ---------------------------------------------------------
+
+// mode: 2 also deletes the categories below (and looks at every depth),
+// 4 the records below; what is looked at and not deleted goes to the top
+// level. tidy: bring positions and running numbers up to date at once.
+KORVAX_API int32_t KORVAX_DeleteRecord(KORVAX_DB db, int32_t id, int32_t mode, int32_t ask,
+                                       void* messageWindow, int32_t tidy);
+KORVAX_API int32_t KORVAX_EmptyData(KORVAX_DB db, int32_t keepStructure);
+// Renames, opens or closes (in a view) and moves an entry (moveType 1 into
+// a category, 2 next to an entry); every pointer may be NULL.
+KORVAX_API int32_t KORVAX_SetCategoryInfo(KORVAX_DB db, int32_t id, const char* name, const int32_t* expanded,
+                                          const int32_t* parent, const int32_t* position, int32_t moveType,
+                                          int32_t* resultPosition, int32_t testOnly, int32_t viewIndex);
+// Moves an entry onto a target, or one step down (-7) or up (-8) in tree
+// order among entries of the kind.
+KORVAX_API int32_t KORVAX_MoveChild(KORVAX_DB db, int32_t id, int32_t target, int32_t kind);
 
 // --- Change notification and identity table --------------------------------
 
@@ -361,6 +433,18 @@ static_assert(offsetof(FieldDesc, caption) == 114);
 static_assert(offsetof(FieldDesc, runningTotalSource) == 122);
 static_assert(offsetof(FieldDesc, fieldIndex) == 130);
 static_assert(sizeof(FieldDesc) == 134);
+
+static_assert(offsetof(CategoryInfo, viewIndex) == 0);
+static_assert(offsetof(CategoryInfo, countMode) == 4);
+static_assert(offsetof(CategoryInfo, isCategory) == 8);
+static_assert(offsetof(CategoryInfo, name) == 16);
+static_assert(offsetof(CategoryInfo, nameSize) == 24);
+static_assert(offsetof(CategoryInfo, expanded) == 28);
+static_assert(offsetof(CategoryInfo, parent) == 36);
+static_assert(offsetof(CategoryInfo, depth) == 44);
+static_assert(offsetof(CategoryInfo, runningNumber) == 52);
+static_assert(offsetof(CategoryInfo, childCount) == 60);
+static_assert(sizeof(CategoryInfo) == 68);
 
 static_assert(offsetof(NotifyEvent, reserved) == 0);
 static_assert(offsetof(NotifyEvent, kind) == 4);

@@ -474,6 +474,8 @@ void TDBBody::PlaceEntries(TDBManager& db)
         std::vector<TDBCategoryData*> one{entry};
         db.InsertIntoViews(one);
     }
+    // Stored positions, running numbers and depths as the tree now stands.
+    db.TidyViews();
 
     // Category definitions that no placed category stands for are dropped.
     std::set<int32_t> placed;

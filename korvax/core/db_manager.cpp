@@ -352,14 +352,12 @@ const char* TDBManager::GetDisplayValue(int32_t id, const TDBFieldInfo* field, b
 
 namespace {
 
-void CollectPreOrder(const TDBNode& node, std::vector<int32_t>& ids)
+void CollectPreOrder(TDBNode& node, std::vector<int32_t>& ids)
 {
-    for (const TDBNode* child : node.children) {
-        if (!child)
-            continue;
-        ids.push_back(child->id);
-        CollectPreOrder(*child, ids);
-    }
+    WalkBelow(node, [&](TDBNode& child) {
+        ids.push_back(child.id);
+        return true;
+    });
 }
 
 } // namespace
@@ -419,11 +417,11 @@ TDBNode* TDBManager::FindNode(const TDBCategoryData* entry, int32_t viewIndex)
     return nullptr;
 }
 
-void TDBManager::InsertIntoViews(std::vector<TDBCategoryData*>& pending)
+void TDBManager::InsertIntoViews(std::vector<TDBCategoryData*>& pending, bool renumber)
 {
     for (size_t i = 0; i < views_.size(); ++i) {
         std::vector<TDBCategoryData*> batch = pending;
-        views_[i]->InsertEntries(batch, *this, static_cast<int32_t>(i));
+        views_[i]->InsertEntries(batch, *this, renumber, static_cast<int32_t>(i));
     }
     pending.clear();
 }

@@ -10,9 +10,11 @@
 
 #include "korvax/core/database_blocks.h"
 #include "korvax/core/entries.h"
+#include "korvax/core/entry_filter.h"
 #include "korvax/core/field_info.h"
 #include "korvax/core/node_tree.h"
 #include "korvax/core/owning_table.h"
+#include "korvax/korvax.h"
 #include "platform/win_time.h"
 
 namespace korvax {
@@ -143,10 +145,71 @@ public:
     TDBNodeManagerItem& DefaultView() { return *views_.front(); }
     // Node of an entry in a view, nullptr when none.
     TDBNode* FindNode(const TDBCategoryData* entry, int32_t viewIndex);
-    // Places new entries into every view; the list is emptied.
-    void InsertIntoViews(std::vector<TDBCategoryData*>& pending);
+    // Places new entries into every view; the list is emptied. With
+    // renumber the running numbers follow at once; without, the caller
+    // tidies the views afterwards.
+    void InsertIntoViews(std::vector<TDBCategoryData*>& pending, bool renumber = false);
     // The entry reached after abs(delta) steps in the default view.
     int32_t StepSibling(int32_t id, int32_t delta, bool wrap, bool tree);
+
+    // --- Category tree, views, deleting and moving -------------------------
+    // (db_views.cpp, db_delete.cpp, db_move.cpp)
+    int32_t ViewCount() const { return static_cast<int32_t>(views_.size()); }
+    // nullptr for an index outside the view list.
+    TDBNodeManagerItem* View(int32_t index) const;
+    // The work of KORVAX_CreateView: the index of the view.
+    int32_t CreateView(const char* name, int32_t kind);
+    // Appends the entries below a node in pre-order (see TEntryFilter).
+    void CollectChildren(TDBNode& node, std::vector<TDBCategoryData*>& list, int32_t kind, bool recursive,
+                         bool onlyExpanded, TEntryFilter* filter, bool includeSelf);
+    // Every entry of the default view in tree order.
+    void CollectAll(std::vector<TDBCategoryData*>& list);
+    // Takes a node out of its parent's list; with renumber the running
+    // numbers follow. The node keeps its fields; the caller clears its parent.
+    bool RemoveNode(TDBNode& node, bool renumber);
+    // Empty slots dropped below a node; the default view's slots become the
+    // entries' stored positions.
+    void PurgeDeletedNodes(TDBNode& node, bool storePositions);
+    // Compaction, full renumbering and depths of every view.
+    void TidyViews();
+    // The entry's node in each view (nullptr where it has none), also for
+    // records at the top level of a named view.
+    std::vector<TDBNode*> NodesInViews(const TDBCategoryData& entry);
+    // Takes the nodes out of their parents; true when the default view's
+    // node was in the tree.
+    bool DetachFromViews(const std::vector<TDBNode*>& nodes, bool renumber);
+    // Places the nodes below the parent's node in each view; the slot in the
+    // default view, -1 when it gave none.
+    int32_t AttachInViews(int32_t parentId, const std::vector<TDBNode*>& nodes, int32_t position,
+                          bool renumber);
+    // Running numbers and depths from the entry's node in every view.
+    void RenumberInViews(int32_t id);
+    // The walk of KORVAX_BuildCategoryTree below a node.
+    void WalkCategoryTree(TDBNode& start, intptr_t parentHandle, NodeCallback callback, intptr_t userValue,
+                          int32_t kind);
+    // A category's name (and with bothTexts its fallback name) or a
+    // record's title; false when the stored data is missing.
+    bool SetEntryName(int32_t id, const char* text, bool bothTexts);
+    // Re-places a default-view node (KORVAX_SetCategoryInfo): 1 done (or
+    // allowed when testing), 0 no entry, -2 target of type 1 is a record,
+    // -3 target is the node or below it, -5 no parent, -6 not in its
+    // parent's list, -7 not placed and put back.
+    int32_t MoveNode(TDBNode& node, TDBNode* target, int32_t moveType, int32_t& position, bool testOnly);
+    // Lowers the reference count of a record data; gives it, or nullptr.
+    TDBRecordData* UnrefRecordData(int32_t key);
+    void FreeRecordData(int32_t key, bool onlyIfUnreferenced);
+    // Deletes one entry: SQL row first (false when that fails, nothing else
+    // done), record data, category definition, header. Raises kind 4. Its
+    // nodes are marked removed and their parents noted in touched; they
+    // leave the lists in TakeOutRemoved, once for a whole batch.
+    bool DeleteEntry(int32_t id, void* messageWindow, bool& structureChanged, std::vector<TDBNode*>& touched);
+    void TakeOutRemoved(std::vector<TDBNode*>& touched);
+    // Empties the database (keepStructure: the data fields stay).
+    void Clear(bool keepStructure, bool sql);
+    // Kind 3 carries the delete mode, which the host may change; false when
+    // the host vetoes.
+    bool NotifyDeleting(int32_t id, int32_t& deleteMode);
+    bool SqlDeleteRecord(void* window, TDBCategoryData& entry);
 
     // --- Hooks of later layers ---------------------------------------------
     // Change notification to the host (notification.cpp): the callback's

@@ -43,7 +43,7 @@ bool ParentCategoryKey(TDBManager& db, int32_t parent, int32_t& key)
 int32_t PublishNewEntry(TDBManager& db, TDBCategoryData& entry)
 {
     std::vector<TDBCategoryData*> pending{&entry};
-    db.InsertIntoViews(pending);
+    db.InsertIntoViews(pending, true);
     db.currentEntry = entry.id;
     db.modified = true;
     db.Notify(kNotifyEntryAdded, entry.id, kNotifyNoValue);

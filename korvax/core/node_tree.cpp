@@ -1,10 +1,13 @@
 #include "korvax/core/node_tree.h"
 
 #include <cstdlib>
+#include <unordered_map>
 
 #include "korvax/core/db_manager.h"
 
 namespace korvax {
+
+// --- Slots --------------------------------------------------------------------
 
 TDBNode* TDBNode::ChildFrom(int32_t index, int32_t offset) const
 {
@@ -24,29 +27,89 @@ TDBNode* TDBNode::LastChild() const
     return nullptr;
 }
 
-int32_t TDBNode::InsertChild(TDBNode* child, int32_t position)
+TDBNode* TDBNode::FindChild(int32_t wanted, int32_t* position) const
+{
+    for (int32_t i = 0; i < ChildCount(); ++i) {
+        TDBNode* child = children[static_cast<size_t>(i)];
+        if (child && child->id == wanted) {
+            if (position)
+                *position = i;
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+int32_t TDBNode::SlotOf(const TDBNode* child) const
+{
+    for (int32_t i = 0; i < ChildCount(); ++i)
+        if (children[static_cast<size_t>(i)] == child)
+            return i;
+    return -1;
+}
+
+TDBNode* TDBNode::Root()
+{
+    TDBNode* node = this;
+    while (node->parent)
+        node = node->parent;
+    return node;
+}
+
+TDBNode* TDBNode::TopLevelAncestor()
+{
+    if (!parent)
+        return nullptr;
+    TDBNode* node = this;
+    while (node->parent->parent)
+        node = node->parent;
+    // A subtree cut out of its view ends at a node that is not a view root.
+    return node->parent->id == -2 && node->parent->view && node->parent == &node->parent->view->root
+        ? node : nullptr;
+}
+
+int32_t TDBNode::ViewKind() const
+{
+    return view ? view->kind : kKindAll;
+}
+
+bool TDBNode::ShowsChildren() const
+{
+    return expanded || ViewKind() == kKindRecords;
+}
+
+int32_t TDBNode::InsertChild(TDBNode* child, int32_t position, bool renumber)
 {
     if (!child || child == this || !isCategory)
         return -1;
     child->parent = this;
     child->depth = depth + 1;
+    if (renumber)
+        child->UpdateDepth();
+    int32_t slot = position;
     if (position < 0) {
         children.push_back(child);
-        return ChildCount() - 1;
+        slot = ChildCount() - 1;
+    } else {
+        if (position >= ChildCount())
+            children.resize(static_cast<size_t>(position) + 1, nullptr);
+        if (children[static_cast<size_t>(position)])
+            children.insert(children.begin() + position, child);
+        else
+            children[static_cast<size_t>(position)] = child;
     }
-    if (position >= ChildCount())
-        children.resize(static_cast<size_t>(position) + 1, nullptr);
-    if (children[static_cast<size_t>(position)])
-        children.insert(children.begin() + position, child);
-    else
-        children[static_cast<size_t>(position)] = child;
-    return position;
+    if (renumber) {
+        const bool atTop = !parent && (position < 0 || slot == ChildCount() - 1);
+        if (child->RenumberFrom(atTop))
+            RenumberTree();
+    }
+    return slot;
 }
 
 void TDBNode::RelinkSiblings(TDBNode* node, int32_t position)
 {
     TDBNode* before = nullptr;
-    for (int32_t i = position - 1; i >= 0 && !before; --i)
+    for (int32_t i = std::min(position, ChildCount()) - 1; i >= 0 && !before; --i)
         before = children[static_cast<size_t>(i)];
     TDBNode* after = nullptr;
     for (int32_t i = position + 1; i < ChildCount() && !after; ++i)
@@ -60,6 +123,127 @@ void TDBNode::RelinkSiblings(TDBNode* node, int32_t position)
     if (after)
         after->previousSibling = node ? node : before;
 }
+
+void TDBNode::TakeOutSlot(int32_t position)
+{
+    if (position < 0 || position >= ChildCount())
+        return;
+    children.erase(children.begin() + position);
+    RelinkSiblings(position < ChildCount() ? children[static_cast<size_t>(position)] : nullptr, position);
+}
+
+// --- Depths and running numbers -----------------------------------------------
+
+void TDBNode::UpdateDepth()
+{
+    WalkBelow(*this, [](TDBNode& node) {
+        node.depth = node.parent->depth + 1;
+        return true;
+    });
+}
+
+namespace {
+
+void NumberNode(TDBNode& node, TRunningCounters& counters)
+{
+    if (node.isCategory) {
+        node.categoryNumber = ++counters.category;
+        node.overallNumber = ++counters.overall;
+        node.recordNumber = counters.record;
+    } else {
+        node.recordNumber = ++counters.record;
+        node.overallNumber = ++counters.overall;
+        node.categoryNumber = counters.category;
+    }
+}
+
+} // namespace
+
+void TDBNode::Renumber(TRunningCounters& counters)
+{
+    if (!ShowsChildren())
+        return;
+    struct Frame {
+        TDBNode* node;
+        int32_t slot;
+    };
+    std::vector<Frame> stack{{this, 0}};
+    while (!stack.empty()) {
+        TDBNode* node = stack.back().node;
+        const int32_t slot = stack.back().slot;
+        if (slot >= node->ChildCount()) {
+            stack.pop_back();
+            continue;
+        }
+        TDBNode* child = node->children[static_cast<size_t>(slot)];
+        if (!child) {
+            ++stack.back().slot;
+            continue;
+        }
+        if (child->removed) {
+            node->TakeOutSlot(slot);
+            continue;
+        }
+        ++stack.back().slot;
+        NumberNode(*child, counters);
+        if (child->ShowsChildren() && !child->children.empty())
+            stack.push_back({child, 0});
+    }
+}
+
+void TDBNode::RenumberTree()
+{
+    TRunningCounters counters;
+    Root()->Renumber(counters);
+}
+
+bool TDBNode::RenumberFrom(bool atTop)
+{
+    TDBNode* top = TopLevelAncestor();
+    if (!top)
+        return true;
+    TDBNode* root = top->parent;
+    if (root->ChildCount() <= 1)
+        return true;
+    int32_t found = -1;
+    for (int32_t i = atTop ? root->ChildCount() - 1 : 1; i < root->ChildCount(); ++i) {
+        if (root->children[static_cast<size_t>(i)] == top) {
+            found = i;
+            break;
+        }
+    }
+    if (found < 1 || !root->children[static_cast<size_t>(found - 1)])
+        return true;
+    TDBNode* before = root->children[static_cast<size_t>(found - 1)];
+    TRunningCounters counters{before->recordNumber, before->categoryNumber, before->overallNumber};
+    before->Renumber(counters);
+    for (int32_t i = found; i < root->ChildCount(); ++i) {
+        TDBNode* node = root->children[static_cast<size_t>(i)];
+        if (!node)
+            continue;
+        NumberNode(*node, counters);
+        node->Renumber(counters);
+    }
+    return false;
+}
+
+int32_t TDBNode::CountShownChildren(bool visibleOnly) const
+{
+    if (visibleOnly && !ShowsChildren())
+        return 0;
+    const int32_t kind = ViewKind();
+    int32_t count = 0;
+    for (const TDBNode* child : children) {
+        if (!child)
+            continue;
+        if (kind == kKindAll || (kind == kKindCategories && child->isCategory)
+            || (kind == kKindRecords && !child->isCategory))
+            ++count;
+    }
+    return count;
+}
+
+// --- Tree order ---------------------------------------------------------------
 
 TDBNode* TDBNode::LastShownDescendant()
 {
@@ -79,10 +263,7 @@ TDBNode* TDBNode::NextNode(bool tree, bool wrap)
                 return node->nextSibling;
         if (!wrap)
             return nullptr;
-        TDBNode* top = this;
-        while (top->parent)
-            top = top->parent;
-        return top->FirstChild();
+        return Root()->FirstChild();
     }
     if (nextSibling)
         return nextSibling;
@@ -107,11 +288,23 @@ bool TDBNode::HasDescendant(int32_t wanted) const
 {
     if (id == wanted)
         return true;
-    for (const TDBNode* child : children)
-        if (child && child->HasDescendant(wanted))
+    bool found = false;
+    WalkBelow(const_cast<TDBNode&>(*this), [&](TDBNode& node) {
+        found = found || node.id == wanted;
+        return !found;
+    });
+    return found;
+}
+
+bool TDBNode::IsAncestorOf(const TDBNode* node) const
+{
+    for (const TDBNode* at = node ? node->parent : nullptr; at; at = at->parent)
+        if (at == this)
             return true;
     return false;
 }
+
+// --- The view -----------------------------------------------------------------
 
 TDBNodeManagerItem::TDBNodeManagerItem()
 {
@@ -121,6 +314,7 @@ TDBNodeManagerItem::TDBNodeManagerItem()
     root.expanded = false;
     root.depth = -1;
     root.view = this;
+    nodes.reserve(1001);
 }
 
 TDBNode* TDBNodeManagerItem::MakeNode(int32_t id, int32_t categoryKey, bool isCategory, bool expanded)
@@ -135,81 +329,104 @@ TDBNode* TDBNodeManagerItem::MakeNode(int32_t id, int32_t categoryKey, bool isCa
     return nodes.back().get();
 }
 
-void TDBNodeManagerItem::Place(TDBNode* parent, TDBNode* node, int32_t position)
+void TDBNodeManagerItem::Place(TDBNode* parent, TDBNode* node, int32_t position, bool renumber)
 {
-    const int32_t slot = parent->InsertChild(node, position);
+    const int32_t slot = parent->InsertChild(node, position, renumber);
     if (slot >= 0)
         parent->RelinkSiblings(node, slot);
 }
 
-namespace {
-
-// A pending category other than the one at skip with this key and a definition.
-bool CategoryPending(const std::vector<TDBCategoryData*>& pending, size_t skip, int32_t key,
-                     const TDBManager& db)
+void TDBNodeManagerItem::RenumberAll()
 {
-    for (size_t i = 0; i < pending.size(); ++i)
-        if (i != skip && pending[i]->isCategory && pending[i]->categoryKey == key
-            && db.GetCategoryDef(key))
-            return true;
-    return false;
+    TRunningCounters counters;
+    root.Renumber(counters);
+    root.UpdateDepth();
 }
 
-} // namespace
+void TDBNodeManagerItem::ClearNodes()
+{
+    root.children.clear();
+    searchTree.clear();
+    nodes.clear();
+}
 
-void TDBNodeManagerItem::InsertEntries(std::vector<TDBCategoryData*>& pending, TDBManager& db,
+void TDBNodeManagerItem::InsertEntries(std::vector<TDBCategoryData*>& pending, TDBManager& db, bool renumber,
                                        int32_t viewIndex)
 {
-    // With parent keys that form a cycle no pass would place anything; such
-    // categories then go to the top level so that the passes end.
-    bool forceTopLevel = false;
+    // Pending categories with a definition, by key, so that "is my parent
+    // still to come" is answered without a pass over the whole batch.
+    std::unordered_map<int32_t, int32_t> pendingCategories;
+    for (const TDBCategoryData* entry : pending)
+        if (entry->isCategory && db.GetCategoryDef(entry->categoryKey))
+            ++pendingCategories[entry->categoryKey];
+    const auto pendingOther = [&](int32_t key, const TDBCategoryData* self) {
+        const auto found = pendingCategories.find(key);
+        int32_t count = found == pendingCategories.end() ? 0 : found->second;
+        if (self && self->isCategory && self->categoryKey == key && db.GetCategoryDef(key))
+            --count;
+        return count > 0;
+    };
+    const auto leave = [&](const TDBCategoryData* entry) {
+        if (!entry->isCategory)
+            return;
+        const auto found = pendingCategories.find(entry->categoryKey);
+        if (found != pendingCategories.end() && db.GetCategoryDef(entry->categoryKey) && --found->second == 0)
+            pendingCategories.erase(found);
+    };
+
+    // Parent keys that form a cycle (a damaged file) would keep categories
+    // waiting for ever: after a pass that placed nothing, the first waiting
+    // entry goes to the top level and the passes go on.
+    bool forceOne = false;
+    std::vector<TDBCategoryData*> waiting;
     while (!pending.empty()) {
         bool placedAny = false;
-        for (size_t i = 0; i < pending.size();) {
-            TDBCategoryData* entry = pending[i];
+        waiting.clear();
+        for (TDBCategoryData* entry : pending) {
             const auto found = searchTree.find(entry->categoryKey);
             TDBNode* node = nullptr;
             if (found != searchTree.end()) {
                 if (!entry->isCategory) {
                     const TDBCategoryDef* def = db.GetCategoryDef(entry->categoryKey);
                     node = MakeNode(entry->id, def ? entry->categoryKey : -1, false, def && def->expanded);
-                    Place(found->second, node, entry->siblingPosition);
+                    Place(found->second, node, entry->siblingPosition, renumber);
                 }
             } else if (entry->isCategory) {
                 const TDBCategoryDef* def = db.GetCategoryDef(entry->categoryKey);
                 const int32_t parentKey = def ? def->parentKey : -1;
                 TDBNode* parentNode = &root;
-                bool wait = false;
                 if (parentKey != -1) {
                     const auto parentFound = searchTree.find(parentKey);
-                    if (parentFound != searchTree.end())
+                    if (parentFound != searchTree.end()) {
                         parentNode = parentFound->second;
-                    else if (!forceTopLevel && CategoryPending(pending, i, parentKey, db))
-                        wait = true;
-                }
-                if (wait) {
-                    ++i;
-                    continue;
+                    } else if (pendingOther(parentKey, entry)) {
+                        if (!forceOne) {
+                            waiting.push_back(entry);
+                            continue;
+                        }
+                        forceOne = false;
+                    }
                 }
                 node = MakeNode(entry->id, entry->categoryKey, true, def && def->expanded);
-                Place(parentNode, node, entry->siblingPosition);
+                Place(parentNode, node, entry->siblingPosition, renumber);
                 searchTree.emplace(entry->categoryKey, node);
             } else {
-                if (!forceTopLevel && CategoryPending(pending, pending.size(), entry->categoryKey, db)) {
-                    ++i;
+                if (pendingOther(entry->categoryKey, nullptr)) {
+                    waiting.push_back(entry);
                     continue;
                 }
                 const TDBCategoryDef* def = db.GetCategoryDef(entry->categoryKey);
                 node = MakeNode(entry->id, def ? entry->categoryKey : -1, false, def && def->expanded);
-                Place(&root, node, entry->siblingPosition);
+                Place(&root, node, entry->siblingPosition, renumber);
             }
             if (node && viewIndex == 0)
                 entry->node = node;
-            pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
+            leave(entry);
             placedAny = true;
         }
+        pending.swap(waiting);
         if (!placedAny)
-            forceTopLevel = true;
+            forceOne = true;
     }
 }
 

@@ -2,8 +2,11 @@
 // The tree of one view: one node per entry below the view's root, siblings in
 // child slots (a slot may be empty). The default view (index 0) gives the
 // order in which entries are walked and in which the position ids (first,
-// last, next, previous) are resolved. Running numbers and renumbering, named
-// views and compaction are added with the view functions.
+// last, next, previous) are resolved. Each node carries three running
+// numbers that hosts show as row numbers; they count only what is shown.
+//
+// Trees come from stored parent keys, so nothing here recurses: every walk
+// keeps its own stack.
 
 #include <cstdint>
 #include <map>
@@ -16,6 +19,18 @@ namespace korvax {
 class TDBManager;
 struct TDBCategoryData;
 struct TDBNodeManagerItem;
+
+// What a view shows: categories, records or both.
+constexpr int32_t kKindCategories = 1;
+constexpr int32_t kKindRecords = 2;
+constexpr int32_t kKindAll = 3;
+
+// The three running counters of a renumbering pass.
+struct TRunningCounters {
+    int32_t record = -1;
+    int32_t category = -1;
+    int32_t overall = -1;
+};
 
 struct TDBNode {
     std::vector<TDBNode*> children;   // slots; nullptr = empty slot; not owned
@@ -39,19 +54,74 @@ struct TDBNode {
     TDBNode* FirstChild() const { return ChildFrom(0, 0); }
     TDBNode* LastChild() const;
     bool HasChildren() const { return FirstChild() != nullptr; }
+    // First child with the id, its slot in position (when given); nullptr
+    // when none.
+    TDBNode* FindChild(int32_t id, int32_t* position = nullptr) const;
+    // Slot of a child node, -1 when this node does not hold it.
+    int32_t SlotOf(const TDBNode* child) const;
+    TDBNode* Root();
+    // The ancestor (or this node) whose parent is a view's root; nullptr for
+    // the root and for a node that hangs in no view.
+    TDBNode* TopLevelAncestor();
+    // Children are walked and numbered only below an open category, except
+    // in a view of records.
+    bool ShowsChildren() const;
+    int32_t ViewKind() const;
 
     // Places a child at a slot (-1 appends; empty slots fill the gap; an
-    // occupied slot makes room). Gives the slot, or -1.
-    int32_t InsertChild(TDBNode* child, int32_t position);
-    // Links the node in the given slot with its nearest occupied neighbours.
+    // occupied slot makes room). With renumber the depths below the child
+    // and the running numbers follow. Gives the slot, or -1.
+    int32_t InsertChild(TDBNode* child, int32_t position, bool renumber = false);
+    // Links the node in the given slot with its nearest occupied neighbours;
+    // a nullptr node only links the two neighbours with each other.
     void RelinkSiblings(TDBNode* node, int32_t position);
+    // Takes a slot out of the list (later slots move down) and relinks.
+    void TakeOutSlot(int32_t position);
+
+    // Depth of every node below = parent depth + 1.
+    void UpdateDepth();
+    // Numbers the shown nodes below this one with the counters; nodes marked
+    // removed are taken out of their lists on the way.
+    void Renumber(TRunningCounters& counters);
+    // Numbers the whole tree this node stands in, counters from -1.
+    void RenumberTree();
+    // Renumbers from the top-level node before this node's top-level
+    // ancestor onwards; true when only a full renumbering will do.
+    bool RenumberFrom(bool atTop);
+    // Occupied child slots of the view's kind; 0 for a closed category when
+    // visibleOnly (except in a view of records).
+    int32_t CountShownChildren(bool visibleOnly) const;
 
     TDBNode* LastShownDescendant();
     TDBNode* NextNode(bool tree, bool wrap);
     TDBNode* PreviousNode(bool tree, bool wrap);
     // True when this node or one below it has the id.
     bool HasDescendant(int32_t id) const;
+    // True when the node lies below this one (not this node itself).
+    bool IsAncestorOf(const TDBNode* node) const;
 };
+
+// Calls visit(node) for every node below start (not start itself) in
+// pre-order; visit answers whether to go into that node's children.
+template <class Visit>
+void WalkBelow(TDBNode& start, Visit&& visit)
+{
+    struct Frame {
+        TDBNode* node;
+        size_t slot;
+    };
+    std::vector<Frame> stack{{&start, 0}};
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.slot >= frame.node->children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        TDBNode* child = frame.node->children[frame.slot++];
+        if (child && visit(*child) && !child->children.empty())
+            stack.push_back({child, 0});
+    }
+}
 
 // One view of the database.
 struct TDBNodeManagerItem {
@@ -61,18 +131,23 @@ struct TDBNodeManagerItem {
 
     int32_t startId = -2;
     std::string name;
-    int32_t kind = 3;   // 3 all, 1 categories, 2 records
+    int32_t kind = kKindAll;
     std::map<int32_t, TDBNode*> searchTree;   // category nodes by category key
     TDBNode root;
     std::vector<std::unique_ptr<TDBNode>> nodes;
 
     // Places pending entries into this view; the list is emptied. Entries
     // whose category is pending wait for a later pass.
-    void InsertEntries(std::vector<TDBCategoryData*>& pending, TDBManager& db, int32_t viewIndex);
+    void InsertEntries(std::vector<TDBCategoryData*>& pending, TDBManager& db, bool renumber,
+                       int32_t viewIndex);
+    // Full renumbering and depths from the root.
+    void RenumberAll();
+    // Every node freed, the root without children.
+    void ClearNodes();
 
 private:
     TDBNode* MakeNode(int32_t id, int32_t categoryKey, bool isCategory, bool expanded);
-    void Place(TDBNode* parent, TDBNode* node, int32_t position);
+    void Place(TDBNode* parent, TDBNode* node, int32_t position, bool renumber);
 };
 
 } // namespace korvax

@@ -82,6 +82,11 @@ void ResetNotificationState()
     g_event = StartEvent();
 }
 
+bool NotificationReachesHost()
+{
+    return g_notifyOn && g_callback && g_event.busy != 1;
+}
+
 int32_t TDBManager::Notify(int32_t kind, int32_t id, int32_t value1, int32_t value2, int32_t value3)
 {
     if (!g_notifyOn || !g_callback)

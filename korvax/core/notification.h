@@ -30,6 +30,10 @@ constexpr int32_t kNotifyNameChanged = -8;
 // back from here after the call: the callback may change the delete mode.
 NotifyEvent& CurrentNotifyEvent();
 
+// True when an event raised now reaches the host's callback (switch on, a
+// callback set, none running).
+bool NotificationReachesHost();
+
 // Switch on, no callback, user value 0 and the start values of the record.
 void ResetNotificationState();
 

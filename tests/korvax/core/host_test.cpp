@@ -189,6 +189,87 @@ TEST(HostTest, FieldsRecordsAndValuesThroughTheLoadedLibrary)
     EXPECT_EQ(KORVAX_GetLastError(), 1);
 }
 
+intptr_t CountShownNode(intptr_t parent, int32_t, int32_t, int32_t, intptr_t user)
+{
+    ++*reinterpret_cast<int32_t*>(user);
+    return parent;
+}
+
+TEST(HostTest, CategoryTreeViewsDeletingAndMovingThroughTheLoadedLibrary)
+{
+    Engine engine;
+    ASSERT_TRUE(engine.loaded()) << dlerror();
+    KORVAX_BIND(engine, KORVAX_OpenDB);
+    KORVAX_BIND(engine, KORVAX_CloseAllDBs);
+    KORVAX_BIND(engine, KORVAX_AddCategory);
+    KORVAX_BIND(engine, KORVAX_AddRecord);
+    KORVAX_BIND(engine, KORVAX_SetCategoryInfo);
+    KORVAX_BIND(engine, KORVAX_GetCategoryInfo);
+    KORVAX_BIND(engine, KORVAX_GetCategoryChildList);
+    KORVAX_BIND(engine, KORVAX_GetCategoryDeleteChildList);
+    KORVAX_BIND(engine, KORVAX_HasCategories);
+    KORVAX_BIND(engine, KORVAX_CountEntries);
+    KORVAX_BIND(engine, KORVAX_BuildCategoryTree);
+    KORVAX_BIND(engine, KORVAX_CreateView);
+    KORVAX_BIND(engine, KORVAX_GetItemCount);
+    KORVAX_BIND(engine, KORVAX_Seek);
+    KORVAX_BIND(engine, KORVAX_MoveChild);
+    KORVAX_BIND(engine, KORVAX_DeleteRecord);
+    KORVAX_BIND(engine, KORVAX_EmptyData);
+    KORVAX_BIND(engine, KORVAX_GetLastError);
+
+    KORVAX_DB db = KORVAX_OpenDB(nullptr, nullptr, 0, 0, nullptr, 1, 0, 0);
+    ASSERT_NE(db, nullptr);
+    const int32_t kasse = KORVAX_AddCategory(db, -2, "Kasse");
+    const int32_t bank = KORVAX_AddCategory(db, -2, "Bank");
+    const int32_t first = KORVAX_AddRecord(db, kasse, "Miete", 0, nullptr, -1, 0, nullptr);
+    const int32_t second = KORVAX_AddRecord(db, kasse, "Strom", 0, nullptr, -1, 0, nullptr);
+    const int32_t open = 1;
+    ASSERT_EQ(KORVAX_SetCategoryInfo(db, -2, nullptr, &open, nullptr, nullptr, 0, nullptr, 0, 0), 1);
+    ASSERT_EQ(KORVAX_SetCategoryInfo(db, kasse, nullptr, &open, nullptr, nullptr, 0, nullptr, 0, 0), 1);
+    EXPECT_EQ(KORVAX_HasCategories(db), 1);
+    int32_t categories = 0, records = 0;
+    EXPECT_EQ(KORVAX_CountEntries(db, &categories, &records), 1);
+    EXPECT_EQ(categories + records, 4);
+
+    int32_t count = 0;
+    int32_t* ids = nullptr;
+    ASSERT_EQ(KORVAX_GetCategoryChildList(db, -2, 0, 0, 1, 0, &count, &ids, 3, nullptr, 0), 1);
+    EXPECT_EQ(std::vector<int32_t>(ids, ids + count), (std::vector<int32_t>{kasse, first, second, bank}));
+    KORVAX_GetCategoryDeleteChildList(ids);
+
+    int32_t depth = -1, number = -1;
+    char name[32] = {};
+    CategoryInfo info{};
+    info.name = name;
+    info.nameSize = sizeof name;
+    info.depth = &depth;
+    info.runningNumber = &number;
+    ASSERT_EQ(KORVAX_GetCategoryInfo(db, second, &info), 1);
+    EXPECT_STREQ(name, "Strom");
+    EXPECT_EQ(depth, 1);
+    EXPECT_EQ(number, 2);
+
+    int32_t shown = 0;
+    EXPECT_EQ(KORVAX_BuildCategoryTree(db, 0, CountShownNode, reinterpret_cast<intptr_t>(&shown), 0, -1), 1);
+    EXPECT_EQ(shown, 4);
+    EXPECT_EQ(KORVAX_CreateView(db, "Nur Kategorien", 1), 1);
+    EXPECT_EQ(KORVAX_GetItemCount(db), 2);
+    int32_t owner = 0;
+    EXPECT_EQ(KORVAX_Seek(db, second, 1, 1, 1, 0, &owner, 3, 0), bank);
+    EXPECT_EQ(owner, bank);
+
+    EXPECT_EQ(KORVAX_MoveChild(db, second, bank, 3), 1);
+    EXPECT_EQ(KORVAX_DeleteRecord(db, kasse, 6, 1, nullptr, 1), 1);
+    ASSERT_EQ(KORVAX_GetCategoryChildList(db, -2, 0, 0, 1, 0, &count, &ids, 3, nullptr, 0), 1);
+    EXPECT_EQ(std::vector<int32_t>(ids, ids + count), (std::vector<int32_t>{bank, second}));
+    KORVAX_GetCategoryDeleteChildList(ids);
+    EXPECT_EQ(KORVAX_EmptyData(db, 1), 1);
+    EXPECT_EQ(KORVAX_HasCategories(db), 0);
+    EXPECT_EQ(KORVAX_GetLastError(), 0);
+    KORVAX_CloseAllDBs();
+}
+
 std::vector<std::string> folderEntries(const std::string& folder)
 {
     std::vector<std::string> names;

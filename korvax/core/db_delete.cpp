@@ -1,0 +1,117 @@
+// Deleting entries and emptying a database.
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "korvax/core/db_manager.h"
+#include "korvax/core/identity_table.h"
+#include "korvax/core/notification.h"
+
+namespace korvax {
+
+namespace {
+
+constexpr int32_t kNoValue = kNotifyNoValue;
+
+} // namespace
+
+TDBRecordData* TDBManager::UnrefRecordData(int32_t key)
+{
+    TDBRecordData* data = recordData_.Find(key);
+    if (data)
+        --data->referenceCount;
+    return data;
+}
+
+void TDBManager::FreeRecordData(int32_t key, bool onlyIfUnreferenced)
+{
+    const TDBRecordData* data = recordData_.Find(key);
+    if (!data || (onlyIfUnreferenced && data->referenceCount > 0))
+        return;
+    recordData_.Take(key);
+}
+
+bool TDBManager::DeleteEntry(int32_t id, void* messageWindow, bool& structureChanged,
+                             std::vector<TDBNode*>& touched)
+{
+    TDBCategoryData* entry = entries_.Find(id);
+    if (!entry)
+        return true;
+    if (!SqlDeleteRecord(messageWindow, *entry))
+        return false;
+    const std::vector<TDBNode*> nodes = NodesInViews(*entry);
+    if (UnrefRecordData(entry->dataKey))
+        FreeRecordData(entry->dataKey, true);
+    if (entry->isCategory) {
+        const int32_t key = entry->categoryKey;
+        categories_.Take(key);
+        // A deleted category no longer stands in any view.
+        for (auto& view : views_)
+            view->searchTree.erase(key);
+        structureChanged = true;
+    }
+    entries_.Take(id);
+    Notify(kNotifyDeleted, id, kNoValue);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        TDBNode* node = nodes[i];
+        if (!node || node == &views_[i]->root)
+            continue;
+        node->removed = true;
+        if (node->parent)
+            touched.push_back(node->parent);
+    }
+    return true;
+}
+
+void TDBManager::TakeOutRemoved(std::vector<TDBNode*>& touched)
+{
+    std::unordered_set<TDBNode*> done;
+    for (TDBNode* parent : touched) {
+        if (!done.insert(parent).second)
+            continue;
+        auto& slots = parent->children;
+        for (TDBNode* child : slots)
+            if (child && child->removed)
+                child->parent = nullptr;
+        slots.erase(std::remove_if(slots.begin(), slots.end(),
+                                   [](const TDBNode* child) { return child && child->removed; }),
+                    slots.end());
+        for (int32_t i = 0; i < parent->ChildCount(); ++i)
+            if (TDBNode* child = parent->children[static_cast<size_t>(i)])
+                parent->RelinkSiblings(child, i);
+    }
+    touched.clear();
+}
+
+void TDBManager::Clear(bool keepStructure, bool sql)
+{
+    if (!keepStructure) {
+        fields_.clear();
+        blocks.printSetups.clear();
+    }
+    if (identityTable)
+        identityTable->Clear();
+    if (sql)
+        for (TDBCategoryData* entry : entries_.All())
+            SqlDeleteRecord(nullptr, *entry);
+    categories_.Clear();
+    recordData_.Clear();
+    entries_.Clear();
+    for (auto& view : views_)
+        view->ClearNodes();
+}
+
+bool TDBManager::NotifyDeleting(int32_t id, int32_t& deleteMode)
+{
+    // The callback may change the delete mode in value 2 of the record;
+    // when no callback runs the record is not written and the mode stays.
+    const bool heard = NotificationReachesHost();
+    const int32_t result = Notify(kNotifyDeleting, id, kNoValue, deleteMode, 0);
+    if (heard)
+        deleteMode = CurrentNotifyEvent().value2;
+    return (result & 0xFF) != 0;
+}
+
+bool TDBManager::SqlDeleteRecord(void*, TDBCategoryData&) { return sqlConnection == 0; }
+
+} // namespace korvax
