@@ -191,6 +191,23 @@ KORVAX_API int32_t KORVAX_SetInternalData(KORVAX_DB db, int32_t id, const KORVAX
                                           const KORVAX_SYSTEMTIME* changed, const int32_t* changedFlag,
                                           const char* identifier);
 
+// --- Engine dialogs ----------------------------------------------------------
+//
+// Each runs a modal dialog over the parent window (a QWidget* or NULL for the
+// active window) and marks the database modified, whichever button closes it.
+// Without a QApplication no dialog can show; that counts as Cancel.
+
+// The data-field dialog, starting at the field (-1: the first one). 1 after
+// OK; 0 with error 1 (handle), 2 (field index) or 8 (cancelled).
+KORVAX_API int32_t KORVAX_ConfigDataFields(KORVAX_DB db, void* parent, const char* caption, int32_t fieldIndex);
+
+// The password and compression dialog, starting with the database's values;
+// OK takes the new ones (effective at the next save), Cancel keeps them. The
+// password (32 bytes) and the compressed flag go to the out arguments when
+// given. 1; 0 with error 1 for a handle that is not open.
+KORVAX_API int32_t KORVAX_ConfigurePWDAndCompression(KORVAX_DB db, void* parent, char* password,
+                                                     int32_t* compressed);
+
 #ifdef __cplusplus
 } // extern "C"
 

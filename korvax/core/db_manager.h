@@ -149,6 +149,8 @@ public:
     bool SqlInsertRecord(void* window, TDBCategoryData& entry);
     bool SqlUpdateValue(void* window, const std::string& value, int32_t rowKey, const TDBFieldInfo& field);
     bool SqlAddField(void* window, const TDBFieldInfo& field);
+    bool SqlDeleteField(void* window, const TDBFieldInfo& field);
+    bool SqlChangeField(void* window, const TDBFieldInfo& field, const TDBFieldInfo& changed);
 
 private:
     // The value a new entry gets for a field: the counter's next number for a

@@ -1,0 +1,81 @@
+#include "korvax/ui/password_dialog.h"
+
+#include "korvax/base/text_helpers.h"
+#include "korvax/core/frame.h"
+#include "platform/ui_services.h"
+
+namespace korvax {
+
+namespace {
+
+void ShowError(const char* german, const char* english, void* owner)
+{
+    zlv::ui().messageBox(IsGermanSystem() ? german : english, Settings().applicationTitle,
+                         zlv::MessageIcon::Error, zlv::MessageButtons::Ok, owner);
+}
+
+} // namespace
+
+void ClearPassword(std::string& text)
+{
+    // Through a volatile pointer, so the stores are not dropped as dead.
+    volatile char* bytes = text.data();
+    for (size_t i = 0; i < text.size(); ++i) bytes[i] = 0;
+    text.clear();
+}
+
+TPassWordDialog::TPassWordDialog(const std::string& password, bool compressed)
+    : passwordEdit(password.substr(0, kMaxLength)), confirmationEdit(password.substr(0, kMaxLength)),
+      compressCheck(compressed), password_(password), compressed_(compressed)
+{
+}
+
+TPassWordDialog::~TPassWordDialog()
+{
+    ClearPassword(passwordEdit);
+    ClearPassword(confirmationEdit);
+    ClearPassword(password_);
+}
+
+bool TPassWordDialog::CmOk(void* owner)
+{
+    std::string text = passwordEdit.substr(0, kMaxLength);
+    std::string confirmation = confirmationEdit.substr(0, kMaxLength);
+    const bool equal = text == confirmation;
+    ClearPassword(confirmation);
+    if (!equal) {
+        ClearPassword(text);
+        ShowError("Pa\xDFwort und Best\xE4tigungspa\xDFwort stimmen nicht \xFC" "berein!",
+                  "Password and confirmation password must equal!", owner);
+        return false;
+    }
+    if (!text.empty() && text.size() < kMinLength) {
+        ClearPassword(text);
+        ShowError("Das Pa\xDFwort mu\xDF mindestens 5 Zeichen lang sein!",
+                  "The password must be long at least 5 tokens!", owner);
+        return false;
+    }
+    compressed_ = compressCheck;
+    ClearPassword(password_);
+    password_ = std::move(text);
+    return true;
+}
+
+TInputDialogPWD::TInputDialogPWD(std::string caption, std::string prompt, size_t bufferSize)
+    : caption_(std::move(caption)), prompt_(std::move(prompt)), bufferSize_(bufferSize)
+{
+}
+
+TInputDialogPWD::~TInputDialogPWD()
+{
+    ClearPassword(edit);
+    ClearPassword(text_);
+}
+
+void TInputDialogPWD::CmOk()
+{
+    ClearPassword(text_);
+    text_ = edit.substr(0, MaxLength());
+}
+
+} // namespace korvax
