@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "korvax/core/database_blocks.h"
 #include "korvax/core/entries.h"
 #include "korvax/core/field_info.h"
 #include "korvax/core/node_tree.h"
@@ -152,7 +153,13 @@ public:
     bool SqlDeleteField(void* window, const TDBFieldInfo& field);
     bool SqlChangeField(void* window, const TDBFieldInfo& field, const TDBFieldInfo& changed);
 
+    // --- The database file (database_*.cpp) ----------------------------------
+    TDatabaseBlocks blocks;
+
 private:
+    // The body reader and writer fill and walk the tables directly.
+    friend class TDBBody;
+
     // The value a new entry gets for a field: the counter's next number for a
     // counting field (the counter advances), else the initial value in
     // stored form.
