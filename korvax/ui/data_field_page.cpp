@@ -2,6 +2,7 @@
 
 #include "korvax/base/path_helpers.h"
 #include "korvax/base/text_helpers.h"
+#include "korvax/core/database_attach.h"
 #include "korvax/core/db_manager.h"
 #include "korvax/core/db_pool.h"
 #include "korvax/core/frame.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 namespace korvax {
 
@@ -60,9 +62,16 @@ constexpr const char* kInvalidFieldNameText =
 std::vector<std::string> LinkFieldNames(const std::string& file)
 {
     std::vector<std::string> names;
-    const TDBManager* db = TDBPoolManager::Instance().FindByName(file.c_str());
-    if (!db) return names;
-    for (int32_t i = 0; i < db->FieldCount(); ++i) names.push_back(db->Field(i)->name);
+    const auto collect = [&names](const TDBManager& db) {
+        for (int32_t i = 0; i < db.FieldCount(); ++i) names.push_back(db.Field(i)->name);
+    };
+    if (const TDBManager* open = TDBPoolManager::Instance().FindByName(file.c_str())) {
+        collect(*open);
+        return names;
+    }
+    auto temporary = std::make_unique<TDBManager>(1);
+    if (AttachDatabaseFile(*temporary, file, false, true, false)) collect(*temporary);
+    DestroyDatabase(std::move(temporary));
     return names;
 }
 

@@ -1,6 +1,7 @@
 // The export that lets the user set the password and the compression of a
 // database.
 
+#include "korvax/core/database_file_format.h"
 #include "korvax/core/db_manager.h"
 #include "korvax/core/frame.h"
 #include "korvax/korvax.h"
@@ -23,7 +24,7 @@ KORVAX_API int32_t KORVAX_ConfigurePWDAndCompression(KORVAX_DB handle, void* par
         }
         // Cancel leaves the dialog's start values, so the database keeps its own.
         if (dialog.Password() != db.password) {
-            ClearPassword(db.password);
+            WipeText(db.password);
             db.password = dialog.Password();
         }
         db.compressed = dialog.Compressed();

@@ -1,6 +1,7 @@
 #include "korvax/ui/password_dialog.h"
 
 #include "korvax/base/text_helpers.h"
+#include "korvax/core/database_file_format.h"
 #include "korvax/core/frame.h"
 #include "platform/ui_services.h"
 
@@ -16,14 +17,6 @@ void ShowError(const char* german, const char* english, void* owner)
 
 } // namespace
 
-void ClearPassword(std::string& text)
-{
-    // Through a volatile pointer, so the stores are not dropped as dead.
-    volatile char* bytes = text.data();
-    for (size_t i = 0; i < text.size(); ++i) bytes[i] = 0;
-    text.clear();
-}
-
 TPassWordDialog::TPassWordDialog(const std::string& password, bool compressed)
     : passwordEdit(password.substr(0, kMaxLength)), confirmationEdit(password.substr(0, kMaxLength)),
       compressCheck(compressed), password_(password), compressed_(compressed)
@@ -32,9 +25,9 @@ TPassWordDialog::TPassWordDialog(const std::string& password, bool compressed)
 
 TPassWordDialog::~TPassWordDialog()
 {
-    ClearPassword(passwordEdit);
-    ClearPassword(confirmationEdit);
-    ClearPassword(password_);
+    WipeText(passwordEdit);
+    WipeText(confirmationEdit);
+    WipeText(password_);
 }
 
 bool TPassWordDialog::CmOk(void* owner)
@@ -42,21 +35,21 @@ bool TPassWordDialog::CmOk(void* owner)
     std::string text = passwordEdit.substr(0, kMaxLength);
     std::string confirmation = confirmationEdit.substr(0, kMaxLength);
     const bool equal = text == confirmation;
-    ClearPassword(confirmation);
+    WipeText(confirmation);
     if (!equal) {
-        ClearPassword(text);
+        WipeText(text);
         ShowError("Pa\xDFwort und Best\xE4tigungspa\xDFwort stimmen nicht \xFC" "berein!",
                   "Password and confirmation password must equal!", owner);
         return false;
     }
     if (!text.empty() && text.size() < kMinLength) {
-        ClearPassword(text);
+        WipeText(text);
         ShowError("Das Pa\xDFwort mu\xDF mindestens 5 Zeichen lang sein!",
                   "The password must be long at least 5 tokens!", owner);
         return false;
     }
     compressed_ = compressCheck;
-    ClearPassword(password_);
+    WipeText(password_);
     password_ = std::move(text);
     return true;
 }
@@ -68,13 +61,13 @@ TInputDialogPWD::TInputDialogPWD(std::string caption, std::string prompt, size_t
 
 TInputDialogPWD::~TInputDialogPWD()
 {
-    ClearPassword(edit);
-    ClearPassword(text_);
+    WipeText(edit);
+    WipeText(text_);
 }
 
 void TInputDialogPWD::CmOk()
 {
-    ClearPassword(text_);
+    WipeText(text_);
     text_ = edit.substr(0, MaxLength());
 }
 

@@ -10,9 +10,6 @@
 
 namespace korvax {
 
-// Overwrites a text that held a password before it is dropped.
-void ClearPassword(std::string& text);
-
 class TPassWordDialog {
 public:
     static constexpr size_t kMaxLength = 31;

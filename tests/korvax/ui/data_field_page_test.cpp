@@ -7,6 +7,7 @@
 #include "korvax/core/db_pool.h"
 #include "korvax/korvax.h"
 #include "platform/regional.h"
+#include "platform/temp_files.h"
 #include "scripted_ui.h"
 
 #include <gtest/gtest.h>
@@ -371,6 +372,29 @@ TEST_F(DataFieldPage, ALinkFieldTakesItsDatabaseAndDisplayField)
     Ok(*again);
     EXPECT_EQ(db->Field(0)->typeInfo.linkDisplayField, "");
     EXPECT_EQ(db->Field(0)->typeInfo.linkDatabaseFile, target.path);
+}
+
+TEST_F(DataFieldPage, ALinkFileThatIsNotOpenIsReadForItsFieldsAndLeftClosed)
+{
+    const std::string folder = zlv::makeTempFolder("korvax-ui-");
+    const std::string file = folder + "kunden.dbd";
+    KORVAX_DB target = KORVAX_OpenDB(file.c_str(), nullptr, 1, 0, nullptr, 1, 0, 0);
+    ASSERT_NE(target, nullptr);
+    for (const char* name : {"Ort", "Firma"}) {
+        FieldDesc desc{};
+        desc.name = name;
+        desc.caption = name;
+        ASSERT_EQ(KORVAX_AddField(target, &desc, -1, 1), 1);
+    }
+    ASSERT_EQ(KORVAX_CloseDB(target), 1);
+    AddField("Kunde", kTypeLink);
+    db->Field(0)->typeInfo.linkDatabaseFile = file;
+    db->Field(0)->typeInfo.linkDisplayField = "ort";
+    auto page = Open();
+    EXPECT_EQ(page->State().linkFields, (std::vector<std::string>{"Firma", "Ort"}));
+    EXPECT_EQ(page->State().linkFieldItem, 1);
+    EXPECT_EQ(KORVAX_GetDBCount(), 1) << "the file is not left open";
+    zlv::removeTree(folder);
 }
 
 TEST_F(DataFieldPage, AMissingLinkFileGivesAnEmptyList)
