@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -206,7 +207,25 @@ bool InstallQtUiServices()
 
 } // namespace korvax
 
-// Called when the application object is made, or at once when it exists
-// already as the engine is loaded.
-static void InstallKorvaxQtUiServices() { korvax::InstallQtUiServices(); }
-Q_COREAPP_STARTUP_FUNCTION(InstallKorvaxQtUiServices)
+namespace {
+
+// The host makes its application object before it loads the engine, so the
+// services go in when the library is loaded. No start-up routine is left in
+// Qt's own lists: it would point into this library after an unload.
+struct InstallWhenLoaded {
+    InstallWhenLoaded()
+    {
+        // Qt cannot be unloaded cleanly (it keeps process-wide state), so it
+        // stays loaded even when a host unloads the engine.
+        Dl_info info{};
+        if (dladdr(reinterpret_cast<void*>(&qVersion), &info) && info.dli_fname)
+            dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        korvax::InstallQtUiServices();
+    }
+    ~InstallWhenLoaded()
+    {
+        if (dynamic_cast<korvax::QtUiServices*>(&zlv::ui())) zlv::installUiServices(nullptr);
+    }
+} installWhenLoaded;
+
+} // namespace

@@ -1,8 +1,9 @@
 #pragma once
 // The engine's user-interface services on Qt Widgets. They install themselves
-// as soon as the host has made its QApplication (and only while no other
-// services than the headless default are installed), and step back when the
-// application object goes; without a QApplication the headless default stays.
+// when the engine is loaded into a host that has made its QApplication (and
+// only while no other services than the headless default are installed), and
+// step back when the application object goes or the engine is unloaded;
+// without a QApplication the headless default stays.
 
 #include "platform/ui_services.h"
 

@@ -28,7 +28,8 @@ QAbstractButton* ButtonLabelled(QMessageBox* box, const QString& text)
 TEST_F(WidgetTest, InstalledOnceTheApplicationExists)
 {
     EXPECT_NE(dynamic_cast<QtUiServices*>(&zlv::ui()), nullptr);
-    EXPECT_TRUE(InstallQtUiServices());
+    EXPECT_TRUE(InstallQtUiServices());  // a second install changes nothing
+    EXPECT_NE(dynamic_cast<QtUiServices*>(&zlv::ui()), nullptr);
 }
 
 TEST_F(WidgetTest, MessageBoxShowsTheGermanTextAndGivesTheButtonPressed)

@@ -1,5 +1,7 @@
 #include "widget_test.h"
 
+#include "korvax/ui/qt_ui_services.h"
+
 #include <memory>
 
 namespace korvax::test {
@@ -27,6 +29,9 @@ void EnsureApplication()
     static char name[] = "korvax_ui_test";
     static char* argv[] = {name, nullptr};
     application = std::make_unique<QApplication>(argc, argv);
+    // A host makes its application before it loads the engine, which then
+    // installs its services; linked statically, we do that step by hand.
+    InstallQtUiServices();
 }
 
 } // namespace korvax::test
