@@ -333,6 +333,12 @@ KORVAX_API int32_t KORVAX_ConfigDataFields(KORVAX_DB db, void* parent, const cha
 KORVAX_API int32_t KORVAX_ConfigurePWDAndCompression(KORVAX_DB db, void* parent, char* password,
                                                      int32_t* compressed);
 
+// The set-up of the named list view (kind 0) or sort setting (any other kind);
+// a name without a setting gets one with every offered field, also when the
+// user cancels. 1 after OK; 0 with error 1 (handle) or 8 (cancelled).
+KORVAX_API int32_t KORVAX_ConfigView(KORVAX_DB db, void* parent, const char* caption, const char* settingName,
+                                     int32_t kind);
+
 #ifdef __cplusplus
 } // extern "C"
 

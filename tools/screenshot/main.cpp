@@ -95,6 +95,16 @@ const std::map<std::string, std::function<void()>>& Dialogs()
              KORVAX_ConfigurePWDAndCompression(db, nullptr, nullptr, nullptr);
              KORVAX_CloseDB(db);
          }},
+        {"list-view", [] {
+             KORVAX_DB db = SampleDatabase();
+             KORVAX_ConfigView(db, nullptr, "Listenansicht bearbeiten", "Buchungen", 0);
+             KORVAX_CloseDB(db);
+         }},
+        {"sort", [] {
+             KORVAX_DB db = SampleDatabase();
+             KORVAX_ConfigView(db, nullptr, "Sortierung bearbeiten", "Nach Datum", 1);
+             KORVAX_CloseDB(db);
+         }},
         {"property-sheet", [] { ShowSheet(false); }},
         {"data-fields", [] {
              KORVAX_DB db = SampleDatabase();
