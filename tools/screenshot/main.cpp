@@ -5,7 +5,9 @@
 // closes it again. "list" names the dialogs it knows.
 
 #include "korvax/korvax.h"
+#include "korvax/core/db_manager.h"
 #include "korvax/ui/common_dialogs.h"
+#include "korvax/ui/filter_page.h"
 #include "korvax/ui/property_sheet.h"
 #include "korvax/ui/qt_ui_services.h"
 #include "korvax/ui/window_helpers.h"
@@ -93,6 +95,14 @@ const std::map<std::string, std::function<void()>>& Dialogs()
         {"password-compression", [] {
              KORVAX_DB db = SampleDatabase();
              KORVAX_ConfigurePWDAndCompression(db, nullptr, nullptr, nullptr);
+             KORVAX_CloseDB(db);
+         }},
+        {"filter", [] {
+             // The settings sheet that hosts the filter page is not built yet.
+             KORVAX_DB db = SampleDatabase();
+             korvax::TExPropertySheet sheet(nullptr, "Einstellungen", false);
+             sheet.Rules().AddPage(std::make_unique<korvax::TFilterDialog>(*reinterpret_cast<korvax::TDBManager*>(db)));
+             sheet.Execute();
              KORVAX_CloseDB(db);
          }},
         {"list-view", [] {

@@ -228,6 +228,19 @@ TEST_F(ListSortPage, ASettingGoneMeanwhileGetsNothing)
     EXPECT_EQ(Setting("Weg", kSettingKindView), nullptr);
 }
 
+TEST_F(ListSortPage, TheSettingsListMakesThePageForItsSelectedKind)
+{
+    auto made = Open("Nach Betrag", false);
+    TListAndSortDisplayFieldInfoMananger& settings = ListAndSortSettingsOf(*db);
+    settings.OwnerFilter = 1;
+    std::unique_ptr<TPropertyPage> page(settings.CreatePage(0, nullptr, db, "nach betrag"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Title(), "Sortierung");
+    EXPECT_EQ(settings.CreatePage(1, nullptr, db, "Nach Betrag"), nullptr);
+    settings.OwnerFilter = 0;
+    EXPECT_EQ(settings.CreatePage(0, nullptr, db, "Nach Betrag"), nullptr) << "no view of that name";
+}
+
 class ConfigView : public test::WidgetTest {
 protected:
     void SetUp() override
