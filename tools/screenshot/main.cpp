@@ -8,6 +8,7 @@
 #include "korvax/core/db_manager.h"
 #include "korvax/ui/common_dialogs.h"
 #include "korvax/ui/filter_page.h"
+#include "korvax/ui/sort_categories_dialog.h"
 #include "korvax/ui/property_sheet.h"
 #include "korvax/ui/qt_ui_services.h"
 #include "korvax/ui/window_helpers.h"
@@ -114,6 +115,10 @@ const std::map<std::string, std::function<void()>>& Dialogs()
              KORVAX_DB db = SampleDatabase();
              KORVAX_ConfigView(db, nullptr, "Sortierung bearbeiten", "Nach Datum", 1);
              KORVAX_CloseDB(db);
+         }},
+        {"sort-categories", [] {
+             korvax::SortDialogState state;
+             korvax::RunSortCategoriesDialog(state);
          }},
         {"property-sheet", [] { ShowSheet(false); }},
         {"data-fields", [] {
