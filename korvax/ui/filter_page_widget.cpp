@@ -34,11 +34,12 @@ private:
         widget->setObjectName(QString::fromLatin1(name));
         return widget;
     }
-    QPushButton* Button(const char* text, const char* name, void (TFilterDialog::*handler)())
+    template <class Action>
+    QPushButton* Button(const char* text, const char* name, Action action)
     {
         auto* button = Named(new QPushButton(ToQString(text), this), name);
-        connect(button, &QPushButton::clicked, this, [this, handler] {
-            (rules_.*handler)();
+        connect(button, &QPushButton::clicked, this, [this, action] {
+            action(rules_);
             Refresh();
         });
         return button;
@@ -84,9 +85,9 @@ FilterPageWidget::FilterPageWidget(TFilterDialog& rules, QWidget* parent) : QWid
 {
     using Page = TFilterDialog;
     auto& c = rules_.State();
-    newFilter_ = Button("&Neu", "newFilter", &Page::CmNewFilter);
-    rename_ = Button("&Umbenennen", "renameFilter", &Page::CmRenameFilter);
-    deleteFilter_ = Button("&Entfernen", "deleteFilter", &Page::CmDeleteFilter);
+    newFilter_ = Button("&Neu", "newFilter", [](Page& page) { page.CmNewFilter(); });
+    rename_ = Button("&Umbenennen", "renameFilter", [](Page& page) { page.CmRenameFilter(); });
+    deleteFilter_ = Button("&Entfernen", "deleteFilter", [](Page& page) { page.CmDeleteFilter(); });
     name_ = Named(new QComboBox(this), "name");
     name_->setEditable(true);
     name_->setInsertPolicy(QComboBox::NoInsert);
@@ -102,8 +103,8 @@ FilterPageWidget::FilterPageWidget(TFilterDialog& rules, QWidget* parent) : QWid
     exact_ = Named(new QCheckBox(QStringLiteral("Ganzes Wort (Textfelder)"), this), "exact");
     wildcard_ = Named(new QCheckBox(QStringLiteral("Suche mit Platzhalter (*)"), this), "wildcard");
     startsWith_ = Named(new QCheckBox(QStringLiteral("Zu suchendes Wort beginnt mit Wert"), this), "startsWith");
-    newPart_ = Button("Neu", "newPart", &Page::CmNewPart);
-    deletePart_ = Button("Entfernen", "deletePart", &Page::CmDeletePart);
+    newPart_ = Button("Neu", "newPart", [](Page& page) { page.CmNewPart(); });
+    deletePart_ = Button("Entfernen", "deletePart", [](Page& page) { page.CmDeletePart(); });
     internalNames_ = Named(new QCheckBox(QStringLiteral("Interne Feldnamen anzeigen"), this), "internalNames");
 
     auto* filters = new QGroupBox(QStringLiteral("Filter"), this);

@@ -33,11 +33,12 @@ private:
         widget->setObjectName(QString::fromLatin1(name));
         return widget;
     }
-    QPushButton* Button(const char* text, const char* name, void (TListSortAndDisplayDialog::*handler)())
+    template <class Action>
+    QPushButton* Button(const char* text, const char* name, Action action)
     {
         auto* button = Named(new QPushButton(ToQString(text), this), name);
-        connect(button, &QPushButton::clicked, this, [this, handler] {
-            (rules_.*handler)();
+        connect(button, &QPushButton::clicked, this, [this, action] {
+            action(rules_);
             Refresh();
         });
         return button;
@@ -70,12 +71,12 @@ ListSortPageWidget::ListSortPageWidget(TListSortAndDisplayDialog& rules, QWidget
     auto& c = rules_.State();
     available_ = Named(new QListWidget(this), "available");
     active_ = Named(new QListWidget(this), "active");
-    all_ = Button("Alle", "all", &Page::CmAddAll);
-    add_ = Button("-->", "add", &Page::CmAddField);
-    remove_ = Button("<--", "remove", &Page::CmRemoveField);
-    clear_ = Button("Leeren", "clear", &Page::CmRemoveAll);
-    up_ = Button("Nach oben", "up", &Page::CmMoveUp);
-    down_ = Button("Nach unten", "down", &Page::CmMoveDown);
+    all_ = Button("Alle", "all", [](Page& page) { page.CmAddAll(); });
+    add_ = Button("-->", "add", [](Page& page) { page.CmAddField(); });
+    remove_ = Button("<--", "remove", [](Page& page) { page.CmRemoveField(); });
+    clear_ = Button("Leeren", "clear", [](Page& page) { page.CmRemoveAll(); });
+    up_ = Button("Nach oben", "up", [](Page& page) { page.CmMoveUp(); });
+    down_ = Button("Nach unten", "down", [](Page& page) { page.CmMoveDown(); });
 
     auto* buttons = new QVBoxLayout;
     buttons->addStretch();
