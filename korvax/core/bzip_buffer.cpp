@@ -11,6 +11,7 @@ namespace {
 constexpr int kBlockSize = 9;
 constexpr int kWorkFactor = 30;
 constexpr size_t kGrowStep = size_t(1) << 20;
+constexpr size_t kFirstBlockFactor = 12;
 
 } // namespace
 
@@ -50,8 +51,11 @@ bool DecompressBody(std::string_view data, int32_t bodySize, std::string& out)
     for (;;) {
         if (stream.avail_out == 0) {
             // Room for one byte more than the body shows an over-long stream.
+            // The first block is in proportion to the stream, so a body size
+            // that a damaged header claims costs nothing in advance.
             const size_t done = out.size();
-            const size_t next = std::min(wanted + 1, std::max(done + kGrowStep, done * 2));
+            const size_t first = std::max(kGrowStep, data.size() * kFirstBlockFactor);
+            const size_t next = std::min(wanted + 1, done == 0 ? first : std::max(done + kGrowStep, done * 2));
             if (next <= done)
                 break;
             out.resize(next);

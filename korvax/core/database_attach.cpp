@@ -1,5 +1,6 @@
 #include "korvax/core/database_attach.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <utility>
@@ -96,7 +97,10 @@ bool LoadFromAttachedFile(TDBManager& db)
 
 bool WriteImageTo(TDBManager& db, const std::string& target, const std::string& temporary)
 {
-    TMemFile image(kBodyBlockSize);
+    // The stream grows by its first size at a time: starting near the last
+    // known body size spares copying a large body over and over.
+    const int64_t lastBody = db.bodySize > 0 ? int64_t(db.bodySize) : 0;
+    TMemFile image(std::max(kBodyBlockSize, lastBody + lastBody / 8 + 65536));
     if (!image.IsValid() || !WriteDatabaseImage(db, image))
         return false;
     return ReplaceFileAtomically(CurrentFileLayer(), target, temporary,

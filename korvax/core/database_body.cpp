@@ -1,6 +1,7 @@
 #include "korvax/core/database_body.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -393,9 +394,33 @@ bool TDBBody::RepairFieldPositions(TDBManager& db)
     return true;
 }
 
+void TDBBody::FitSiblingPositions(TDBManager& db, const std::vector<TDBCategoryData*>& all)
+{
+    // A position is a slot among the parent's children, and the views make
+    // room for every slot up to it. A position beyond the number of
+    // children the parent has in the file (only a damaged file holds one)
+    // places the entry behind its siblings instead of allocating the gap.
+    constexpr int32_t kRoot = INT32_MIN;
+    auto parentOf = [&](const TDBCategoryData* entry) {
+        int32_t key = entry->categoryKey;
+        if (entry->isCategory) {
+            const TDBCategoryDef* def = db.GetCategoryDef(key);
+            key = def ? def->parentKey : kRoot;
+        }
+        return db.GetCategoryDef(key) ? key : kRoot;
+    };
+    std::unordered_map<int32_t, int32_t> children;
+    for (const TDBCategoryData* entry : all)
+        ++children[parentOf(entry)];
+    for (TDBCategoryData* entry : all)
+        if (entry->siblingPosition > children[parentOf(entry)])
+            entry->siblingPosition = -1;
+}
+
 std::vector<TDBCategoryData*> TDBBody::PlacementOrder(TDBManager& db)
 {
     const std::vector<TDBCategoryData*> all = db.entries_.All();
+    FitSiblingPositions(db, all);
     std::unordered_map<int32_t, TDBCategoryData*> categoryByKey;
     for (TDBCategoryData* entry : all)
         if (entry->isCategory)

@@ -62,6 +62,7 @@ private:
     static bool ReadTables(TDBManager& db, TBaseFile& stream);
     static bool RepairFieldPositions(TDBManager& db);
     static std::vector<TDBCategoryData*> PlacementOrder(TDBManager& db);
+    static void FitSiblingPositions(TDBManager& db, const std::vector<TDBCategoryData*>& all);
 };
 
 } // namespace korvax

@@ -161,9 +161,6 @@ public:
     bool SqlDeleteField(void* window, const TDBFieldInfo& field);
     bool SqlChangeField(void* window, const TDBFieldInfo& field, const TDBFieldInfo& changed);
 
-    // --- The database file (database_*.cpp) ----------------------------------
-    TDatabaseBlocks blocks;
-
     // --- Identity table, named filters, list view and sort settings ---------
     // The identity table is absent until first built (identity_table.h).
     std::unique_ptr<TIdentityTable> identityTable;
@@ -171,6 +168,9 @@ public:
     // their types out of the core.
     std::shared_ptr<TDBFilterList> filterList;
     std::shared_ptr<TListAndSortDisplayFieldInfoMananger> listAndSortSettings;
+
+    // --- The database file (database_*.cpp) ----------------------------------
+    TDatabaseBlocks blocks;
 
 private:
     // The body reader and writer fill and walk the tables directly.

@@ -1,6 +1,7 @@
 #include "korvax/core/links.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -38,16 +39,19 @@ std::string ExistingFile(const std::string& storedName)
     return FileExists(name) && !IsDirectory(name) ? name : std::string();
 }
 
+// The file a link may open: the stored name, else with a search the same
+// name in the search folder; "" when neither exists.
+bool LinkFileExists(const LinkOpenRequest& request)
+{
+    if (!ExistingFile(request.fileName).empty())
+        return true;
+    std::string namePart;
+    return request.search && !request.searchFolder.empty() && ExtractFileName(request.fileName, namePart)
+           && !ExistingFile(request.searchFolder + namePart).empty();
+}
+
 TDBManager* OpenThroughExports(const LinkOpenRequest& request)
 {
-    bool exists = !ExistingFile(request.fileName).empty();
-    if (!exists && request.search && !request.searchFolder.empty()) {
-        std::string namePart;
-        if (ExtractFileName(request.fileName, namePart))
-            exists = !ExistingFile(request.searchFolder + namePart).empty();
-    }
-    if (!exists)
-        return nullptr;
     const int32_t lastError = LastError();
     KORVAX_DB handle = KORVAX_OpenDB(request.fileName.c_str(), request.password.c_str(), request.search ? 0 : 1,
                                      request.search ? 1 : 0, request.searchFolder.c_str(), 1,
@@ -102,6 +106,9 @@ TDBManager* FindLinkedDatabase(TDBManager& db, TDBFieldInfo& field)
     request.search = local;
     request.searchFolder = folder;
     request.readOnly = db.readOnly;
+    // Checked here, whoever opens: a lookup never makes a database file.
+    if (!LinkFileExists(request))
+        return nullptr;
     return g_opener(request);
 }
 
@@ -109,7 +116,14 @@ TDBManager* FindLinkedDatabase(TDBManager& db, TDBFieldInfo& field)
 
 int32_t LeadingEntryId(const std::string& value)
 {
-    return static_cast<int32_t>(std::strtol(value.c_str(), nullptr, 10));
+    // An empty or non-numeric value links to nothing; read as 0 it would
+    // name the linked database's entry 0.
+    const char* text = value.c_str();
+    char* end = nullptr;
+    const long id = std::strtol(text, &end, 10);
+    if (end == text || id < INT32_MIN || id > INT32_MAX)
+        return kIdNone;
+    return static_cast<int32_t>(id);
 }
 
 void BuildLinkChains(TDBManager* db, TDBChainList& chains, int32_t fieldIndex, TDBRecursChecker* extending,

@@ -43,7 +43,8 @@ bool GetLinkTarget(TDBManager& db, int32_t fieldIndex, TDBManager*& targetDb, TD
 // broken ones).
 TDBRecursChecker* SingleIntactChain(TDBManager& db, int32_t fieldIndex, TDBChainList& chains);
 
-// The entry id a link value names: its leading decimal number (atol rules).
+// The entry id a link value names: its leading decimal number; -1 when the
+// value holds none (an unset link).
 int32_t LeadingEntryId(const std::string& value);
 
 // Opens the database a link names when it is not in the pool yet. It gets

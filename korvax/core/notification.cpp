@@ -116,6 +116,8 @@ int32_t TDBManager::Notify(int32_t kind, int32_t id, int32_t value1, int32_t val
             if (!value)
                 break;
             const int32_t linkedId = LeadingEntryId(*value);
+            if (linkedId == kIdNone)
+                break;
             DescribeEntry(to, linkedId);
             if (kind == kNotifyCurrentChanged)
                 to.currentEntry = linkedId;

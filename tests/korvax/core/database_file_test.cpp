@@ -180,6 +180,17 @@ TEST_F(DatabaseFileTest, InvalidValuePositionsGetTheLowestFreeOnes)
     }
 }
 
+TEST_F(DatabaseFileTest, ASiblingPositionFarBeyondItsSiblingsPlacesTheEntryLast)
+{
+    FixtureOptions options;
+    options.recordSiblingPosition = 0x7FFFFFF0;
+    writeFile("s.dbd", FixtureFile(options));
+    KORVAX_DB db = Open("s.dbd");
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(KORVAX_IsChildOf(db, 0, 1), 1);
+    EXPECT_EQ(Value(db, 0, 1), "Meier GmbH");
+}
+
 TEST_F(DatabaseFileTest, OlderRecordDataGetsAnIdentifierAndIsWrittenInTheCurrentForm)
 {
     FixtureOptions options;

@@ -57,6 +57,7 @@ struct FixtureOptions {
     bool endMarker = true;
     int32_t categoryMagic = kYmra;
     int32_t entryMagic = kYmra;
+    int32_t recordSiblingPosition = 0;
 };
 
 // The body of the fixture for a file version.
@@ -120,7 +121,7 @@ inline std::string FixtureBody(const FixtureOptions& o)
     // Entries.
     b.i32(2);
     b.i32(o.entryMagic).i32(0).i32(0).i32(0).i8(1).i32(0).i16(3).i32(-1).i32(-1).i32(-1);
-    b.i32(kYmra).i32(1).i32(0).i32(1).i8(0).i32(0).i16(3).i32(5).i32(6).i32(7);
+    b.i32(kYmra).i32(1).i32(0).i32(1).i8(0).i32(o.recordSiblingPosition).i16(3).i32(5).i32(6).i32(7);
     if (o.endMarker)
         b.i32(kYmra);
     return b.data;

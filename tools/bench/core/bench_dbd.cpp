@@ -1,6 +1,7 @@
 // Save and open of a compressed database of many records with 20 text and
 // number fields, as ratios to bzip2 alone on the same body in the same run,
 // and the peak memory of the open as a multiple of the plain body.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,8 @@
 using namespace korvax;
 
 namespace {
+
+constexpr int kRuns = 3;
 
 double Seconds(std::chrono::steady_clock::time_point since)
 {
@@ -43,14 +46,24 @@ int OpenInChild(char** argv)
     const double bodyBytes = std::atof(argv[3]);
     const double bareDecompress = std::atof(argv[4]);
     const long before = StatusKb("VmRSS:");
-    const auto start = std::chrono::steady_clock::now();
+    auto start = std::chrono::steady_clock::now();
     KORVAX_DB opened = KORVAX_OpenDB(argv[2], nullptr, 1, 0, nullptr, 3, 1, 0);
-    const double open = Seconds(start);
+    double open = Seconds(start);
     const long peak = StatusKb("VmHWM:");
+    const long held = StatusKb("VmRSS:");
+    // The best of three runs, as for bzip2 alone.
+    for (int run = 1; run < kRuns && opened; ++run) {
+        KORVAX_CloseAllDBs();
+        start = std::chrono::steady_clock::now();
+        opened = KORVAX_OpenDB(argv[2], nullptr, 1, 0, nullptr, 3, 1, 0);
+        open = std::min(open, Seconds(start));
+    }
     std::printf("open %.3f s = %.2f x decompress (target <= 1.35)%s\n", open, open / bareDecompress,
                 opened ? "" : " FAILED");
     std::printf("peak memory of the open %.1f MB = %.2f x plain body (target <= 3)\n", double(peak - before) / 1e3,
                 double(peak - before) * 1e3 / bodyBytes);
+    std::printf("held by the open database %.1f MB = %.2f x plain body\n", double(held - before) / 1e3,
+                double(held - before) * 1e3 / bodyBytes);
     KORVAX_CloseAllDBs();
     return opened ? 0 : 1;
 }
@@ -91,23 +104,29 @@ int main(int argc, char** argv)
     TMemFile plain(kBodyBlockSize);
     WriteDatabaseImage(m, plain);
     const std::string body(plain.Data(), size_t(plain.Length()));
-    auto start = std::chrono::steady_clock::now();
-    std::string packed;
-    CompressBody(body, packed);
-    const double bareCompress = Seconds(start);
-    start = std::chrono::steady_clock::now();
-    std::string unpacked;
-    DecompressBody(packed, int32_t(body.size()), unpacked);
-    const double bareDecompress = Seconds(start);
+    double bareCompress = 1e9, bareDecompress = 1e9;
+    std::string packed, unpacked;
+    for (int run = 0; run < kRuns; ++run) {
+        auto start = std::chrono::steady_clock::now();
+        CompressBody(body, packed);
+        bareCompress = std::min(bareCompress, Seconds(start));
+        start = std::chrono::steady_clock::now();
+        DecompressBody(packed, int32_t(body.size()), unpacked);
+        bareDecompress = std::min(bareDecompress, Seconds(start));
+    }
     unpacked.clear();
     unpacked.shrink_to_fit();
     packed.clear();
     packed.shrink_to_fit();
 
     KORVAX_SetPWDAndCompression(db, "", 1);
-    start = std::chrono::steady_clock::now();
-    const int32_t saved = KORVAX_Save(db, file.c_str());
-    const double save = Seconds(start);
+    double save = 1e9;
+    int32_t saved = 1;
+    for (int run = 0; run < kRuns; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        saved &= KORVAX_Save(db, file.c_str());
+        save = std::min(save, Seconds(start));
+    }
     std::printf("records %d, plain body %.1f MB, file %.1f MB, saved %d\n", records, double(body.size()) / 1e6,
                 double(m.storedSize) / 1e6, saved);
     std::printf("bzip2 alone: compress %.3f s, decompress %.3f s\n", bareCompress, bareDecompress);
