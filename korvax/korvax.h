@@ -388,6 +388,29 @@ KORVAX_API int32_t KORVAX_SetListDisplayFieldInfoColWidth(KORVAX_DB db, const ch
 KORVAX_API int32_t KORVAX_SetListDisplayFieldPos(KORVAX_DB db, const char* viewName, int32_t position,
                                                  int32_t width, int32_t fieldIndex);
 
+// --- Engine dialogs ----------------------------------------------------------
+//
+// Each runs a modal dialog over the parent window (a QWidget* or NULL for the
+// active window) and marks the database modified, whichever button closes it.
+// Without a QApplication no dialog can show; that counts as Cancel.
+
+// The data-field dialog, starting at the field (-1: the first one). 1 after
+// OK; 0 with error 1 (handle), 2 (field index) or 8 (cancelled).
+KORVAX_API int32_t KORVAX_ConfigDataFields(KORVAX_DB db, void* parent, const char* caption, int32_t fieldIndex);
+
+// The password and compression dialog, starting with the database's values;
+// OK takes the new ones (effective at the next save), Cancel keeps them. The
+// password (32 bytes) and the compressed flag go to the out arguments when
+// given. 1; 0 with error 1 for a handle that is not open.
+KORVAX_API int32_t KORVAX_ConfigurePWDAndCompression(KORVAX_DB db, void* parent, char* password,
+                                                     int32_t* compressed);
+
+// The set-up of the named list view (kind 0) or sort setting (any other kind);
+// a name without a setting gets one with every offered field, also when the
+// user cancels. 1 after OK; 0 with error 1 (handle) or 8 (cancelled).
+KORVAX_API int32_t KORVAX_ConfigView(KORVAX_DB db, void* parent, const char* caption, const char* settingName,
+                                     int32_t kind);
+
 #ifdef __cplusplus
 } // extern "C"
 

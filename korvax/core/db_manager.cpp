@@ -447,4 +447,8 @@ bool TDBManager::SqlUpdateValue(void*, const std::string&, int32_t, const TDBFie
 
 bool TDBManager::SqlAddField(void*, const TDBFieldInfo&) { return sqlConnection == 0; }
 
+bool TDBManager::SqlDeleteField(void*, const TDBFieldInfo&) { return sqlConnection == 0; }
+
+bool TDBManager::SqlChangeField(void*, const TDBFieldInfo&, const TDBFieldInfo&) { return sqlConnection == 0; }
+
 } // namespace korvax

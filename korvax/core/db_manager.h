@@ -221,6 +221,8 @@ public:
     bool SqlInsertRecord(void* window, TDBCategoryData& entry);
     bool SqlUpdateValue(void* window, const std::string& value, int32_t rowKey, const TDBFieldInfo& field);
     bool SqlAddField(void* window, const TDBFieldInfo& field);
+    bool SqlDeleteField(void* window, const TDBFieldInfo& field);
+    bool SqlChangeField(void* window, const TDBFieldInfo& field, const TDBFieldInfo& changed);
 
     // --- Identity table, named filters, list view and sort settings ---------
     // The identity table is absent until first built (identity_table.h).

@@ -3,20 +3,15 @@
 #include "korvax/base/text_helpers.h"
 #include "korvax/ui/dialog_texts.h"
 #include "korvax/ui/parent_window.h"
+#include "korvax/ui/password_dialog.h"
+#include "korvax/ui/password_dialog_widgets.h"
 #include "korvax/ui/qt_text.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QKeyEvent>
-#include <QKeySequence>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -45,42 +40,6 @@ QMessageBox::Icon BoxIcon(zlv::MessageIcon icon)
     }
     return QMessageBox::NoIcon;
 }
-
-// Keeps the password away from the clipboard: copy, cut and paste keys, the
-// middle-button paste of the selection and drops are swallowed.
-class PasswordGuard : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::ShortcutOverride: {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut)
-                || key->matches(QKeySequence::Paste)
-                || (key->key() == Qt::Key_Insert && key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
-                event->accept();
-                return true;
-            }
-            break;
-        }
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-            if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton) return true;
-            break;
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::Drop:
-            return true;
-        default:
-            break;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 // Watches the events handled during one cancel poll.
 class CancelWatch : public QObject {
@@ -172,34 +131,11 @@ zlv::MessageAnswer QtUiServices::messageBox(std::string_view text, std::string_v
 bool QtUiServices::askPassword(std::string_view prompt, std::string_view caption, std::string& password, void* owner)
 {
     if (!HaveWidgets()) return Headless().askPassword(prompt, caption, password, owner);
-    QDialog dialog(OwnerWidget(owner));
-    dialog.setWindowTitle(ToQString(caption));
-    dialog.setMinimumWidth(320);
-    dialog.setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* label = new QLabel(ToQString(prompt), &dialog);
-    label->setWordWrap(true);
-    auto* edit = new QLineEdit(&dialog);
-    edit->setObjectName(QStringLiteral("password"));
-    edit->setEchoMode(QLineEdit::Password);
-    edit->setContextMenuPolicy(Qt::NoContextMenu);
-    edit->setDragEnabled(false);
-    edit->setAcceptDrops(false);
-    edit->installEventFilter(new PasswordGuard(edit));
-    label->setBuddy(edit);
-    auto* buttons = new QDialogButtonBox(&dialog);
-    buttons->addButton(ToQString(DialogButtonText(DialogButton::Ok)), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(ToQString(DialogButtonText(DialogButton::Cancel)), QDialogButtonBox::RejectRole);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(label);
-    layout->addWidget(edit);
-    layout->addWidget(buttons);
-    edit->setFocus();
-    const bool accepted = dialog.exec() == QDialog::Accepted;
-    if (accepted) password = FromQString(edit->text());
-    edit->clear();
-    return accepted;
+    // The engine's prompt: its text buffer holds 31 characters.
+    TInputDialogPWD dialog{std::string(caption), std::string(prompt), 32};
+    if (!RunPasswordPrompt(dialog, OwnerWidget(owner))) return false;
+    password = dialog.Text();
+    return true;
 }
 
 bool QtUiServices::cancelRequested()

@@ -18,8 +18,9 @@ class QtUiServices : public zlv::UiServices {
 public:
     zlv::MessageAnswer messageBox(std::string_view text, std::string_view caption, zlv::MessageIcon icon,
                                   zlv::MessageButtons buttons, void* owner) override;
-    // The typed password shows as dots only; it can be neither copied, cut,
-    // dragged nor pasted, so it never passes through the clipboard.
+    // The engine's password prompt (at most 31 characters). The typed
+    // password shows as dots only; it can be neither copied, cut, dragged nor
+    // pasted, so it never passes through the clipboard.
     bool askPassword(std::string_view prompt, std::string_view caption, std::string& password,
                      void* owner) override;
     // Handles the pending events; true when Esc was pressed meanwhile (each

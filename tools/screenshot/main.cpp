@@ -4,7 +4,11 @@
 // saves a picture of it as PNG (default: <build>/screenshots/<dialog>.png) and
 // closes it again. "list" names the dialogs it knows.
 
+#include "korvax/korvax.h"
+#include "korvax/core/db_manager.h"
 #include "korvax/ui/common_dialogs.h"
+#include "korvax/ui/filter_page.h"
+#include "korvax/ui/sort_categories_dialog.h"
 #include "korvax/ui/property_sheet.h"
 #include "korvax/ui/qt_ui_services.h"
 #include "korvax/ui/window_helpers.h"
@@ -45,6 +49,31 @@ private:
     std::string text_;
 };
 
+// A small in-memory database with a field of each kind the dialogs show.
+KORVAX_DB SampleDatabase()
+{
+    KORVAX_DB db = KORVAX_OpenDB(nullptr, nullptr, 0, 0, nullptr, 1, 0, 0);
+    const struct {
+        const char* name;
+        int16_t type;
+        const char* caption;
+    } fields[] = {{"Datum", KORVAX_FIELD_DATE, "Belegdatum"},
+                  {"Betrag", KORVAX_FIELD_NUMBER, "Betrag (EUR)"},
+                  {"Buchungstext", KORVAX_FIELD_TEXT, "Buchungstext"},
+                  {"Bezahlt", KORVAX_FIELD_YESNO, "Bezahlt"}};
+    for (const auto& field : fields) {
+        FieldDesc desc{};
+        desc.type = field.type;
+        desc.maxLength = -1;
+        desc.decimals = 2;
+        desc.allowEmpty = desc.allowDuplicates = 1;
+        desc.name = field.name;
+        desc.caption = field.caption;
+        KORVAX_AddField(db, &desc, -1, 1);
+    }
+    return db;
+}
+
 int ShowSheet(bool hideCancel)
 {
     korvax::TExPropertySheet sheet(nullptr, hideCancel ? "Druckeinstellungen" : "Datenfelder bearbeiten", hideCancel);
@@ -62,10 +91,41 @@ const std::map<std::string, std::function<void()>>& Dialogs()
          }},
         {"password", [] {
              std::string password;
-             zlv::ui().askPassword("Bitte geben Sie das Pa\xDFwort f\xFCr die Datenbank ein:", "Zelvaro", password,
-                                   nullptr);
+             zlv::ui().askPassword("Bitte geben Sie das Pa\xDFwort ein:", "Zelvaro", password, nullptr);
+         }},
+        {"password-compression", [] {
+             KORVAX_DB db = SampleDatabase();
+             KORVAX_ConfigurePWDAndCompression(db, nullptr, nullptr, nullptr);
+             KORVAX_CloseDB(db);
+         }},
+        {"filter", [] {
+             // The settings sheet that hosts the filter page is not built yet.
+             KORVAX_DB db = SampleDatabase();
+             korvax::TExPropertySheet sheet(nullptr, "Einstellungen", false);
+             sheet.Rules().AddPage(std::make_unique<korvax::TFilterDialog>(*reinterpret_cast<korvax::TDBManager*>(db)));
+             sheet.Execute();
+             KORVAX_CloseDB(db);
+         }},
+        {"list-view", [] {
+             KORVAX_DB db = SampleDatabase();
+             KORVAX_ConfigView(db, nullptr, "Listenansicht bearbeiten", "Buchungen", 0);
+             KORVAX_CloseDB(db);
+         }},
+        {"sort", [] {
+             KORVAX_DB db = SampleDatabase();
+             KORVAX_ConfigView(db, nullptr, "Sortierung bearbeiten", "Nach Datum", 1);
+             KORVAX_CloseDB(db);
+         }},
+        {"sort-categories", [] {
+             korvax::SortDialogState state;
+             korvax::RunSortCategoriesDialog(state);
          }},
         {"property-sheet", [] { ShowSheet(false); }},
+        {"data-fields", [] {
+             KORVAX_DB db = SampleDatabase();
+             KORVAX_ConfigDataFields(db, nullptr, "Datenfelder bearbeiten", 1);
+             KORVAX_CloseDB(db);
+         }},
         {"property-sheet-no-cancel", [] { ShowSheet(true); }},
         {"colour", [] {
              uint32_t colour = 0x00336699;

@@ -1,0 +1,40 @@
+// The export that lets the user set the password and the compression of a
+// database.
+
+#include "korvax/core/database_file_format.h"
+#include "korvax/core/db_manager.h"
+#include "korvax/core/frame.h"
+#include "korvax/korvax.h"
+#include "korvax/ui/dialog_run.h"
+#include "korvax/ui/password_dialog.h"
+#include "korvax/ui/password_dialog_widgets.h"
+
+using namespace korvax;
+
+extern "C" {
+
+KORVAX_API int32_t KORVAX_ConfigurePWDAndCompression(KORVAX_DB handle, void* parent, char* password,
+                                                     int32_t* compressed)
+{
+    return RunFramedDb("ConfigurePWDAndCompression", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
+        TPassWordDialog dialog(db.password, db.compressed);
+        if (WidgetsAvailable()) {
+            const ParentWindowScope owner(parent);
+            RunPasswordDialog(dialog, nullptr);
+        }
+        // Cancel leaves the dialog's start values, so the database keeps its own.
+        if (dialog.Password() != db.password) {
+            WipeText(db.password);
+            db.password = dialog.Password();
+        }
+        db.compressed = dialog.Compressed();
+        db.encrypted = !db.password.empty();
+        db.modified = true;
+        // The caller's buffer holds 32 bytes.
+        if (password) CopyToBuffer(password, TPassWordDialog::kMaxLength + 1, db.password);
+        if (compressed) *compressed = db.compressed ? 1 : 0;
+        return 1;
+    });
+}
+
+} // extern "C"

@@ -1,0 +1,52 @@
+// The export that lets the user edit one named list view or sort setting,
+// and the page the settings list makes for such a setting.
+
+#include "korvax/core/db_manager.h"
+#include "korvax/core/frame.h"
+#include "korvax/korvax.h"
+#include "korvax/ui/dialog_run.h"
+#include "korvax/ui/list_sort_page.h"
+#include "korvax/ui/property_sheet.h"
+
+#include <memory>
+
+using namespace korvax;
+
+namespace {
+
+TPropertyPage* MakeListSortPage(TExPropertySheet*, TDBManager* database, TListAndSortDisplayFieldInfoData& setting)
+{
+    if (!database) return nullptr;
+    return new TListSortAndDisplayDialog(*database, setting.name, setting.kind == kSettingKindView);
+}
+
+// The settings list offers the page as soon as the engine is loaded.
+[[maybe_unused]] const bool pageMakerInstalled = (SetListSortPageMaker(&MakeListSortPage), true);
+
+} // namespace
+
+extern "C" {
+
+KORVAX_API int32_t KORVAX_ConfigView(KORVAX_DB handle, void* parent, const char* caption, const char* settingName,
+                                     int32_t kind)
+{
+    return RunFramedDb("ConfigView", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
+        int result = PropertySheetRules::kResultCancel;
+        if (WidgetsAvailable()) {
+            const ParentWindowScope owner(parent);
+            TExPropertySheet sheet(nullptr, caption ? caption : "", false);
+            sheet.Rules().AddPage(
+                std::make_unique<TListSortAndDisplayDialog>(db, settingName ? settingName : "", kind == 0));
+            result = sheet.Execute();
+        }
+        // Marked whichever button closed the sheet.
+        db.modified = true;
+        if (result != PropertySheetRules::kResultOk) {
+            SetLastError(kErrorCancelled);
+            return 0;
+        }
+        return 1;
+    });
+}
+
+} // extern "C"
