@@ -114,12 +114,56 @@ typedef struct CategoryInfo {
     int32_t* childCount;
 } CategoryInfo;
 
+// The event record of change notification; the callback gets a pointer to
+// the one record of the process. The database is a handle (8 bytes).
+typedef struct NotifyEvent {
+    int32_t reserved;           // always 0
+    int32_t kind;               // 1 leaving the current entry, 2 current entry changed, 3 deleting,
+                                // 4 deleted, 6 added, 8 value changed, 9 tree changed,
+                                // 10 expanded/collapsed, 12 filters edited, 14 list settings edited
+    KORVAX_DB database;
+    int32_t entryId;
+    int32_t ownerCategory;      // -2 top level, -1 none
+    int32_t busy;               // 1 while the callback runs
+    int32_t isCategory;         // 1 also for an entry no longer present
+    int32_t value1;             // by kind, -10 when unused
+    int32_t value2;             // kind 3: the delete mode, which the callback may change
+    int32_t value3;
+} NotifyEvent;
+
+// One condition for KORVAX_SetFilter. Texts may be NULL (empty).
+typedef struct FilterPartDesc {
+    const char* fieldName;
+    uint8_t op;                 // 0 "<", 1 "<=", 2 "=", 3 "<>", 4 ">", 5 ">="
+    const char* value;
+    uint8_t exact;              // 0: "=" on a text field searches the value inside the field
+    uint8_t caseSensitive;
+    uint8_t startsWith;
+    uint8_t wildcard;
+} FilterPartDesc;
+
+// One column of a list view, filled by KORVAX_GetListDisplayFieldInfo. The
+// texts belong to the engine (valid until the setting or field changes).
+typedef struct ListDisplayFieldInfo {
+    uint8_t alignment;          // 0 left, 1 right, 2 centre
+    uint8_t unused[2];          // not written
+    uint8_t readOnly;
+    int32_t width;              // not written for a NULL view name
+    const char* fieldName;
+    const char* caption;
+    int32_t fieldIndex;
+} ListDisplayFieldInfo;
+
 #pragma pack(pop)
 
 // Called by KORVAX_BuildCategoryTree for every shown node; gives the handle
 // passed as parentHandle for that node's children.
 typedef intptr_t (*NodeCallback)(intptr_t parentHandle, int32_t id, int32_t depth, int32_t runningNumber,
                                  intptr_t userValue);
+
+// The host's notification callback; for kinds 1 and 3 a result whose low
+// byte is 0 refuses the operation (error 8).
+typedef int32_t (*NotifyCallback)(intptr_t userValue, NotifyEvent* event);
 
 // --- Errors and process settings -------------------------------------------
 
@@ -262,6 +306,77 @@ KORVAX_API int32_t KORVAX_SetCategoryInfo(KORVAX_DB db, int32_t id, const char* 
 // order among entries of the kind.
 KORVAX_API int32_t KORVAX_MoveChild(KORVAX_DB db, int32_t id, int32_t target, int32_t kind);
 
+// --- Change notification and identity table --------------------------------
+
+// Both touch no database. SetNotify gives the flag as 0 or 1; SetNotification
+// gives the user value.
+KORVAX_API int32_t KORVAX_SetNotify(int32_t on);
+KORVAX_API intptr_t KORVAX_SetNotification(NotifyCallback callback, intptr_t userValue);
+// The identity table finds record data by identifier text; it is a snapshot
+// made by InitIdentity (or the first FindIdentity).
+KORVAX_API int32_t KORVAX_InitIdentity(KORVAX_DB db);
+KORVAX_API int32_t KORVAX_ClearIdentity(KORVAX_DB db);
+// 1 and the record-data key when found; 0 without an error code otherwise.
+KORVAX_API int32_t KORVAX_FindIdentity(KORVAX_DB db, const char* identity, int32_t* dataKey);
+
+// --- Links between databases ------------------------------------------------
+//
+// A link information buffer has 1284 bytes: the target database's file name
+// at offset 0 (at most 259 characters), the target field's name at offset
+// 260 (at most 1023); it is cleared first.
+
+KORVAX_API int32_t KORVAX_GetCrossInfo(KORVAX_DB db, int32_t fieldIndex, char* linkInfo);
+// Values of the link's target field (or of the field itself for any other
+// type): count entries, both arrays with count + 1 elements, each text
+// terminated. Free them with KORVAX_DeleteGetCrossData.
+KORVAX_API int32_t KORVAX_GetCrossData(KORVAX_DB db, int32_t fieldIndex, int32_t* count, char*** texts,
+                                       int32_t** ids, char* linkInfo, int32_t startId, const char* filter,
+                                       int32_t includeCategories);
+KORVAX_API void KORVAX_DeleteGetCrossData(int32_t count, char** texts, int32_t* ids);
+// Moves the first reference of the other (linking) database from oldId of db
+// to newId.
+KORVAX_API int32_t KORVAX_UpdateCrossValue(KORVAX_DB db, KORVAX_DB other, int32_t fieldIndex, int32_t oldId,
+                                           int32_t newId);
+KORVAX_API int32_t KORVAX_ExistsReferenceEntry(KORVAX_DB db, KORVAX_DB other, int32_t id, int32_t fieldIndex);
+
+// --- Named filters ----------------------------------------------------------
+
+// The filter's text (its conditions as \eval terms), or NULL for an unknown
+// filter or one naming a field the database no longer has.
+KORVAX_API const char* KORVAX_GetFilter(KORVAX_DB db, const char* name);
+// The filter of that name (found without regard to case, else appended)
+// gets this one condition.
+KORVAX_API int32_t KORVAX_SetFilter(KORVAX_DB db, const char* name, const FilterPartDesc* condition);
+// Replaces every filter by one without conditions (allName) and one per
+// distinct value of the field.
+KORVAX_API int32_t KORVAX_AutoFilter(KORVAX_DB db, int32_t fieldIndex, const char* allName);
+// The term of one condition; flags: 2 search inside text, 4 without regard
+// to case, 8 starts with, 16 wildcard.
+KORVAX_API const char* KORVAX_GetInternalParseString(KORVAX_DB db, int32_t fieldIndex, const char* value,
+                                                     int32_t flags);
+
+// --- List views and sort settings -------------------------------------------
+//
+// These five leave the last error code alone: -1 bad handle, -2 no setting
+// of that name, -3 bad column, -5 the column's field no longer exists.
+
+// A NULL view name counts every data field as a column.
+KORVAX_API int32_t KORVAX_GetListDisplayFieldSize(KORVAX_DB db, const char* viewName);
+KORVAX_API int32_t KORVAX_GetListDisplayFieldInfo(KORVAX_DB db, const char* viewName, int32_t column,
+                                                  ListDisplayFieldInfo* out);
+// Makes the field the first key of the sort setting (made when missing
+// unless mustExist); direction 1 ascending.
+KORVAX_API int32_t KORVAX_SetListSortTopInfo(KORVAX_DB db, const char* sortName, int32_t fieldIndex,
+                                             int32_t direction, int32_t mustExist);
+// -3 for a sort setting without keys.
+KORVAX_API int32_t KORVAX_GetListSortTopInfo(KORVAX_DB db, const char* sortName, int32_t* fieldIndex,
+                                             int32_t* direction);
+KORVAX_API int32_t KORVAX_SetListDisplayFieldInfoColWidth(KORVAX_DB db, const char* viewName, int32_t column,
+                                                          int32_t width);
+// Sets the last error code (11 no such view, 2 bad field index); 1 or 0.
+KORVAX_API int32_t KORVAX_SetListDisplayFieldPos(KORVAX_DB db, const char* viewName, int32_t position,
+                                                 int32_t width, int32_t fieldIndex);
+
 #ifdef __cplusplus
 } // extern "C"
 
@@ -319,4 +434,33 @@ static_assert(offsetof(CategoryInfo, depth) == 44);
 static_assert(offsetof(CategoryInfo, runningNumber) == 52);
 static_assert(offsetof(CategoryInfo, childCount) == 60);
 static_assert(sizeof(CategoryInfo) == 68);
+
+static_assert(offsetof(NotifyEvent, reserved) == 0);
+static_assert(offsetof(NotifyEvent, kind) == 4);
+static_assert(offsetof(NotifyEvent, database) == 8);
+static_assert(offsetof(NotifyEvent, entryId) == 16);
+static_assert(offsetof(NotifyEvent, ownerCategory) == 20);
+static_assert(offsetof(NotifyEvent, busy) == 24);
+static_assert(offsetof(NotifyEvent, isCategory) == 28);
+static_assert(offsetof(NotifyEvent, value1) == 32);
+static_assert(offsetof(NotifyEvent, value2) == 36);
+static_assert(offsetof(NotifyEvent, value3) == 40);
+static_assert(sizeof(NotifyEvent) == 44);
+
+static_assert(offsetof(FilterPartDesc, fieldName) == 0);
+static_assert(offsetof(FilterPartDesc, op) == 8);
+static_assert(offsetof(FilterPartDesc, value) == 9);
+static_assert(offsetof(FilterPartDesc, exact) == 17);
+static_assert(offsetof(FilterPartDesc, caseSensitive) == 18);
+static_assert(offsetof(FilterPartDesc, startsWith) == 19);
+static_assert(offsetof(FilterPartDesc, wildcard) == 20);
+static_assert(sizeof(FilterPartDesc) == 21);
+
+static_assert(offsetof(ListDisplayFieldInfo, alignment) == 0);
+static_assert(offsetof(ListDisplayFieldInfo, readOnly) == 3);
+static_assert(offsetof(ListDisplayFieldInfo, width) == 4);
+static_assert(offsetof(ListDisplayFieldInfo, fieldName) == 8);
+static_assert(offsetof(ListDisplayFieldInfo, caption) == 16);
+static_assert(offsetof(ListDisplayFieldInfo, fieldIndex) == 24);
+static_assert(sizeof(ListDisplayFieldInfo) == 28);
 #endif

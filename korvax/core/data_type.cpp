@@ -11,6 +11,7 @@
 #include "korvax/core/environment.h"
 #include "korvax/core/field_info.h"
 #include "korvax/core/frame.h"
+#include "korvax/core/links.h"
 #include "korvax/core/number_text.h"
 #include "platform/text.h"
 
@@ -201,6 +202,41 @@ bool TDataTypeInfo::Normalize(std::string& input, std::string& output, bool vali
     return true;
 }
 
+namespace {
+
+// The display of a link value: the value is followed through every step of
+// the field's one intact chain; the final field's value shows as words for
+// yes/no. Anything that cannot be followed shows empty.
+std::string LinkDisplay(const TDBFieldInfo& field, const std::string& value, TDBManager* db)
+{
+    if (!db)
+        return {};
+    const int32_t fieldIndex = db->FindFieldIndexBySerial(field.serial);
+    TDBChainList chains;
+    const TDBRecursChecker* chain = SingleIntactChain(*db, fieldIndex, chains);
+    if (!chain) {
+        Trace(InvalidCrossDataText("TDataTypeInfo::CreateDisplayString()", *db, field, fieldIndex));
+        return {};
+    }
+    std::string current = value;
+    for (size_t step = 1; step < chain->databases.size(); ++step) {
+        TDBManager& linked = *chain->databases[step];
+        const TDBFieldInfo* stepField = linked.Field(chain->fieldIndexes[step]);
+        const int32_t id = LeadingEntryId(current);
+        const TDBCategoryData* entry = id >= 0 ? linked.GetEntry(id) : nullptr;
+        const std::string* stored = entry && !entry->isCategory && stepField ? linked.GetValue(id, *stepField) : nullptr;
+        if (!stored)
+            return {};
+        current = *stored;
+    }
+    std::string shown;
+    TDataTypeInfo::CreateDisplayString(chain->databases.back()->Field(chain->fieldIndexes.back()), current, shown,
+                                       true, false, nullptr);
+    return shown;
+}
+
+} // namespace
+
 void TDataTypeInfo::CreateDisplayString(const TDBFieldInfo* field, const std::string& input,
                                         std::string& output, bool yesNoAsWords, bool normalizeFirst,
                                         TDBManager* db)
@@ -240,13 +276,7 @@ void TDataTypeInfo::CreateDisplayString(const TDBFieldInfo* field, const std::st
         break;
     }
     case kTypeLink:
-        // A link shows the value of the linked entry; following links
-        // between databases is not available yet, so nothing resolves.
-        if (db)
-            Trace("Error in TDataTypeInfo::CreateDisplayString(): Invalid Crossdata in Table '"
-                  + db->fileName + "-->" + field->typeInfo.linkDatabaseFile + "', Field "
-                  + std::to_string(db->FindFieldIndexBySerial(field->serial)) + ".");
-        output.clear();
+        output = LinkDisplay(*field, output, db);
         break;
     default:
         break;
@@ -312,7 +342,7 @@ int TDataTypeInfo::Compare(const TDBFieldInfo* field, const std::string& left, c
     }
 }
 
-int TDataTypeInfo::ValueClass(const TDBFieldInfo* field, TDBManager*)
+int TDataTypeInfo::ValueClass(const TDBFieldInfo* field, TDBManager* db)
 {
     if (!field)
         return 0;
@@ -324,9 +354,16 @@ int TDataTypeInfo::ValueClass(const TDBFieldInfo* field, TDBManager*)
     case kTypeDate:
     case kTypeTime:
         return 2;
+    case kTypeLink: {
+        // Aligned like the field it shows, when that lies in another database.
+        TDBManager* targetDb = nullptr;
+        TDBFieldInfo* target = nullptr;
+        if (db && GetLinkTarget(*db, db->FindFieldIndexBySerial(field->serial), targetDb, target)
+            && targetDb != db)
+            return ValueClass(target, targetDb);
+        return 0;
+    }
     default:
-        // A link takes the class of its target field once links between
-        // databases resolve; until then it aligns like text.
         return 0;
     }
 }

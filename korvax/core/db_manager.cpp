@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "korvax/core/environment.h"
+#include "korvax/core/identity_table.h"
 #include "platform/text.h"
 
 namespace korvax {
@@ -436,8 +437,6 @@ int32_t TDBManager::StepSibling(int32_t id, int32_t delta, bool wrap, bool tree)
 }
 
 // --- Hooks --------------------------------------------------------------------
-
-bool TDBManager::Notify(int32_t, int32_t, int32_t) { return true; }
 
 bool TDBManager::SqlInsertRecord(void*, TDBCategoryData&) { return sqlConnection == 0; }
 

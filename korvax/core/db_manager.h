@@ -18,6 +18,10 @@
 
 namespace korvax {
 
+class TIdentityTable;
+class TDBFilterList;
+class TListAndSortDisplayFieldInfoMananger;
+
 class TDBManager {
 public:
     explicit TDBManager(int32_t sizeClass);
@@ -120,6 +124,8 @@ public:
     int32_t CategoryCount() const { return categories_.Count(); }
     int32_t EntryCount() const { return entries_.Count(); }
     int32_t RecordDataCount() const { return recordData_.Count(); }
+    // Every record data in the table's walking order.
+    std::vector<TDBRecordData*> AllRecordData() const { return recordData_.All(); }
     // Buckets of each of the three tables (all three have the same count).
     int32_t TableBucketCount() const { return entries_.BucketCount(); }
 
@@ -205,13 +211,23 @@ public:
     bool SqlDeleteRecord(void* window, TDBCategoryData& entry);
 
     // --- Hooks of later layers ---------------------------------------------
-    // Change notification to the host; false when the host vetoes. No host
-    // callback is installed yet, so nothing listens and nothing vetoes.
-    bool Notify(int32_t kind, int32_t id, int32_t value);
+    // Change notification to the host (notification.cpp): the callback's
+    // result byte, 1 without a callback; for kinds 1 and 3, 0 is a veto.
+    int32_t Notify(int32_t kind, int32_t id, int32_t value1, int32_t value2, int32_t value3);
+    // The same with values 2 and 3 at 0; false when the host vetoes.
+    bool Notify(int32_t kind, int32_t id, int32_t value1);
     // SQL write-through: without a linked SQL table there is nothing to do.
     bool SqlInsertRecord(void* window, TDBCategoryData& entry);
     bool SqlUpdateValue(void* window, const std::string& value, int32_t rowKey, const TDBFieldInfo& field);
     bool SqlAddField(void* window, const TDBFieldInfo& field);
+
+    // --- Identity table, named filters, list view and sort settings ---------
+    // The identity table is absent until first built (identity_table.h).
+    std::unique_ptr<TIdentityTable> identityTable;
+    // Made by the views layer on first use (korvax/views); shared_ptr keeps
+    // their types out of the core.
+    std::shared_ptr<TDBFilterList> filterList;
+    std::shared_ptr<TListAndSortDisplayFieldInfoMananger> listAndSortSettings;
 
 private:
     // The value a new entry gets for a field: the counter's next number for a

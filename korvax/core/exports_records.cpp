@@ -7,16 +7,12 @@
 #include "korvax/core/db_manager.h"
 #include "korvax/core/db_pool.h"
 #include "korvax/core/frame.h"
+#include "korvax/core/notification.h"
 #include "korvax/korvax.h"
 
 using namespace korvax;
 
 namespace {
-
-// Change notification kinds raised here.
-constexpr int32_t kNotifyLeavingCurrent = 1;
-constexpr int32_t kNotifyCurrentChanged = 2;
-constexpr int32_t kNotifyEntryAdded = 6;
 
 // The identifier buffer of a host holds 36 characters and the terminator.
 constexpr size_t kIdentifierBufferSize = 37;
@@ -50,8 +46,8 @@ int32_t PublishNewEntry(TDBManager& db, TDBCategoryData& entry)
     db.InsertIntoViews(pending, true);
     db.currentEntry = entry.id;
     db.modified = true;
-    db.Notify(kNotifyEntryAdded, entry.id, 0);
-    db.Notify(kNotifyCurrentChanged, entry.id, 0);
+    db.Notify(kNotifyEntryAdded, entry.id, kNotifyNoValue);
+    db.Notify(kNotifyCurrentChanged, entry.id, kNotifyNoValue);
     return entry.id;
 }
 
@@ -65,7 +61,7 @@ KORVAX_API int32_t KORVAX_AddRecord(KORVAX_DB handle, int32_t parent, const char
 {
     return RunFramedDb("AddRecord", handle, int32_t{-1}, [&](TDBManager& db) -> int32_t {
         parent = db.ResolveId(parent);
-        if (!db.Notify(kNotifyLeavingCurrent, db.currentEntry, 0)) {
+        if (!db.Notify(kNotifyLeavingCurrent, db.currentEntry, kNotifyNoValue)) {
             SetLastError(kErrorCancelled);
             return -1;
         }
@@ -103,7 +99,7 @@ KORVAX_API int32_t KORVAX_AddRecord(KORVAX_DB handle, int32_t parent, const char
 KORVAX_API int32_t KORVAX_DuplicateRecord(KORVAX_DB handle, int32_t source, int32_t parent, const char* title)
 {
     return RunFramedDb("DuplicateRecord", handle, int32_t{-1}, [&](TDBManager& db) -> int32_t {
-        if (!db.Notify(kNotifyLeavingCurrent, db.currentEntry, 0)) {
+        if (!db.Notify(kNotifyLeavingCurrent, db.currentEntry, kNotifyNoValue)) {
             SetLastError(kErrorCancelled);
             return -1;
         }

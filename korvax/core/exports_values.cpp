@@ -8,13 +8,14 @@
 #include "korvax/core/db_pool.h"
 #include "korvax/core/environment.h"
 #include "korvax/core/frame.h"
+#include "korvax/core/links.h"
+#include "korvax/core/notification.h"
 #include "korvax/korvax.h"
 
 using namespace korvax;
 
 namespace {
 
-constexpr int32_t kNotifyValueChanged = 8;
 constexpr size_t kIdentifierBufferSize = 37;
 // The largest error text handed to a caller's buffer, terminator included.
 constexpr size_t kErrorTextBufferSize = 260;
@@ -96,8 +97,13 @@ KORVAX_API int32_t KORVAX_SetData(KORVAX_DB handle, int32_t fieldIndex, const ch
         entry->temporary = false;
         db.modified = true;
         db.Notify(kNotifyValueChanged, id, fieldIndex);
-        // A link field would now make its target the current entry of the
-        // linked database; links between databases arrive later.
+        // The linked entry becomes the news of the linked database; its own
+        // current entry stays.
+        if (field->Type() == kTypeLink) {
+            TDBChainList chains;
+            if (TDBRecursChecker* chain = SingleIntactChain(db, fieldIndex, chains))
+                chain->databases[1]->Notify(kNotifyCurrentChanged, LeadingEntryId(stored), kNotifyNoValue);
+        }
         return 1;
     });
 }

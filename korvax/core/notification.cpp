@@ -1,0 +1,159 @@
+#include "korvax/core/notification.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "korvax/core/db_manager.h"
+#include "korvax/core/links.h"
+
+namespace korvax {
+
+namespace {
+
+bool g_notifyOn = true;
+NotifyCallback g_callback = nullptr;
+intptr_t g_userValue = 0;
+NotifyEvent StartEvent()
+{
+    NotifyEvent event{};
+    event.reserved = 0;
+    event.kind = 0;
+    event.database = nullptr;
+    event.entryId = -1;
+    event.ownerCategory = -1;
+    event.busy = 0;
+    event.isCategory = 0;
+    event.value1 = kNotifyNoValue;
+    event.value2 = 0;
+    event.value3 = 0;
+    return event;
+}
+
+NotifyEvent g_event = StartEvent();
+
+// Owner category and is-category of an entry into the record.
+void DescribeEntry(TDBManager& db, int32_t id)
+{
+    int32_t isCategory = 0;
+    g_event.ownerCategory = db.GetOwnerCategory(id, &isCategory);
+    g_event.isCategory = isCategory;
+}
+
+// One call of the callback; gives its result byte.
+int32_t CallHost(TDBManager& db, int32_t kind, int32_t id)
+{
+    g_event.busy = 1;
+    g_event.kind = kind;
+    g_event.database = reinterpret_cast<KORVAX_DB>(&db);
+    g_event.entryId = id;
+    const int32_t result = g_callback(g_userValue, &g_event) & 0xFF;
+    g_event.busy = 0;
+    return result;
+}
+
+bool Vetoable(int32_t kind) { return kind == kNotifyLeavingCurrent || kind == kNotifyDeleting; }
+
+bool PassedOn(int32_t kind)
+{
+    switch (kind) {
+    case kNotifyDeleting:
+    case kNotifyDeleted:
+    case kNotifyEntryAdded:
+    case kNotifyValueChanged:
+    case kNotifyTreeChanged:
+    case kNotifyExpanded:
+        return false;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+NotifyEvent& CurrentNotifyEvent() { return g_event; }
+
+void ResetNotificationState()
+{
+    g_notifyOn = true;
+    g_callback = nullptr;
+    g_userValue = 0;
+    g_event = StartEvent();
+}
+
+int32_t TDBManager::Notify(int32_t kind, int32_t id, int32_t value1, int32_t value2, int32_t value3)
+{
+    if (!g_notifyOn || !g_callback)
+        return 1;
+    // Events caused by the callback's own engine calls are not raised: the
+    // record is the callback's until it returns.
+    if (g_event.busy == 1)
+        return 1;
+    DescribeEntry(*this, id);
+    g_event.value1 = value1;
+    g_event.value2 = value2;
+    g_event.value3 = value3;
+    int32_t result = CallHost(*this, kind, id);
+    if (Vetoable(kind) && result == 0)
+        return 0;
+    if (!PassedOn(kind))
+        return result;
+
+    // Along every intact link chain, each database reached gets the event for
+    // the entry its predecessor's current entry links to, once per call.
+    TDBChainList chains;
+    BuildLinkChains(this, chains, -1, nullptr, 0);
+    std::vector<TDBManager*> reached{this};
+    for (const auto& chain : chains) {
+        if (!chain->Intact())
+            continue;
+        for (size_t j = 1; j < chain->databases.size(); ++j) {
+            TDBManager& from = *chain->databases[j - 1];
+            TDBManager& to = *chain->databases[j];
+            const TDBFieldInfo* linkField = from.Field(chain->fieldIndexes[j - 1]);
+            const std::string* value = linkField ? from.GetValue(from.currentEntry, *linkField) : nullptr;
+            if (!value)
+                break;
+            const int32_t linkedId = LeadingEntryId(*value);
+            if (linkedId == kIdNone)
+                break;
+            DescribeEntry(to, linkedId);
+            if (kind == kNotifyCurrentChanged)
+                to.currentEntry = linkedId;
+            if (std::find(reached.begin(), reached.end(), &to) != reached.end())
+                continue;
+            reached.push_back(&to);
+            result = CallHost(to, kind, linkedId);
+            if (Vetoable(kind) && result == 0)
+                return 0;
+        }
+    }
+    return result;
+}
+
+bool TDBManager::Notify(int32_t kind, int32_t id, int32_t value1)
+{
+    return (Notify(kind, id, value1, 0, 0) & 0xFF) != 0;
+}
+
+} // namespace korvax
+
+using namespace korvax;
+
+extern "C" {
+
+KORVAX_API int32_t KORVAX_SetNotify(int32_t on)
+{
+    g_notifyOn = on != 0;
+    return g_notifyOn ? 1 : 0;
+}
+
+KORVAX_API intptr_t KORVAX_SetNotification(NotifyCallback callback, intptr_t userValue)
+{
+    g_callback = callback;
+    g_userValue = userValue;
+    return g_userValue;
+}
+
+} // extern "C"

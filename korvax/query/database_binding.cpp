@@ -1,0 +1,190 @@
+#include "korvax/query/database_binding.h"
+
+#include "korvax/core/frame.h"
+#include "korvax/korvax.h"
+#include "korvax/query/query_cache.h"
+
+#include <cstring>
+
+namespace korvax::query {
+
+int32_t TDBManagerQueryDatabase::fieldCount() const { return db_.FieldCount(); }
+
+std::string TDBManagerQueryDatabase::fieldName(int32_t field) const
+{
+    const TDBFieldInfo* info = db_.Field(field);
+    return info ? info->name : std::string();
+}
+
+int32_t TDBManagerQueryDatabase::findField(std::string_view name) const
+{
+    int32_t index = -1;
+    return db_.FindField(std::string(name), &index) ? index : -1;
+}
+
+int TDBManagerQueryDatabase::fieldType(int32_t field) const
+{
+    const TDBFieldInfo* info = db_.Field(field);
+    return info ? static_cast<int>(info->Type()) : static_cast<int>(kFieldText);
+}
+
+int32_t TDBManagerQueryDatabase::currentEntryId() const { return db_.currentEntry; }
+
+const std::string* TDBManagerQueryDatabase::getValue(int32_t entry, int32_t field) const
+{
+    const TDBFieldInfo* info = db_.Field(field);
+    return info ? db_.GetValue(entry, *info) : nullptr;
+}
+
+bool TDBManagerQueryDatabase::entryName(int32_t entry, std::string& name) const
+{
+    if (!db_.GetEntry(entry))
+        return false;
+    const char* text = db_.GetEntryName(entry, false);
+    name = text ? text : "";
+    return true;
+}
+
+bool TDBManagerQueryDatabase::setData(int32_t entry, int32_t field, std::string_view text)
+{
+    const std::string value(text);
+    return KORVAX_SetData(reinterpret_cast<KORVAX_DB>(&db_), field, value.c_str(), entry, 1, nullptr, nullptr) != 0;
+}
+
+namespace {
+
+// The sort form of a stored date in the plain seven-part form, read the way
+// the field comparison reads it; false for any other text.
+bool plainDateSortKey(std::string_view stored, int16_t type, long double& key)
+{
+    long double parts[7];
+    int count = 0;
+    size_t i = 0;
+    while (count < 7) {
+        int64_t n = 0;
+        size_t digits = 0;
+        for (; i < stored.size() && stored[i] >= '0' && stored[i] <= '9' && digits < 9; ++i, ++digits)
+            n = n * 10 + (stored[i] - '0');
+        if (digits == 0)
+            return false;
+        parts[count++] = static_cast<long double>(n);
+        if (i == stored.size())
+            break;
+        if (stored[i] != '.')
+            return false;
+        ++i;
+    }
+    if (count != 7 || i != stored.size())
+        return false;
+    if (type == kFieldDate)
+        parts[3] = parts[4] = parts[5] = parts[6] = 0;
+    else if (type == kFieldTime)
+        parts[0] = parts[1] = parts[2] = 0;
+    key = parts[2] * 1e13L + parts[1] * 1e11L + parts[0] * 1e9L + parts[3] * 1e7L + parts[4] * 1e5L +
+          parts[5] * 1e3L + parts[6];
+    return true;
+}
+
+} // namespace
+
+long double TDBManagerQueryDatabase::dateSortKey(int32_t field, std::string_view text, bool normalizeFirst) const
+{
+    long double key = 0;
+    const TDBFieldInfo* info = db_.Field(field);
+    // Filters read dates of every candidate; the plain stored form is read
+    // here without the general comparison's copies.
+    if (!normalizeFirst && info && !info->compareFunc && plainDateSortKey(text, info->Type(), key))
+        return key;
+    TDataTypeInfo::Compare(db_.Field(field), std::string(text), std::string(), normalizeFirst, false,
+                           !normalizeFirst, &key, &db_);
+    return key;
+}
+
+std::string TDBManagerQueryDatabase::normalize(int32_t field, std::string_view text) const
+{
+    const TDBFieldInfo* info = db_.Field(field);
+    std::string input(text);
+    if (!info)
+        return input;
+    std::string output;
+    info->typeInfo.Normalize(input, output, false, nullptr);
+    return output;
+}
+
+std::string TDBManagerQueryDatabase::displayText(int32_t field, std::string_view stored) const
+{
+    std::string output;
+    TDataTypeInfo::CreateDisplayString(db_.Field(field), std::string(stored), output, false, false, &db_);
+    return output;
+}
+
+std::vector<int32_t> TDBManagerQueryDatabase::collectEntries() const
+{
+    // Depth first through the default view, whatever is expanded; the root
+    // itself is not listed.
+    std::vector<int32_t> ids;
+    std::vector<const TDBNode*> pending;
+    const TDBNode& root = db_.DefaultView().root;
+    for (auto it = root.children.rbegin(); it != root.children.rend(); ++it)
+        if (*it)
+            pending.push_back(*it);
+    while (!pending.empty()) {
+        const TDBNode* node = pending.back();
+        pending.pop_back();
+        if (!node->removed)
+            ids.push_back(node->id);
+        for (auto it = node->children.rbegin(); it != node->children.rend(); ++it)
+            if (*it)
+                pending.push_back(*it);
+    }
+    return ids;
+}
+
+// Named filters and calculation settings belong to later parts of the
+// engine; until they exist no name is known.
+bool TDBManagerQueryDatabase::namedFilterText(std::string_view, std::string&) const { return false; }
+bool TDBManagerQueryDatabase::calculationScript(std::string_view, std::string&) const { return false; }
+
+void TDBManagerQueryDatabase::mapPath(std::string& path) const
+{
+    KORVAX_PathMapper mapper = Settings().pathMapper;
+    if (!mapper)
+        return;
+    // The mapper rewrites a path of at most 259 characters in place; longer
+    // names are not handed over (and count as missing files later).
+    constexpr size_t kMaxPath = 259;
+    if (path.size() > kMaxPath || path.find('\0') != std::string::npos)
+        return;
+    char buffer[1024] = {};
+    std::memcpy(buffer, path.data(), path.size());
+    mapper(buffer);
+    path.assign(buffer, strnlen(buffer, kMaxPath + 1));
+}
+
+std::string TDBManagerQueryDatabase::applicationTitle() const { return Settings().applicationTitle; }
+
+bool QX_SelectByFilter(TDBManager& db, std::string_view filter, const std::vector<int32_t>& candidates,
+                       std::vector<int32_t>& selected, const char** error)
+{
+    selected.clear();
+    if (error)
+        *error = nullptr;
+    if (filter.find_first_not_of(' ') == std::string_view::npos) {
+        selected = candidates;
+        return true;
+    }
+    TDBManagerQueryDatabase binding(db);
+    QX_QueryCache runtime(binding, filter, false);
+    for (int32_t id : candidates)
+        if (runtime.EvaluateEntry(id))
+            selected.push_back(id);
+    if (runtime.firstError()) {
+        if (error)
+            *error = runtime.firstError();
+        selected.clear();
+        return false;
+    }
+    return true;
+}
+
+} // namespace korvax::query

@@ -1,0 +1,147 @@
+#include "korvax/query/query_cache.h"
+
+#include "korvax/query/filter_text.h"
+#include "platform/text.h"
+#include "platform/ui_services.h"
+
+#include <charconv>
+#include <unistd.h>
+
+namespace korvax::query {
+
+namespace {
+
+// Counts writes of every runtime, so no runtime reads a value it kept from
+// before a write (nested runtimes share the database).
+uint64_t writeGeneration = 0;
+
+
+// Filters end every statement with ";": blanks and trailing semicolons go,
+// one semicolon comes back when anything is left.
+std::string terminateStatement(std::string text)
+{
+    // Blanks between trailing semicolons go too, so a text of only blanks
+    // and semicolons becomes empty.
+    const size_t begin = text.find_first_not_of(' ');
+    const size_t end = text.find_last_not_of("; ");
+    if (begin == std::string::npos || end == std::string::npos || end < begin)
+        return {};
+    text = text.substr(begin, end - begin + 1);
+    if (!text.empty())
+        text.push_back(';');
+    return text;
+}
+
+} // namespace
+
+TQXWriteTextFile::~TQXWriteTextFile()
+{
+    if (handle >= 0)
+        ::close(handle);
+}
+
+QX_QueryCache::QX_QueryCache(QX_Database& database, std::string_view text, bool scriptMode)
+    : currentEntry_(database.currentEntryId()), database_(database), scriptMode_(scriptMode)
+{
+    std::string source(text);
+    QX_RemoveComments(source, nullptr);
+    const int32_t fields = database.fieldCount();
+    fieldFlags_.assign(static_cast<size_t>(std::max(fields, 0)), 0);
+    QX_DefineBuiltins(*this);
+    if (fields <= 0)
+        return;
+
+    if (scriptMode) {
+        for (int32_t i = 0; i < fields; ++i) {
+            const std::string name = database.fieldName(i);
+            DefineField(QX_MakeIdentifier(name), false, database.findField(name));
+        }
+        return;
+    }
+
+    QX_ExpandedFilter expanded = QX_ExpandFilterText(terminateStatement(std::move(source)), database, fieldFlags_);
+    queryText_ = std::move(expanded.text);
+    if (expanded.entryNameUsed)
+        DefineField(kEntryNameIdentifier, false, kEntryNameField);
+    for (const std::string& name : expanded.fieldNames) {
+        const int32_t index = database.findField(name);
+        if (index >= 0)
+            DefineField(QX_MakeIdentifier(zlv::lower1252(database.fieldName(index))), false, index);
+    }
+    firstError_ = Parse(queryText_);
+}
+
+QX_QueryCache::~QX_QueryCache()
+{
+    outputFiles_.clear();
+    if (clipboardUsed_)
+        zlv::ui().setClipboardText(clipboardText_);
+}
+
+const char* QX_QueryCache::ReadField(std::string& text, int32_t fieldIndex)
+{
+    text.clear();
+    const int32_t fields = database_.fieldCount();
+    if (fieldIndex < 0 || (fieldIndex >= fields && fieldIndex != kEntryNameField))
+        return kBadFieldIndex;
+    if (fieldIndex == kEntryNameField) {
+        database_.entryName(currentEntry_, text);
+        return nullptr;
+    }
+    // Filters often test one field twice (a range); within one evaluation the
+    // last read is kept until anything is written.
+    if (lastRead_.valid && lastRead_.entry == currentEntry_ && lastRead_.field == fieldIndex && lastRead_.generation == writeGeneration) {
+        text = lastRead_.text;
+        return nullptr;
+    }
+    static const std::string kEmpty;
+    const std::string* found = database_.getValue(currentEntry_, fieldIndex);
+    const std::string& stored = found ? *found : kEmpty;
+    switch (database_.fieldType(fieldIndex)) {
+    case kFieldDateTime:
+    case kFieldDate:
+    case kFieldTime:
+        text = QX_IntegerText(database_.dateSortKey(fieldIndex, stored, false));
+        break;
+    case kFieldLink:
+        if (fieldFlags_[static_cast<size_t>(fieldIndex)] & kEvalRawLink)
+            text = stored;
+        else
+            text = database_.displayText(fieldIndex, stored);
+        break;
+    default:
+        text = stored;
+        break;
+    }
+    lastRead_ = {true, currentEntry_, fieldIndex, writeGeneration, text};
+    return nullptr;
+}
+
+const char* QX_QueryCache::WriteField(int32_t fieldIndex, std::string_view text)
+{
+    ++writeGeneration;
+    const int32_t fields = database_.fieldCount();
+    if (fieldIndex < 0 || (fieldIndex >= fields && fieldIndex != kEntryNameField))
+        return kBadFieldIndex;
+    ++assignmentCount_;
+    if (testMode_)
+        return nullptr;
+    if (fieldIndex == kEntryNameField || !database_.setData(currentEntry_, fieldIndex, text))
+        return kAssignmentFailed;
+    return nullptr;
+}
+
+bool QX_QueryCache::EvaluateEntry(int32_t entryId)
+{
+    currentEntry_ = entryId;
+    if (firstError_)
+        return false;
+    bool truth = false;
+    if (const char* error = EvaluateBool(truth)) {
+        firstError_ = error;
+        return false;
+    }
+    return truth;
+}
+
+} // namespace korvax::query

@@ -1,0 +1,62 @@
+#pragma once
+// What a query runtime needs of one open database. The engine's database
+// object is bound through an adapter; tests use a small table in memory.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvax::query {
+
+// Field types as stored in the database.
+enum QX_FieldType : int {
+    kFieldText = 0, kFieldNumber = 1, kFieldYesNo = 2, kFieldBinary = 3,
+    kFieldDateTime = 4, kFieldDate = 5, kFieldTime = 6, kFieldLink = 7,
+};
+
+class QX_Database {
+public:
+    virtual ~QX_Database() = default;
+
+    virtual int32_t fieldCount() const = 0;
+    // The field's own stored name.
+    virtual std::string fieldName(int32_t field) const = 0;
+    // Position of the field of that name, without regard to case; -1 if none.
+    virtual int32_t findField(std::string_view name) const = 0;
+    virtual int fieldType(int32_t field) const = 0;
+
+    // The database's current entry id.
+    virtual int32_t currentEntryId() const = 0;
+    // The stored value of a field of an entry, or null when there is none;
+    // valid until the database changes.
+    virtual const std::string* getValue(int32_t entry, int32_t field) const = 0;
+    // The entry's text or name; false when there is no such entry.
+    virtual bool entryName(int32_t entry, std::string& name) const = 0;
+    // Stores a value as a host would (display form in); false on failure.
+    virtual bool setData(int32_t entry, int32_t field, std::string_view text) = 0;
+
+    // Numeric sort form of a date or time value (year*10^13 + month*10^11 +
+    // day*10^9 + hour*10^7 + minute*10^5 + second*10^3 + ms), the text
+    // brought into stored form first when asked.
+    virtual long double dateSortKey(int32_t field, std::string_view text, bool normalizeFirst) const = 0;
+    // The input brought into the field's stored form.
+    virtual std::string normalize(int32_t field, std::string_view text) const = 0;
+    // The display form of a stored value (a link shows the linked entry's text).
+    virtual std::string displayText(int32_t field, std::string_view stored) const = 0;
+
+    // Every entry of the default view below its root, categories and
+    // records, in collection order.
+    virtual std::vector<int32_t> collectEntries() const = 0;
+    // The text of a named filter; false when there is no such filter.
+    virtual bool namedFilterText(std::string_view name, std::string& text) const = 0;
+    // The script of a calculation setting, found without regard to case.
+    virtual bool calculationScript(std::string_view name, std::string& script) const = 0;
+
+    // Rewrites a file path as the host's path mapper says (none: unchanged).
+    virtual void mapPath(std::string&) const {}
+    // Caption of message boxes.
+    virtual std::string applicationTitle() const { return "Korvax Version 1.0"; }
+};
+
+} // namespace korvax::query

@@ -1,0 +1,225 @@
+// Exports of the named list views and sort settings. All but
+// KORVAX_SetListDisplayFieldPos leave the last error code alone and report
+// failures as negative results.
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "korvax/core/db_manager.h"
+#include "korvax/core/frame.h"
+#include "korvax/korvax.h"
+#include "korvax/views/list_sort_settings.h"
+#include "platform/text.h"
+
+using namespace korvax;
+
+namespace {
+
+constexpr int32_t kBadHandle = -1;
+constexpr int32_t kNoSetting = -2;
+constexpr int32_t kBadColumn = -3;
+constexpr int32_t kNoField = -5;
+
+// Runs the body of a plain list export: no error code, and an exception
+// (running out of memory) becomes the given failure.
+template <class Body>
+int32_t RunPlain(KORVAX_DB handle, Body&& body)
+{
+    try {
+        TDBManager* db = FindDatabase(handle);
+        return db ? body(*db) : kBadHandle;
+    } catch (...) {
+        return kBadHandle;
+    }
+}
+
+const char* ShownCaption(const std::string& caption, const std::string& name)
+{
+    return caption.empty() ? name.c_str() : caption.c_str();
+}
+
+uint8_t TypeAlignment(TDBManager& db, const TDBFieldInfo& field)
+{
+    return static_cast<uint8_t>(TDataTypeInfo::ValueClass(&field, &db));
+}
+
+// A key or column for a field: its name and caption, defaults otherwise.
+TListSortAndDisplayFieldInfo ColumnFor(const TDBFieldInfo& field)
+{
+    TListSortAndDisplayFieldInfo column;
+    column.fieldName = field.name;
+    column.caption = field.caption.empty() ? field.name : field.caption;
+    return column;
+}
+
+} // namespace
+
+extern "C" {
+
+KORVAX_API int32_t KORVAX_GetListDisplayFieldSize(KORVAX_DB handle, const char* viewName)
+{
+    return RunPlain(handle, [&](TDBManager& db) -> int32_t {
+        if (!viewName)
+            return db.FieldCount();
+        const auto* view = ListAndSortSettingsOf(db).Setting(viewName, kSettingKindView);
+        return view ? static_cast<int32_t>(view->columns.size()) : kNoSetting;
+    });
+}
+
+KORVAX_API int32_t KORVAX_GetListDisplayFieldInfo(KORVAX_DB handle, const char* viewName, int32_t column,
+                                                  ListDisplayFieldInfo* out)
+{
+    return RunPlain(handle, [&](TDBManager& db) -> int32_t {
+        if (!out)
+            return kBadColumn;
+        if (!viewName) {
+            const TDBFieldInfo* field = db.Field(column);
+            if (!field)
+                return kNoField;
+            out->alignment = TypeAlignment(db, *field);
+            out->fieldName = field->name.c_str();
+            out->caption = ShownCaption(field->caption, field->name);
+            out->fieldIndex = column;
+            out->readOnly = field->typeInfo.readOnly ? 1 : 0;
+            return 1;
+        }
+        const auto* view = ListAndSortSettingsOf(db).Setting(viewName, kSettingKindView);
+        if (!view)
+            return kNoSetting;
+        if (column < 0 || column >= static_cast<int32_t>(view->columns.size()))
+            return kBadColumn;
+        const TListSortAndDisplayFieldInfo& info = view->columns[static_cast<size_t>(column)];
+        int32_t index = -1;
+        const TDBFieldInfo* field = db.FindField(info.fieldName, &index);
+        if (!field)
+            return kNoField;
+        out->alignment = info.alignment == kAlignmentByType ? TypeAlignment(db, *field) : info.alignment;
+        out->fieldName = info.fieldName.c_str();
+        out->caption = ShownCaption(info.caption, info.fieldName);
+        out->fieldIndex = index;
+        out->width = info.width;
+        out->readOnly = info.readOnly || field->typeInfo.readOnly ? 1 : 0;
+        return 1;
+    });
+}
+
+KORVAX_API int32_t KORVAX_SetListSortTopInfo(KORVAX_DB handle, const char* sortName, int32_t fieldIndex,
+                                             int32_t direction, int32_t mustExist)
+{
+    return RunPlain(handle, [&](TDBManager& db) -> int32_t {
+        if (!sortName)
+            return kNoSetting;
+        const TDBFieldInfo* field = db.Field(fieldIndex);
+        if (!field)
+            return kBadColumn;
+        TListAndSortDisplayFieldInfoMananger& list = ListAndSortSettingsOf(db);
+        TListAndSortDisplayFieldInfoData* sort = list.Setting(sortName, kSettingKindSort);
+        const auto ascending = static_cast<uint8_t>(direction & 0xFF);
+        if (!sort) {
+            const std::string name = WithoutTrailingBlanks(sortName);
+            if (mustExist || name.empty() || list.Find(name.c_str(), kSettingKindSort) >= 0)
+                return kNoSetting;
+            TListAndSortDisplayFieldInfoData fresh;
+            fresh.kind = kSettingKindSort;
+            fresh.name = name;
+            fresh.columns.push_back(ColumnFor(*field));
+            fresh.columns.back().ascending = ascending;
+            list.settings.push_back(std::move(fresh));
+            sort = &list.settings.back();
+        }
+        auto& keys = sort->columns;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const std::string name = keys[i].fieldName;
+            keys.erase(std::remove_if(keys.begin() + static_cast<std::ptrdiff_t>(i) + 1, keys.end(),
+                                      [&](const TListSortAndDisplayFieldInfo& key) { return key.fieldName == name; }),
+                       keys.end());
+        }
+        const auto found = std::find_if(keys.begin(), keys.end(), [&](const TListSortAndDisplayFieldInfo& key) {
+            return db.FindFieldPos(key.fieldName.c_str(), false) == fieldIndex;
+        });
+        if (found != keys.end()) {
+            found->ascending = ascending;
+            std::rotate(keys.begin(), found, found + 1);
+        } else {
+            keys.insert(keys.begin(), ColumnFor(*field));
+            keys.front().ascending = ascending;
+        }
+        db.modified = true;
+        return 1;
+    });
+}
+
+KORVAX_API int32_t KORVAX_GetListSortTopInfo(KORVAX_DB handle, const char* sortName, int32_t* fieldIndex,
+                                             int32_t* direction)
+{
+    return RunPlain(handle, [&](TDBManager& db) -> int32_t {
+        const auto* sort = sortName ? ListAndSortSettingsOf(db).Setting(sortName, kSettingKindSort) : nullptr;
+        if (!sort)
+            return kNoSetting;
+        // A sort without keys has no first key to report.
+        if (sort->columns.empty())
+            return kBadColumn;
+        const TListSortAndDisplayFieldInfo& first = sort->columns.front();
+        if (direction)
+            *direction = first.ascending ? 1 : 0;
+        if (fieldIndex)
+            *fieldIndex = db.FindFieldPos(first.fieldName.c_str(), false);
+        return 1;
+    });
+}
+
+KORVAX_API int32_t KORVAX_SetListDisplayFieldInfoColWidth(KORVAX_DB handle, const char* viewName, int32_t column,
+                                                          int32_t width)
+{
+    return RunPlain(handle, [&](TDBManager& db) -> int32_t {
+        auto* view = viewName ? ListAndSortSettingsOf(db).Setting(viewName, kSettingKindView) : nullptr;
+        if (!view)
+            return kNoSetting;
+        if (column < 0 || column >= static_cast<int32_t>(view->columns.size()))
+            return kBadColumn;
+        TListSortAndDisplayFieldInfo& info = view->columns[static_cast<size_t>(column)];
+        if (!db.FindField(info.fieldName))
+            return kNoField;
+        info.width = width;
+        db.modified = true;
+        return 1;
+    });
+}
+
+KORVAX_API int32_t KORVAX_SetListDisplayFieldPos(KORVAX_DB handle, const char* viewName, int32_t position,
+                                                 int32_t width, int32_t fieldIndex)
+{
+    return RunFramedDb("SetListDisplayFieldPos", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
+        auto* view = viewName ? ListAndSortSettingsOf(db).Setting(viewName, kSettingKindView) : nullptr;
+        if (!view) {
+            SetLastError(kErrorInputData);
+            return 0;
+        }
+        const TDBFieldInfo* field = db.Field(fieldIndex);
+        if (!field) {
+            SetLastError(kErrorFieldIndex);
+            return 0;
+        }
+        auto& columns = view->columns;
+        const auto count = static_cast<int32_t>(columns.size());
+        const auto found = std::find_if(columns.begin(), columns.end(), [&](const TListSortAndDisplayFieldInfo& c) {
+            return zlv::equalsNoCase(c.fieldName, field->name);
+        });
+        if (found == columns.end()) {
+            TListSortAndDisplayFieldInfo column = ColumnFor(*field);
+            column.width = width;
+            if (position < 0 || position > count)
+                position = count;
+            columns.insert(columns.begin() + position, std::move(column));
+        } else {
+            if (position < 0 || position > count - 1)
+                position = count - 1;
+            std::swap(*found, columns[static_cast<size_t>(position)]);
+        }
+        db.modified = true;
+        return 1;
+    });
+}
+
+} // extern "C"
