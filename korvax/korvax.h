@@ -266,8 +266,9 @@ KORVAX_API int32_t KORVAX_SetInternalData(KORVAX_DB db, int32_t id, const KORVAX
 
 KORVAX_API int32_t KORVAX_GetCategoryInfo(KORVAX_DB db, int32_t id, CategoryInfo* info);
 // The children of an entry in a view: kind 1 categories, 2 records, 3 both,
-// -1 the view's kind. *ids receives count + 1 ids (free them with
-// KORVAX_GetCategoryDeleteChildList). A NULL count returns 1 at once.
+// -1 the view's kind, passing the filter text when one is given (error 13
+// when it does not parse or fails). *ids receives count + 1 ids (free them
+// with KORVAX_GetCategoryDeleteChildList). A NULL count returns 1 at once.
 KORVAX_API int32_t KORVAX_GetCategoryChildList(KORVAX_DB db, int32_t id, int32_t viewIndex, int32_t reverse,
                                                int32_t recursive, int32_t onlyExpanded, int32_t* count,
                                                int32_t** ids, int32_t kind, const char* filter,

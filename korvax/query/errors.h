@@ -68,6 +68,6 @@ inline constexpr int kMaxTokenLength = 31999;   // names and literals of this le
 inline constexpr int kMaxParseNesting = 200;     // nested rules while parsing
 inline constexpr int kMaxTreeDepth = 2000;       // depth of an expression tree
 inline constexpr int kMaxEvaluationNesting = 8;  // runtimes evaluating inside each other
-inline constexpr size_t kMaxTextLength = 16u << 20; // bytes of one text value
+inline constexpr size_t kMaxTextLength = 4u << 20;  // bytes of one text value
 
 } // namespace korvax::query

@@ -3,13 +3,30 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "korvax/core/db_manager.h"
 #include "korvax/core/frame.h"
 #include "korvax/korvax.h"
+#include "korvax/query/database_binding.h"
+#include "korvax/query/query_cache.h"
 
 using namespace korvax;
+
+namespace {
+
+// A child list's filter text, evaluated entry by entry in one query run.
+class QueryFilter : public TEntryFilter {
+public:
+    explicit QueryFilter(query::QX_QueryCache& runtime) : runtime_(runtime) {}
+    bool Holds(TDBCategoryData& entry) override { return runtime_.EvaluateEntry(entry.id); }
+
+private:
+    query::QX_QueryCache& runtime_;
+};
+
+} // namespace
 
 extern "C" {
 
@@ -94,15 +111,21 @@ KORVAX_API int32_t KORVAX_GetCategoryChildList(KORVAX_DB handle, int32_t id, int
             SetLastError(kErrorView);
             return 0;
         }
-        // Filter texts are read by the query language, which this build
-        // does not hold yet: a filter fails as one that does not parse.
+        std::unique_ptr<query::TDBManagerQueryDatabase> binding;
+        std::unique_ptr<query::QX_QueryCache> runtime;
+        std::unique_ptr<QueryFilter> test;
         if (filter && *filter) {
-            SetLastError(kErrorQuery);
-            return 0;
+            binding = std::make_unique<query::TDBManagerQueryDatabase>(db);
+            runtime = std::make_unique<query::QX_QueryCache>(*binding, filter, false);
+            test = std::make_unique<QueryFilter>(*runtime);
         }
         std::vector<TDBCategoryData*> found;
         db.CollectChildren(*node, found, kind == -1 ? view->kind : kind, recursive != 0, onlyExpanded != 0,
-                           nullptr, includeSelf != 0);
+                           test.get(), includeSelf != 0);
+        if (runtime && runtime->firstError()) {
+            SetLastError(kErrorQuery);
+            return 0;
+        }
         *count = static_cast<int32_t>(found.size());
         if (!ids)
             return 1;

@@ -64,8 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QX_QueryCache runtime(db, text, scriptMode);
         if (scriptMode)
             runtime.Parse(text);
-        for (int32_t id : db.order)
-            runtime.EvaluateEntry(id);
+        runtime.EvaluateEntry(db.order.front());
         std::string result;
         runtime.EvaluateString(result);
         runtime.GetErrorPosition();

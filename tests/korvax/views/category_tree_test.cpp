@@ -72,7 +72,7 @@ TEST_F(CategoryTreeTest, ChildListFailures)
     ASSERT_EQ(KORVAX_CreateView(db, "Kategorien", 1), 1);
     for (const Case& c : {Case{kBadHandle, -2, 0, nullptr, 1}, Case{db, -1, 0, nullptr, 5},
                           Case{db, 99, 0, nullptr, 5}, Case{db, -2, 7, nullptr, 12},
-                          Case{db, r1, 1, nullptr, 12}, Case{db, -2, 0, "BETRAG > 0", 13}}) {
+                          Case{db, r1, 1, nullptr, 12}}) {
         EXPECT_EQ(list(c.handle, c.id, c.view, c.filter), 0) << c.id;
         EXPECT_EQ(KORVAX_GetLastError(), c.error) << c.id;
     }
@@ -83,6 +83,21 @@ TEST_F(CategoryTreeTest, ChildListFailures)
     EXPECT_EQ(count, 3);
     KORVAX_GetCategoryDeleteChildList(ids);
     KORVAX_GetCategoryDeleteChildList(nullptr);
+}
+
+TEST_F(CategoryTreeTest, ChildListsPassTheFilterText)
+{
+    addField("BETRAG", 1);
+    ListArgs args;
+    args.recursive = true;
+    args.filter = "\\eval{|=|\"a1\"} or \\eval{|=|\"B\"} or \\eval{|=|\"b1\"}";
+    EXPECT_EQ(children(-2, args), (Ids{a1, B, b1}));
+    args.onlyExpanded = true;
+    EXPECT_EQ(children(-2, args), (Ids{a1, B})) << "the filter does not open closed categories";
+    args.filter = "\\eval{BETRAG|>|";
+    EXPECT_EQ(children(-2, args), Ids{-113}) << "error 13, no partial list";
+    args.filter = "";
+    EXPECT_EQ(children(-2, args).size(), 6u);
 }
 
 TEST_F(CategoryTreeTest, InfoDescribesEntries)

@@ -30,6 +30,7 @@ struct ChildListArgs {
     bool onlyExpanded = false;
     int32_t kind = 3;
     bool includeSelf = false;
+    const char* filter = nullptr;
 };
 
 class TreeTest : public EngineTest {
@@ -63,7 +64,7 @@ protected:
         int32_t count = -1;
         int32_t* ids = nullptr;
         const int32_t ok = KORVAX_GetCategoryChildList(db, id, args.view, args.reverse, args.recursive,
-                                                       args.onlyExpanded, &count, &ids, args.kind, nullptr,
+                                                       args.onlyExpanded, &count, &ids, args.kind, args.filter,
                                                        args.includeSelf);
         std::vector<int32_t> result;
         if (ok != 1)
