@@ -192,6 +192,16 @@ KORVAX_API int32_t KORVAX_CloseDB(KORVAX_DB db);
 KORVAX_API int32_t KORVAX_CloseDBByFileName(const char* fileName);
 KORVAX_API void KORVAX_CloseAllDBs(void);
 
+// --- Database files: load, save, password and compression --------------------
+
+KORVAX_API int32_t KORVAX_Load(KORVAX_DB db, const char* fileName, int32_t failIfNotWritable);
+KORVAX_API int32_t KORVAX_Save(KORVAX_DB db, const char* fileName);
+// The password buffer needs 32 bytes; 1, or -1 for a handle that is not open.
+KORVAX_API int32_t KORVAX_GetPWDAndCompression(KORVAX_DB db, char* password, int32_t* compressed);
+// 1; -2 when the trimmed password is neither empty nor 5 to 31 characters
+// long; -1 for a handle that is not open.
+KORVAX_API int32_t KORVAX_SetPWDAndCompression(KORVAX_DB db, const char* password, int32_t compress);
+
 // --- Data fields ------------------------------------------------------------
 
 // 1 added or updated (an existing name is updated unless mustBeNew), 0 on

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "korvax/core/database_blocks.h"
 #include "korvax/core/entries.h"
 #include "korvax/core/entry_filter.h"
 #include "korvax/core/field_info.h"
@@ -244,7 +245,13 @@ public:
     std::shared_ptr<TDBFilterList> filterList;
     std::shared_ptr<TListAndSortDisplayFieldInfoMananger> listAndSortSettings;
 
+    // --- The database file (database_*.cpp) ----------------------------------
+    TDatabaseBlocks blocks;
+
 private:
+    // The body reader and writer fill and walk the tables directly.
+    friend class TDBBody;
+
     // The value a new entry gets for a field: the counter's next number for a
     // counting field (the counter advances), else the initial value in
     // stored form.

@@ -1,6 +1,7 @@
 #include "korvax/core/db_pool.h"
 
 #include "korvax/base/us_strings.h"
+#include "korvax/core/database_attach.h"
 #include "korvax/core/db_manager.h"
 #include "platform/text.h"
 
@@ -67,7 +68,7 @@ void TDBPoolManager::CloseAll()
     // The first database is destroyed while it is still registered, then
     // removed, as closing may look at the pool.
     while (!handles_.empty()) {
-        handles_.front()->closing = true;
+        ReleaseDatabase(*handles_.front());
         handles_.front().reset();
         handles_.erase(handles_.begin());
         names_.erase(names_.begin());
@@ -85,7 +86,7 @@ TDBManager* TDBPoolManager::At(int32_t index) const
 void DestroyDatabase(std::unique_ptr<TDBManager> db)
 {
     if (db)
-        db->closing = true;
+        ReleaseDatabase(*db);
     db.reset();
 }
 

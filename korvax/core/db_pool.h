@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string.h>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,13 @@ class TDBManager;
 struct TPassWordSessionEntry {
     std::string password;
     std::string fileName;
+
+    // A remembered password is cleared before its memory is given back.
+    ~TPassWordSessionEntry()
+    {
+        if (!password.empty())
+            explicit_bzero(password.data(), password.size());
+    }
 };
 
 class TDBPoolManager {

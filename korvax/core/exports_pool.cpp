@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "korvax/base/us_strings.h"
+#include "korvax/core/database_attach.h"
+#include "korvax/core/database_open.h"
 #include "korvax/core/db_manager.h"
 #include "korvax/core/db_pool.h"
 #include "korvax/core/frame.h"
@@ -16,38 +18,28 @@ KORVAX_API KORVAX_DB KORVAX_OpenDB(const char* fileName, const char* password, i
                                    int32_t searchIfMissing, const char* searchFolder,
                                    int32_t sizeClass, int32_t readOnly, int32_t failIfNotWritable)
 {
-    (void)password;
-    (void)noSearch;
-    (void)searchIfMissing;
-    (void)searchFolder;
-    (void)readOnly;
-    (void)failIfNotWritable;
     return RunFramed("OpenDB", KORVAX_DB{nullptr}, [&]() -> KORVAX_DB {
-        TDBPoolManager& pool = TDBPoolManager::Instance();
-        if (!fileName)
-            return reinterpret_cast<KORVAX_DB>(pool.AddUnnamed(std::make_unique<TDBManager>(sizeClass)));
-        if (TDBManager* registered = pool.FindByName(fileName)) {
-            if (registered->closing)
-                return nullptr;
-            return reinterpret_cast<KORVAX_DB>(registered);
-        }
-        // An empty name stands for an in-memory database (the first one is
-        // found above). Attaching a database to a file arrives with the file
-        // layer; until then a named file cannot be opened (error 0).
-        if (!TrimBlanks(fileName).empty())
-            return nullptr;
-        return reinterpret_cast<KORVAX_DB>(pool.Add("", std::make_unique<TDBManager>(sizeClass)));
+        return reinterpret_cast<KORVAX_DB>(OpenDatabaseByName(fileName, password, noSearch, searchIfMissing,
+                                                              searchFolder, sizeClass, readOnly,
+                                                              failIfNotWritable));
     });
 }
 
 KORVAX_API int32_t KORVAX_CloseDB(KORVAX_DB handle)
 {
     return RunFramed("CloseDB", int32_t{0}, [&]() -> int32_t {
-        std::unique_ptr<TDBManager> db = TDBPoolManager::Instance().Remove(reinterpret_cast<TDBManager*>(handle));
-        if (!db) {
+        TDBManager* found = FindDatabase(handle);
+        if (!found) {
             SetLastError(kErrorHandle);
             return 0;
         }
+        // A modified database whose save fails stays open, so the host can
+        // still save it elsewhere.
+        if (!CloseDatabaseFile(*found)) {
+            SetLastError(kErrorFileWrite);
+            return 0;
+        }
+        std::unique_ptr<TDBManager> db = TDBPoolManager::Instance().Remove(found);
         DestroyDatabase(std::move(db));
         return 1;
     });

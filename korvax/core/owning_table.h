@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "korvax/base/hash_map.h"
@@ -48,6 +49,10 @@ public:
             delete object;
         map_.Clear();
     }
+
+    // Exchanges the contents of two tables (a database read anew takes over
+    // the tables of the object it was read into).
+    void Swap(OwningTable& other) { std::swap(map_, other.map_); }
 
     int32_t Count() const { return map_.Count(); }
     int32_t BucketCount() const { return map_.BucketCount(); }

@@ -228,6 +228,27 @@ TEST_F(NotificationTest, SettingALinkFieldTellsTheLinkedDatabaseWithoutMovingIt)
     EXPECT_EQ(of(b).currentEntry, last);
 }
 
+TEST_F(NotificationTest, UpdateCrossValueTellsTheLinkingAndTheLinkedDatabase)
+{
+    KORVAX_DB a = named("/data/a.dbd");
+    KORVAX_DB b = named("/data/b.dbd");
+    const int32_t bName = field(b, "Name");
+    const int32_t meier = record(b, bName, "Meier");
+    const int32_t schulz = record(b, bName, "Schulz");
+    const int32_t kunde = link(a, "Kunde", "/data/b.dbd", "Name");
+    const int32_t order = record(a, kunde, std::to_string(meier).c_str());
+    const int32_t current = of(b).currentEntry;
+
+    seen.clear();
+    ASSERT_EQ(KORVAX_UpdateCrossValue(b, a, bName, meier, schulz), 1);
+    const std::vector<SeenEvent> expected = {
+        {kNotifyValueChanged, a, order, -2, 0, kunde},
+        {kNotifyCurrentChanged, b, schulz, -2, 0, kNotifyNoValue},
+    };
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(of(b).currentEntry, current);
+}
+
 TEST_F(NotificationTest, AnUnsetLinkPassesNothingOn)
 {
     KORVAX_DB a = named("/data/a.dbd");

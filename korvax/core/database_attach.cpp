@@ -1,0 +1,246 @@
+#include "korvax/core/database_attach.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <utility>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "korvax/base/file_helpers.h"
+#include "korvax/base/mem_file.h"
+#include "korvax/base/native_path.h"
+#include "korvax/base/path_helpers.h"
+#include "korvax/base/text_helpers.h"
+#include "korvax/core/database_file.h"
+#include "korvax/core/database_file_layer.h"
+#include "korvax/core/db_manager.h"
+#include "korvax/core/frame.h"
+#include "platform/text.h"
+
+namespace korvax {
+
+namespace {
+
+// Folder (with its separator, or empty) and name of a path.
+void SplitPath(const std::string& path, std::string& folder, std::string& name)
+{
+    const size_t cut = path.find_last_of("/\\");
+    folder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+    name = cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string TemporaryNameOf(const std::string& path)
+{
+    std::string folder, name;
+    SplitPath(path, folder, name);
+    return folder + "~" + name;
+}
+
+bool EndsWithNoCase(const std::string& text, const char* tail)
+{
+    const std::string end(tail);
+    return text.size() >= end.size() && zlv::equalsNoCase(text.substr(text.size() - end.size()), end);
+}
+
+bool PathExists(const std::string& path) { return CurrentFileLayer().Exists(path); }
+
+// A file we may replace: the file itself and its folder (where the
+// temporary file is made and renamed) are writable. Permissions are never
+// changed to make them so.
+bool CanReplace(const std::string& path)
+{
+    std::string folder, name;
+    SplitPath(path, folder, name);
+    const std::string nativeFolder = NativePath(folder.empty() ? std::string(".") : folder);
+    return ::access(NativePath(path).c_str(), W_OK) == 0 && ::access(nativeFolder.c_str(), W_OK | X_OK) == 0;
+}
+
+bool OpenFileObject(TDBManager& db, bool readOnly)
+{
+    auto file = std::make_unique<TFileEx>();
+    const int mode = readOnly ? (TFileEx::ModeRead | TFileEx::ShareDenyNone)
+                              : (TFileEx::ModeReadWrite | TFileEx::ModeCreate | TFileEx::ShareDenyWrite);
+    if (!file->Open(db.fileName, mode))
+        return false;
+    db.blocks.file = std::move(file);
+    return true;
+}
+
+bool ReadAttachedFile(TDBManager& db, std::string& bytes)
+{
+    TFileEx* file = db.blocks.file.get();
+    if (!file)
+        return false;
+    try {
+        const int64_t length = file->Length();
+        if (length < 0 || file->SeekToBegin() != 0)
+            return false;
+        bytes.resize(size_t(length));
+        file->Read(bytes.data(), length);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// Reads the attached file into the database; error 25 on failure.
+bool LoadFromAttachedFile(TDBManager& db)
+{
+    std::string bytes;
+    if (!ReadAttachedFile(db, bytes) || ReadDatabaseImage(db, std::move(bytes)) != DecodeResult::Ok) {
+        SetLastError(kErrorFileRead);
+        return false;
+    }
+    return true;
+}
+
+bool WriteImageTo(TDBManager& db, const std::string& target, const std::string& temporary)
+{
+    // The stream grows by its first size at a time: starting near the last
+    // known body size spares copying a large body over and over.
+    const int64_t lastBody = db.bodySize > 0 ? int64_t(db.bodySize) : 0;
+    TMemFile image(std::max(kBodyBlockSize, lastBody + lastBody / 8 + 65536));
+    if (!image.IsValid() || !WriteDatabaseImage(db, image))
+        return false;
+    return ReplaceFileAtomically(CurrentFileLayer(), target, temporary,
+                                 std::string_view(image.Data(), size_t(image.Length())));
+}
+
+} // namespace
+
+uint64_t MonotonicMilliseconds()
+{
+    using namespace std::chrono;
+    return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+bool IsAttached(const TDBManager& db) { return db.blocks.file && db.blocks.file->IsOpen(); }
+
+bool FileWriteTime(const std::string& fileName, zlv::FILETIME& time)
+{
+    struct stat info {};
+    if (::stat(NativePath(fileName).c_str(), &info) != 0)
+        return false;
+    time = zlv::fileTimeFromUnix(info.st_mtim);
+    return true;
+}
+
+bool AttachDatabaseFile(TDBManager& db, const std::string& fileName, bool create, bool readOnly,
+                        bool failIfNotWritable)
+{
+    if (fileName.empty())
+        return CloseDatabaseFile(db), true;
+
+    const bool exists = PathExists(fileName);
+    if (!readOnly && exists && !CanReplace(fileName)) {
+        if (failIfNotWritable)
+            return false;
+        readOnly = true;
+    }
+    // Import definitions are read through the import of the external data,
+    // which this engine does not have yet: such a name is not attached.
+    if (EndsWithNoCase(fileName, ".imp"))
+        return false;
+    if (!exists && (readOnly || !create))
+        return false;
+
+    // Pending changes of the file attached so far are saved first; when that
+    // fails the database stays with its file rather than lose them.
+    if (!CloseDatabaseFile(db))
+        return false;
+    const std::string oldName = db.fileName, oldBackup = db.backupName, oldTemporary = db.temporaryName;
+    const bool oldReadOnly = db.readOnly;
+    auto restore = [&] {
+        db.blocks.file.reset();
+        db.fileName = oldName;
+        db.backupName = oldBackup;
+        db.temporaryName = oldTemporary;
+        db.readOnly = oldReadOnly;
+    };
+
+    db.fileName = fileName;
+    db.temporaryName = TemporaryNameOf(fileName);
+    ChangeFileExt(fileName, db.backupName, ".dbd_backup");
+    db.readOnly = readOnly;
+    if (!OpenFileObject(db, readOnly)) {
+        restore();
+        return false;
+    }
+
+    if (exists) {
+        if (!LoadFromAttachedFile(db)) {
+            restore();
+            return false;
+        }
+    } else {
+        const std::string backup = db.backupName;
+        const bool hadBackup = PathExists(backup);
+        if (!SafeSaveDatabase(db)) {
+            SetLastError(kErrorFileWrite);
+            restore();
+            // The empty file made for the new database must not stay behind
+            // as a database that cannot be read.
+            CurrentFileLayer().Remove(fileName);
+            if (!hadBackup)
+                CurrentFileLayer().Remove(backup);
+            return false;
+        }
+    }
+
+    if (!readOnly && exists && !PathExists(db.backupName))
+        CopyFileAtomically(CurrentFileLayer(), fileName, db.backupName, TemporaryNameOf(db.backupName));
+    if (readOnly)
+        FileWriteTime(fileName, db.fileTime);
+    return true;
+}
+
+bool SafeSaveDatabase(TDBManager& db)
+{
+    if (db.readOnly || db.importDefinition || !IsAttached(db))
+        return true;
+    RememberPassword(db.fileName, db.password);
+    db.blocks.file.reset();
+
+    TFileLayer& layer = CurrentFileLayer();
+    bool saved = CopyFileAtomically(layer, db.fileName, db.backupName, TemporaryNameOf(db.backupName))
+                 && WriteImageTo(db, db.fileName, db.temporaryName);
+    if (saved)
+        db.modified = false;
+    const bool reopened = OpenFileObject(db, false);
+    return saved && reopened;
+}
+
+bool CloseDatabaseFile(TDBManager& db)
+{
+    if (db.modified && !db.readOnly && db.saveOnClose && IsAttached(db)) {
+        if (!SafeSaveDatabase(db))
+            return false;
+    }
+    db.blocks.file.reset();
+    if (!db.temporaryName.empty() && PathExists(db.temporaryName))
+        WipeFile(db.temporaryName);
+    return true;
+}
+
+void ReleaseDatabase(TDBManager& db)
+{
+    db.closing = true;
+    CloseDatabaseFile(db);
+    db.blocks.file.reset();
+    WipeText(db.password);
+}
+
+bool ReloadDatabase(TDBManager& db)
+{
+    if (!IsAttached(db))
+        return false;
+    return LoadFromAttachedFile(db);
+}
+
+bool SaveDatabaseAs(TDBManager& db, const std::string& fileName)
+{
+    return WriteImageTo(db, fileName, TemporaryNameOf(fileName));
+}
+
+} // namespace korvax

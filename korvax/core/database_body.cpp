@@ -1,0 +1,525 @@
+#include "korvax/core/database_body.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "korvax/base/base_file.h"
+#include "korvax/base/stored_forms.h"
+#include "korvax/base/text_helpers.h"
+#include "korvax/core/body_raw_blocks.h"
+#include "korvax/core/database_file_format.h"
+#include "korvax/core/database_view_stream.h"
+#include "korvax/core/db_manager.h"
+#include "korvax/core/environment.h"
+
+namespace korvax {
+
+namespace {
+
+// The fewest bytes one stored entry of each table takes.
+constexpr int64_t kMinimumCategory = 4 + 4 + 4 + 4 + 1 + 4 + 4;
+constexpr int64_t kMinimumRecordData = 4 + 4 + 4 + 4 + 16 + 16 + 1 + 4 + 4;
+constexpr int64_t kMinimumEntry = 4 + 4 + 4 + 4 + 1 + 4 + 2 + 12;
+constexpr int16_t kEntryFormWord = 3;
+
+void WriteByte(uint8_t value, TBaseFile& stream) { stream.Write(&value, 1); }
+
+uint8_t ReadByte(TBaseFile& stream)
+{
+    uint8_t value = 0;
+    stream.Read(&value, 1);
+    return value;
+}
+
+void WriteInt16(int16_t value, TBaseFile& stream)
+{
+    const uint8_t bytes[2] = {uint8_t(uint16_t(value)), uint8_t(uint16_t(value) >> 8)};
+    stream.Write(bytes, 2);
+}
+
+int16_t ReadInt16(TBaseFile& stream)
+{
+    uint8_t bytes[2];
+    stream.Read(bytes, 2);
+    return int16_t(uint16_t(bytes[0] | (bytes[1] << 8)));
+}
+
+void WriteTime(const zlv::SYSTEMTIME& time, TBaseFile& stream)
+{
+    const uint16_t parts[8] = {time.wYear, time.wMonth, time.wDayOfWeek, time.wDay,
+                               time.wHour, time.wMinute, time.wSecond, time.wMilliseconds};
+    uint8_t bytes[16];
+    for (int i = 0; i < 8; ++i) {
+        bytes[2 * i] = uint8_t(parts[i]);
+        bytes[2 * i + 1] = uint8_t(parts[i] >> 8);
+    }
+    stream.Write(bytes, 16);
+}
+
+zlv::SYSTEMTIME ReadTime(TBaseFile& stream)
+{
+    uint8_t bytes[16];
+    stream.Read(bytes, 16);
+    uint16_t parts[8];
+    for (int i = 0; i < 8; ++i)
+        parts[i] = uint16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    zlv::SYSTEMTIME time;
+    time.wYear = parts[0];
+    time.wMonth = parts[1];
+    time.wDayOfWeek = parts[2];
+    time.wDay = parts[3];
+    time.wHour = parts[4];
+    time.wMinute = parts[5];
+    time.wSecond = parts[6];
+    time.wMilliseconds = parts[7];
+    return time;
+}
+
+// A count in front of stored items: never negative, and every counted item
+// needs at least `minimum` of the bytes that remain.
+int32_t ReadCount(TBaseFile& stream, int64_t minimum)
+{
+    const int32_t count = ReadInt32(stream);
+    if (count < 0 || int64_t(count) * minimum > stream.Remaining())
+        stream.FailRead();
+    return count;
+}
+
+// Writes a count placeholder; gives its position.
+int64_t BeginCount(TBaseFile& stream)
+{
+    const int64_t at = stream.Position();
+    WriteInt32(0, stream);
+    return at;
+}
+
+void EndCount(TBaseFile& stream, int64_t at, int32_t count)
+{
+    const int64_t end = stream.Position();
+    stream.Seek(at);
+    WriteInt32(count, stream);
+    stream.Seek(end);
+}
+
+void WriteRecordData(TDBRecordData& data, TBaseFile& stream)
+{
+    WriteInt32(kRecordDataMagic, stream);
+    WriteByte(kRecordDataFormVersion, stream);
+    const int64_t sizeAt = stream.Position();
+    WriteInt32(0, stream);
+    WriteInt32(data.dataKey, stream);
+    WriteInt32(data.referenceCount, stream);
+    WriteTime(data.changeTime, stream);
+    WriteTime(data.creationTime, stream);
+    WriteByte(data.changed ? 1 : 0, stream);
+    WriteString(data.identifier, stream);
+    WriteString(data.title, stream);
+    WriteInt32(int32_t(data.values.size()), stream);
+    for (const std::string& value : data.values)
+        WriteString(value, stream);
+    const int64_t end = stream.Position();
+    data.storedSize = int32_t(end - sizeAt);
+    data.storedFormVersion = kRecordDataFormVersion;
+    stream.Seek(sizeAt);
+    WriteInt32(data.storedSize, stream);
+    stream.Seek(end);
+}
+
+// The record data behind a magic that was read already; the older form has
+// no version byte and no identifier.
+std::unique_ptr<TDBRecordData> ReadRecordData(int32_t magic, TBaseFile& stream)
+{
+    auto data = std::make_unique<TDBRecordData>();
+    const bool current = magic == kRecordDataMagic;
+    data->storedFormVersion = current ? ReadByte(stream) : 0;
+    data->storedSize = ReadInt32(stream);
+    data->dataKey = ReadInt32(stream);
+    data->referenceCount = ReadInt32(stream);
+    data->changeTime = ReadTime(stream);
+    data->creationTime = ReadTime(stream);
+    if (!current) {
+        ReadInt32(stream);
+        ReadInt32(stream);
+    }
+    data->changed = ReadByte(stream) != 0;
+    if (current)
+        ReadString(data->identifier, stream);
+    else
+        data->identifier = NewGuidText();
+    ReadString(data->title, stream);
+    const int32_t count = ReadCount(stream, 4);
+    data->values.resize(size_t(count));
+    for (std::string& value : data->values)
+        ReadString(value, stream);
+    return data;
+}
+
+} // namespace
+
+// --- Writing --------------------------------------------------------------------
+
+void TDBBody::Write(TDBManager& db, TBaseFile& stream)
+{
+    WriteInt32(db.nextCategoryKey, stream);
+    WriteInt32(db.nextDataKey, stream);
+    WriteInt32(db.nextEntryId, stream);
+
+    WriteInt16(int16_t(db.fields_.size()), stream);
+    for (auto& field : db.fields_)
+        field->Write(stream);
+
+    TDatabaseBlocks& blocks = db.blocks;
+    const std::string& listAndSort =
+        blocks.listAndSortBlock.empty() ? EmptyListAndSortBlock() : blocks.listAndSortBlock;
+    stream.Write(listAndSort.data(), int64_t(listAndSort.size()));
+
+    WriteString(blocks.defaultPrintSetup, stream);
+    WriteInt32(int32_t(blocks.printSetups.size()), stream);
+    for (TPrintData& setup : blocks.printSetups)
+        setup.Write(stream);
+
+    const std::string& filters = blocks.filterBlock.empty() ? EmptyFilterBlock() : blocks.filterBlock;
+    stream.Write(filters.data(), int64_t(filters.size()));
+
+    blocks.settings.Save(stream);
+
+    int64_t at = BeginCount(stream);
+    int32_t written = 0;
+    for (TDBCategoryDef* def : db.categories_.All()) {
+        WriteInt32(kFileMagic, stream);
+        WriteInt32(def->key, stream);
+        WriteInt32(def->parentKey, stream);
+        WriteInt32(def->storedValue, stream);
+        WriteByte(def->expanded ? 1 : 0, stream);
+        WriteString(def->name, stream);
+        WriteString(def->fallbackName, stream);
+        ++written;
+    }
+    EndCount(stream, at, written);
+
+    at = BeginCount(stream);
+    written = 0;
+    for (TDBRecordData* data : db.recordData_.All()) {
+        if (data->temporary)
+            continue;
+        WriteRecordData(*data, stream);
+        ++written;
+    }
+    EndCount(stream, at, written);
+
+    at = BeginCount(stream);
+    written = 0;
+    for (TDBCategoryData* entry : db.entries_.All()) {
+        if (entry->temporary)
+            continue;
+        WriteInt32(kFileMagic, stream);
+        WriteInt32(entry->id, stream);
+        WriteInt32(entry->categoryKey, stream);
+        WriteInt32(entry->dataKey, stream);
+        WriteByte(entry->isCategory ? 1 : 0, stream);
+        WriteInt32(entry->siblingPosition, stream);
+        WriteInt16(kEntryFormWord, stream);
+        for (int32_t value : entry->userData)
+            WriteInt32(value, stream);
+        ++written;
+    }
+    EndCount(stream, at, written);
+
+    WriteInt32(kFileMagic, stream);
+}
+
+// --- Reading --------------------------------------------------------------------
+
+bool TDBBody::Read(TDBManager& db, std::string_view body, int16_t version)
+{
+    TByteViewStream stream(body);
+    try {
+        if (!ReadBlocks(db, stream, body, version) || !ReadTables(db, stream))
+            return false;
+        if (ReadInt32(stream) != kFileMagic)
+            return false;
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+bool TDBBody::ReadBlocks(TDBManager& db, TBaseFile& stream, std::string_view body, int16_t version)
+{
+    if (version >= 2) {
+        db.nextCategoryKey = ReadInt32(stream);
+        db.nextDataKey = ReadInt32(stream);
+        db.nextEntryId = ReadInt32(stream);
+    }
+    const int16_t fieldCount = ReadInt16(stream);
+    if (fieldCount < 0)
+        return false;
+    for (int16_t i = 0; i < fieldCount; ++i) {
+        auto field = std::make_unique<TDBFieldInfo>();
+        if (!field->Read(stream))
+            return false;
+        db.fields_.push_back(std::move(field));
+    }
+    if (!RepairFieldPositions(db))
+        return false;
+
+    TDatabaseBlocks& blocks = db.blocks;
+    int64_t start = stream.Position();
+    if (!SkipListAndSortBlock(stream))
+        return false;
+    blocks.listAndSortBlock.assign(body.substr(size_t(start), size_t(stream.Position() - start)));
+
+    if (version >= 4)
+        ReadString(blocks.defaultPrintSetup, stream);
+    if (version >= 3) {
+        blocks.printSetups.clear();
+        const int32_t count = ReadCount(stream, TPrintData::MinimumStoredSize);
+        for (int32_t i = 0; i < count; ++i) {
+            TPrintData setup;
+            setup.Read(stream);
+            blocks.printSetups.push_back(std::move(setup));
+        }
+    }
+    if (version >= 5) {
+        start = stream.Position();
+        SkipFilterBlock(stream);
+        blocks.filterBlock.assign(body.substr(size_t(start), size_t(stream.Position() - start)));
+    }
+    return blocks.settings.Load(stream, version);
+}
+
+bool TDBBody::ReadTables(TDBManager& db, TBaseFile& stream)
+{
+    // Each table is read whole and then inserted from its last entry to its
+    // first: the hash map puts the newest entry first in its bucket, so the
+    // table walks in the order it was stored and is written back unchanged.
+    int32_t count = ReadCount(stream, kMinimumCategory);
+    std::vector<std::unique_ptr<TDBCategoryDef>> defs;
+    for (int32_t i = 0; i < count; ++i) {
+        if (ReadInt32(stream) != kFileMagic)
+            return false;
+        auto def = std::make_unique<TDBCategoryDef>();
+        def->key = ReadInt32(stream);
+        def->parentKey = ReadInt32(stream);
+        def->storedValue = ReadInt32(stream);
+        def->expanded = ReadByte(stream) != 0;
+        ReadString(def->name, stream);
+        ReadString(def->fallbackName, stream);
+        defs.push_back(std::move(def));
+    }
+    for (auto it = defs.rbegin(); it != defs.rend(); ++it) {
+        const int32_t key = (*it)->key;
+        if (!db.categories_.Insert(key, std::move(*it)))
+            return false;   // a key stored twice
+    }
+
+    count = ReadCount(stream, kMinimumRecordData);
+    std::vector<std::unique_ptr<TDBRecordData>> records;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t magic = ReadInt32(stream);
+        if (magic != kRecordDataMagic && magic != kFileMagic)
+            return false;
+        records.push_back(ReadRecordData(magic, stream));
+    }
+    for (auto it = records.rbegin(); it != records.rend(); ++it) {
+        if (db.recordData_.Find((*it)->dataKey))
+            return false;
+        db.FitValues(std::move(*it));
+    }
+
+    count = ReadCount(stream, kMinimumEntry);
+    std::vector<std::unique_ptr<TDBCategoryData>> entries;
+    for (int32_t i = 0; i < count; ++i) {
+        if (ReadInt32(stream) != kFileMagic)
+            return false;
+        auto entry = std::make_unique<TDBCategoryData>();
+        entry->id = ReadInt32(stream);
+        entry->categoryKey = ReadInt32(stream);
+        entry->dataKey = ReadInt32(stream);
+        entry->isCategory = ReadByte(stream) != 0;
+        entry->siblingPosition = ReadInt32(stream);
+        ReadInt16(stream);
+        for (int32_t& value : entry->userData)
+            value = ReadInt32(stream);
+        if (entry->id < 0)
+            return false;   // an id no export could ever reach
+        entries.push_back(std::move(entry));
+    }
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        const int32_t id = (*it)->id;
+        if (!db.entries_.Insert(id, std::move(*it)))
+            return false;
+    }
+    return true;
+}
+
+bool TDBBody::RepairFieldPositions(TDBManager& db)
+{
+    const int32_t n = int32_t(db.fields_.size());
+    std::vector<bool> free(size_t(n), true);
+    for (auto& field : db.fields_)
+        if (field->valuePosition >= 0 && field->valuePosition < n)
+            free[size_t(field->valuePosition)] = false;
+    for (auto& field : db.fields_) {
+        if (field->valuePosition < n)
+            continue;
+        char text[64];
+        std::snprintf(text, sizeof text, "Correcting Invalid FieldPos: %d", field->valuePosition);
+        Trace(text);
+        const auto slot = std::find(free.begin(), free.end(), true);
+        if (slot == free.end()) {
+            Trace("No Correction");
+            continue;
+        }
+        const int16_t position = int16_t(slot - free.begin());
+        std::snprintf(text, sizeof text, "OK:%d-->%d", field->valuePosition, position);
+        Trace(text);
+        field->valuePosition = position;
+        *slot = false;
+    }
+    // Positions that still lie outside the values, or that two fields share,
+    // would mix up or lose values: such a file is refused.
+    std::vector<bool> used(size_t(n), false);
+    for (auto& field : db.fields_) {
+        if (field->valuePosition < 0 || field->valuePosition >= n || used[size_t(field->valuePosition)])
+            return false;
+        used[size_t(field->valuePosition)] = true;
+    }
+    return true;
+}
+
+void TDBBody::FitSiblingPositions(TDBManager& db, const std::vector<TDBCategoryData*>& all)
+{
+    // A position is a slot among the parent's children, and the views make
+    // room for every slot up to it. A position beyond the number of
+    // children the parent has in the file (only a damaged file holds one)
+    // places the entry behind its siblings instead of allocating the gap.
+    constexpr int32_t kRoot = INT32_MIN;
+    auto parentOf = [&](const TDBCategoryData* entry) {
+        int32_t key = entry->categoryKey;
+        if (entry->isCategory) {
+            const TDBCategoryDef* def = db.GetCategoryDef(key);
+            key = def ? def->parentKey : kRoot;
+        }
+        return db.GetCategoryDef(key) ? key : kRoot;
+    };
+    std::unordered_map<int32_t, int32_t> children;
+    for (const TDBCategoryData* entry : all)
+        ++children[parentOf(entry)];
+    for (TDBCategoryData* entry : all)
+        if (entry->siblingPosition > children[parentOf(entry)])
+            entry->siblingPosition = -1;
+}
+
+std::vector<TDBCategoryData*> TDBBody::PlacementOrder(TDBManager& db)
+{
+    const std::vector<TDBCategoryData*> all = db.entries_.All();
+    FitSiblingPositions(db, all);
+    std::unordered_map<int32_t, TDBCategoryData*> categoryByKey;
+    for (TDBCategoryData* entry : all)
+        if (entry->isCategory)
+            categoryByKey.emplace(entry->categoryKey, entry);
+    std::vector<TDBCategoryData*> order;
+    order.reserve(all.size());
+    std::unordered_set<const TDBCategoryData*> seen;
+    std::vector<TDBCategoryData*> chain;
+    for (TDBCategoryData* entry : all) {
+        if (!entry->isCategory)
+            continue;
+        // Up the parents to the first one already ordered (a cycle ends
+        // there too), then down again.
+        chain.clear();
+        for (TDBCategoryData* at = entry; at && seen.insert(at).second;) {
+            chain.push_back(at);
+            const TDBCategoryDef* def = db.GetCategoryDef(at->categoryKey);
+            const auto parent = def ? categoryByKey.find(def->parentKey) : categoryByKey.end();
+            at = parent == categoryByKey.end() ? nullptr : parent->second;
+        }
+        order.insert(order.end(), chain.rbegin(), chain.rend());
+    }
+    for (TDBCategoryData* entry : all)
+        if (!entry->isCategory)
+            order.push_back(entry);
+    return order;
+}
+
+void TDBBody::PlaceEntries(TDBManager& db)
+{
+    // Parents that name no category stand at the top level.
+    for (TDBCategoryDef* def : db.categories_.All())
+        if (def->parentKey != -1 && !db.categories_.Find(def->parentKey))
+            def->parentKey = -1;
+
+    // A file without counters (or with counters behind its own keys) would
+    // otherwise hand out a key that is taken already.
+    for (TDBCategoryDef* def : db.categories_.All())
+        db.nextCategoryKey = std::max(db.nextCategoryKey, def->key + 1);
+    for (TDBRecordData* data : db.recordData_.All())
+        db.nextDataKey = std::max(db.nextDataKey, data->dataKey + 1);
+    for (TDBCategoryData* entry : db.entries_.All())
+        db.nextEntryId = std::max(db.nextEntryId, entry->id + 1);
+
+    for (auto& view : db.views_)
+        view->root.expanded = db.rootExpanded;
+    // Entries go into the views one at a time, categories before records and
+    // each category after its parent: the views place a batch by passes
+    // over all of it, which a large file must not pay for.
+    for (TDBCategoryData* entry : PlacementOrder(db)) {
+        std::vector<TDBCategoryData*> one{entry};
+        db.InsertIntoViews(one);
+    }
+
+    // Category definitions that no placed category stands for are dropped.
+    std::set<int32_t> placed;
+    for (TDBCategoryData* entry : db.entries_.All())
+        if (entry->isCategory && entry->node)
+            placed.insert(entry->categoryKey);
+    std::vector<int32_t> unplaced;
+    for (TDBCategoryDef* def : db.categories_.All())
+        if (!placed.count(def->key))
+            unplaced.push_back(def->key);
+    for (int32_t key : unplaced)
+        db.categories_.Take(key);
+
+    if (!db.GetEntry(db.currentEntry) || (db.currentEntry == kIdRoot && !db.HasCategoryData())) {
+        TDBNode* first = db.DefaultView().root.FirstChild();
+        db.currentEntry = first ? first->id : kIdNone;
+    }
+}
+
+void TDBBody::TakeOver(TDBManager& db, TDBManager& fresh)
+{
+    std::swap(db.fields_, fresh.fields_);
+    db.categories_.Swap(fresh.categories_);
+    db.recordData_.Swap(fresh.recordData_);
+    db.entries_.Swap(fresh.entries_);
+    std::swap(db.views_, fresh.views_);
+
+    db.fileVersion = fresh.fileVersion;
+    db.compressed = fresh.compressed;
+    db.encrypted = fresh.encrypted;
+    db.storedSize = fresh.storedSize;
+    db.bodySize = fresh.bodySize;
+    db.nextCategoryKey = fresh.nextCategoryKey;
+    db.nextDataKey = fresh.nextDataKey;
+    db.nextEntryId = fresh.nextEntryId;
+    db.currentEntry = fresh.currentEntry;
+    db.identifier = fresh.identifier;
+    db.rootExpanded = fresh.rootExpanded;
+
+    TDatabaseBlocks& to = db.blocks;
+    TDatabaseBlocks& from = fresh.blocks;
+    std::swap(to.listAndSortBlock, from.listAndSortBlock);
+    std::swap(to.filterBlock, from.filterBlock);
+    std::swap(to.defaultPrintSetup, from.defaultPrintSetup);
+    std::swap(to.printSetups, from.printSetups);
+    std::swap(to.settings, from.settings);
+}
+
+} // namespace korvax

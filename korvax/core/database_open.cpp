@@ -1,0 +1,113 @@
+#include "korvax/core/database_open.h"
+
+#include <memory>
+#include <string>
+
+#include "korvax/base/path_helpers.h"
+#include "korvax/base/system_helpers.h"
+#include "korvax/base/us_strings.h"
+#include "korvax/core/database_attach.h"
+#include "korvax/core/database_file_layer.h"
+#include "korvax/core/db_manager.h"
+#include "korvax/core/db_pool.h"
+#include "platform/text.h"
+
+namespace korvax {
+
+namespace {
+
+bool IsDefinitionName(const std::string& name)
+{
+    return name.size() >= 4 && zlv::equalsNoCase(name.substr(name.size() - 4), ".imp");
+}
+
+bool Exists(const std::string& name) { return !name.empty() && CurrentFileLayer().Exists(name); }
+
+// The candidates for a missing file, in order: the search folder, then the
+// program's folder, each with the file's name. (A stored name's drive letter
+// has no counterpart here, so there is no candidate on the program's drive.)
+bool SearchMissingFile(const std::string& fileName, const char* searchFolder, std::string& found)
+{
+    std::string namePart;
+    if (!ExtractFileName(fileName, namePart))
+        return false;
+    std::string candidates[2];
+    if (searchFolder && *searchFolder) {
+        candidates[0] = searchFolder;
+        AddTrailingBackslash(candidates[0]);
+        candidates[0] += namePart;
+    }
+    static const TSystemInfo system;
+    if (!system.programFolder.empty())
+        candidates[1] = system.programFolder + namePart;
+    for (const std::string& candidate : candidates) {
+        if (!candidate.empty() && candidate.size() <= kMaxPathChars && Exists(candidate)) {
+            found = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A read-only or definition database whose file another program rewrote is
+// replaced; the time is looked at no more than every two seconds.
+bool StillCurrent(TDBManager& db)
+{
+    const uint64_t now = MonotonicMilliseconds();
+    if (now - db.lastFileTimeCheck <= kReloadCheckInterval)
+        return true;
+    db.lastFileTimeCheck = now;
+    zlv::FILETIME time;
+    return FileWriteTime(db.fileName, time) && time.dwLowDateTime == db.fileTime.dwLowDateTime
+           && time.dwHighDateTime == db.fileTime.dwHighDateTime;
+}
+
+} // namespace
+
+TDBManager* OpenDatabaseByName(const char* fileNameArg, const char* password, int32_t noSearch,
+                               int32_t searchIfMissing, const char* searchFolder, int32_t sizeClass,
+                               int32_t readOnly, int32_t failIfNotWritable)
+{
+    TDBPoolManager& pool = TDBPoolManager::Instance();
+    if (!fileNameArg)
+        return pool.AddUnnamed(std::make_unique<TDBManager>(sizeClass));
+
+    // Names count without the blanks at their ends, for the pool and the file.
+    std::string fileName = TrimBlanks(fileNameArg);
+    if (TDBManager* registered = pool.FindByName(fileNameArg)) {
+        if (registered->closing)
+            return nullptr;
+        const bool definition = IsDefinitionName(fileName);
+        if (!definition && !readOnly && registered->readOnly && !registered->importDefinition) {
+            if (!AttachDatabaseFile(*registered, registered->fileName, false, false, failIfNotWritable != 0))
+                return nullptr;
+            return registered;
+        }
+        if (!definition && !(readOnly && registered->readOnly))
+            return registered;
+        if (StillCurrent(*registered))
+            return registered;
+        DestroyDatabase(pool.Remove(registered));
+    }
+
+    if (!Exists(fileName) && !fileName.empty() && noSearch == 0 && searchIfMissing != 0) {
+        std::string found;
+        if (!SearchMissingFile(fileName, searchFolder, found))
+            return nullptr;
+        fileName = found;
+        if (TDBManager* registered = pool.FindByName(fileName.c_str()))
+            return registered;
+    }
+
+    auto db = std::make_unique<TDBManager>(sizeClass);
+    if (password)
+        db->password = password;
+    if (!AttachDatabaseFile(*db, fileName, !readOnly,
+                            readOnly != 0, failIfNotWritable != 0)) {
+        DestroyDatabase(std::move(db));
+        return nullptr;
+    }
+    return pool.Add(fileName, std::move(db));
+}
+
+} // namespace korvax

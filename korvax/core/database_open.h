@@ -1,0 +1,23 @@
+#pragma once
+// How KORVAX_OpenDB finds or makes the database of a file name: the pool by
+// name, reopening read/write, the reload check of read-only files, the
+// search for a missing file, and a new object attached to the file.
+
+#include <cstdint>
+
+namespace korvax {
+
+class TDBManager;
+
+// The export frame (error reset, exceptions) is the caller's. Null on
+// failure, with error 25 for a file that cannot be read and 26 for a new
+// file that cannot be written.
+TDBManager* OpenDatabaseByName(const char* fileName, const char* password, int32_t noSearch,
+                               int32_t searchIfMissing, const char* searchFolder, int32_t sizeClass,
+                               int32_t readOnly, int32_t failIfNotWritable);
+
+// Milliseconds that must pass before a read-only database looks at its
+// file's time again.
+constexpr uint64_t kReloadCheckInterval = 2000;
+
+} // namespace korvax

@@ -1,0 +1,102 @@
+// Exports that load and save database files and set their password and
+// compression.
+
+#include <cstring>
+#include <string>
+
+#include "korvax/base/file_helpers.h"
+#include "korvax/base/us_strings.h"
+#include "korvax/core/database_attach.h"
+#include "korvax/core/database_file.h"
+#include "korvax/core/db_manager.h"
+#include "korvax/core/db_pool.h"
+#include "korvax/core/frame.h"
+#include "korvax/korvax.h"
+#include "platform/text.h"
+
+using namespace korvax;
+
+namespace {
+
+constexpr size_t kMinPasswordLength = 5;
+constexpr size_t kMaxPasswordLength = 31;
+
+bool SameName(const std::string& a, const std::string& b) { return zlv::equalsNoCase(a, b); }
+
+bool EndsWithDefinition(const std::string& name)
+{
+    return name.size() >= 4 && zlv::equalsNoCase(name.substr(name.size() - 4), ".imp");
+}
+
+} // namespace
+
+extern "C" {
+
+KORVAX_API int32_t KORVAX_Load(KORVAX_DB handle, const char* fileName, int32_t failIfNotWritable)
+{
+    return RunFramedDb("Load", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
+        if (fileName && !SameName(fileName, db.fileName))
+            return AttachDatabaseFile(db, fileName, false, db.readOnly, failIfNotWritable != 0) ? 1 : 0;
+        return ReloadDatabase(db) ? 1 : 0;
+    });
+}
+
+KORVAX_API int32_t KORVAX_Save(KORVAX_DB handle, const char* fileName)
+{
+    return RunFramedDb("Save", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
+        bool saved = false;
+        if (!fileName || !*fileName || SameName(fileName, db.fileName))
+            saved = SafeSaveDatabase(db);
+        else if (EndsWithDefinition(db.fileName))
+            saved = CopyFileTo(db.fileName, fileName, 0, true);
+        else
+            saved = SaveDatabaseAs(db, fileName);
+        if (!saved)
+            SetLastError(kErrorFileWrite);
+        return saved ? 1 : 0;
+    });
+}
+
+KORVAX_API int32_t KORVAX_GetPWDAndCompression(KORVAX_DB handle, char* password, int32_t* compressed)
+{
+    try {
+        TDBManager* db = FindDatabase(handle);
+        if (!db)
+            return -1;
+        // The caller's buffer holds 32 bytes: a longer password (one given
+        // to KORVAX_OpenDB) is cut rather than written past it.
+        if (password)
+            CopyToBuffer(password, kMaxPasswordLength + 1, db->password);
+        if (compressed)
+            *compressed = db->compressed ? 1 : 0;
+        return 1;
+    } catch (...) {
+        return -1;
+    }
+}
+
+KORVAX_API int32_t KORVAX_SetPWDAndCompression(KORVAX_DB handle, const char* password, int32_t compress)
+{
+    try {
+        TDBManager* db = FindDatabase(handle);
+        if (!db)
+            return -1;
+        std::string trimmed = TrimBlanks(password ? password : "");
+        if (!trimmed.empty() && (trimmed.size() < kMinPasswordLength || trimmed.size() > kMaxPasswordLength)) {
+            WipeText(trimmed);
+            return -2;
+        }
+        WipeText(db->password);
+        db->password = trimmed;
+        db->encrypted = !trimmed.empty();
+        db->compressed = (compress & 0xFF) != 0;
+        db->modified = true;
+        RememberPassword(db->fileName, trimmed);
+        WipeText(trimmed);
+        return 1;
+    } catch (...) {
+        return -1;
+    }
+}
+
+} // extern "C"

@@ -1,0 +1,381 @@
+// Attaching, saving, reloading and closing database files; passwords and
+// compression through the exports; the pool's file side; saves against
+// injected file-system failures.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "korvax/core/database_attach.h"
+#include "korvax/core/database_file_layer.h"
+#include "korvax/core/dbd_test_support.h"
+#include "korvax/core/fault_file_layer.h"
+
+namespace korvax::test {
+namespace {
+
+class DatabaseSaveTest : public DbdTest {};
+
+TEST_F(DatabaseSaveTest, ANewFileGetsAnEmptyBackupAndLaterSavesKeepThePreviousFile)
+{
+    KORVAX_DB db = Open("neu.dbd");
+    ASSERT_NE(db, nullptr);
+    EXPECT_TRUE(exists("neu.dbd_backup"));
+    EXPECT_EQ(readFile("neu.dbd_backup"), "");
+    const std::string first = readFile("neu.dbd");
+    EXPECT_EQ(first.substr(0, 4), "YMRA");
+    KORVAX_AddCategory(db, -2, "Kunden");
+    ASSERT_EQ(KORVAX_Save(db, nullptr), 1);
+    EXPECT_EQ(readFile("neu.dbd_backup"), first);
+    EXPECT_FALSE(exists("~neu.dbd")) << "no temporary file after a save";
+    EXPECT_FALSE(Db(db).modified);
+}
+
+TEST_F(DatabaseSaveTest, SavingToAnotherNameLeavesTheDatabaseAsItWas)
+{
+    KORVAX_DB db = MakeSample("a.dbd");
+    KORVAX_AddCategory(db, -2, "Lieferanten");
+    ASSERT_TRUE(Db(db).modified);
+    ASSERT_EQ(KORVAX_Save(db, path("kopie.dbd").c_str()), 1);
+    EXPECT_TRUE(Db(db).modified);
+    EXPECT_EQ(Db(db).fileName, path("a.dbd"));
+    EXPECT_FALSE(exists("kopie.dbd_backup"));
+    EXPECT_FALSE(exists("~kopie.dbd"));
+    // Closing still saves into the database's own file.
+    ASSERT_EQ(KORVAX_CloseDB(db), 1);
+    EXPECT_EQ(readFile("a.dbd"), readFile("kopie.dbd"));
+}
+
+TEST_F(DatabaseSaveTest, InMemoryAndReadOnlyDatabasesAreNeverWritten)
+{
+    KORVAX_DB memory = KORVAX_OpenDB(nullptr, nullptr, 0, 0, nullptr, 1, 0, 0);
+    KORVAX_AddCategory(memory, -2, "X");
+    EXPECT_EQ(KORVAX_Save(memory, nullptr), 1);
+
+    KORVAX_CloseDB(MakeSample("r.dbd"));
+    const std::string before = readFile("r.dbd");
+    KORVAX_DB db = Open("r.dbd", nullptr, 1);
+    ASSERT_NE(db, nullptr);
+    EXPECT_TRUE(Db(db).readOnly);
+    KORVAX_AddCategory(db, -2, "Neu");
+    EXPECT_EQ(KORVAX_Save(db, nullptr), 1);
+    EXPECT_EQ(KORVAX_CloseDB(db), 1);
+    EXPECT_EQ(readFile("r.dbd"), before);
+}
+
+TEST_F(DatabaseSaveTest, LoadWithoutANameDiscardsUnsavedChanges)
+{
+    KORVAX_DB db = MakeSample("l.dbd");
+    ASSERT_EQ(KORVAX_SetData(db, 0, "Anders", 1, 0, nullptr, nullptr), 1);
+    ASSERT_EQ(KORVAX_Load(db, nullptr, 0), 1);
+    EXPECT_EQ(Value(db, 0, 1), "Meier GmbH");
+    EXPECT_EQ(KORVAX_Load(db, path("l.dbd").c_str(), 0), 1) << "the own name reloads too";
+}
+
+TEST_F(DatabaseSaveTest, AReloadThatFailsKeepsTheDatabaseAsItWas)
+{
+    KORVAX_DB db = MakeSample("f.dbd");
+    ASSERT_EQ(KORVAX_SetData(db, 0, "Ungespeichert", 1, 0, nullptr, nullptr), 1);
+    // Another program damages the file behind the engine's back.
+    std::string file = readFile("f.dbd");
+    file.resize(file.size() - 4);
+    writeFile("f.dbd", file);
+    EXPECT_EQ(KORVAX_Load(db, nullptr, 0), 0);
+    EXPECT_EQ(KORVAX_GetLastError(), 25);
+    EXPECT_EQ(Value(db, 0, 1), "Ungespeichert");
+    EXPECT_EQ(KORVAX_GetFieldSize(db), 2);
+}
+
+TEST_F(DatabaseSaveTest, AFileTheUserCannotWriteIsAttachedReadOnlyOrRefused)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes every file";
+    KORVAX_CloseDB(MakeSample("w.dbd"));
+    ASSERT_EQ(::chmod(path("w.dbd").c_str(), 0444), 0);
+    EXPECT_EQ(Open("w.dbd", nullptr, 0, 1), nullptr);
+    EXPECT_EQ(KORVAX_GetLastError(), 0);
+    KORVAX_DB db = Open("w.dbd");
+    ASSERT_NE(db, nullptr);
+    EXPECT_TRUE(Db(db).readOnly);
+    struct stat info {};
+    ::stat(path("w.dbd").c_str(), &info);
+    EXPECT_EQ(info.st_mode & 0777, 0444u) << "permissions are never changed";
+}
+
+TEST_F(DatabaseSaveTest, MissingFilesAreCreatedOnlyWhereAsked)
+{
+    EXPECT_EQ(Open("fehlt.dbd", nullptr, 1), nullptr);
+    EXPECT_FALSE(exists("fehlt.dbd"));
+    EXPECT_EQ(KORVAX_GetLastError(), 0);
+    makeFolder("nur");
+    ASSERT_EQ(::chmod(path("nur").c_str(), 0555), 0);
+    if (::geteuid() != 0) {
+        EXPECT_EQ(Open("nur/neu.dbd"), nullptr);
+        EXPECT_EQ(KORVAX_GetLastError(), 0) << "a file that cannot be made is no write failure";
+    }
+    ::chmod(path("nur").c_str(), 0755);
+}
+
+// A save whose file system fails: close reports it and keeps the database.
+TEST_F(DatabaseSaveTest, AFailedSaveOnCloseKeepsTheDatabaseOpenAndModified)
+{
+    KORVAX_DB db = MakeSample("c.dbd");
+    const std::string before = readFile("c.dbd");
+    KORVAX_AddCategory(db, -2, "Neu");
+    FaultFileLayer layer;
+    layer.Arm(1, FaultFileLayer::Mode::Fail);
+    InstallFileLayer(&layer);
+    EXPECT_EQ(KORVAX_CloseDB(db), 0);
+    EXPECT_EQ(KORVAX_GetLastError(), 26);
+    InstallFileLayer(nullptr);
+    EXPECT_TRUE(Db(db).modified);
+    EXPECT_EQ(readFile("c.dbd"), before);
+    EXPECT_EQ(KORVAX_Save(db, path("anders.dbd").c_str()), 1) << "the host can still save elsewhere";
+    EXPECT_EQ(KORVAX_CloseDB(db), 1);
+}
+
+// Every step of a save fails once, and the process stops once at every step:
+// the database's file is then the old or the new complete file, and opens.
+TEST_F(DatabaseSaveTest, EveryInjectedFailureLeavesACompleteFileThatOpens)
+{
+    KORVAX_DB db = MakeSample("s.dbd");
+    const std::string oldFile = readFile("s.dbd");
+    KORVAX_AddCategory(db, -2, "Neu");
+    FaultFileLayer counter;
+    InstallFileLayer(&counter);
+    ASSERT_EQ(KORVAX_Save(db, path("probe.dbd").c_str()), 1);
+    ASSERT_EQ(KORVAX_Save(db, nullptr), 1);
+    InstallFileLayer(nullptr);
+    ASSERT_EQ(counter.Steps(), 6 + 12) << "another name: one replacement; a save: backup and file";
+    const std::string newFile = readFile("s.dbd");
+    ASSERT_NE(oldFile, newFile);
+    KORVAX_CloseDB(db);
+
+    for (auto mode : {FaultFileLayer::Mode::Fail, FaultFileLayer::Mode::Stop}) {
+        for (int step = 1; step <= 12; ++step) {
+            SCOPED_TRACE(testing::Message() << (mode == FaultFileLayer::Mode::Fail ? "fail " : "stop ") << step);
+            writeFile("s.dbd", oldFile);
+            ::unlink(path("~s.dbd").c_str());
+            db = Open("s.dbd");
+            ASSERT_NE(db, nullptr);
+            KORVAX_AddCategory(db, -2, "Neu");
+            FaultFileLayer layer;
+            layer.Arm(step, mode);
+            InstallFileLayer(&layer);
+            const int32_t saved = KORVAX_Save(db, nullptr);
+            InstallFileLayer(nullptr);
+            const std::string now = readFile("s.dbd");
+            // A new file carries new identifiers and times, so it is known
+            // by its size and its new category.
+            EXPECT_TRUE(now == oldFile || (now.size() == newFile.size() && now.find("Neu") != std::string::npos));
+            if (saved == 1) {
+                EXPECT_NE(now, oldFile);
+                EXPECT_FALSE(Db(db).modified);
+            } else {
+                EXPECT_TRUE(Db(db).modified);
+            }
+            // Reopening the file works (a closed pool, no saving on the way).
+            Db(db).modified = false;
+            KORVAX_CloseDB(db);
+            KORVAX_DB again = Open("s.dbd");
+            ASSERT_NE(again, nullptr);
+            EXPECT_EQ(Value(again, 0, 1), "Meier GmbH");
+            KORVAX_CloseDB(again);
+        }
+    }
+}
+
+TEST_F(DatabaseSaveTest, PasswordRulesOfTheExport)
+{
+    KORVAX_DB db = Open("p.dbd");
+    const struct {
+        const char* given;
+        int32_t result;
+        const char* password;
+        bool encrypted;
+    } cases[] = {
+        {"  abcde  ", 1, "abcde", true},
+        {"abcd", -2, "abcde", true},
+        {"1234567890123456789012345678901", 1, "1234567890123456789012345678901", true},
+        {"12345678901234567890123456789012", -2, "1234567890123456789012345678901", true},
+        {"", 1, "", false},
+        {nullptr, 1, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given ? c.given : "NULL");
+        Db(db).modified = false;
+        EXPECT_EQ(KORVAX_SetPWDAndCompression(db, c.given, 0x101), c.result);
+        char password[32] = "x";
+        int32_t compressed = -1;
+        EXPECT_EQ(KORVAX_GetPWDAndCompression(db, password, &compressed), 1);
+        EXPECT_STREQ(password, c.password);
+        EXPECT_EQ(Db(db).encrypted, c.encrypted);
+        EXPECT_EQ(Db(db).modified, c.result == 1);
+        if (c.result == 1) {
+            EXPECT_EQ(compressed, 1) << "the low byte of the argument";
+        }
+    }
+    KORVAX_DB bogus = reinterpret_cast<KORVAX_DB>(&ui);
+    EXPECT_EQ(KORVAX_GetPWDAndCompression(bogus, nullptr, nullptr), -1);
+    EXPECT_EQ(KORVAX_SetPWDAndCompression(bogus, "abcdef", 0), -1);
+}
+
+TEST_F(DatabaseSaveTest, TheGetExportNeverWritesMoreThan32Bytes)
+{
+    KORVAX_CloseDB(MakeSample("lang.dbd"));
+    const std::string longPassword(40, 'p');
+    KORVAX_DB db = Open("lang.dbd", longPassword.c_str());
+    ASSERT_NE(db, nullptr);
+    char buffer[40];
+    std::memset(buffer, '#', sizeof buffer);
+    EXPECT_EQ(KORVAX_GetPWDAndCompression(db, buffer, nullptr), 1);
+    EXPECT_EQ(std::string(buffer), std::string(31, 'p'));
+    EXPECT_EQ(buffer[32], '#');
+}
+
+TEST_F(DatabaseSaveTest, TheUserIsAskedUntilThePasswordFitsAndItIsRemembered)
+{
+    KORVAX_DB db = MakeSample("g.dbd");
+    ASSERT_EQ(KORVAX_SetPWDAndCompression(db, "richtig", 1), 1);
+    ASSERT_EQ(KORVAX_CloseDB(db), 1);
+    TDBPoolManager::Instance().PasswordSessions().clear();
+
+    // Cancelling refuses the file.
+    EXPECT_EQ(Open("g.dbd"), nullptr);
+    EXPECT_EQ(KORVAX_GetLastError(), 25);
+    EXPECT_EQ(ui.asked, 1);
+    EXPECT_EQ(ui.lastPrompt, "Bitte geben Sie das Pa\xDFwort ein:");
+
+    // A wrong password given to the open, an empty and a wrong answer, then
+    // the right one.
+    ui.asked = 0;
+    ui.answers = {"", "falsch", "richtig"};
+    db = Open("g.dbd", "auch falsch");
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(ui.asked, 3);
+    EXPECT_EQ(Db(db).password, "richtig");
+    EXPECT_EQ(Value(db, 0, 1), "Meier GmbH");
+    ASSERT_EQ(KORVAX_CloseDB(db), 1);
+
+    // Opened again in the same process: no prompt.
+    ui.asked = 0;
+    db = Open("g.dbd");
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(ui.asked, 0);
+}
+
+TEST_F(DatabaseSaveTest, RemovingThePasswordAndCompressionWritesAPlainFile)
+{
+    KORVAX_DB db = MakeSample("z.dbd");
+    ASSERT_EQ(KORVAX_SetPWDAndCompression(db, "geheim", 1), 1);
+    ASSERT_EQ(KORVAX_Save(db, nullptr), 1);
+    ASSERT_EQ(KORVAX_SetPWDAndCompression(db, "", 0), 1);
+    ASSERT_EQ(KORVAX_Save(db, nullptr), 1);
+    const std::string file = readFile("z.dbd");
+    EXPECT_EQ(file[10], '\0');
+    EXPECT_EQ(file[11], '\0');
+    EXPECT_NE(file.find("Meier GmbH"), std::string::npos);
+}
+
+// --- The pool's file side -------------------------------------------------------
+
+TEST_F(DatabaseSaveTest, TheSameFileInOtherLettersIsTheSameDatabase)
+{
+    KORVAX_DB db = MakeSample("Kunden.dbd");
+    KORVAX_DB same = KORVAX_OpenDB((path("KUNDEN.DBD") + " ").c_str(), nullptr, 1, 0, nullptr, 1, 0, 0);
+    EXPECT_EQ(same, db);
+    ASSERT_EQ(KORVAX_CloseDB(db), 1);
+    EXPECT_EQ(KORVAX_CloseDB(same), 0);
+    EXPECT_EQ(KORVAX_GetLastError(), 1);
+}
+
+TEST_F(DatabaseSaveTest, ReadOnlyDatabasesAreReplacedWhenTheirFileChanged)
+{
+    KORVAX_CloseDB(MakeSample("ro.dbd"));
+    KORVAX_DB first = Open("ro.dbd", nullptr, 1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Open("ro.dbd", nullptr, 1), first) << "within two seconds the file is not looked at";
+
+    // Another program rewrites the file; once the check is due again the
+    // open gives a new database.
+    KORVAX_DB writer = KORVAX_OpenDB(nullptr, nullptr, 0, 0, nullptr, 1, 0, 0);
+    KORVAX_AddCategory(writer, -2, "Neu");
+    ASSERT_EQ(KORVAX_Save(writer, path("neu.dbd").c_str()), 1);
+    ASSERT_EQ(::rename(path("neu.dbd").c_str(), path("ro.dbd").c_str()), 0);
+    struct timespec times[2] = {{0, UTIME_OMIT}, {12345, 0}};
+    ::utimensat(AT_FDCWD, path("ro.dbd").c_str(), times, 0);
+    EXPECT_EQ(Open("ro.dbd", nullptr, 1), first);
+    Db(first).lastFileTimeCheck -= 3000;
+    KORVAX_DB second = Open("ro.dbd", nullptr, 1);
+    ASSERT_NE(second, nullptr);
+    // The old database is gone (its address may be reused by the new one).
+    EXPECT_EQ(KORVAX_GetDBCount(), 2);
+    EXPECT_EQ(KORVAX_GetFieldSize(second), 0) << "the new file's contents";
+}
+
+TEST_F(DatabaseSaveTest, OpeningReadWriteReopensAReadOnlyDatabase)
+{
+    KORVAX_CloseDB(MakeSample("rw.dbd"));
+    KORVAX_DB db = Open("rw.dbd", nullptr, 1);
+    ASSERT_NE(db, nullptr);
+    ASSERT_TRUE(Db(db).readOnly);
+    EXPECT_EQ(Open("rw.dbd"), db);
+    EXPECT_FALSE(Db(db).readOnly);
+    KORVAX_AddCategory(db, -2, "Neu");
+    EXPECT_EQ(KORVAX_CloseDB(db), 1);
+    db = Open("rw.dbd");
+    EXPECT_EQ(KORVAX_HasMember(db, 3), 1) << "the change made after the reopen was saved";
+}
+
+TEST_F(DatabaseSaveTest, AMissingFileIsLookedForInTheSearchFolder)
+{
+    makeFolder("anderswo");
+    KORVAX_CloseDB(MakeSample("anderswo/such.dbd"));
+    const std::string missing = path("such.dbd");
+    EXPECT_EQ(KORVAX_OpenDB(missing.c_str(), nullptr, 1, 1, path("anderswo").c_str(), 1, 1, 0), nullptr)
+        << "no search when asked not to";
+    KORVAX_DB db = KORVAX_OpenDB(missing.c_str(), nullptr, 0, 1, path("anderswo").c_str(), 1, 0, 0);
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(Db(db).fileName, path("anderswo/such.dbd"));
+    EXPECT_FALSE(exists("such.dbd"));
+    EXPECT_EQ(KORVAX_OpenDB(path("nirgends.dbd").c_str(), nullptr, 0, 1, path("anderswo").c_str(), 1, 0, 0),
+              nullptr);
+    EXPECT_EQ(KORVAX_GetLastError(), 0);
+}
+
+TEST_F(DatabaseSaveTest, UnloadingSavesEveryModifiedDatabase)
+{
+    KORVAX_DB db = MakeSample("u.dbd");
+    KORVAX_AddCategory(db, -2, "Zuletzt");
+    KORVAX_CloseAllDBs();
+    EXPECT_NE(readFile("u.dbd").find("Zuletzt"), std::string::npos);
+}
+
+} // namespace
+} // namespace korvax::test
+
+namespace korvax::test {
+namespace {
+
+TEST_F(DatabaseSaveTest, TheFirstReadWriteAttachOfAFileMakesItsBackup)
+{
+    KORVAX_CloseDB(MakeSample("b.dbd"));
+    ::unlink(path("b.dbd_backup").c_str());
+    KORVAX_DB db = Open("b.dbd", nullptr, 1);
+    ASSERT_NE(db, nullptr);
+    EXPECT_FALSE(exists("b.dbd_backup")) << "not for a read-only attach";
+    KORVAX_CloseDB(db);
+    db = Open("b.dbd");
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(readFile("b.dbd_backup"), readFile("b.dbd"));
+    // A leftover temporary file of a crashed save is wiped on close.
+    writeFile("~b.dbd", "halb");
+    KORVAX_CloseDB(db);
+    EXPECT_FALSE(exists("~b.dbd"));
+}
+
+} // namespace
+} // namespace korvax::test
