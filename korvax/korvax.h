@@ -165,6 +165,10 @@ typedef intptr_t (*NodeCallback)(intptr_t parentHandle, int32_t id, int32_t dept
 // byte is 0 refuses the operation (error 8).
 typedef int32_t (*NotifyCallback)(intptr_t userValue, NotifyEvent* event);
 
+// A host's order of two value texts of one field: -1 first before second,
+// 0 equal, 1 after. Sorting takes only -1 as "before".
+typedef int32_t (*FieldCompareFunc)(const char* first, const char* second);
+
 // --- Errors and process settings -------------------------------------------
 
 KORVAX_API int32_t KORVAX_GetLastError(void);
@@ -410,6 +414,27 @@ KORVAX_API int32_t KORVAX_ConfigurePWDAndCompression(KORVAX_DB db, void* parent,
 // user cancels. 1 after OK; 0 with error 1 (handle) or 8 (cancelled).
 KORVAX_API int32_t KORVAX_ConfigView(KORVAX_DB db, void* parent, const char* caption, const char* settingName,
                                      int32_t kind);
+
+// --- Sorting -------------------------------------------------------------------
+
+// Sorts the children below the sort setting's start entry (error 11 when no
+// sort setting has the name); every view takes the new order. 0 without an
+// error when the start entry has no node.
+KORVAX_API int32_t KORVAX_Sort(KORVAX_DB db, const char* sortName);
+// The records below the start entry in sorted order: *ids holds count + 1
+// ids (free them with KORVAX_GetCategoryDeleteChildList). 1; 0 when the
+// start has no node or the sort cannot complete; -1 bad handle; -2 no sort
+// setting of that name (the last error stays).
+KORVAX_API int32_t KORVAX_SortFlat(KORVAX_DB db, const char* sortName, int32_t* count, int32_t** ids);
+// Sorts categories by name below the start (records stay in front).
+KORVAX_API int32_t KORVAX_SortCategories(KORVAX_DB db, int32_t ascending, int32_t recursive, int32_t stringSort,
+                                         int32_t startId, int32_t showDialog, int32_t reserved);
+// NULL removes the field's compare function.
+KORVAX_API int32_t KORVAX_SetCompareFunc(KORVAX_DB db, int32_t fieldIndex, FieldCompareFunc function);
+// *result: the order of the two entries' values (negated when descending);
+// error 10 when either has no value.
+KORVAX_API int32_t KORVAX_Compare(KORVAX_DB db, int32_t firstId, int32_t secondId, int32_t fieldIndex,
+                                  int32_t stringSort, int32_t descending, int32_t* result);
 
 #ifdef __cplusplus
 } // extern "C"

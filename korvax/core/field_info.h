@@ -25,7 +25,7 @@ enum FieldType : int16_t {
 };
 
 // The host's compare function of a field: <0, 0, >0.
-using FieldCompareFunc = int32_t (*)(const char* left, const char* right);
+using FieldCompareFunc = ::FieldCompareFunc;
 
 constexpr int32_t kTypeInfoVersion = 4;
 constexpr uint32_t kFieldInfoFlagLocalLink = 1;

@@ -1,0 +1,101 @@
+// Exports of sorting: the tree sort by a named sort setting or by category
+// names, the flat sort, the host's compare function of a field, and the
+// comparison of two entries by one field.
+
+#include <new>
+
+#include "korvax/core/db_manager.h"
+#include "korvax/core/frame.h"
+#include "korvax/core/notification.h"
+#include "korvax/korvax.h"
+#include "korvax/views/list_sort_settings.h"
+#include "korvax/views/sorting.h"
+
+using namespace korvax;
+
+extern "C" {
+
+KORVAX_API int32_t KORVAX_Sort(KORVAX_DB handle, const char* sortName)
+{
+    return RunFramedDb("Sort", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
+        const TListAndSortDisplayFieldInfoData* found =
+            sortName ? ListAndSortSettingsOf(db).Setting(sortName, kSettingKindSort) : nullptr;
+        if (!found) {
+            SetLastError(kErrorInputData);
+            return 0;
+        }
+        const TListAndSortDisplayFieldInfoData setting = *found;
+        if (!db.SortTree(setting))
+            return 0;
+        db.modified = true;
+        if (setting.notifyAfterSortFlag)
+            db.Notify(kNotifyTreeChanged, db.currentEntry, 0, 0, 1);
+        return 1;
+    });
+}
+
+KORVAX_API int32_t KORVAX_SortFlat(KORVAX_DB handle, const char* sortName, int32_t* count, int32_t** ids)
+{
+    try {
+        TDBManager* db = FindDatabase(handle);
+        if (!db)
+            return -1;
+        const TListAndSortDisplayFieldInfoData* found =
+            sortName ? ListAndSortSettingsOf(*db).Setting(sortName, kSettingKindSort) : nullptr;
+        if (!found)
+            return -2;
+        return db->SortFlatBySetting(*found, count, ids) ? 1 : 0;
+    } catch (...) {
+        // A sort that cannot complete hands out nothing.
+        return 0;
+    }
+}
+
+KORVAX_API int32_t KORVAX_SortCategories(KORVAX_DB handle, int32_t ascending, int32_t recursive,
+                                         int32_t stringSort, int32_t startId, int32_t showDialog,
+                                         int32_t /*reserved*/)
+{
+    return RunFramedDb("SortCategories", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
+        if (showDialog)
+            return SortCategoriesDialog(db, startId);
+        db.modified = true;
+        return db.SortTree(CategorySortSetting(startId, ascending != 0, recursive != 0, stringSort != 0)) ? 1 : 0;
+    });
+}
+
+KORVAX_API int32_t KORVAX_SetCompareFunc(KORVAX_DB handle, int32_t fieldIndex, FieldCompareFunc function)
+{
+    return RunFramedDb("SetCompareFunc", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
+        TDBFieldInfo* field = db.Field(fieldIndex);
+        if (!field) {
+            SetLastError(kErrorFieldIndex);
+            return 0;
+        }
+        field->compareFunc = function;
+        return 1;
+    });
+}
+
+KORVAX_API int32_t KORVAX_Compare(KORVAX_DB handle, int32_t firstId, int32_t secondId, int32_t fieldIndex,
+                                  int32_t stringSort, int32_t descending, int32_t* result)
+{
+    return RunFramedDb("Compare", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
+        const TDBFieldInfo* field = db.Field(fieldIndex);
+        if (!field) {
+            SetLastError(kErrorFieldIndex);
+            return 0;
+        }
+        const std::string* first = db.GetValue(firstId, *field);
+        const std::string* second = db.GetValue(secondId, *field);
+        if (!first || !second) {
+            SetLastError(kErrorTargetData);
+            return 0;
+        }
+        const int32_t r = TDataTypeInfo::Compare(field, *first, *second, false, stringSort != 0, true, nullptr, &db);
+        if (result)
+            *result = descending ? -r : r;
+        return 1;
+    });
+}
+
+} // extern "C"

@@ -1,0 +1,42 @@
+#pragma once
+// Sorting entries by a sort setting: the children in the category tree, the
+// records below an entry as a flat list, and a caller's ids. All three place
+// their entries into the sort index under the order below; entries equal
+// under every key come out in the reverse of the order they went in.
+
+#include <cstdint>
+#include <string>
+
+#include "korvax/views/list_sort_settings.h"
+
+namespace korvax {
+
+class TDBManager;
+struct TDBNode;
+
+// One item of the sort index.
+struct TSortEntry {
+    const TListAndSortDisplayFieldInfoData* setting = nullptr;
+    TDBManager* database = nullptr;
+    TDBNode* node = nullptr;              // the default-view node (tree sort only)
+    int32_t id = -1;
+    const long double* sortValues = nullptr;   // one per key, numeric keys only
+};
+
+// Text order of names and sort texts: -1, 0 or 1. Both modes use the
+// engine's one collation.
+int32_t CompareSortText(const std::string& first, const std::string& second, bool stringSort);
+
+// The setting that KORVAX_SortCategories (and its dialog) sorts by: the
+// categories below the start by name, records kept in front.
+TListAndSortDisplayFieldInfoData CategorySortSetting(int32_t startId, bool ascending, bool recursive,
+                                                     bool stringSort);
+
+// The dialog that asks how to sort the categories, installed by the
+// engine's dialogs; it gives the export's result. Without it, the dialog
+// counts as cancelled.
+using SortCategoriesDialogRunner = int32_t (*)(TDBManager& db, int32_t startId);
+void SetSortCategoriesDialogRunner(SortCategoriesDialogRunner runner);
+int32_t SortCategoriesDialog(TDBManager& db, int32_t startId);
+
+} // namespace korvax
