@@ -14,10 +14,10 @@
 namespace korvax {
 
 struct TDatabaseBlocks {
-    // The list view and sort settings block and the named filters block are
-    // kept as the stored bytes they were read as (each one checked field by
-    // field on reading) until the list views and named filters are built on
-    // them; empty means the empty block of a new database.
+    // The list view and sort settings block and the named filters block as
+    // the stored bytes they were read as (each one checked field by field),
+    // kept only while the views library has not installed their stored
+    // forms (body_block_forms.h); empty means the empty block.
     std::string listAndSortBlock;
     std::string filterBlock;
 

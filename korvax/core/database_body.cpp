@@ -12,6 +12,7 @@
 #include "korvax/base/base_file.h"
 #include "korvax/base/stored_forms.h"
 #include "korvax/base/text_helpers.h"
+#include "korvax/core/body_block_forms.h"
 #include "korvax/core/body_raw_blocks.h"
 #include "korvax/core/database_file_format.h"
 #include "korvax/core/database_view_stream.h"
@@ -21,6 +22,8 @@
 namespace korvax {
 
 namespace {
+
+const BodyBlockForms* g_blockForms = nullptr;
 
 // The fewest bytes one stored entry of each table takes.
 constexpr int64_t kMinimumCategory = 4 + 4 + 4 + 4 + 1 + 4 + 4;
@@ -162,6 +165,15 @@ std::unique_ptr<TDBRecordData> ReadRecordData(int32_t magic, TBaseFile& stream)
 
 } // namespace
 
+const BodyBlockForms* SetBodyBlockForms(const BodyBlockForms* forms)
+{
+    const BodyBlockForms* previous = g_blockForms;
+    g_blockForms = forms;
+    return previous;
+}
+
+const BodyBlockForms* InstalledBodyBlockForms() { return g_blockForms; }
+
 // --- Writing --------------------------------------------------------------------
 
 void TDBBody::Write(TDBManager& db, TBaseFile& stream)
@@ -174,18 +186,28 @@ void TDBBody::Write(TDBManager& db, TBaseFile& stream)
     for (auto& field : db.fields_)
         field->Write(stream);
 
+    // A block goes through its stored form once the database holds it as
+    // objects; until then its bytes as read are written back.
     TDatabaseBlocks& blocks = db.blocks;
-    const std::string& listAndSort =
-        blocks.listAndSortBlock.empty() ? EmptyListAndSortBlock() : blocks.listAndSortBlock;
-    stream.Write(listAndSort.data(), int64_t(listAndSort.size()));
+    if (g_blockForms && db.listAndSortSettings) {
+        g_blockForms->writeListAndSort(db, stream);
+    } else {
+        const std::string& listAndSort =
+            blocks.listAndSortBlock.empty() ? EmptyListAndSortBlock() : blocks.listAndSortBlock;
+        stream.Write(listAndSort.data(), int64_t(listAndSort.size()));
+    }
 
     WriteString(blocks.defaultPrintSetup, stream);
     WriteInt32(int32_t(blocks.printSetups.size()), stream);
     for (TPrintData& setup : blocks.printSetups)
         setup.Write(stream);
 
-    const std::string& filters = blocks.filterBlock.empty() ? EmptyFilterBlock() : blocks.filterBlock;
-    stream.Write(filters.data(), int64_t(filters.size()));
+    if (g_blockForms && db.filterList) {
+        g_blockForms->writeFilters(db, stream);
+    } else {
+        const std::string& filters = blocks.filterBlock.empty() ? EmptyFilterBlock() : blocks.filterBlock;
+        stream.Write(filters.data(), int64_t(filters.size()));
+    }
 
     blocks.settings.Save(stream);
 
@@ -271,9 +293,14 @@ bool TDBBody::ReadBlocks(TDBManager& db, TBaseFile& stream, std::string_view bod
 
     TDatabaseBlocks& blocks = db.blocks;
     int64_t start = stream.Position();
-    if (!SkipListAndSortBlock(stream))
-        return false;
-    blocks.listAndSortBlock.assign(body.substr(size_t(start), size_t(stream.Position() - start)));
+    if (g_blockForms) {
+        if (!g_blockForms->readListAndSort(db, stream))
+            return false;
+    } else {
+        if (!SkipListAndSortBlock(stream))
+            return false;
+        blocks.listAndSortBlock.assign(body.substr(size_t(start), size_t(stream.Position() - start)));
+    }
 
     if (version >= 4)
         ReadString(blocks.defaultPrintSetup, stream);
@@ -287,9 +314,14 @@ bool TDBBody::ReadBlocks(TDBManager& db, TBaseFile& stream, std::string_view bod
         }
     }
     if (version >= 5) {
-        start = stream.Position();
-        SkipFilterBlock(stream);
-        blocks.filterBlock.assign(body.substr(size_t(start), size_t(stream.Position() - start)));
+        if (g_blockForms) {
+            if (!g_blockForms->readFilters(db, stream))
+                return false;
+        } else {
+            start = stream.Position();
+            SkipFilterBlock(stream);
+            blocks.filterBlock.assign(body.substr(size_t(start), size_t(stream.Position() - start)));
+        }
     }
     return blocks.settings.Load(stream, version);
 }
@@ -519,6 +551,8 @@ void TDBBody::TakeOver(TDBManager& db, TDBManager& fresh)
     TDatabaseBlocks& from = fresh.blocks;
     std::swap(to.listAndSortBlock, from.listAndSortBlock);
     std::swap(to.filterBlock, from.filterBlock);
+    std::swap(db.listAndSortSettings, fresh.listAndSortSettings);
+    std::swap(db.filterList, fresh.filterList);
     std::swap(to.defaultPrintSetup, from.defaultPrintSetup);
     std::swap(to.printSetups, from.printSetups);
     std::swap(to.settings, from.settings);

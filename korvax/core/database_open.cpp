@@ -10,6 +10,8 @@
 #include "korvax/core/database_file_layer.h"
 #include "korvax/core/db_manager.h"
 #include "korvax/core/db_pool.h"
+#include "korvax/core/frame.h"
+#include "korvax/core/links.h"
 #include "platform/text.h"
 
 namespace korvax {
@@ -108,6 +110,40 @@ TDBManager* OpenDatabaseByName(const char* fileNameArg, const char* password, in
         return nullptr;
     }
     return pool.Add(fileName, std::move(db));
+}
+
+TDBManager* OpenDatabaseAndLinks(const char* fileName, const char* password, int32_t noSearch,
+                                 int32_t searchIfMissing, const char* searchFolder, int32_t sizeClass,
+                                 int32_t readOnly, int32_t failIfNotWritable)
+{
+    TDBManager* db = OpenDatabaseByName(fileName, password, noSearch, searchIfMissing, searchFolder, sizeClass,
+                                        readOnly, failIfNotWritable);
+    if (db)
+        OpenLinkedDatabases(*db);
+    return db;
+}
+
+TDBManager* OpenLinkedDatabaseFile(const LinkOpenRequest& request)
+{
+    std::string name = request.fileName;
+    if (!Exists(name)) {
+        std::string namePart;
+        if (!request.search || request.searchFolder.empty() || !ExtractFileName(name, namePart))
+            return nullptr;
+        name = request.searchFolder;
+        AddTrailingBackslash(name);
+        name += namePart;
+        if (!Exists(name))
+            return nullptr;
+    }
+    // A file that cannot be read leaves its error code (25) on the way; an
+    // opened one leaves the caller's code alone.
+    const int32_t lastError = LastError();
+    TDBManager* db = OpenDatabaseByName(name.c_str(), request.password.c_str(), 1, 0, nullptr, 1,
+                                        request.readOnly ? 1 : 0, 1);
+    if (db)
+        SetLastError(lastError);
+    return db;
 }
 
 } // namespace korvax

@@ -16,6 +16,18 @@ TDBManager* OpenDatabaseByName(const char* fileName, const char* password, int32
                                int32_t searchIfMissing, const char* searchFolder, int32_t sizeClass,
                                int32_t readOnly, int32_t failIfNotWritable);
 
+// OpenDatabaseByName, then every database the returned one's link fields
+// reach is opened too (KORVAX_OpenDB).
+TDBManager* OpenDatabaseAndLinks(const char* fileName, const char* password, int32_t noSearch,
+                                 int32_t searchIfMissing, const char* searchFolder, int32_t sizeClass,
+                                 int32_t readOnly, int32_t failIfNotWritable);
+
+struct LinkOpenRequest;
+// The database a link names, opened without following its own links (the
+// link walk does that itself, and stops at cycles). Only an existing file is
+// opened; a missing one gives null and no file.
+TDBManager* OpenLinkedDatabaseFile(const LinkOpenRequest& request);
+
 // Milliseconds that must pass before a read-only database looks at its
 // file's time again.
 constexpr uint64_t kReloadCheckInterval = 2000;

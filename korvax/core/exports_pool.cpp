@@ -19,9 +19,9 @@ KORVAX_API KORVAX_DB KORVAX_OpenDB(const char* fileName, const char* password, i
                                    int32_t sizeClass, int32_t readOnly, int32_t failIfNotWritable)
 {
     return RunFramed("OpenDB", KORVAX_DB{nullptr}, [&]() -> KORVAX_DB {
-        return reinterpret_cast<KORVAX_DB>(OpenDatabaseByName(fileName, password, noSearch, searchIfMissing,
-                                                              searchFolder, sizeClass, readOnly,
-                                                              failIfNotWritable));
+        return reinterpret_cast<KORVAX_DB>(OpenDatabaseAndLinks(fileName, password, noSearch, searchIfMissing,
+                                                                searchFolder, sizeClass, readOnly,
+                                                                failIfNotWritable));
     });
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "korvax/base/path_helpers.h"
+#include "korvax/core/database_open.h"
 #include "korvax/core/db_manager.h"
 #include "korvax/core/db_pool.h"
 #include "korvax/core/frame.h"
@@ -50,20 +51,9 @@ bool LinkFileExists(const LinkOpenRequest& request)
            && !ExistingFile(request.searchFolder + namePart).empty();
 }
 
-TDBManager* OpenThroughExports(const LinkOpenRequest& request)
-{
-    const int32_t lastError = LastError();
-    KORVAX_DB handle = KORVAX_OpenDB(request.fileName.c_str(), request.password.c_str(), request.search ? 0 : 1,
-                                     request.search ? 1 : 0, request.searchFolder.c_str(), 1,
-                                     request.readOnly ? 1 : 0, 1);
-    // A file that cannot be read leaves its error code (25) on the way; an
-    // opened one leaves the caller's code alone.
-    if (handle)
-        SetLastError(lastError);
-    return FindDatabase(handle);
-}
-
-LinkDatabaseOpener g_opener = OpenThroughExports;
+// KORVAX_OpenDB follows the links of what it opened, which the walk here
+// does itself; the file layer's own open follows none.
+LinkDatabaseOpener g_opener = OpenLinkedDatabaseFile;
 
 bool IsFollowableLink(const TDBFieldInfo& field)
 {
@@ -197,7 +187,7 @@ bool GetLinkTarget(TDBManager& db, int32_t fieldIndex, TDBManager*& targetDb, TD
 LinkDatabaseOpener SetLinkDatabaseOpener(LinkDatabaseOpener opener)
 {
     LinkDatabaseOpener previous = g_opener;
-    g_opener = opener ? opener : OpenThroughExports;
+    g_opener = opener ? opener : OpenLinkedDatabaseFile;
     return previous;
 }
 

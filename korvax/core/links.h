@@ -50,8 +50,8 @@ int32_t LeadingEntryId(const std::string& value);
 // Opens the database a link names when it is not in the pool yet. It gets
 // the name as stored (after the local lookup), the linking database, and
 // whether and where to search; it must not create a database for a file
-// that does not exist. The default opens existing files through
-// KORVAX_OpenDB; the file layer installs one that follows no further links.
+// that does not exist. The default is the file layer's open of an existing
+// file, which follows no further links.
 struct LinkOpenRequest {
     std::string fileName;
     std::string password;
