@@ -1,8 +1,11 @@
 // The widget of TDbSortDlg.
 
+#include "korvax/core/db_manager.h"
+#include "korvax/ui/dialog_run.h"
 #include "korvax/ui/parent_window.h"
 #include "korvax/ui/qt_text.h"
 #include "korvax/ui/sort_categories_dialog.h"
+#include "korvax/views/sorting.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -86,5 +89,28 @@ bool RunSortCategoriesDialog(SortDialogState& state)
     });
     return dialog.exec() == QDialog::Accepted;
 }
+
+namespace {
+
+// KORVAX_SortCategories with the dialog: the remembered choices decide what is
+// sorted; Cancel, or no application to show the dialog in, sorts nothing.
+int32_t SortCategoriesWithDialog(TDBManager& db, int32_t startId)
+{
+    if (!WidgetsAvailable()) return 0;
+    SortDialogState& state = RememberedSortChoices();
+    if (!RunSortCategoriesDialog(state)) return 0;
+    const SortCategoriesRequest request = TDbSortDlg::Request(state, startId);
+    db.modified = true;
+    return db.SortTree(CategorySortSetting(request.startId, request.ascending, request.recursive, request.stringSort))
+        ? 1
+        : 0;
+}
+
+// The sorting code sits below the dialogs; it reaches this one through its hook.
+struct InstallSortCategoriesDialog {
+    InstallSortCategoriesDialog() { SetSortCategoriesDialogRunner(&SortCategoriesWithDialog); }
+} installSortCategoriesDialog;
+
+} // namespace
 
 } // namespace korvax

@@ -2,6 +2,8 @@
 
 #include "korvax/ui/sort_categories_dialog.h"
 
+#include "korvax/korvax.h"
+
 #include "widget_test.h"
 
 #include <QCheckBox>
@@ -9,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <vector>
 
 namespace korvax {
 namespace {
@@ -73,6 +76,40 @@ TEST_F(SortCategoriesDialog, KeepsTheChoicesOfOkOnly)
     });
     EXPECT_FALSE(RunSortCategoriesDialog(state));
     EXPECT_FALSE(state.ascending) << "Cancel keeps the record";
+}
+
+TEST_F(SortCategoriesDialog, ChoosesTheCategorySortOfTheExport)
+{
+    KORVAX_DB db = KORVAX_OpenDB(nullptr, nullptr, 0, 0, nullptr, 1, 0, 0);
+    ASSERT_NE(db, nullptr);
+    const int32_t b = KORVAX_AddCategory(db, -2, "b");
+    const int32_t a = KORVAX_AddCategory(db, -2, "a");
+    const int32_t c = KORVAX_AddCategory(db, -2, "c");
+    const auto topLevel = [&] {
+        int32_t count = 0;
+        int32_t* ids = nullptr;
+        EXPECT_EQ(KORVAX_GetCategoryChildList(db, -2, 0, 0, 0, 0, &count, &ids, 3, nullptr, 0), 1);
+        std::vector<int32_t> list(ids, ids + count);
+        KORVAX_GetCategoryDeleteChildList(ids);
+        return list;
+    };
+    RememberedSortChoices() = SortDialogState{};
+
+    test::OnModal<QDialog>([&](QDialog* dialog) {
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cancel")), Qt::LeftButton);
+    });
+    EXPECT_EQ(KORVAX_SortCategories(db, 1, 1, 1, -2, 1, 0), 0);
+    EXPECT_EQ(topLevel(), (std::vector<int32_t>{b, a, c})) << "Cancel sorts nothing";
+
+    test::OnModal<QDialog>([&](QDialog* dialog) {
+        dialog->findChild<QRadioButton*>(QStringLiteral("descending"))->click();
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+    });
+    // The dialog's choices count, not the export's order argument.
+    EXPECT_EQ(KORVAX_SortCategories(db, 1, 1, 1, -2, 1, 0), 1);
+    EXPECT_EQ(topLevel(), (std::vector<int32_t>{c, b, a}));
+    KORVAX_CloseDB(db);
+    RememberedSortChoices() = SortDialogState{};
 }
 
 } // namespace
