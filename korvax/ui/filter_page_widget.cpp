@@ -3,6 +3,7 @@
 
 #include "korvax/ui/filter_page.h"
 #include "korvax/ui/qt_text.h"
+#include "korvax/ui/rules_page_widget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,28 +23,11 @@ namespace korvax {
 
 namespace {
 
-class FilterPageWidget : public QWidget {
+class FilterPageWidget : public RulesPageWidget<TFilterDialog> {
 public:
     FilterPageWidget(TFilterDialog& rules, QWidget* parent);
-    ~FilterPageWidget() override { rules_.SetChangedCallback(nullptr); }
 
 private:
-    template <class W>
-    W* Named(W* widget, const char* name)
-    {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    }
-    template <class Action>
-    QPushButton* Button(const char* text, const char* name, Action action)
-    {
-        auto* button = Named(new QPushButton(ToQString(text), this), name);
-        connect(button, &QPushButton::clicked, this, [this, action] {
-            action(rules_);
-            Refresh();
-        });
-        return button;
-    }
     // A condition control changed: its state is stored, then the condition.
     template <class Store>
     void PartChanged(Store store)
@@ -58,9 +42,8 @@ private:
         for (const auto& choice : choices) box->addItem(ToQString(choice.text), choice.data);
         return box;
     }
-    void Refresh();
+    void Refresh() override;
 
-    TFilterDialog& rules_;
     QComboBox* name_;
     QPushButton* newFilter_;
     QPushButton* rename_;
@@ -81,7 +64,7 @@ private:
     QCheckBox* internalNames_;
 };
 
-FilterPageWidget::FilterPageWidget(TFilterDialog& rules, QWidget* parent) : QWidget(parent), rules_(rules)
+FilterPageWidget::FilterPageWidget(TFilterDialog& rules, QWidget* parent) : RulesPageWidget(rules, parent)
 {
     using Page = TFilterDialog;
     auto& c = rules_.State();

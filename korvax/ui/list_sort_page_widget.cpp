@@ -3,6 +3,7 @@
 
 #include "korvax/ui/list_sort_page.h"
 #include "korvax/ui/qt_text.h"
+#include "korvax/ui/rules_page_widget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,31 +22,13 @@ namespace korvax {
 
 namespace {
 
-class ListSortPageWidget : public QWidget {
+class ListSortPageWidget : public RulesPageWidget<TListSortAndDisplayDialog> {
 public:
     ListSortPageWidget(TListSortAndDisplayDialog& rules, QWidget* parent);
-    ~ListSortPageWidget() override { rules_.SetChangedCallback(nullptr); }
 
 private:
-    template <class W>
-    W* Named(W* widget, const char* name)
-    {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    }
-    template <class Action>
-    QPushButton* Button(const char* text, const char* name, Action action)
-    {
-        auto* button = Named(new QPushButton(ToQString(text), this), name);
-        connect(button, &QPushButton::clicked, this, [this, action] {
-            action(rules_);
-            Refresh();
-        });
-        return button;
-    }
-    void Refresh();
+    void Refresh() override;
 
-    TListSortAndDisplayDialog& rules_;
     QListWidget* available_;
     QListWidget* active_;
     QPushButton* all_;
@@ -65,7 +48,7 @@ private:
 };
 
 ListSortPageWidget::ListSortPageWidget(TListSortAndDisplayDialog& rules, QWidget* parent)
-    : QWidget(parent), rules_(rules)
+    : RulesPageWidget(rules, parent)
 {
     using Page = TListSortAndDisplayDialog;
     auto& c = rules_.State();
