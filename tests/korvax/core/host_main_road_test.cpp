@@ -598,7 +598,7 @@ TEST_F(MainRoad, FromNewFilesThroughPasswordPromptFiltersSortingLinksAndDeletion
         ScriptedPasswordPrompt user({QStringLiteral("Falsch123"), QString::fromLatin1(kPassword)});
         db = k.KORVAX_OpenDB(bookingsFile_.c_str(), nullptr, 1, 0, nullptr, 2, 0, 0);
         EXPECT_EQ(user.captions, (QStringList{"Zelvaro", "Zelvaro"}));
-        EXPECT_EQ(user.texts.value(1), QString::fromUtf8("Bitte geben Sie das Paßwort ein:"));
+        EXPECT_EQ(user.texts, QStringList(2, QString::fromUtf8("Bitte geben Sie das Paßwort ein:")));
         EXPECT_EQ(user.unexpected, 0);
     }
     ASSERT_NE(db, nullptr) << k.KORVAX_GetLastError();
@@ -752,6 +752,8 @@ TEST_F(MainRoad, FromNewFilesThroughPasswordPromptFiltersSortingLinksAndDeletion
     EXPECT_EQ(plain.encrypted, 0);
     EXPECT_EQ(plain.bodySize, plain.storedSize);
     EXPECT_EQ(plain.bodySize, afterDelete.bodySize);
+    EXPECT_EQ(plain.identifier, afterDelete.identifier);
+    EXPECT_EQ(plain.currentEntry, afterDelete.currentEntry);
     EXPECT_TRUE(EndsWithEndMarker(plain.payload));
     EXPECT_NE(plain.payload.find("B\xFCromaterial 00010"), std::string::npos);
 
