@@ -469,7 +469,7 @@ void MainRoad::CreateBookings()
             desc.linkDisplayField = spec.linkDisplayField;
         }
         ASSERT_EQ(k.KORVAX_AddField(db, &desc, -1, 1), 1) << spec.name;
-        ASSERT_EQ(desc.fieldIndex, f) << spec.name;
+        ASSERT_EQ(+desc.fieldIndex, f) << spec.name;
     }
 
     categories_[kKasse] = k.KORVAX_AddCategory(db, -2, kCategoryNames[kKasse]);
@@ -615,9 +615,9 @@ TEST_F(MainRoad, FromNewFilesThroughPasswordPromptFiltersSortingLinksAndDeletion
         FieldDesc out{};
         ASSERT_EQ(k.KORVAX_GetFieldInfo(db, f, &out, nullptr), 1);
         EXPECT_STREQ(out.name, kFields[f].name);
-        EXPECT_EQ(out.type, kFields[f].type) << kFields[f].name;
-        EXPECT_EQ(out.contentKind, kFields[f].contentKind) << kFields[f].name;
-        EXPECT_EQ(out.decimals, kFields[f].decimals) << kFields[f].name;
+        EXPECT_EQ(+out.type, kFields[f].type) << kFields[f].name;
+        EXPECT_EQ(+out.contentKind, kFields[f].contentKind) << kFields[f].name;
+        EXPECT_EQ(+out.decimals, kFields[f].decimals) << kFields[f].name;
         EXPECT_EQ(out.counting, kFields[f].counting) << kFields[f].name;
         EXPECT_EQ(out.readOnly, kFields[f].readOnly) << kFields[f].name;
     }
@@ -688,8 +688,8 @@ TEST_F(MainRoad, FromNewFilesThroughPasswordPromptFiltersSortingLinksAndDeletion
     FieldDesc number{}, linkedNumber{};
     ASSERT_EQ(k.KORVAX_GetFieldInfo(db, kKontoNummer, &number, &linkedNumber), 1);
     EXPECT_STREQ(linkedNumber.name, "KONTONR");
-    EXPECT_EQ(linkedNumber.type, KORVAX_FIELD_NUMBER);
-    EXPECT_EQ(linkedNumber.decimals, 0);
+    EXPECT_EQ(+linkedNumber.type, KORVAX_FIELD_NUMBER);
+    EXPECT_EQ(+linkedNumber.decimals, 0);
 
     int32_t crossCount = -1;
     char** texts = nullptr;

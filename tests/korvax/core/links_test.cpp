@@ -100,12 +100,12 @@ TEST_F(ThreeDatabases, FieldInfoOfALinkDescribesTheFieldItFinallyShows)
     FieldDesc linked{};
     ASSERT_EQ(KORVAX_GetFieldInfo(a, aHome, &out, &linked), 1);
     EXPECT_STREQ(out.name, "Wohnort");
-    EXPECT_EQ(out.type, kTypeLink);
+    EXPECT_EQ(+out.type, kTypeLink);
     EXPECT_STREQ(linked.name, "Ort");   // through b into c
-    EXPECT_EQ(linked.type, kTypeText);
+    EXPECT_EQ(+linked.type, kTypeText);
     ASSERT_EQ(KORVAX_GetFieldInfo(a, aPaid, &out, &linked), 1);
     EXPECT_STREQ(linked.name, "Bezahlt");
-    EXPECT_EQ(linked.type, kTypeYesNo);
+    EXPECT_EQ(+linked.type, kTypeYesNo);
 
     const int32_t broken = link(a, "Fehlt", "/data/fehlt.dbd", "Name");
     std::memset(&linked, 0xCD, sizeof linked);
