@@ -364,8 +364,10 @@ protected:
     void RestartProgram()
     {
         k.KORVAX_CloseAllDBs();
-        ASSERT_TRUE(engine_->unload()) << "libkorvax.so stayed loaded";
+        const bool gone = engine_->unload();
         engine_.reset();
+        k = Korvax{};
+        ASSERT_TRUE(gone) << "libkorvax.so stayed loaded";
         ASSERT_NO_FATAL_FAILURE(StartProgram());
     }
 
