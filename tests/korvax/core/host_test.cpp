@@ -4,51 +4,22 @@
 // (German), as the test's private profile folder holds no [intl] section.
 
 #include <dirent.h>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstring>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "korvax/korvax.h"
+#include "loaded_engine.h"
 #include "platform/temp_files.h"
 
 namespace {
 
-std::string libraryPath()
-{
-    char self[PATH_MAX] = {};
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string path(self, n > 0 ? static_cast<size_t>(n) : 0);
-    return path.substr(0, path.rfind('/') + 1) + "libkorvax.so";
-}
-
-class Engine {
-public:
-    Engine() { handle_ = dlopen(libraryPath().c_str(), RTLD_NOW | RTLD_LOCAL); }
-    ~Engine()
-    {
-        if (handle_)
-            dlclose(handle_);
-    }
-    bool loaded() const { return handle_ != nullptr; }
-
-    template <class Function>
-    Function bind(const char* name) const
-    {
-        return reinterpret_cast<Function>(dlsym(handle_, name));
-    }
-
-private:
-    void* handle_ = nullptr;
-};
-
-#define KORVAX_BIND(engine, name) auto name = (engine).bind<decltype(&::name)>(#name); ASSERT_NE(name, nullptr) << #name
+using Engine = korvax::test::LoadedEngine;
+using korvax::test::EngineLibraryPath;
 
 TEST(HostTest, LibraryExportsOnlyTheKorvaxInterface)
 {
@@ -296,7 +267,7 @@ TEST(HostTest, WorkingFolderLivesAsLongAsTheLibrary)
     ASSERT_GE(child, 0);
     if (child == 0) {
         setenv("TMPDIR", tmp.c_str(), 1);
-        void* library = dlopen(libraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
+        void* library = dlopen(EngineLibraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
         const std::vector<std::string> made = folderEntries(tmp);
         const bool ok = library && made.size() == 1 && made[0].rfind("~baltrune_global", 0) == 0;
         std::exit(ok ? 0 : 3);
