@@ -77,6 +77,8 @@ public:
             resolved.key = &key;
             resolved.field = db_.Field(key.resolvedFieldIndex);
             resolved.kind = KindOf(resolved.field);
+            if (resolved.kind == KeyKind::Number || resolved.kind == KeyKind::Text)
+                deciding_.emplace_back(keys_.size(), key.ascending != 0);
             if (resolved.kind == KeyKind::Number) {
                 resolved.plainField = *resolved.field;
                 resolved.plainField.compareFunc = nullptr;
@@ -115,6 +117,21 @@ public:
     // missing text, no number that compares with nothing), so that any
     // stable sort gives the order the sort index gives.
     bool Consistent() const { return !ByCategories() && !holey_; }
+
+    // Less for two entries' slots, where the run is consistent: only the
+    // prepared values of the keys that decide are compared.
+    bool SlotLess(int32_t a, int32_t b) const
+    {
+        const long double* x = &values_[static_cast<size_t>(a) * keys_.size()];
+        const long double* y = &values_[static_cast<size_t>(b) * keys_.size()];
+        for (const auto& [key, ascending] : deciding_) {
+            if (x[key] < y[key])
+                return ascending;
+            if (y[key] < x[key])
+                return !ascending;
+        }
+        return false;
+    }
 
     bool Equal(const TSortEntry& a, const TSortEntry& b) const
     {
@@ -270,6 +287,7 @@ private:
     int32_t entries_ = 0;
     std::vector<long double> values_;   // per entry, one per key
     std::vector<KeyTexts> texts_;       // per key
+    std::vector<std::pair<size_t, bool>> deciding_;   // number and text keys, ascending
     bool holey_ = false;
 };
 
@@ -287,10 +305,18 @@ std::vector<TSortEntry> SortedEntries(TSortRun& run, Fill&& fill)
     fill([&](int32_t id, TDBNode* node) { entries.push_back(run.MakeEntry(id, node)); });
     run.Finish();
     if (run.Consistent()) {
-        std::reverse(entries.begin(), entries.end());
-        std::stable_sort(entries.begin(), entries.end(),
-                         [&](const TSortEntry& a, const TSortEntry& b) { return run.Less(a, b); });
-        return entries;
+        // Sorting the entries' places (last first) moves less than the entries.
+        std::vector<int32_t> places(entries.size());
+        for (size_t i = 0; i < places.size(); ++i)
+            places[i] = static_cast<int32_t>(places.size() - 1 - i);
+        std::stable_sort(places.begin(), places.end(), [&](int32_t a, int32_t b) {
+            return run.SlotLess(entries[static_cast<size_t>(a)].slot, entries[static_cast<size_t>(b)].slot);
+        });
+        std::vector<TSortEntry> sorted;
+        sorted.reserve(entries.size());
+        for (int32_t place : places)
+            sorted.push_back(entries[static_cast<size_t>(place)]);
+        return sorted;
     }
     SortIndex index(run);
     for (const TSortEntry& entry : entries)
