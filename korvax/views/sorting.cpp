@@ -66,7 +66,7 @@ KeyKind KindOf(const TDBFieldInfo* field)
 // as their rank among all the run's texts of that key in the engine's
 // collation (which is 0 only for byte-equal texts, so ranks order exactly as
 // the texts do). The tests then compare numbers only, except for keys with a
-// host compare function, which is asked for every pair as it always was.
+// host compare function, which is asked for every pair.
 class TSortRun {
 public:
     TSortRun(TDBManager& db, TListAndSortDisplayFieldInfoData& setting) : db_(db), setting_(setting)
