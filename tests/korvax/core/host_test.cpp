@@ -71,6 +71,7 @@ TEST(HostTest, FrameAndPoolThroughTheLoadedLibrary)
     KORVAX_BIND(engine, KORVAX_GetLastError);
     KORVAX_BIND(engine, KORVAX_GetLastErrorString);
     KORVAX_BIND(engine, KORVAX_SetApplicationName);
+    KORVAX_BIND(engine, KORVAX_Backup);
 
     EXPECT_EQ(KORVAX_SetApplicationName("Zelvaro"), 1);
     KORVAX_DB db = KORVAX_OpenDB(nullptr, nullptr, 0, 0, nullptr, 1, 0, 0);
@@ -84,6 +85,10 @@ TEST(HostTest, FrameAndPoolThroughTheLoadedLibrary)
     EXPECT_EQ(KORVAX_GetDBProperties(db, &properties), 0);
     EXPECT_EQ(KORVAX_GetLastError(), 1);
     EXPECT_STREQ(KORVAX_GetLastErrorString(1), "Ung\xFCltiges Datenbank-Handle.");
+    // Without a display the backup dialog shows nothing; the code stays.
+    const char* files[] = {"/daten/a.dbd"};
+    KORVAX_Backup(0, 1, files, 0, nullptr, nullptr);
+    EXPECT_EQ(KORVAX_GetLastError(), 1);
     KORVAX_CloseAllDBs();
 }
 
