@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <unordered_map>
@@ -123,9 +124,9 @@ void WriteRecordData(TDBRecordData& data, TBaseFile& stream)
     WriteByte(data.changed ? 1 : 0, stream);
     WriteString(data.identifier, stream);
     WriteString(data.title, stream);
-    WriteInt32(int32_t(data.values.size()), stream);
-    for (const std::string& value : data.values)
-        WriteString(value, stream);
+    WriteInt32(data.values.Size(), stream);
+    for (int32_t i = 0; i < data.values.Size(); ++i)
+        WriteString(*data.values.Get(i), stream);
     const int64_t end = stream.Position();
     data.storedSize = int32_t(end - sizeAt);
     data.storedFormVersion = kRecordDataFormVersion;
@@ -134,9 +135,37 @@ void WriteRecordData(TDBRecordData& data, TBaseFile& stream)
     stream.Seek(end);
 }
 
+// Room reused by every record of a body while its values are read.
+struct ValueScratch {
+    std::vector<uint32_t> ends;
+    std::string bytes;
+};
+
+// The stored values of a record straight into its value list. A value is
+// read up to its first zero byte, as every stored text.
+void ReadValues(TValueList& values, TBaseFile& stream, ValueScratch& scratch)
+{
+    const int32_t count = ReadCount(stream, 4);
+    scratch.ends.clear();
+    scratch.bytes.clear();
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t length = ReadInt32(stream);
+        if (length < 0 || length > stream.Remaining())
+            stream.FailRead();
+        const size_t at = scratch.bytes.size();
+        scratch.bytes.resize(at + size_t(length));
+        stream.Read(scratch.bytes.data() + at, length);
+        const char* zero = static_cast<const char*>(std::memchr(scratch.bytes.data() + at, 0, size_t(length)));
+        if (zero)
+            scratch.bytes.resize(size_t(zero - scratch.bytes.data()));
+        scratch.ends.push_back(uint32_t(scratch.bytes.size()));
+    }
+    values.Assign(scratch.ends, scratch.bytes);
+}
+
 // The record data behind a magic that was read already; the older form has
 // no version byte and no identifier.
-std::unique_ptr<TDBRecordData> ReadRecordData(int32_t magic, TBaseFile& stream)
+std::unique_ptr<TDBRecordData> ReadRecordData(int32_t magic, TBaseFile& stream, ValueScratch& scratch)
 {
     auto data = std::make_unique<TDBRecordData>();
     const bool current = magic == kRecordDataMagic;
@@ -156,10 +185,7 @@ std::unique_ptr<TDBRecordData> ReadRecordData(int32_t magic, TBaseFile& stream)
     else
         data->identifier = NewGuidText();
     ReadString(data->title, stream);
-    const int32_t count = ReadCount(stream, 4);
-    data->values.resize(size_t(count));
-    for (std::string& value : data->values)
-        ReadString(value, stream);
+    ReadValues(data->values, stream, scratch);
     return data;
 }
 
@@ -353,11 +379,12 @@ bool TDBBody::ReadTables(TDBManager& db, TBaseFile& stream)
 
     count = ReadCount(stream, kMinimumRecordData);
     std::vector<std::unique_ptr<TDBRecordData>> records;
+    ValueScratch scratch;
     for (int32_t i = 0; i < count; ++i) {
         const int32_t magic = ReadInt32(stream);
         if (magic != kRecordDataMagic && magic != kFileMagic)
             return false;
-        records.push_back(ReadRecordData(magic, stream));
+        records.push_back(ReadRecordData(magic, stream, scratch));
     }
     for (auto it = records.rbegin(); it != records.rend(); ++it) {
         if (db.recordData_.Find((*it)->dataKey))

@@ -133,7 +133,7 @@ private:
             const ResolvedKey& key = keys_[i];
             if (!key.field || !key.numeric)
                 continue;
-            const std::string* value = db_.GetValue(id, *key.field);
+            const std::optional<std::string_view> value = db_.GetValue(id, *key.field);
             if (!value)
                 continue;
             long double number = 0;
@@ -155,8 +155,8 @@ private:
     // False when either entry has no value: the key is skipped.
     bool TextOrder(const TSortEntry& a, const TSortEntry& b, const ResolvedKey& key, int32_t& r) const
     {
-        const std::string* left = db_.GetValue(a.id, *key.field);
-        const std::string* right = db_.GetValue(b.id, *key.field);
+        const std::optional<std::string_view> left = db_.GetValue(a.id, *key.field);
+        const std::optional<std::string_view> right = db_.GetValue(b.id, *key.field);
         if (!left || !right)
             return false;
         r = TDataTypeInfo::Compare(key.field, *left, *right, false, key.key->stringSort != 0, true, nullptr,
