@@ -201,6 +201,12 @@ KORVAX_API int32_t KORVAX_GetPWDAndCompression(KORVAX_DB db, char* password, int
 // 1; -2 when the trimmed password is neither empty nor 5 to 31 characters
 // long; -1 for a handle that is not open.
 KORVAX_API int32_t KORVAX_SetPWDAndCompression(KORVAX_DB db, const char* password, int32_t compress);
+// Runs the backup dialog over the host's active window with the files to
+// offer. A NULL filter gives the engine's own (supported database formats);
+// a NULL options folder means the host program's folder. The first argument
+// is not read. Leaves the last error code alone.
+KORVAX_API void KORVAX_Backup(int32_t reserved, int32_t fileCount, const char* const* fileNames,
+                              int32_t onlySelected, const char* fileFilter, const char* optionsFolder);
 
 // --- Data fields ------------------------------------------------------------
 

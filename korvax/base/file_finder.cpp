@@ -87,7 +87,10 @@ bool excluded(const std::string& path, const TUSStrings* extensions)
         return false;
     const std::string lowered = zlv::lower1252(path);
     for (const std::string& extension : extensions->Items()) {
-        const std::string ending = "." + zlv::lower1252(extension);
+        // Appended rather than "." + text: GCC 12 warns falsely about the
+        // copy inside that operator+.
+        std::string ending(1, '.');
+        ending += zlv::lower1252(extension);
         if (lowered.size() >= ending.size() && lowered.compare(lowered.size() - ending.size(), ending.size(), ending) == 0)
             return true;
     }

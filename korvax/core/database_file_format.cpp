@@ -16,6 +16,8 @@ namespace {
 
 constexpr int32_t kFrameBlock = 32;
 
+BodyCompressor g_bodyCompressor = &CompressBody;
+
 void WriteInt16(int16_t value, TBaseFile& stream)
 {
     const uint8_t bytes[2] = {uint8_t(uint16_t(value)), uint8_t(uint16_t(value) >> 8)};
@@ -112,6 +114,13 @@ bool ReadHeader(TDbdHeader& header, TBaseFile& stream)
     return true;
 }
 
+BodyCompressor SetBodyCompressor(BodyCompressor compressor)
+{
+    BodyCompressor previous = g_bodyCompressor;
+    g_bodyCompressor = compressor ? compressor : &CompressBody;
+    return previous;
+}
+
 bool FinishFileImage(TMemFile& image, int64_t bodyStart, TDbdHeader& header, bool compress, bool encrypt,
                      const std::string& password)
 {
@@ -129,7 +138,7 @@ bool FinishFileImage(TMemFile& image, int64_t bodyStart, TDbdHeader& header, boo
     if (compress || encrypt) {
         std::string_view data(image.Data() + bodyStart, size_t(bodyLength));
         std::string packed;
-        if (compress && CompressBody(data, packed)) {
+        if (compress && g_bodyCompressor(data, packed)) {
             header.compressed = 1;
             payload = std::move(packed);
             data = payload;

@@ -66,6 +66,12 @@ bool ReadHeader(TDbdHeader& header, TBaseFile& stream);
 bool FinishFileImage(TMemFile& image, int64_t bodyStart, TDbdHeader& header, bool compress, bool encrypt,
                      const std::string& password);
 
+// The compression FinishFileImage uses: CompressBody, unless a test put one
+// in its place that refuses, to show the fallback to a plain body. nullptr
+// restores CompressBody; gives the one installed before.
+using BodyCompressor = bool (*)(std::string_view body, std::string& out);
+BodyCompressor SetBodyCompressor(BodyCompressor compressor);
+
 // Where the password of an encrypted file comes from.
 class TPasswordSource {
 public:

@@ -1,11 +1,13 @@
-// Exports that load and save database files and set their password and
-// compression.
+// Exports that load and save database files, set their password and
+// compression, and open the backup dialog.
 
 #include <cstring>
 #include <string>
 
 #include "korvax/base/file_helpers.h"
+#include "korvax/base/text_helpers.h"
 #include "korvax/base/us_strings.h"
+#include "korvax/core/backup_dialog_runner.h"
 #include "korvax/core/database_attach.h"
 #include "korvax/core/database_file.h"
 #include "korvax/core/db_manager.h"
@@ -28,7 +30,25 @@ bool EndsWithDefinition(const std::string& name)
     return name.size() >= 4 && zlv::equalsNoCase(name.substr(name.size() - 4), ".imp");
 }
 
+BackupDialogRunner g_backupDialogRunner = nullptr;
+
+// The file-type filter of the backup dialog's file chooser when the host
+// gives none.
+const char* DefaultBackupFilter()
+{
+    return IsGermanSystem() ? "Unterst\xFCtzte Formate(*.dbd;*.imp)|*.dbd;*.imp|DQV-Datenbanken(*.dbd)|*.dbd|"
+                              "DQV-DB-Import-Definitionen (*.imp)|*.imp|"
+                            : "Korvax Database (*.dbd)|*.dbd|";
+}
+
 } // namespace
+
+BackupDialogRunner korvax::SetBackupDialogRunner(BackupDialogRunner runner)
+{
+    BackupDialogRunner previous = g_backupDialogRunner;
+    g_backupDialogRunner = runner;
+    return previous;
+}
 
 extern "C" {
 
@@ -96,6 +116,30 @@ KORVAX_API int32_t KORVAX_SetPWDAndCompression(KORVAX_DB handle, const char* pas
         return 1;
     } catch (...) {
         return -1;
+    }
+}
+
+KORVAX_API void KORVAX_Backup(int32_t /*reserved*/, int32_t fileCount, const char* const* fileNames,
+                              int32_t onlySelected, const char* fileFilter, const char* optionsFolder)
+{
+    try {
+        if (!g_backupDialogRunner)
+            return;
+        TBackupDialogRequest request;
+        // The dialog keeps copies; a missing array or a negative count gives
+        // no files, and a missing name is no file.
+        if (fileNames)
+            for (int32_t i = 0; i < fileCount; ++i)
+                if (fileNames[i])
+                    request.fileNames.emplace_back(fileNames[i]);
+        request.onlySelected = onlySelected != 0;
+        if (optionsFolder)
+            request.optionsFolder = optionsFolder;
+        request.fileFilter = fileFilter ? fileFilter : DefaultBackupFilter();
+        g_backupDialogRunner(request);
+    } catch (...) {
+        // Nothing to report: the export has no result and leaves the last
+        // error code alone.
     }
 }
 

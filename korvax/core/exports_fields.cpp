@@ -9,6 +9,7 @@
 #include "korvax/core/db_manager.h"
 #include "korvax/core/db_pool.h"
 #include "korvax/core/frame.h"
+#include "korvax/core/links.h"
 #include "korvax/korvax.h"
 #include "platform/text.h"
 
@@ -129,10 +130,16 @@ KORVAX_API int32_t KORVAX_GetFieldInfo(KORVAX_DB handle, int32_t index, FieldDes
             return 0;
         }
         field->ToDesc(*out);
-        // A link field describes its target field once links between
-        // databases resolve; an unresolved link leaves linkedOut untouched.
-        if (linkedOut && field->Type() != kTypeLink)
+        // A link field describes the field it finally shows in the linked
+        // database; a link that does not resolve leaves linkedOut untouched.
+        if (linkedOut && field->Type() != kTypeLink) {
             std::memcpy(linkedOut, out, sizeof(FieldDesc));
+        } else if (linkedOut) {
+            TDBManager* targetDb = nullptr;
+            TDBFieldInfo* target = nullptr;
+            if (GetLinkTarget(db, index, targetDb, target))
+                target->ToDesc(*linkedOut);
+        }
         return 1;
     });
 }

@@ -193,13 +193,24 @@ void QtUiServices::beep()
     if (HaveWidgets()) QApplication::beep();
 }
 
+namespace {
+
+// The hook in the host's application object that takes the services out when
+// the application goes. Its code lives in this library, so it is cut before
+// the library is unloaded: the host's application may well outlive it.
+// Defined before the loader below, so it is destroyed after it.
+QMetaObject::Connection applicationGoneHook;
+
+} // namespace
+
 bool InstallQtUiServices()
 {
     static QtUiServices services;
     if (&zlv::ui() == &services) return true;
     if (!HaveWidgets() || !dynamic_cast<zlv::HeadlessUiServices*>(&zlv::ui())) return false;
     zlv::installUiServices(&services);
-    QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [] {
+    QObject::disconnect(applicationGoneHook);
+    applicationGoneHook = QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [] {
         if (&zlv::ui() == &services) zlv::installUiServices(nullptr);
     });
     return true;
@@ -224,6 +235,7 @@ struct InstallWhenLoaded {
     }
     ~InstallWhenLoaded()
     {
+        QObject::disconnect(korvax::applicationGoneHook);
         if (dynamic_cast<korvax::QtUiServices*>(&zlv::ui())) zlv::installUiServices(nullptr);
     }
 } installWhenLoaded;

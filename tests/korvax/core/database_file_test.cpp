@@ -9,6 +9,8 @@
 
 #include "korvax/base/mem_file.h"
 #include "korvax/core/database_file.h"
+#include "korvax/core/database_file_format.h"
+#include "korvax/core/database_view_stream.h"
 #include "korvax/core/dbd_fixture.h"
 #include "korvax/core/dbd_test_support.h"
 
@@ -256,10 +258,67 @@ TEST_F(DatabaseFileTest, CompressedAndEncryptedFilesReadBack)
     }
 }
 
-TEST_F(DatabaseFileTest, AFailedCompressionIsNotAFailedSave)
+// The compressor refuses, as bzip2 does for a body beyond its one-call buffer.
+bool RefuseToCompress(std::string_view, std::string& out)
 {
-    // A body too large for the library's one-call buffer cannot occur in a
-    // test; an empty password with encryption asked is the other fallback.
+    out.clear();
+    return false;
+}
+
+// The body of a whole file image, unpacked.
+std::string BodyOf(const std::string& image)
+{
+    TDbdHeader header;
+    std::string storage, accepted;
+    std::string_view body;
+    EXPECT_EQ(DecodeFileImage(image, header, nullptr, storage, body, accepted), DecodeResult::Ok);
+    return std::string(body);
+}
+
+TEST_F(DatabaseFileTest, AFailedCompressionSavesPlainAndKeepsTheWish)
+{
+    KORVAX_DB db = MakeSample("z.dbd");
+    ASSERT_EQ(KORVAX_SetPWDAndCompression(db, "", 1), 1);
+    const BodyCompressor previous = SetBodyCompressor(&RefuseToCompress);
+    const bool saved = KORVAX_Save(db, nullptr) == 1;
+    SetBodyCompressor(previous);
+    ASSERT_TRUE(saved) << "the save itself succeeds";
+    EXPECT_FALSE(Db(db).modified);
+
+    const std::string plain = readFile("z.dbd");
+    TDbdHeader header;
+    TByteViewStream stream(plain);
+    ASSERT_TRUE(ReadHeader(header, stream));
+    EXPECT_EQ(header.compressed, 0);
+    EXPECT_EQ(header.bodySize, header.storedSize);
+    EXPECT_EQ(plain.size(), size_t(stream.Position()) + size_t(header.bodySize)) << "the body as it is";
+    EXPECT_NE(plain.find("Meier GmbH"), std::string::npos);
+
+    int32_t compressed = -1;
+    ASSERT_EQ(KORVAX_GetPWDAndCompression(db, nullptr, &compressed), 1);
+    EXPECT_EQ(compressed, 1) << "the user's choice stays for the next save";
+
+    writeFile("kopie.dbd", plain);
+    KORVAX_DB copy = Open("kopie.dbd");
+    ASSERT_NE(copy, nullptr) << KORVAX_GetLastError();
+    EXPECT_EQ(Value(copy, 0, 1), "Meier GmbH");
+    for (int32_t id : {0, 1, 2})
+        for (int32_t field : {0, 1})
+            EXPECT_EQ(Value(copy, field, id), Value(db, field, id)) << id << ' ' << field;
+    EXPECT_EQ(KORVAX_IsChildOf(copy, 0, 1), 1);
+    ASSERT_EQ(KORVAX_CloseDB(copy), 1);
+
+    // With compression working again the next save packs the same body.
+    Db(db).modified = true;
+    ASSERT_EQ(KORVAX_Save(db, nullptr), 1);
+    const std::string packed = readFile("z.dbd");
+    EXPECT_EQ(uint8_t(packed[10]), 1);
+    EXPECT_LT(packed.size(), plain.size());
+    EXPECT_EQ(BodyOf(packed), BodyOf(plain));
+}
+
+TEST_F(DatabaseFileTest, EncryptionWithoutAPasswordSavesUnencrypted)
+{
     KORVAX_DB db = MakeSample("e.dbd");
     Db(db).encrypted = true;
     Db(db).modified = true;

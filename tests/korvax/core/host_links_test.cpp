@@ -2,44 +2,15 @@
 // library loaded with dlopen, the exports bound with dlsym, the records of
 // korvax.h crossing the boundary.
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <climits>
-#include <string>
 #include <vector>
 
-#include "korvax/korvax.h"
+#include "loaded_engine.h"
 
 namespace {
 
-class LoadedEngine {
-public:
-    LoadedEngine()
-    {
-        char self[PATH_MAX] = {};
-        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-        std::string path(self, n > 0 ? static_cast<size_t>(n) : 0);
-        path = path.substr(0, path.rfind('/') + 1) + "libkorvax.so";
-        handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    }
-    ~LoadedEngine()
-    {
-        if (handle_)
-            dlclose(handle_);
-    }
-    template <class Function>
-    Function bind(const char* name) const
-    {
-        return handle_ ? reinterpret_cast<Function>(dlsym(handle_, name)) : nullptr;
-    }
-
-private:
-    void* handle_ = nullptr;
-};
-
-#define BIND(engine, name) auto name = (engine).bind<decltype(&::name)>(#name); ASSERT_NE(name, nullptr) << #name
+using korvax::test::LoadedEngine;
 
 std::vector<NotifyEvent> g_events;
 
@@ -52,17 +23,17 @@ int32_t RefuseLeaving(intptr_t userValue, NotifyEvent* event)
 TEST(HostLinksTest, VetoFiltersAndSortSettingsAcrossTheBoundary)
 {
     LoadedEngine engine;
-    BIND(engine, KORVAX_OpenDB);
-    BIND(engine, KORVAX_CloseAllDBs);
-    BIND(engine, KORVAX_AddField);
-    BIND(engine, KORVAX_AddRecord);
-    BIND(engine, KORVAX_GetLastError);
-    BIND(engine, KORVAX_SetNotification);
-    BIND(engine, KORVAX_SetFilter);
-    BIND(engine, KORVAX_GetFilter);
-    BIND(engine, KORVAX_SetListSortTopInfo);
-    BIND(engine, KORVAX_GetListSortTopInfo);
-    BIND(engine, KORVAX_GetListDisplayFieldInfo);
+    KORVAX_BIND(engine, KORVAX_OpenDB);
+    KORVAX_BIND(engine, KORVAX_CloseAllDBs);
+    KORVAX_BIND(engine, KORVAX_AddField);
+    KORVAX_BIND(engine, KORVAX_AddRecord);
+    KORVAX_BIND(engine, KORVAX_GetLastError);
+    KORVAX_BIND(engine, KORVAX_SetNotification);
+    KORVAX_BIND(engine, KORVAX_SetFilter);
+    KORVAX_BIND(engine, KORVAX_GetFilter);
+    KORVAX_BIND(engine, KORVAX_SetListSortTopInfo);
+    KORVAX_BIND(engine, KORVAX_GetListSortTopInfo);
+    KORVAX_BIND(engine, KORVAX_GetListDisplayFieldInfo);
 
     KORVAX_DB db = KORVAX_OpenDB(nullptr, nullptr, 0, 0, nullptr, 1, 0, 0);
     ASSERT_NE(db, nullptr);

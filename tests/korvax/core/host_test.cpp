@@ -4,51 +4,22 @@
 // (German), as the test's private profile folder holds no [intl] section.
 
 #include <dirent.h>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstring>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "korvax/korvax.h"
+#include "loaded_engine.h"
 #include "platform/temp_files.h"
 
 namespace {
 
-std::string libraryPath()
-{
-    char self[PATH_MAX] = {};
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string path(self, n > 0 ? static_cast<size_t>(n) : 0);
-    return path.substr(0, path.rfind('/') + 1) + "libkorvax.so";
-}
-
-class Engine {
-public:
-    Engine() { handle_ = dlopen(libraryPath().c_str(), RTLD_NOW | RTLD_LOCAL); }
-    ~Engine()
-    {
-        if (handle_)
-            dlclose(handle_);
-    }
-    bool loaded() const { return handle_ != nullptr; }
-
-    template <class Function>
-    Function bind(const char* name) const
-    {
-        return reinterpret_cast<Function>(dlsym(handle_, name));
-    }
-
-private:
-    void* handle_ = nullptr;
-};
-
-#define KORVAX_BIND(engine, name) auto name = (engine).bind<decltype(&::name)>(#name); ASSERT_NE(name, nullptr) << #name
+using Engine = korvax::test::LoadedEngine;
+using korvax::test::EngineLibraryPath;
 
 TEST(HostTest, LibraryExportsOnlyTheKorvaxInterface)
 {
@@ -71,6 +42,7 @@ TEST(HostTest, FrameAndPoolThroughTheLoadedLibrary)
     KORVAX_BIND(engine, KORVAX_GetLastError);
     KORVAX_BIND(engine, KORVAX_GetLastErrorString);
     KORVAX_BIND(engine, KORVAX_SetApplicationName);
+    KORVAX_BIND(engine, KORVAX_Backup);
 
     EXPECT_EQ(KORVAX_SetApplicationName("Zelvaro"), 1);
     KORVAX_DB db = KORVAX_OpenDB(nullptr, nullptr, 0, 0, nullptr, 1, 0, 0);
@@ -84,6 +56,10 @@ TEST(HostTest, FrameAndPoolThroughTheLoadedLibrary)
     EXPECT_EQ(KORVAX_GetDBProperties(db, &properties), 0);
     EXPECT_EQ(KORVAX_GetLastError(), 1);
     EXPECT_STREQ(KORVAX_GetLastErrorString(1), "Ung\xFCltiges Datenbank-Handle.");
+    // Without a display the backup dialog shows nothing; the code stays.
+    const char* files[] = {"/daten/a.dbd"};
+    KORVAX_Backup(0, 1, files, 0, nullptr, nullptr);
+    EXPECT_EQ(KORVAX_GetLastError(), 1);
     KORVAX_CloseAllDBs();
 }
 
@@ -291,7 +267,7 @@ TEST(HostTest, WorkingFolderLivesAsLongAsTheLibrary)
     ASSERT_GE(child, 0);
     if (child == 0) {
         setenv("TMPDIR", tmp.c_str(), 1);
-        void* library = dlopen(libraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
+        void* library = dlopen(EngineLibraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
         const std::vector<std::string> made = folderEntries(tmp);
         const bool ok = library && made.size() == 1 && made[0].rfind("~baltrune_global", 0) == 0;
         std::exit(ok ? 0 : 3);

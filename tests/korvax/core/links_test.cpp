@@ -4,6 +4,7 @@
 // appear only where the lookup itself is tested.
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <vector>
 
@@ -91,6 +92,28 @@ TEST_F(ThreeDatabases, ChainsEndAtTheFirstFieldThatIsNoLink)
 
     EXPECT_EQ(crossInfo(a, aHome), "/data/c.dbd|Ort");
     EXPECT_EQ(crossInfo(a, aCustomer), "/data/b.dbd|Name");
+}
+
+TEST_F(ThreeDatabases, FieldInfoOfALinkDescribesTheFieldItFinallyShows)
+{
+    FieldDesc out{};
+    FieldDesc linked{};
+    ASSERT_EQ(KORVAX_GetFieldInfo(a, aHome, &out, &linked), 1);
+    EXPECT_STREQ(out.name, "Wohnort");
+    EXPECT_EQ(+out.type, kTypeLink);
+    EXPECT_STREQ(linked.name, "Ort");   // through b into c
+    EXPECT_EQ(+linked.type, kTypeText);
+    ASSERT_EQ(KORVAX_GetFieldInfo(a, aPaid, &out, &linked), 1);
+    EXPECT_STREQ(linked.name, "Bezahlt");
+    EXPECT_EQ(+linked.type, kTypeYesNo);
+
+    const int32_t broken = link(a, "Fehlt", "/data/fehlt.dbd", "Name");
+    std::memset(&linked, 0xCD, sizeof linked);
+    FieldDesc untouched;
+    std::memset(&untouched, 0xCD, sizeof untouched);
+    ASSERT_EQ(KORVAX_GetFieldInfo(a, broken, &out, &linked), 1);
+    EXPECT_STREQ(out.name, "Fehlt");
+    EXPECT_EQ(std::memcmp(&linked, &untouched, sizeof linked), 0);
 }
 
 TEST_F(ThreeDatabases, LinksThatCannotBeFollowedShowEmpty)

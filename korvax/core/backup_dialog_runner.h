@@ -1,0 +1,35 @@
+#pragma once
+// KORVAX_Backup runs the engine's backup dialog, which lives in a layer above
+// the core (it needs the windows). That layer installs a runner here; until
+// one is installed the export shows nothing.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvax {
+
+// What the dialog is built with, in the order of its constructor.
+struct TBackupDialogRequest {
+    // Null: the host's active window. The runner makes it the owner of the
+    // engine's dialogs for the run (PushParentWindow) and puts the previous
+    // owner back afterwards (PopParentWindow).
+    void* parent = nullptr;
+    std::vector<std::string> fileNames;
+    bool onlySelected = false;
+    // Absent: the host program's folder.
+    std::optional<std::string> optionsFolder;
+    // Pairs of description and pattern, each followed by '|'.
+    std::string fileFilter;
+    std::string helpFile;
+    int32_t helpContext = -1;
+};
+
+// Runs the dialog modally and destroys it when it closes.
+using BackupDialogRunner = void (*)(const TBackupDialogRequest& request);
+
+// Gives the runner installed before; nullptr removes it.
+BackupDialogRunner SetBackupDialogRunner(BackupDialogRunner runner);
+
+} // namespace korvax

@@ -1,0 +1,158 @@
+// Emptying a database: the entries always go; without keeping the structure
+// also the data fields, the named list views and sorts, the print set-ups and
+// the six settings lists, while the named filters stay. Checked in memory and
+// in the file written afterwards.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "korvax/core/body_block_forms.h"
+#include "korvax/core/dbd_fixture.h"
+#include "korvax/core/dbd_test_support.h"
+#include "korvax/views/body_blocks.h"
+#include "korvax/views/filter_list.h"
+#include "korvax/views/list_sort_settings.h"
+
+namespace korvax::test {
+namespace {
+
+constexpr std::array<int32_t, 6> kSettingsKinds = {5, 6, 7, 8, 10, 12};
+
+struct NamedThings {
+    int32_t fields = 0;
+    int32_t entries = 0;
+    int32_t listViews = 0;
+    int32_t sorts = 0;
+    int32_t filters = 0;
+    int32_t printSetups = 0;
+    std::array<int32_t, 6> settings{};
+
+    bool operator==(const NamedThings&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const NamedThings& n)
+{
+    out << "fields " << n.fields << ", entries " << n.entries << ", views " << n.listViews << ", sorts " << n.sorts
+        << ", filters " << n.filters << ", print set-ups " << n.printSetups << ", settings";
+    for (int32_t count : n.settings)
+        out << ' ' << count;
+    return out;
+}
+
+class DatabaseClearTest : public DbdTest {
+protected:
+    void SetUp() override
+    {
+        DbdTest::SetUp();
+        RegisterViewsBlocks();
+    }
+    void TearDown() override
+    {
+        RegisterViewsBlocks();
+        DbdTest::TearDown();
+    }
+
+    // One of every named thing a database holds.
+    static void AddNamedThings(KORVAX_DB db)
+    {
+        TDBManager& m = Db(db);
+        TListAndSortDisplayFieldInfoMananger& lists = ListAndSortSettingsOf(m);
+        lists.OwnerFilter = 0;
+        ASSERT_GE(lists.Add("Kundenliste"), 0);
+        lists.OwnerFilter = 1;
+        ASSERT_GE(lists.Add("Nach Name"), 0);
+        const FilterPartDesc condition{"Name", 2, "Meier", 1, 0, 0, 0};
+        ASSERT_EQ(KORVAX_SetFilter(db, "Alle Meier", &condition), 1);
+        TPrintData setup;
+        setup.Name = "Kundenliste";
+        m.blocks.printSetups.push_back(setup);
+        for (int32_t kind : kSettingsKinds)
+            ASSERT_GE(m.blocks.settings.GetConfigContainer(kind)->Add("Eintrag"), 0) << kind;
+    }
+
+    static NamedThings Count(KORVAX_DB db)
+    {
+        TDBManager& m = Db(db);
+        NamedThings n;
+        n.fields = m.FieldCount();
+        n.entries = m.EntryCount();
+        TListAndSortDisplayFieldInfoMananger& lists = ListAndSortSettingsOf(m);
+        n.listViews = lists.CountByKind(kSettingKindView);
+        n.sorts = lists.CountByKind(kSettingKindSort);
+        n.filters = int32_t(FilterListOf(m).filters.size());
+        n.printSetups = int32_t(m.blocks.printSetups.size());
+        for (size_t i = 0; i < kSettingsKinds.size(); ++i)
+            n.settings[i] = m.blocks.settings.GetConfigContainer(kSettingsKinds[i])->Count();
+        return n;
+    }
+
+    // Saved, closed and opened again.
+    KORVAX_DB Reopen(KORVAX_DB db, const std::string& name)
+    {
+        Db(db).modified = true;
+        EXPECT_EQ(KORVAX_Save(db, nullptr), 1);
+        EXPECT_EQ(KORVAX_CloseDB(db), 1);
+        return Open(name);
+    }
+};
+
+TEST_F(DatabaseClearTest, EmptyingKeepsOrDropsTheStructure)
+{
+    const struct {
+        int32_t keepStructure;
+        NamedThings expected;
+    } cases[] = {
+        {1, {2, 0, 1, 1, 1, 1, {1, 1, 1, 1, 1, 1}}},
+        {0, {0, 0, 0, 0, 1, 0, {0, 0, 0, 0, 0, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keepStructure);
+        const std::string name = "leer" + std::to_string(c.keepStructure) + ".dbd";
+        KORVAX_DB db = MakeSample(name);
+        AddNamedThings(db);
+        ASSERT_EQ(Count(db), (NamedThings{2, 3, 1, 1, 1, 1, {1, 1, 1, 1, 1, 1}}));
+        const int32_t nextId = Db(db).nextEntryId;
+
+        ASSERT_EQ(KORVAX_EmptyData(db, c.keepStructure), 1);
+        EXPECT_EQ(Count(db), c.expected);
+        EXPECT_EQ(Db(db).nextEntryId, nextId) << "the counters stay";
+
+        db = Reopen(db, name);
+        ASSERT_NE(db, nullptr) << KORVAX_GetLastError();
+        EXPECT_EQ(Count(db), c.expected) << "as stored";
+        EXPECT_EQ(KORVAX_CloseDB(db), 1);
+    }
+}
+
+TEST_F(DatabaseClearTest, StoredListAndSortBytesAreDroppedToo)
+{
+    // Without the views' stored forms the block stays as the bytes read; a
+    // version 4 file holds one sort setting "Nach Name".
+    FixtureOptions options;
+    options.version = 4;
+    options.oldRecordForm = true;
+    for (bool keepStructure : {true, false}) {
+        SCOPED_TRACE(keepStructure);
+        const std::string name = keepStructure ? "behalten.dbd" : "leeren.dbd";
+        writeFile(name, FixtureFile(options));
+        const BodyBlockForms* forms = SetBodyBlockForms(nullptr);
+        KORVAX_DB db = Open(name);
+        ASSERT_NE(db, nullptr) << KORVAX_GetLastError();
+        ASSERT_FALSE(Db(db).blocks.listAndSortBlock.empty());
+        Db(db).Clear(keepStructure, false);
+        Db(db).modified = true;
+        ASSERT_EQ(KORVAX_Save(db, nullptr), 1);
+        ASSERT_EQ(KORVAX_CloseDB(db), 1);
+        SetBodyBlockForms(forms);
+
+        db = Open(name);
+        ASSERT_NE(db, nullptr) << KORVAX_GetLastError();
+        EXPECT_EQ(ListAndSortSettingsOf(Db(db)).CountByKind(kSettingKindSort), keepStructure ? 1 : 0);
+        EXPECT_EQ(KORVAX_CloseDB(db), 1);
+    }
+}
+
+} // namespace
+} // namespace korvax::test
