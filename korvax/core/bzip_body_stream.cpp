@@ -12,7 +12,7 @@ namespace {
 
 // Unpacked bytes the window holds ahead of the reader before Remaining()
 // answers, and the least room one decoder step gets.
-constexpr size_t kLookahead = size_t(1) << 20;
+constexpr size_t kLookahead = size_t(1) << 22;
 constexpr size_t kStep = size_t(1) << 18;
 
 } // namespace

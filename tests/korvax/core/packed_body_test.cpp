@@ -82,18 +82,20 @@ TEST_F(PackedBodyTest, CompressedFilesThatDoNotFitAreRefused)
 
 TEST_F(PackedBodyTest, AReloadThatBreaksDeepInTheStreamKeepsTheDatabase)
 {
-    // Enough records that the body spans several bzip2 blocks and far more
+    // Enough records that the body spans many bzip2 blocks and far more
     // than the stream unpacks ahead.
     KORVAX_DB db = MakeSample("big.dbd");
+    const std::string padding(400, '.');
     for (int i = 0; i < 20000; ++i) {
         const int32_t id = KORVAX_AddRecord(db, -2, ("Eintrag " + std::to_string(i)).c_str(), 0, nullptr, -1, 0, nullptr);
-        ASSERT_EQ(KORVAX_SetData(db, 0, ("Kunde " + std::to_string(i * 7919 % 100003)).c_str(), id, 0, nullptr, nullptr), 1);
+        const std::string value = "Kunde " + std::to_string(i * 7919 % 100003) + padding;
+        ASSERT_EQ(KORVAX_SetData(db, 0, value.c_str(), id, 0, nullptr, nullptr), 1);
     }
     ASSERT_EQ(KORVAX_SetPWDAndCompression(db, "", 1), 1);
     ASSERT_EQ(KORVAX_Save(db, nullptr), 1);
     const std::string file = readFile("big.dbd");
     ASSERT_EQ(file[10], 1);
-    ASSERT_GT(Db(db).bodySize, 2 << 20);
+    ASSERT_GT(Db(db).bodySize, 10 << 20);
     ASSERT_EQ(KORVAX_SetData(db, 0, "Ungespeichert", 1, 0, nullptr, nullptr), 1);
 
     std::string flipped = file;
@@ -116,8 +118,8 @@ TEST_F(PackedBodyTest, AReloadThatBreaksDeepInTheStreamKeepsTheDatabase)
 TEST_F(PackedBodyTest, TextsLongerThanTheLookaheadReadBack)
 {
     KORVAX_DB db = MakeSample("long.dbd");
-    std::string title(3 << 20, 'T');
-    std::string value(5 << 20, 'v');
+    std::string title(12 << 20, 'T');
+    std::string value(6 << 20, 'v');
     for (size_t i = 0; i < title.size(); i += 1000)
         title[i] = char('a' + i % 26);
     for (size_t i = 0; i < value.size(); i += 777)
