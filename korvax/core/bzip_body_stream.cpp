@@ -26,40 +26,114 @@ TBzipBodyStream::TBzipBodyStream(std::string_view packed, int32_t bodySize) : bo
     started_ = true;
     bz_.next_in = const_cast<char*>(packed.data());
     bz_.avail_in = static_cast<unsigned int>(packed.size());
+    try {
+        worker_ = std::thread([this] { Unpack(); });
+    } catch (...) {
+        damaged_ = true;   // no thread, no read: the caller unpacks whole
+    }
 }
 
 TBzipBodyStream::~TBzipBodyStream()
 {
+    if (worker_.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        worker_.join();
+    }
     if (started_)
         BZ2_bzDecompressEnd(&bz_);
 }
 
+std::string TBzipBodyStream::DecodeStep(bool& ended, bool& damaged)
+{
+    // Room for one byte more than the body states shows an over-long stream.
+    const size_t room = size_t(std::min<int64_t>(int64_t(kStep), int64_t(bodySize_) + 1 - decoded_));
+    std::string piece(room, '\0');
+    bz_.next_out = piece.data();
+    bz_.avail_out = static_cast<unsigned int>(room);
+    const int result = BZ2_bzDecompress(&bz_);
+    piece.resize(room - bz_.avail_out);
+    decoded_ += int64_t(piece.size());
+    if (decoded_ > bodySize_) {
+        damaged = true;
+    } else if (result == BZ_STREAM_END) {
+        ended = true;
+        damaged = decoded_ != bodySize_;
+    } else if (result != BZ_OK || (bz_.avail_in == 0 && bz_.avail_out > 0)) {
+        damaged = true;   // broken, or the input ended inside the stream
+    }
+    return piece;
+}
+
+void TBzipBodyStream::Unpack()
+{
+    bool ended = false, damaged = false;
+    while (!ended && !damaged) {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [this] { return stop_ || piecesBytes_ < kLookahead; });
+            if (stop_)
+                return;
+        }
+        std::string piece;
+        try {
+            piece = DecodeStep(ended, damaged);
+        } catch (...) {
+            damaged = true;
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            piecesBytes_ += piece.size();
+            if (!piece.empty())
+                pieces_.push_back(std::move(piece));
+            workerEnded_ = ended;
+            workerDamaged_ = damaged;
+        }
+        changed_.notify_all();
+    }
+}
+
 void TBzipBodyStream::UnpackMore()
 {
-    if (window_.size() - tail_ < kStep) {
+    if (!worker_.joinable()) {
+        damaged_ = true;
+        return;
+    }
+    std::string piece;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return !pieces_.empty() || workerEnded_ || workerDamaged_; });
+        if (pieces_.empty()) {
+            // Every piece is taken: the stream's end, good or bad, shows now.
+            ended_ = workerEnded_;
+            damaged_ = workerDamaged_;
+            return;
+        }
+        piece = std::move(pieces_.front());
+        pieces_.pop_front();
+        piecesBytes_ -= piece.size();
+    }
+    changed_.notify_all();
+    if (window_.size() - tail_ < piece.size()) {
         if (head_ > 0) {
             std::memmove(window_.data(), window_.data() + head_, Ahead());
             tail_ -= head_;
             head_ = 0;
         }
-        if (window_.size() - tail_ < kStep)
-            window_.resize(tail_ + std::max(kStep, kLookahead));
+        if (window_.size() - tail_ < piece.size())
+            window_.resize(tail_ + std::max(piece.size(), kLookahead));
     }
-    // Room for one byte more than the body states shows an over-long stream.
-    const size_t room = size_t(std::min<int64_t>(int64_t(window_.size() - tail_), bodySize_ + 1 - produced_));
-    bz_.next_out = window_.data() + tail_;
-    bz_.avail_out = static_cast<unsigned int>(room);
-    const int result = BZ2_bzDecompress(&bz_);
-    const size_t got = room - bz_.avail_out;
-    tail_ += got;
-    produced_ += int64_t(got);
-    if (produced_ > bodySize_) {
-        damaged_ = true;
-    } else if (result == BZ_STREAM_END) {
-        ended_ = true;
-        damaged_ = produced_ != bodySize_;
-    } else if (result != BZ_OK || (bz_.avail_in == 0 && bz_.avail_out > 0))
-        damaged_ = true;   // broken, or the input ended inside the stream
+    std::memcpy(window_.data() + tail_, piece.data(), piece.size());
+    tail_ += piece.size();
+}
+
+bool TBzipBodyStream::Damaged() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return damaged_ || workerDamaged_;
 }
 
 bool TBzipBodyStream::Fill(size_t wanted)
