@@ -3,10 +3,13 @@
 
 #include "korvax/views/sorting.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <new>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -26,18 +29,44 @@ bool IsNumberTyped(int16_t type)
            || type == kTypeTime;
 }
 
+// How a key compares two entries.
+enum class KeyKind {
+    Skipped,   // no such field, or a type whose values always compare equal
+    Number,    // the type's numeric sort form, prepared per entry
+    Text,      // the engine's collation, prepared per entry as a rank
+    Host,      // the host's compare function, asked for every pair
+};
+
 // One key of a run: the field it names and, for numeric keys, a copy of the
 // field without the host's compare function, since the prepared numbers are
 // always the type's own sort form.
 struct ResolvedKey {
     const TListSortAndDisplayFieldInfo* key = nullptr;
     const TDBFieldInfo* field = nullptr;
-    bool numeric = false;
+    KeyKind kind = KeyKind::Skipped;
     TDBFieldInfo plainField;
 };
 
+KeyKind KindOf(const TDBFieldInfo* field)
+{
+    if (!field)
+        return KeyKind::Skipped;
+    if (IsNumberTyped(field->Type()))
+        return KeyKind::Number;
+    if (field->compareFunc)
+        return KeyKind::Host;
+    // Links compare by the text they show; every other type compares equal.
+    return field->Type() == kTypeText || field->Type() == kTypeLink ? KeyKind::Text : KeyKind::Skipped;
+}
+
 // The state of one sort call: the setting copy, its resolved keys, the
-// prepared numbers of every entry, and the two tests the index asks.
+// prepared key values of every entry, and the two tests the order asks.
+//
+// Every entry's values are read once: numbers in the type's sort form, texts
+// as their rank among all the run's texts of that key in the engine's
+// collation (which is 0 only for byte-equal texts, so ranks order exactly as
+// the texts do). The tests then compare numbers only, except for keys with a
+// host compare function, which is asked for every pair.
 class TSortRun {
 public:
     TSortRun(TDBManager& db, TListAndSortDisplayFieldInfoData& setting) : db_(db), setting_(setting)
@@ -47,15 +76,16 @@ public:
             ResolvedKey resolved;
             resolved.key = &key;
             resolved.field = db_.Field(key.resolvedFieldIndex);
-            if (resolved.field) {
-                resolved.numeric = IsNumberTyped(resolved.field->Type());
-                if (resolved.numeric) {
-                    resolved.plainField = *resolved.field;
-                    resolved.plainField.compareFunc = nullptr;
-                }
+            resolved.kind = KindOf(resolved.field);
+            if (resolved.kind == KeyKind::Number || resolved.kind == KeyKind::Text)
+                deciding_.emplace_back(keys_.size(), key.ascending != 0);
+            if (resolved.kind == KeyKind::Number) {
+                resolved.plainField = *resolved.field;
+                resolved.plainField.compareFunc = nullptr;
             }
             keys_.push_back(std::move(resolved));
         }
+        texts_.resize(keys_.size());
     }
 
     bool ByCategories() const { return setting_.categoriesFlag != 0 && !setting_.columns.empty(); }
@@ -67,8 +97,40 @@ public:
         entry.database = &db_;
         entry.node = node;
         entry.id = id;
-        entry.sortValues = PrepareCompare(id);
+        entry.slot = entries_++;
+        if (!ByCategories())
+            PrepareValues(id);
         return entry;
+    }
+
+    // Ranks the texts once every entry is made; before the first test.
+    void Finish()
+    {
+        if (ByCategories())
+            return;
+        for (size_t i = 0; i < keys_.size(); ++i)
+            if (keys_[i].kind == KeyKind::Text)
+                RankTexts(i);
+    }
+
+    // True when the tests form a strict weak order (no host function, no
+    // missing text, no number that compares with nothing), so that any
+    // stable sort gives the order the sort index gives.
+    bool Consistent() const { return !ByCategories() && !holey_; }
+
+    // Less for two entries' slots, where the run is consistent: only the
+    // prepared values of the keys that decide are compared.
+    bool SlotLess(int32_t a, int32_t b) const
+    {
+        const long double* x = &values_[static_cast<size_t>(a) * keys_.size()];
+        const long double* y = &values_[static_cast<size_t>(b) * keys_.size()];
+        for (const auto& [key, ascending] : deciding_) {
+            if (x[key] < y[key])
+                return ascending;
+            if (y[key] < x[key])
+                return !ascending;
+        }
+        return false;
     }
 
     bool Equal(const TSortEntry& a, const TSortEntry& b) const
@@ -76,16 +138,8 @@ public:
         if (ByCategories())
             return CompareNames(a, b) == 0;
         for (size_t i = 0; i < keys_.size(); ++i) {
-            const ResolvedKey& key = keys_[i];
-            if (!key.field)
-                continue;
-            if (key.numeric) {
-                if (NumberOrder(a, b, i) != 0)
-                    return false;
-                continue;
-            }
             int32_t r = 0;
-            if (TextOrder(a, b, key, r) && r != 0)
+            if (KeyOrder(a, b, i, r) && r != 0)
                 return false;
         }
         return true;
@@ -99,23 +153,14 @@ public:
             return (r == -1 && ascending) || (r == 1 && !ascending);
         }
         for (size_t i = 0; i < keys_.size(); ++i) {
-            const ResolvedKey& key = keys_[i];
-            if (!key.field)
-                continue;
-            const bool ascending = key.key->ascending != 0;
-            if (key.numeric) {
-                const int32_t r = NumberOrder(a, b, i);
-                if (r == 0)
-                    continue;
-                return ascending ? r < 0 : r > 0;
-            }
             int32_t r = 0;
-            if (!TextOrder(a, b, key, r))
+            if (!KeyOrder(a, b, i, r) || r == 0)
                 continue;
+            const bool ascending = keys_[i].key->ascending != 0;
+            if (keys_[i].kind == KeyKind::Number)
+                return ascending ? r < 0 : r > 0;
             if (!ascending)
                 r = -r;
-            if (r == 0)
-                continue;
             // Only -1 puts the entry first; other answers of a host's
             // compare function do not.
             return r == -1;
@@ -124,44 +169,109 @@ public:
     }
 
 private:
-    const long double* PrepareCompare(int32_t id)
+    // The texts of one key: every entry's value in one buffer.
+    struct KeyTexts {
+        std::string buffer;
+        std::vector<size_t> ends;       // per entry, where its text ends in buffer
+        std::vector<uint8_t> present;   // per entry
+    };
+
+    long double& Value(int32_t slot, size_t key)
     {
-        if (ByCategories() || setting_.columns.empty())
-            return nullptr;
-        std::vector<long double>& numbers = values_.emplace_back(keys_.size(), 0.0L);
+        return values_[static_cast<size_t>(slot) * keys_.size() + key];
+    }
+    long double ValueOf(const TSortEntry& entry, size_t key) const
+    {
+        return values_[static_cast<size_t>(entry.slot) * keys_.size() + key];
+    }
+
+    void PrepareValues(int32_t id)
+    {
+        values_.resize(values_.size() + keys_.size(), 0.0L);
+        const int32_t slot = entries_ - 1;
         for (size_t i = 0; i < keys_.size(); ++i) {
             const ResolvedKey& key = keys_[i];
-            if (!key.field || !key.numeric)
+            if (key.kind == KeyKind::Host)
+                holey_ = true;
+            if (key.kind != KeyKind::Number && key.kind != KeyKind::Text)
                 continue;
             const std::optional<std::string_view> value = db_.GetValue(id, *key.field);
+            if (key.kind == KeyKind::Text) {
+                KeyTexts& texts = texts_[i];
+                if (value && key.field->Type() == kTypeLink) {
+                    std::string shown;
+                    TDataTypeInfo::CreateDisplayString(key.field, std::string(*value), shown, true, false, &db_);
+                    texts.buffer += shown;
+                } else if (value) {
+                    texts.buffer += *value;
+                }
+                texts.ends.push_back(texts.buffer.size());
+                texts.present.push_back(value ? 1 : 0);
+                holey_ = holey_ || !value;
+                continue;
+            }
             if (!value)
                 continue;
             long double number = 0;
             TDataTypeInfo::Compare(&key.plainField, *value, *value, false, key.key->stringSort != 0, true,
                                    &number, &db_);
-            numbers[i] = number;
+            Value(slot, i) = number;
+            holey_ = holey_ || std::isnan(number);
         }
-        return numbers.data();
     }
 
-    // -1, 0, 1; numbers that do not compare count as equal.
-    static int32_t NumberOrder(const TSortEntry& a, const TSortEntry& b, size_t i)
+    // Each entry's text of the key becomes its rank among the distinct
+    // texts, the empty text of a missing value included (never compared).
+    void RankTexts(size_t key)
     {
-        const long double x = a.sortValues ? a.sortValues[i] : 0.0L;
-        const long double y = b.sortValues ? b.sortValues[i] : 0.0L;
-        return x < y ? -1 : (x > y ? 1 : 0);
+        KeyTexts& texts = texts_[key];
+        std::vector<std::string_view> views(texts.ends.size());
+        std::unordered_map<std::string_view, uint32_t> distinct;
+        distinct.reserve(views.size());
+        std::vector<std::string_view> order;
+        for (size_t slot = 0, begin = 0; slot < views.size(); begin = texts.ends[slot++]) {
+            views[slot] = std::string_view(texts.buffer).substr(begin, texts.ends[slot] - begin);
+            if (distinct.emplace(views[slot], 0).second)
+                order.push_back(views[slot]);
+        }
+        std::sort(order.begin(), order.end(),
+                  [](std::string_view a, std::string_view b) { return zlv::compareText(a, b) < 0; });
+        for (size_t rank = 0; rank < order.size(); ++rank)
+            distinct[order[rank]] = static_cast<uint32_t>(rank);
+        for (size_t slot = 0; slot < views.size(); ++slot)
+            Value(static_cast<int32_t>(slot), key) = distinct[views[slot]];
     }
 
-    // False when either entry has no value: the key is skipped.
-    bool TextOrder(const TSortEntry& a, const TSortEntry& b, const ResolvedKey& key, int32_t& r) const
+    // The order of the two entries' values of a key (-1, 0, 1, or a host
+    // function's answer); false when the key is skipped for them.
+    bool KeyOrder(const TSortEntry& a, const TSortEntry& b, size_t i, int32_t& r) const
     {
-        const std::optional<std::string_view> left = db_.GetValue(a.id, *key.field);
-        const std::optional<std::string_view> right = db_.GetValue(b.id, *key.field);
-        if (!left || !right)
+        const ResolvedKey& key = keys_[i];
+        switch (key.kind) {
+        case KeyKind::Skipped:
             return false;
-        r = TDataTypeInfo::Compare(key.field, *left, *right, false, key.key->stringSort != 0, true, nullptr,
-                                   &db_);
-        return true;
+        case KeyKind::Number:
+        case KeyKind::Text: {
+            if (key.kind == KeyKind::Text
+                && !(texts_[i].present[static_cast<size_t>(a.slot)] && texts_[i].present[static_cast<size_t>(b.slot)]))
+                return false;
+            // Numbers that do not compare count as equal.
+            const long double x = ValueOf(a, i);
+            const long double y = ValueOf(b, i);
+            r = x < y ? -1 : (x > y ? 1 : 0);
+            return true;
+        }
+        case KeyKind::Host: {
+            const std::optional<std::string_view> left = db_.GetValue(a.id, *key.field);
+            const std::optional<std::string_view> right = db_.GetValue(b.id, *key.field);
+            if (!left || !right)
+                return false;
+            r = TDataTypeInfo::Compare(key.field, *left, *right, false, key.key->stringSort != 0, true, nullptr,
+                                       &db_);
+            return true;
+        }
+        }
+        return false;
     }
 
     int32_t CompareNames(const TSortEntry& a, const TSortEntry& b) const
@@ -174,21 +284,44 @@ private:
     TDBManager& db_;
     TListAndSortDisplayFieldInfoData& setting_;
     std::vector<ResolvedKey> keys_;
-    std::deque<std::vector<long double>> values_;   // stable addresses
+    int32_t entries_ = 0;
+    std::vector<long double> values_;   // per entry, one per key
+    std::vector<KeyTexts> texts_;       // per key
+    std::vector<std::pair<size_t, bool>> deciding_;   // number and text keys, ascending
+    bool holey_ = false;
 };
 
 using SortIndex = MTREE<TSortEntry, TSortRun>;
 
-// The index's order as a list; throws when an entry could not be placed, so
-// that the sort fails as a whole.
+// The entries in order; throws when an entry could not be placed, so that
+// the sort fails as a whole. Entries equal under every key come out in the
+// reverse of the order they went in, as the sort index places them; where
+// the tests form a strict weak order a stable sort of the reversed entries
+// gives just that, without the index.
 template <class Fill>
 std::vector<TSortEntry> SortedEntries(TSortRun& run, Fill&& fill)
 {
+    std::vector<TSortEntry> entries;
+    fill([&](int32_t id, TDBNode* node) { entries.push_back(run.MakeEntry(id, node)); });
+    run.Finish();
+    if (run.Consistent()) {
+        // Sorting the entries' places (last first) moves less than the entries.
+        std::vector<int32_t> places(entries.size());
+        for (size_t i = 0; i < places.size(); ++i)
+            places[i] = static_cast<int32_t>(places.size() - 1 - i);
+        std::stable_sort(places.begin(), places.end(), [&](int32_t a, int32_t b) {
+            return run.SlotLess(entries[static_cast<size_t>(a)].slot, entries[static_cast<size_t>(b)].slot);
+        });
+        std::vector<TSortEntry> sorted;
+        sorted.reserve(entries.size());
+        for (int32_t place : places)
+            sorted.push_back(entries[static_cast<size_t>(place)]);
+        return sorted;
+    }
     SortIndex index(run);
-    fill([&](int32_t id, TDBNode* node) {
-        if (!index.Insert(run.MakeEntry(id, node), -1))
+    for (const TSortEntry& entry : entries)
+        if (!index.Insert(entry, -1))
             throw std::bad_alloc();
-    });
     std::vector<TSortEntry> sorted(static_cast<size_t>(index.Count()));
     for (int32_t k = 0; k < index.Count(); ++k)
         index.GetAt(k, sorted[static_cast<size_t>(k)]);

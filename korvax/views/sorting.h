@@ -20,7 +20,7 @@ struct TSortEntry {
     TDBManager* database = nullptr;
     TDBNode* node = nullptr;              // the default-view node (tree sort only)
     int32_t id = -1;
-    const long double* sortValues = nullptr;   // one per key, numeric keys only
+    int32_t slot = -1;                    // where the run keeps the entry's key values
 };
 
 // Text order of names and sort texts: -1, 0 or 1. Both modes use the

@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace korvax::query {
 namespace {
@@ -229,6 +232,36 @@ TEST(NumberText, MatchesTheCLibrary)
         const long double theirs = std::strtold(text.c_str(), nullptr);
         EXPECT_EQ(ours, theirs) << text;
         EXPECT_EQ(std::signbit(ours), std::signbit(theirs)) << text;
+    }
+}
+
+// Short plain decimals are read without the library; the library's reading
+// of the same texts is the oracle.
+TEST(NumberText, PlainDecimalsMatchTheCLibrary)
+{
+    std::vector<std::string> texts = {"12345.25", "0.1", "-0.00", ".5", "5.", "-.75", "+3.", "0.3",
+                                      "123456789.123456789", "1234567890.123456789", "0.000000000000000001",
+                                      "999999999999999999.", "99999.99", "1.7976931348623157", "1..5", "."};
+    std::mt19937_64 random(20071224);
+    for (int i = 0; i < 20000; ++i) {
+        const int digits = 1 + static_cast<int>(random() % 20);
+        const int point = static_cast<int>(random() % (digits + 2));   // past the end: no point
+        std::string text = random() % 4 == 0 ? "-" : "";
+        for (int d = 0; d < digits; ++d) {
+            if (d == point)
+                text += '.';
+            text += static_cast<char>('0' + random() % 10);
+        }
+        if (point == digits)
+            text += '.';
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        long double ours = 0;
+        QX_TextToNumber(text, ours);
+        const long double theirs = std::strtold(text.c_str(), nullptr);
+        ASSERT_EQ(ours, theirs) << text;
+        ASSERT_EQ(std::signbit(ours), std::signbit(theirs)) << text;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "korvax/core/notification.h"
 #include "korvax/views/list_sort_settings.h"
 #include "korvax/views/sorting.h"
+#include "platform/text.h"
 #include "tree_test_support.h"
 
 namespace korvax::test {
@@ -28,6 +29,12 @@ int32_t HostOrder(const char* a, const char* b)
 }
 int32_t HostReverse(const char* a, const char* b) { return -HostOrder(a, b); }
 int32_t HostByTwos(const char* a, const char* b) { return 2 * HostOrder(a, b); }
+// The engine's own text order, asked through the host's compare function.
+int32_t HostCollation(const char* a, const char* b)
+{
+    const int r = zlv::compareText(a, b);
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
 
 std::vector<int32_t> g_events;
 int32_t RecordEvent(intptr_t, NotifyEvent* event)
@@ -227,6 +234,33 @@ TEST_F(SortTest, SecondKeyDecidesWhereTheFirstIsEqual)
     // A key whose field is gone is skipped.
     setting.columns[0].fieldName = "Gelöscht";
     EXPECT_EQ(flat("S"), (Ids{c, a, b}));
+}
+
+TEST_F(SortTest, ManyRecordsOrderAsWhenEveryPairIsCompared)
+{
+    // Several pages of the sort index, texts that differ only in case or
+    // accent, and many entries equal under both keys. A host function giving
+    // the engine's own text order makes every pair be compared one by one;
+    // both ways must give the same order, in the tree and flat.
+    const char* names[] = {"Meier", "meier", "M\xFCller", "Muller", "Abel", "abel", "", "Zeta", "\xC4rger", "Arger"};
+    const char* amounts[] = {"5", "-1", "12,5", "0", "5", "100"};
+    for (int32_t i = 0; i < 300; ++i) {
+        const std::string title = "r" + std::to_string(i);
+        record(-2, title.c_str(), names[(i * 7) % 10], amounts[(i * 5) % 6]);
+    }
+    sortBy("S", amount, false);
+    sortBy("S", name);   // name ascending first, amount descending second
+    const Ids prepared = flat("S");
+    ASSERT_EQ(prepared.size(), 300u);
+    ASSERT_EQ(KORVAX_SetCompareFunc(db, name, &HostCollation), 1);
+    EXPECT_EQ(flat("S"), prepared);
+    ASSERT_EQ(KORVAX_Sort(db, "S"), 1);
+    EXPECT_EQ(children(-2), prepared);
+    // Over the sorted tree equal entries go in in the turned order.
+    const Ids pairwiseAgain = flat("S");
+    EXPECT_NE(pairwiseAgain, prepared);
+    ASSERT_EQ(KORVAX_SetCompareFunc(db, name, nullptr), 1);
+    EXPECT_EQ(flat("S"), pairwiseAgain);
 }
 
 // --- Categories by name ------------------------------------------------------------
