@@ -1,7 +1,10 @@
 #include "platform/guid.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <pthread.h>
 #include <sys/random.h>
 
 namespace zlv {
@@ -12,15 +15,48 @@ bool Guid::isNull() const
     return data1 == 0 && data2 == 0 && data3 == 0 && std::memcmp(data4, zero.data4, sizeof data4) == 0;
 }
 
+namespace {
+
+// A child of fork must not hand out its parent's buffered bytes again.
+std::atomic<unsigned> forkGeneration{0};
+
+void countFork() { forkGeneration.fetch_add(1, std::memory_order_relaxed); }
+
+// Random bytes from getrandom, fetched a block at a time: one system call
+// per GUID made adding many records slow.
+bool takeRandomBytes(unsigned char* out, size_t count)
+{
+    static std::once_flag watchFork;
+    std::call_once(watchFork, [] { pthread_atfork(nullptr, nullptr, countFork); });
+    thread_local unsigned char block[512];
+    thread_local size_t used = sizeof block;
+    thread_local unsigned generation = 0;
+    const unsigned current = forkGeneration.load(std::memory_order_relaxed);
+    if (generation != current) {
+        used = sizeof block;
+        generation = current;
+    }
+    if (sizeof block - used < count) {
+        size_t done = 0;
+        while (done < sizeof block) {
+            const ssize_t n = getrandom(block + done, sizeof block - done, 0);
+            if (n <= 0) return false;
+            done += static_cast<size_t>(n);
+        }
+        used = 0;
+    }
+    std::memcpy(out, block + used, count);
+    std::memset(block + used, 0, count);   // handed out once only
+    used += count;
+    return true;
+}
+
+} // namespace
+
 Guid createGuid()
 {
     unsigned char bytes[16];
-    size_t done = 0;
-    while (done < sizeof bytes) {
-        const ssize_t n = getrandom(bytes + done, sizeof bytes - done, 0);
-        if (n <= 0) return Guid{};
-        done += static_cast<size_t>(n);
-    }
+    if (!takeRandomBytes(bytes, sizeof bytes)) return Guid{};
     Guid g;
     std::memcpy(&g.data1, bytes, 4);
     std::memcpy(&g.data2, bytes + 4, 2);

@@ -155,9 +155,26 @@ SYSTEMTIME localSystemTime()
 {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
-    tm t{};
-    localtime_r(&ts.tv_sec, &t);
-    return fromTm(t, ts.tv_nsec);
+    // Zone offsets change only on whole seconds, so the conversion of the
+    // last second serves every call within it (a new zone set through
+    // tzset shows in tzname and starts afresh).
+    thread_local time_t cachedSecond = 0;
+    thread_local const char* cachedZone = nullptr;
+    thread_local long cachedOffset = 0;
+    thread_local bool cached = false;
+    thread_local SYSTEMTIME cachedTime{};
+    if (!cached || cachedSecond != ts.tv_sec || cachedZone != tzname[0] || cachedOffset != timezone) {
+        tm t{};
+        localtime_r(&ts.tv_sec, &t);
+        cachedTime = fromTm(t, 0);
+        cachedSecond = ts.tv_sec;
+        cachedZone = tzname[0];
+        cachedOffset = timezone;
+        cached = true;
+    }
+    SYSTEMTIME st = cachedTime;
+    st.wMilliseconds = static_cast<uint16_t>(ts.tv_nsec / 1'000'000);
+    return st;
 }
 
 SYSTEMTIME utcSystemTime()

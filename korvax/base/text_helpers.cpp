@@ -198,9 +198,28 @@ void CreateGuidString(std::string& out)
     const zlv::Guid guid = zlv::createGuid();
     if (guid.isNull())
         return;
-    const uint8_t* d = guid.data4;
-    out = FormatString("%08lX-%04X-%04x-%02X%02X-%02X%02X%02X%02X%02X%02X", static_cast<unsigned long>(guid.data1),
-                       guid.data2, guid.data3, d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7]);
+    // Upper-case hex digits except in the third group, which has always
+    // been written in lower case.
+    static constexpr char kUpper[] = "0123456789ABCDEF";
+    static constexpr char kLower[] = "0123456789abcdef";
+    char text[36];
+    size_t at = 0;
+    const auto hex = [&](uint32_t value, int digits, const char* set) {
+        for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+            text[at++] = set[(value >> shift) & 0xF];
+    };
+    hex(guid.data1, 8, kUpper);
+    text[at++] = '-';
+    hex(guid.data2, 4, kUpper);
+    text[at++] = '-';
+    hex(guid.data3, 4, kLower);
+    text[at++] = '-';
+    for (int i = 0; i < 8; ++i) {
+        if (i == 2)
+            text[at++] = '-';
+        hex(guid.data4[i], 2, kUpper);
+    }
+    out.assign(text, at);
 }
 
 bool IsGermanSystem()

@@ -49,15 +49,23 @@ int64_t PartValue(const std::vector<std::string>& parts, size_t index)
     return index < parts.size() ? ReadInteger(parts[index]) : 0;
 }
 
-std::string NormalizeNumber(const TDataTypeInfo& info, const std::string& input)
+void NormalizeNumber(const TDataTypeInfo& info, const std::string& input, std::string& output)
 {
-    if (info.allowEmpty && input.empty())
-        return {};
+    if (info.allowEmpty && input.empty()) {
+        output.clear();
+        return;
+    }
+    const bool hasPoint = input.find('.') != std::string::npos;
+    const bool hasComma = input.find(',') != std::string::npos;
+    if (!hasComma) {
+        ReformatDecimal(input, info.decimals, output);
+        return;
+    }
     std::string copy = input;
-    if (IsGermanSystem() && copy.find('.') != std::string::npos && copy.find(',') != std::string::npos)
+    if (hasPoint && IsGermanSystem())
         copy.erase(std::remove(copy.begin(), copy.end(), '.'), copy.end());
     std::replace(copy.begin(), copy.end(), ',', '.');
-    return FormatFixed(ReadDecimal(copy), info.decimals);
+    ReformatDecimal(copy, info.decimals, output);
 }
 
 std::string NormalizeYesNo(const std::string& input)
@@ -131,7 +139,7 @@ bool TDataTypeInfo::Normalize(std::string& input, std::string& output, bool vali
         output = input;
         return true;
     case kTypeNumber:
-        output = NormalizeNumber(*this, input);
+        NormalizeNumber(*this, input, output);
         return true;
     case kTypeYesNo:
         output = NormalizeYesNo(input);

@@ -76,13 +76,18 @@ KORVAX_API int32_t KORVAX_SetData(KORVAX_DB handle, int32_t fieldIndex, const ch
             SetLastError(kErrorInputData);
             return 0;
         }
-        std::string input = value;
         std::string stored;
-        std::string refusal;
-        if (!field->typeInfo.Normalize(input, stored, check != 0, &refusal)) {
-            CopyToBuffer(errorText, kErrorTextBufferSize, refusal);
-            SetLastError(kErrorInputData);
-            return 0;
+        const bool refusedEmpty = check && !field->typeInfo.allowEmpty && *value == '\0';
+        if (field->Type() == kTypeText && !refusedEmpty) {
+            stored = value;   // text is stored as given, without a second copy
+        } else {
+            std::string input = value;
+            std::string refusal;
+            if (!field->typeInfo.Normalize(input, stored, check != 0, &refusal)) {
+                CopyToBuffer(errorText, kErrorTextBufferSize, refusal);
+                SetLastError(kErrorInputData);
+                return 0;
+            }
         }
         if (db.sqlConnection != 0 && entry->sqlRowKey < 0)
             db.SqlInsertRecord(messageWindow, *entry);

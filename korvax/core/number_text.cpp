@@ -20,6 +20,121 @@ size_t SkipBlanks(std::string_view text)
     return i;
 }
 
+constexpr uint64_t kPowersOfTen[] = {1ULL,
+                                    10ULL,
+                                    100ULL,
+                                    1000ULL,
+                                    10000ULL,
+                                    100000ULL,
+                                    1000000ULL,
+                                    10000000ULL,
+                                    100000000ULL,
+                                    1000000000ULL,
+                                    10000000000ULL,
+                                    100000000000ULL,
+                                    1000000000000ULL,
+                                    10000000000000ULL,
+                                    100000000000000ULL,
+                                    1000000000000000ULL,
+                                    10000000000000000ULL,
+                                    100000000000000000ULL,
+                                    1000000000000000000ULL};
+constexpr size_t kExactDigits = 18;
+
+// Digits of a plain decimal (no exponent): where they stand in the text.
+struct PlainDecimal {
+    bool negative = false;
+    std::string_view whole;      // leading zeros dropped
+    std::string_view fraction;   // trailing zeros dropped
+};
+
+// False when the leading number has no digits or carries an exponent mark.
+bool ScanPlainDecimal(std::string_view text, PlainDecimal& number)
+{
+    size_t i = SkipBlanks(text);
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        number.negative = text[i++] == '-';
+    const size_t wholeStart = i;
+    while (i < text.size() && IsDigit(text[i]))
+        ++i;
+    size_t wholeEnd = i;
+    size_t fractionStart = i;
+    size_t fractionEnd = i;
+    if (i < text.size() && text[i] == '.') {
+        fractionStart = ++i;
+        while (i < text.size() && IsDigit(text[i]))
+            ++i;
+        fractionEnd = i;
+    }
+    if (wholeEnd == wholeStart && fractionEnd == fractionStart)
+        return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E'))
+        return false;
+    size_t first = wholeStart;
+    while (first < wholeEnd && text[first] == '0')
+        ++first;
+    while (fractionEnd > fractionStart && text[fractionEnd - 1] == '0')
+        --fractionEnd;
+    number.whole = text.substr(first, wholeEnd - first);
+    number.fraction = text.substr(fractionStart, fractionEnd - fractionStart);
+    return true;
+}
+
+uint64_t DigitsValue(uint64_t value, std::string_view digits)
+{
+    for (char c : digits)
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    return value;
+}
+
+// The exact form of the plain decimal with the given decimals. A long
+// double holds 18 digits to within 2^-64 of their value, too little to move
+// the printed digits or to cross a rounding point; only a text lying exactly
+// on a rounding point (the dropped digits a single 5) depends on the binary
+// value and is left to the slow way.
+bool FormatPlainDecimal(const PlainDecimal& number, int decimals, std::string& out)
+{
+    const size_t kept = static_cast<size_t>(decimals);
+    const size_t whole = number.whole.size();
+    uint64_t scaled = 0;
+    if (number.fraction.size() <= kept) {
+        if (whole + kept > kExactDigits)
+            return false;
+        scaled = DigitsValue(DigitsValue(0, number.whole), number.fraction) *
+                 kPowersOfTen[kept - number.fraction.size()];
+    } else {
+        if (whole + number.fraction.size() > kExactDigits)
+            return false;
+        const std::string_view dropped = number.fraction.substr(kept);
+        if (dropped == "5")
+            return false;
+        scaled = DigitsValue(DigitsValue(0, number.whole), number.fraction.substr(0, kept));
+        if (dropped.front() >= '5')
+            ++scaled;
+    }
+    char digits[24];
+    const auto printed = std::to_chars(digits, digits + sizeof digits, scaled);
+    size_t length = static_cast<size_t>(printed.ptr - digits);
+    out.clear();
+    if (number.negative)
+        out.push_back('-');
+    if (length <= kept) {
+        out.push_back('0');
+        if (kept > 0) {
+            out.push_back('.');
+            out.append(kept - length, '0');
+        }
+        out.append(digits, length);
+        return true;
+    }
+    out.append(digits, length - kept);
+    if (kept > 0) {
+        out.push_back('.');
+        out.append(digits + length - kept, kept);
+    }
+    return true;
+}
+
 } // namespace
 
 int64_t ReadInteger(std::string_view text)
@@ -97,6 +212,20 @@ std::string FormatFixed(long double value, int decimals)
             return std::string(buffer.data(), result.ptr);
         buffer.resize(buffer.size() * 4);
     }
+}
+
+void ReformatDecimal(std::string_view text, int decimals, std::string& out)
+{
+    decimals = std::clamp(decimals, 0, 30);
+    if (!text.empty() && text.data() >= out.data() && text.data() < out.data() + out.size()) {
+        const std::string own(text);   // out is about to be overwritten
+        ReformatDecimal(own, decimals, out);
+        return;
+    }
+    PlainDecimal number;
+    if (ScanPlainDecimal(text, number) && FormatPlainDecimal(number, decimals, out))
+        return;
+    out = FormatFixed(ReadDecimal(text), decimals);
 }
 
 int32_t QX_DateTextToNumber(std::string_view text, int32_t* dayOut, int32_t* monthOut,

@@ -21,6 +21,11 @@ long double ReadDecimal(std::string_view text);
 // rounded as printf's %.*Lf rounds; grows as long as the number needs.
 std::string FormatFixed(long double value, int decimals);
 
+// FormatFixed(ReadDecimal(text), decimals), worked out in whole numbers
+// when the text is a plain decimal of at most 18 digits whose printed form
+// that gives exactly; any other text takes the way through long double.
+void ReformatDecimal(std::string_view text, int decimals, std::string& out);
+
 // The date check of the query language: reads day, month and year from the
 // end of the text (groups of at most 2, 2 and 4 digits, closed by one of
 // , . / - ;). Gives year*10000 + month*100 + day, or -1 when there is no

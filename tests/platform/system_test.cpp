@@ -8,7 +8,10 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -60,6 +63,41 @@ TEST(WinTime, LocalTimeFollowsTheTimeZone)
     EXPECT_EQ(zlv::fileTimeTicks(local) - zlv::fileTimeTicks(utc), 7200ull * 10'000'000);
 }
 
+// The current local time, taken twice within one second, matches what
+// localtime_r gives for that second; a zone set through tzset is followed
+// at once, not a second later.
+TEST(WinTime, CurrentLocalTimeMatchesTheZoneInForce)
+{
+    const auto check = [](const char* zone) {
+        setenv("TZ", zone, 1);
+        tzset();
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const time_t before = time(nullptr);
+            const zlv::SYSTEMTIME first = zlv::localSystemTime();
+            const zlv::SYSTEMTIME second = zlv::localSystemTime();
+            if (time(nullptr) != before)
+                continue;
+            tm t{};
+            localtime_r(&before, &t);
+            for (const zlv::SYSTEMTIME& st : {first, second}) {
+                EXPECT_EQ(st.wYear, t.tm_year + 1900) << zone;
+                EXPECT_EQ(st.wMonth, t.tm_mon + 1) << zone;
+                EXPECT_EQ(st.wDayOfWeek, t.tm_wday) << zone;
+                EXPECT_EQ(st.wDay, t.tm_mday) << zone;
+                EXPECT_EQ(st.wHour, t.tm_hour) << zone;
+                EXPECT_EQ(st.wMinute, t.tm_min) << zone;
+                EXPECT_EQ(st.wSecond, t.tm_sec) << zone;
+                EXPECT_LT(st.wMilliseconds, 1000) << zone;
+            }
+            return;
+        }
+        ADD_FAILURE() << "the clock never stood still for two calls";
+    };
+    check("UTC");
+    check("Asia/Kathmandu");   // +5:45, unlike Berlin in hours and minutes
+    check("Europe/Berlin");
+}
+
 TEST(Guid, RandomVersion4AndTextForm)
 {
     const zlv::Guid a = zlv::createGuid();
@@ -75,6 +113,38 @@ TEST(Guid, RandomVersion4AndTextForm)
     for (const char* bad : {"", "{}", "{12345678-1234-1234-1234-12345678901}", "{1234567G-1234-1234-1234-123456789012}",
                             "12345678-1234-1234-1234-123456789012xx", "{+2345678-1234-1234-1234-123456789012}"})
         EXPECT_FALSE(zlv::parseGuidText(bad, parsed)) << bad;
+}
+
+// Thousands of GUIDs in a row, well past any buffered block, and the first
+// GUID of a forked child: all different, all of version 4 and the RFC variant.
+TEST(Guid, ManyInARowAndAcrossForkAreUnique)
+{
+    std::set<std::string> seen;
+    for (int i = 0; i < 5000; ++i) {
+        const zlv::Guid g = zlv::createGuid();
+        ASSERT_EQ(g.data3 >> 12, 4);
+        ASSERT_EQ(g.data4[0] & 0xC0, 0x80);
+        ASSERT_TRUE(seen.insert(zlv::guidText(g)).second);
+    }
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string text = zlv::guidText(zlv::createGuid());
+        const ssize_t written = write(pipeEnds[1], text.data(), text.size());
+        _exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    char buffer[64] = {};
+    const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer - 1);
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_EQ(got, 38);
+    const std::string childText(buffer, 38);
+    EXPECT_FALSE(seen.count(childText));
+    EXPECT_NE(zlv::guidText(zlv::createGuid()), childText);
 }
 
 TEST(TempFiles, UniqueNamesAndTreeRemovalWithoutFollowingLinks)

@@ -1,10 +1,12 @@
 // Feeds arbitrary bytes to the reader of a stored data field, and as a value
 // text to the conversion and display of every field type: the reader must
 // succeed, refuse the magic or raise the stream's exception; conversion must
-// accept anything.
+// accept anything, and the whole-number reformatting of a decimal must give
+// what the way through long double gives.
 #include "korvax/base/exceptions.h"
 #include "korvax/base/mem_file.h"
 #include "korvax/core/field_info.h"
+#include "korvax/core/number_text.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -46,5 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             korvax::TDataTypeInfo::Compare(&field, text, stored, validate, false, false, nullptr, nullptr);
         }
     }
+    const int decimals = static_cast<int8_t>(data[0]) % 32;
+    const std::string_view number = std::string_view(text).substr(1);
+    std::string fast;
+    korvax::ReformatDecimal(number, decimals, fast);
+    if (fast != korvax::FormatFixed(korvax::ReadDecimal(number), decimals))
+        __builtin_trap();
     return 0;
 }

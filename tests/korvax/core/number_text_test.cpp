@@ -1,0 +1,196 @@
+// The whole-number way of reformatting decimals against the way through
+// long double, over many generated texts and the rounding points that
+// matter; and stored numbers under both kinds of regional settings.
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core_test_support.h"
+#include "korvax/core/field_info.h"
+#include "korvax/core/number_text.h"
+
+namespace korvax::test {
+namespace {
+
+std::string SlowWay(const std::string& text, int decimals)
+{
+    return FormatFixed(ReadDecimal(text), decimals);
+}
+
+std::string FastWay(const std::string& text, int decimals)
+{
+    std::string out = "<unchanged>";
+    ReformatDecimal(text, decimals, out);
+    return out;
+}
+
+class DecimalTextGenerator {
+public:
+    explicit DecimalTextGenerator(unsigned seed) : random_(seed) {}
+
+    int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+
+    std::string Digits(int count)
+    {
+        std::string out;
+        for (int i = 0; i < count; ++i)
+            out.push_back(static_cast<char>('0' + Below(10)));
+        return out;
+    }
+
+    // Signs, blanks, leading and trailing zeros, lone points, exponents,
+    // tails of other characters, up to 22 digits either side.
+    std::string Text()
+    {
+        std::string out;
+        if (Below(8) == 0)
+            out += Below(2) ? " " : "\t ";
+        switch (Below(4)) {
+        case 0: out += '-'; break;
+        case 1: out += '+'; break;
+        default: break;
+        }
+        if (Below(5) == 0)
+            out += std::string(static_cast<size_t>(Below(4)), '0');
+        out += Digits(Below(3) == 0 ? Below(23) : Below(8));
+        if (Below(4) != 0) {
+            out += '.';
+            out += Digits(Below(3) == 0 ? Below(23) : Below(6));
+            if (Below(4) == 0)
+                out += std::string(static_cast<size_t>(1 + Below(4)), '0');
+        }
+        switch (Below(12)) {
+        case 0: out += "e" + std::to_string(Below(30) - 15); break;
+        case 1: out += "E+"; break;
+        case 2: out += "abc"; break;
+        case 3: out += ".5"; break;
+        default: break;
+        }
+        return out;
+    }
+
+    // Exactly on or one digit beside a rounding point of the decimals.
+    std::string RoundingEdge(int decimals)
+    {
+        std::string out = Below(2) ? "-" : "";
+        out += Digits(1 + Below(6 + Below(12)));
+        out += '.';
+        out += Digits(decimals);
+        switch (Below(4)) {
+        case 0: out += "5"; break;
+        case 1: out += "49999999"; break;
+        case 2: out += "50000001"; break;
+        default: out += "5" + std::string(static_cast<size_t>(Below(5)), '0'); break;
+        }
+        return out;
+    }
+
+    int Decimals() { return Below(6) == 0 ? Below(32) - 1 : Below(5); }
+
+private:
+    std::mt19937 random_;
+};
+
+TEST(NumberTextTest, ReformatDecimalEqualsTheWayThroughLongDouble)
+{
+    DecimalTextGenerator generate(20261217);
+    for (int i = 0; i < 40000; ++i) {
+        const std::string text = generate.Text();
+        const int decimals = generate.Decimals();
+        ASSERT_EQ(FastWay(text, decimals), SlowWay(text, decimals)) << "'" << text << "' " << decimals;
+    }
+    for (int i = 0; i < 20000; ++i) {
+        const int decimals = generate.Below(6);
+        const std::string text = generate.RoundingEdge(decimals);
+        ASSERT_EQ(FastWay(text, decimals), SlowWay(text, decimals)) << "'" << text << "' " << decimals;
+    }
+}
+
+TEST(NumberTextTest, ReformatDecimalEdges)
+{
+    struct Case {
+        const char* text;
+        int decimals;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"0.125", 2, "0.12"},   // exactly halfway: printf's even neighbour
+        {"0.375", 2, "0.38"},
+        {"1.005", 2, "1.00"},   // just below halfway as a binary number
+        {"2.5", 0, "2"},
+        {"3.5", 0, "4"},
+        {"0.05", 1, "0.1"},
+        {"-0", 2, "-0.00"},
+        {"-0.001", 2, "-0.00"},
+        {"-.4", 0, "-0"},
+        {"9.995", 2, "9.99"},
+        {"9.9951", 2, "10.00"},
+        {"999999999999999999", 0, "999999999999999999"},
+        {"99999999999999999.99", 1, "100000000000000000.0"},
+        {"123456789012345678901", 0, "123456789012345678904"},
+        {"0.1", 25, "0.1000000000000000000013553"},
+        {"1e3", 2, "1000.00"},
+        {"1e", 2, "1.00"},
+        {".", 2, "0.00"},
+        {"-", 2, "0.00"},
+        {"", 0, "0"},
+        {"  +007.50x", 3, "7.500"},
+        {"5", 99, "5.000000000000000000000000000000"},
+        {"5", -3, "5"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FastWay(c.text, c.decimals), c.expected) << c.text << " " << c.decimals;
+        EXPECT_EQ(FastWay(c.text, c.decimals), SlowWay(c.text, c.decimals)) << c.text << " " << c.decimals;
+    }
+}
+
+TEST(NumberTextTest, ReformatDecimalIntoItsOwnText)
+{
+    std::string text = "12,345";
+    text[2] = '.';
+    ReformatDecimal(text, 1, text);
+    EXPECT_EQ(text, "12.3");
+}
+
+// The stored form of a number as it was made before the whole-number way.
+std::string StoredBefore(const std::string& input, int decimals, bool german)
+{
+    std::string copy = input;
+    if (german && copy.find('.') != std::string::npos && copy.find(',') != std::string::npos)
+        copy.erase(std::remove(copy.begin(), copy.end(), '.'), copy.end());
+    std::replace(copy.begin(), copy.end(), ',', '.');
+    return FormatFixed(ReadDecimal(copy), decimals);
+}
+
+class StoredNumberTest : public EngineTest {};
+
+TEST_F(StoredNumberTest, StoredNumbersUnderBothSeparatorRules)
+{
+    DecimalTextGenerator generate(4711);
+    for (const bool german : {true, false}) {
+        zlv::RegionalSettings settings;
+        settings.languageId = german ? 1031 : 1033;
+        pin(settings);
+        for (int i = 0; i < 10000; ++i) {
+            std::string input = generate.Text();
+            // Thousands points and decimal commas as people type them.
+            if (generate.Below(2))
+                std::replace(input.begin(), input.end(), '.', ',');
+            if (generate.Below(3) == 0 && input.size() > 3)
+                input.insert(input.size() - 3, ".");
+            TDBFieldInfo field;
+            field.typeInfo.type = kTypeNumber;
+            field.typeInfo.allowEmpty = false;
+            field.typeInfo.decimals = static_cast<int16_t>(generate.Below(5));
+            std::string in = input;
+            std::string out;
+            field.typeInfo.Normalize(in, out, false, nullptr);
+            ASSERT_EQ(out, StoredBefore(input, field.typeInfo.decimals, german)) << "'" << input << "'";
+        }
+    }
+}
+
+} // namespace
+} // namespace korvax::test
