@@ -1,6 +1,9 @@
 #include "korvax/core/value_list.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <malloc.h>
+#include <new>
 #include <stdexcept>
 
 namespace korvax {
@@ -9,8 +12,20 @@ namespace {
 
 // A fresh block of count values; valueAt(i) gives value i. The views may
 // point into the block being replaced, which stays until this returns.
+// Blocks come from malloc so that a value that grows can use the room the
+// allocator left behind the block (malloc_usable_size) without a new block.
+char* AllocateBlock(size_t size)
+{
+    char* block = static_cast<char*>(std::malloc(size));
+    if (!block)
+        throw std::bad_alloc();
+    return block;
+}
+
+// spare: extra room asked for behind the values, for records being filled
+// value by value; a record read from a file gets none.
 template <class ValueAt>
-char* BuildBlock(uint32_t count, ValueAt valueAt)
+char* BuildBlock(uint32_t count, ValueAt valueAt, size_t spare = 0)
 {
     if (count == 0)
         return nullptr;
@@ -20,7 +35,8 @@ char* BuildBlock(uint32_t count, ValueAt valueAt)
     // Offsets are 32 bits wide; a record never comes near that.
     if (bytes > UINT32_MAX)
         throw std::length_error("value list too long");
-    char* block = new char[sizeof(uint32_t) * (1 + size_t(count)) + size_t(bytes)];
+    const size_t size = sizeof(uint32_t) * (1 + size_t(count)) + size_t(bytes);
+    char* block = AllocateBlock(size + std::min(spare, size / 2));
     std::memcpy(block, &count, sizeof count);
     char* ends = block + sizeof(uint32_t);
     char* out = ends + sizeof(uint32_t) * size_t(count);
@@ -43,7 +59,7 @@ TValueList::TValueList(const TValueList& other)
     if (!other.block_)
         return;
     const size_t size = other.BlockSize();
-    block_ = new char[size];
+    block_ = AllocateBlock(size);
     std::memcpy(block_, other.block_, size);
 }
 
@@ -59,14 +75,14 @@ TValueList& TValueList::operator=(const TValueList& other)
 TValueList& TValueList::operator=(TValueList&& other) noexcept
 {
     if (this != &other) {
-        delete[] block_;
+        std::free(block_);
         block_ = other.block_;
         other.block_ = nullptr;
     }
     return *this;
 }
 
-TValueList::~TValueList() { delete[] block_; }
+TValueList::~TValueList() { std::free(block_); }
 
 size_t TValueList::BlockSize() const
 {
@@ -75,7 +91,7 @@ size_t TValueList::BlockSize() const
 
 void TValueList::Replace(char* block)
 {
-    delete[] block_;
+    std::free(block_);
     block_ = block;
 }
 
@@ -90,9 +106,27 @@ bool TValueList::Set(int32_t position, std::string_view text)
             std::memmove(const_cast<char*>(old->data()), text.data(), text.size());
         return true;
     }
-    Replace(BuildBlock(uint32_t(Size()), [&](uint32_t i) {
-        return i == uint32_t(position) ? text : *Get(int32_t(i));
-    }));
+    const size_t size = BlockSize();
+    const bool ownText = text.data() >= block_ && text.data() < block_ + size;
+    const size_t grownSize = size - old->size() + text.size();
+    if (!ownText && grownSize <= malloc_usable_size(block_) && text.size() < UINT32_MAX - size) {
+        // The block has room: move the values behind this one and fix their ends.
+        char* at = const_cast<char*>(old->data());
+        const char* tail = at + old->size();
+        std::memmove(at + text.size(), tail, size_t(block_ + size - tail));
+        if (!text.empty())
+            std::memcpy(at, text.data(), text.size());
+        const int64_t delta = int64_t(text.size()) - int64_t(old->size());
+        char* ends = block_ + sizeof(uint32_t);
+        for (int32_t i = position; i < Size(); ++i) {
+            const uint32_t end = uint32_t(int64_t(EndOf(i)) + delta);
+            std::memcpy(ends + sizeof(uint32_t) * size_t(i), &end, sizeof end);
+        }
+        return true;
+    }
+    Replace(BuildBlock(
+        uint32_t(Size()), [&](uint32_t i) { return i == uint32_t(position) ? text : *Get(int32_t(i)); },
+        grownSize > size ? grownSize / 2 : 0));
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The packed values of a record: every change against a plain list of
 // strings, values with zero bytes and empty values, positions outside.
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,35 @@ TEST(ValueList, EveryChangeMatchesAPlainList)
         model.erase(model.begin());
         ExpectSame(list, model);
     }
+}
+
+// A record filled and refilled value by value: values grow and shrink in the
+// room the block has and move to new blocks when it runs out.
+TEST(ValueList, ValuesThatGrowAndShrinkInPlaceMatchAPlainList)
+{
+    std::mt19937 random(20261217);
+    TValueList list;
+    list.Resize(20);
+    std::vector<std::string> model(20);
+    for (int step = 0; step < 3000; ++step) {
+        const int32_t position = int32_t(random() % 20);
+        std::string text;
+        if (random() % 8 == 0) {
+            // a piece of another value of the same list
+            const std::string_view other = *list.Get(int32_t(random() % 20));
+            text = std::string(other.substr(0, other.size() / 2));
+            ASSERT_TRUE(list.Set(position, other.substr(0, other.size() / 2)));
+        } else {
+            text.assign(random() % 41, char('a' + step % 26));
+            if (!text.empty() && random() % 5 == 0)
+                text[0] = '\0';
+            ASSERT_TRUE(list.Set(position, text));
+        }
+        model[size_t(position)] = text;
+        ASSERT_NO_FATAL_FAILURE(ExpectSame(list, model)) << "step " << step;
+    }
+    TValueList copy(list);
+    EXPECT_TRUE(copy == list);
 }
 
 TEST(ValueList, PositionsOutsideChangeNothing)
