@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bzlib.h>
 #include <climits>
+#include <memory>
+#include <new>
 
 namespace korvax {
 
@@ -23,16 +25,19 @@ bool CompressBody(std::string_view body, std::string& out)
     const size_t room = body.size() + body.size() / 2 + 600;
     if (room > UINT_MAX)
         return false;
-    out.resize(room);
+    // The room is left uninitialised: only the few bytes the stream takes are
+    // ever touched, where filling it first would cost more than the copy.
+    const std::unique_ptr<char[]> packed(new (std::nothrow) char[room]);
+    if (!packed)
+        return false;
     unsigned int length = static_cast<unsigned int>(room);
-    const int result = BZ2_bzBuffToBuffCompress(out.data(), &length, const_cast<char*>(body.data()),
+    const int result = BZ2_bzBuffToBuffCompress(packed.get(), &length, const_cast<char*>(body.data()),
                                                 static_cast<unsigned int>(body.size()), kBlockSize, 0,
                                                 kWorkFactor);
-    if (result != BZ_OK) {
-        out.clear();
+    out.clear();
+    if (result != BZ_OK)
         return false;
-    }
-    out.resize(length);
+    out.assign(packed.get(), length);
     return true;
 }
 

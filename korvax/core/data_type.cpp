@@ -224,7 +224,8 @@ std::string LinkDisplay(const TDBFieldInfo& field, const std::string& value, TDB
         const TDBFieldInfo* stepField = linked.Field(chain->fieldIndexes[step]);
         const int32_t id = LeadingEntryId(current);
         const TDBCategoryData* entry = id >= 0 ? linked.GetEntry(id) : nullptr;
-        const std::string* stored = entry && !entry->isCategory && stepField ? linked.GetValue(id, *stepField) : nullptr;
+        const std::optional<std::string_view> stored =
+            entry && !entry->isCategory && stepField ? linked.GetValue(id, *stepField) : std::nullopt;
         if (!stored)
             return {};
         current = *stored;
@@ -283,15 +284,15 @@ void TDataTypeInfo::CreateDisplayString(const TDBFieldInfo* field, const std::st
     }
 }
 
-int TDataTypeInfo::Compare(const TDBFieldInfo* field, const std::string& left, const std::string& right,
+int TDataTypeInfo::Compare(const TDBFieldInfo* field, std::string_view left, std::string_view right,
                            bool normalizeFirst, bool localeOrder, bool asGiven, long double* leftNumber,
                            TDBManager* db)
 {
-    std::string a = left;
-    std::string b = right;
+    std::string a(left);
+    std::string b(right);
     if (normalizeFirst && field) {
-        std::string inLeft = left;
-        std::string inRight = right;
+        std::string inLeft(left);
+        std::string inRight(right);
         field->typeInfo.Normalize(inLeft, a, false, nullptr);
         field->typeInfo.Normalize(inRight, b, false, nullptr);
     }

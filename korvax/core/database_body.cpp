@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <unordered_map>
@@ -85,11 +86,12 @@ zlv::SYSTEMTIME ReadTime(TBaseFile& stream)
 }
 
 // A count in front of stored items: never negative, and every counted item
-// needs at least `minimum` of the bytes that remain.
-int32_t ReadCount(TBaseFile& stream, int64_t minimum)
+// needs at least `minimum` of the bytes the body has left. The items are
+// allocated one by one as they are read.
+int32_t ReadCount(TBodyReadStream& stream, int64_t minimum)
 {
     const int32_t count = ReadInt32(stream);
-    if (count < 0 || int64_t(count) * minimum > stream.Remaining())
+    if (count < 0 || int64_t(count) * minimum > stream.StatedRemaining())
         stream.FailRead();
     return count;
 }
@@ -123,9 +125,9 @@ void WriteRecordData(TDBRecordData& data, TBaseFile& stream)
     WriteByte(data.changed ? 1 : 0, stream);
     WriteString(data.identifier, stream);
     WriteString(data.title, stream);
-    WriteInt32(int32_t(data.values.size()), stream);
-    for (const std::string& value : data.values)
-        WriteString(value, stream);
+    WriteInt32(data.values.Size(), stream);
+    for (int32_t i = 0; i < data.values.Size(); ++i)
+        WriteString(*data.values.Get(i), stream);
     const int64_t end = stream.Position();
     data.storedSize = int32_t(end - sizeAt);
     data.storedFormVersion = kRecordDataFormVersion;
@@ -134,9 +136,44 @@ void WriteRecordData(TDBRecordData& data, TBaseFile& stream)
     stream.Seek(end);
 }
 
+// Room reused by every record of a body while its values are read.
+struct ValueScratch {
+    std::vector<uint32_t> ends;
+    std::string bytes;
+};
+
+// The stored values of a record straight into its value list. A value is
+// read up to its first zero byte, as every stored text; a long one piece by
+// piece, so that a stated length costs only the bytes really there.
+void ReadValues(TValueList& values, TBodyReadStream& stream, ValueScratch& scratch)
+{
+    constexpr int32_t kPiece = 1 << 16;
+    const int32_t count = ReadCount(stream, 4);
+    scratch.ends.clear();
+    scratch.bytes.clear();
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t length = ReadInt32(stream);
+        if (length < 0 || length > stream.StatedRemaining())
+            stream.FailRead();
+        const size_t at = scratch.bytes.size();
+        for (int32_t left = length; left > 0;) {
+            const int32_t piece = std::min(left, kPiece);
+            const size_t end = scratch.bytes.size();
+            scratch.bytes.resize(end + size_t(piece));
+            stream.Read(scratch.bytes.data() + end, piece);
+            left -= piece;
+        }
+        const char* zero = static_cast<const char*>(std::memchr(scratch.bytes.data() + at, 0, size_t(length)));
+        if (zero)
+            scratch.bytes.resize(size_t(zero - scratch.bytes.data()));
+        scratch.ends.push_back(uint32_t(scratch.bytes.size()));
+    }
+    values.Assign(scratch.ends, scratch.bytes);
+}
+
 // The record data behind a magic that was read already; the older form has
 // no version byte and no identifier.
-std::unique_ptr<TDBRecordData> ReadRecordData(int32_t magic, TBaseFile& stream)
+std::unique_ptr<TDBRecordData> ReadRecordData(int32_t magic, TBodyReadStream& stream, ValueScratch& scratch)
 {
     auto data = std::make_unique<TDBRecordData>();
     const bool current = magic == kRecordDataMagic;
@@ -156,10 +193,7 @@ std::unique_ptr<TDBRecordData> ReadRecordData(int32_t magic, TBaseFile& stream)
     else
         data->identifier = NewGuidText();
     ReadString(data->title, stream);
-    const int32_t count = ReadCount(stream, 4);
-    data->values.resize(size_t(count));
-    for (std::string& value : data->values)
-        ReadString(value, stream);
+    ReadValues(data->values, stream, scratch);
     return data;
 }
 
@@ -261,8 +295,13 @@ void TDBBody::Write(TDBManager& db, TBaseFile& stream)
 bool TDBBody::Read(TDBManager& db, std::string_view body, int16_t version)
 {
     TByteViewStream stream(body);
+    return Read(db, stream, version);
+}
+
+bool TDBBody::Read(TDBManager& db, TBodyReadStream& stream, int16_t version)
+{
     try {
-        if (!ReadBlocks(db, stream, body, version) || !ReadTables(db, stream))
+        if (!ReadBlocks(db, stream, version) || !ReadTables(db, stream))
             return false;
         if (ReadInt32(stream) != kFileMagic)
             return false;
@@ -272,7 +311,7 @@ bool TDBBody::Read(TDBManager& db, std::string_view body, int16_t version)
     return true;
 }
 
-bool TDBBody::ReadBlocks(TDBManager& db, TBaseFile& stream, std::string_view body, int16_t version)
+bool TDBBody::ReadBlocks(TDBManager& db, TBodyReadStream& stream, int16_t version)
 {
     if (version >= 2) {
         db.nextCategoryKey = ReadInt32(stream);
@@ -292,14 +331,14 @@ bool TDBBody::ReadBlocks(TDBManager& db, TBaseFile& stream, std::string_view bod
         return false;
 
     TDatabaseBlocks& blocks = db.blocks;
-    int64_t start = stream.Position();
     if (g_blockForms) {
         if (!g_blockForms->readListAndSort(db, stream))
             return false;
     } else {
+        stream.StartCopy();
         if (!SkipListAndSortBlock(stream))
             return false;
-        blocks.listAndSortBlock.assign(body.substr(size_t(start), size_t(stream.Position() - start)));
+        blocks.listAndSortBlock = stream.TakeCopy();
     }
 
     if (version >= 4)
@@ -318,15 +357,15 @@ bool TDBBody::ReadBlocks(TDBManager& db, TBaseFile& stream, std::string_view bod
             if (!g_blockForms->readFilters(db, stream))
                 return false;
         } else {
-            start = stream.Position();
+            stream.StartCopy();
             SkipFilterBlock(stream);
-            blocks.filterBlock.assign(body.substr(size_t(start), size_t(stream.Position() - start)));
+            blocks.filterBlock = stream.TakeCopy();
         }
     }
     return blocks.settings.Load(stream, version);
 }
 
-bool TDBBody::ReadTables(TDBManager& db, TBaseFile& stream)
+bool TDBBody::ReadTables(TDBManager& db, TBodyReadStream& stream)
 {
     // Each table is read whole and then inserted from its last entry to its
     // first: the hash map puts the newest entry first in its bucket, so the
@@ -353,11 +392,12 @@ bool TDBBody::ReadTables(TDBManager& db, TBaseFile& stream)
 
     count = ReadCount(stream, kMinimumRecordData);
     std::vector<std::unique_ptr<TDBRecordData>> records;
+    ValueScratch scratch;
     for (int32_t i = 0; i < count; ++i) {
         const int32_t magic = ReadInt32(stream);
         if (magic != kRecordDataMagic && magic != kFileMagic)
             return false;
-        records.push_back(ReadRecordData(magic, stream));
+        records.push_back(ReadRecordData(magic, stream, scratch));
     }
     for (auto it = records.rbegin(); it != records.rend(); ++it) {
         if (db.recordData_.Find((*it)->dataKey))

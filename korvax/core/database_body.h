@@ -37,6 +37,7 @@
 namespace korvax {
 
 class TBaseFile;
+class TBodyReadStream;
 class TDBManager;
 struct TDBCategoryData;
 
@@ -49,6 +50,7 @@ public:
     // for a missing magic, a refused block, a count, key or field position
     // that does not fit, or bytes that end early.
     static bool Read(TDBManager& db, std::string_view body, int16_t version);
+    static bool Read(TDBManager& db, TBodyReadStream& stream, int16_t version);
     // After a read that succeeded (and once the body's bytes are let go):
     // parents, counters, the entries in the views, the current entry.
     static void PlaceEntries(TDBManager& db);
@@ -58,8 +60,8 @@ public:
     static void TakeOver(TDBManager& db, TDBManager& fresh);
 
 private:
-    static bool ReadBlocks(TDBManager& db, TBaseFile& stream, std::string_view body, int16_t version);
-    static bool ReadTables(TDBManager& db, TBaseFile& stream);
+    static bool ReadBlocks(TDBManager& db, TBodyReadStream& stream, int16_t version);
+    static bool ReadTables(TDBManager& db, TBodyReadStream& stream);
     static bool RepairFieldPositions(TDBManager& db);
     static std::vector<TDBCategoryData*> PlacementOrder(TDBManager& db);
     static void FitSiblingPositions(TDBManager& db, const std::vector<TDBCategoryData*>& all);

@@ -1,9 +1,12 @@
 #include "korvax/core/database_file.h"
 
+#include <functional>
 #include <memory>
 
 #include "korvax/base/mem_file.h"
 #include "korvax/base/text_helpers.h"
+#include "korvax/core/bzip_body_stream.h"
+#include "korvax/core/bzip_buffer.h"
 #include "korvax/core/database_body.h"
 #include "korvax/core/db_manager.h"
 #include "korvax/core/db_pool.h"
@@ -65,6 +68,30 @@ std::string RememberedPassword(const std::string& fileName)
     return std::string();
 }
 
+namespace {
+
+// The body into fresh. A compressed body is unpacked as it is read; should
+// that fail while the bzip2 data was sound (a stored length beyond what the
+// stream had unpacked ahead), the body is read again, unpacked whole.
+bool ReadBody(std::unique_ptr<TDBManager>& fresh, const std::function<std::unique_ptr<TDBManager>()>& makeFresh,
+              std::string_view payload, const TDbdHeader& header)
+{
+    if (!header.compressed)
+        return TDBBody::Read(*fresh, payload, header.version);
+    {
+        TBzipBodyStream stream(payload, header.bodySize);
+        if (TDBBody::Read(*fresh, stream, header.version) && stream.Finish())
+            return true;
+        if (stream.Damaged())
+            return false;
+    }
+    fresh = makeFresh();
+    std::string body;
+    return DecompressBody(payload, header.bodySize, body) && TDBBody::Read(*fresh, body, header.version);
+}
+
+} // namespace
+
 bool WriteDatabaseImage(TDBManager& db, TMemFile& image)
 {
     try {
@@ -96,15 +123,29 @@ bool WriteDatabaseImage(TDBManager& db, TMemFile& image)
 
 DecodeResult ReadDatabaseImage(TDBManager& db, std::string image)
 {
-    auto fresh = std::make_unique<TDBManager>(db.sizeClass);
     // What an older header lacks stays as the database had it.
     TDbdHeader header;
     header.identifier = db.identifier;
     header.currentEntry = db.currentEntry;
     header.rootExpanded = db.rootExpanded ? 1 : 0;
-    fresh->nextCategoryKey = db.nextCategoryKey;
-    fresh->nextDataKey = db.nextDataKey;
-    fresh->nextEntryId = db.nextEntryId;
+    // The object the body is read into, as the header describes it.
+    const auto makeFresh = [&db, &header] {
+        auto made = std::make_unique<TDBManager>(db.sizeClass);
+        made->nextCategoryKey = db.nextCategoryKey;
+        made->nextDataKey = db.nextDataKey;
+        made->nextEntryId = db.nextEntryId;
+        made->fileVersion = header.version;
+        made->reserved = header.reserved;
+        made->compressed = header.compressed != 0;
+        made->encrypted = header.encrypted != 0;
+        made->bodySize = header.bodySize;
+        made->storedSize = header.storedSize;
+        made->identifier = header.identifier;
+        made->currentEntry = header.currentEntry;
+        made->rootExpanded = header.rootExpanded != 0;
+        return made;
+    };
+    std::unique_ptr<TDBManager> fresh;
 
     DatabasePasswords passwords(db);
     std::string storage;
@@ -112,20 +153,12 @@ DecodeResult ReadDatabaseImage(TDBManager& db, std::string image)
     std::string accepted;
     DecodeResult result = DecodeResult::Refused;
     try {
-        result = DecodeFileImage(image, header, &passwords, storage, body, accepted);
+        result = DecodeFileImage(image, header, &passwords, storage, body, accepted, true);
         if (result == DecodeResult::Ok) {
-            fresh->fileVersion = header.version;
-            fresh->reserved = header.reserved;
-            fresh->compressed = header.compressed != 0;
-            fresh->encrypted = header.encrypted != 0;
-            fresh->bodySize = header.bodySize;
-            fresh->storedSize = header.storedSize;
-            fresh->identifier = header.identifier;
-            fresh->currentEntry = header.currentEntry;
-            fresh->rootExpanded = header.rootExpanded != 0;
-            if (header.compressed || header.encrypted)
-                std::string().swap(image);   // the unpacked body is all that is needed now
-            if (!TDBBody::Read(*fresh, body, header.version))
+            if (header.encrypted)
+                std::string().swap(image);   // the decrypted payload is all that is needed now
+            fresh = makeFresh();
+            if (!ReadBody(fresh, makeFresh, body, header))
                 result = DecodeResult::Refused;
             body = std::string_view();
             std::string().swap(storage);

@@ -180,7 +180,8 @@ bool FinishFileImage(TMemFile& image, int64_t bodyStart, TDbdHeader& header, boo
 }
 
 DecodeResult DecodeFileImage(std::string_view image, TDbdHeader& header, TPasswordSource* passwords,
-                             std::string& storage, std::string_view& body, std::string& accepted)
+                             std::string& storage, std::string_view& body, std::string& accepted,
+                             bool leavePacked)
 {
     TByteViewStream stream(image);
     try {
@@ -230,6 +231,14 @@ DecodeResult DecodeFileImage(std::string_view image, TDbdHeader& header, TPasswo
         }
         accepted = std::move(password);
         data = std::string_view(reinterpret_cast<const char*>(clear.bytes), size_t(clearLength));
+    }
+    if (header.compressed && leavePacked) {
+        if (header.encrypted) {
+            storage.assign(data);
+            data = storage;
+        }
+        body = data;
+        return DecodeResult::Ok;
     }
     if (header.compressed) {
         if (!DecompressBody(data, header.bodySize, storage))

@@ -87,9 +87,12 @@ enum class DecodeResult { Ok, Refused, Cancelled };
 // Reads the header and unpacks the payload of a whole file. On Ok the body
 // is a view into the image (plain) or into storage; accepted holds the
 // password that opened an encrypted file. Every size and length is checked
-// against the image before anything is allocated.
+// against the image before anything is allocated. With leavePacked a
+// compressed body stays a bzip2 stream (decrypted first where framed), for
+// the caller to unpack as it reads.
 DecodeResult DecodeFileImage(std::string_view image, TDbdHeader& header, TPasswordSource* passwords,
-                             std::string& storage, std::string_view& body, std::string& accepted);
+                             std::string& storage, std::string_view& body, std::string& accepted,
+                             bool leavePacked = false);
 
 // Clears a text that held a password before it is dropped.
 void WipeText(std::string& text);

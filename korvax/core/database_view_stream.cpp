@@ -1,5 +1,6 @@
 #include "korvax/core/database_view_stream.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "korvax/base/exceptions.h"
@@ -32,6 +33,12 @@ int64_t TByteViewStream::Write(const void*, int64_t)
 void TByteViewStream::FailRead()
 {
     KORVAX_THROW(TMemFileReadWriteException);
+}
+
+std::string TByteViewStream::TakeCopy()
+{
+    const int64_t start = std::min(copyStart_, position_);
+    return std::string(bytes_.substr(static_cast<size_t>(start), static_cast<size_t>(position_ - start)));
 }
 
 } // namespace korvax

@@ -1,14 +1,28 @@
 #pragma once
-// A read-only stream over bytes held elsewhere (the file read into memory, or
-// the decompressed body), so a body is parsed without another copy of it.
+// The streams a body is read from: bytes held elsewhere (the file read into
+// memory, or a body unpacked whole), so a body is parsed without another
+// copy of it, or a bzip2 stream unpacked piece by piece (bzip_body_stream.h).
 
+#include <string>
 #include <string_view>
 
 #include "korvax/base/base_file.h"
 
 namespace korvax {
 
-class TByteViewStream : public TBaseFile {
+class TBodyReadStream : public TBaseFile {
+public:
+    // What the body's stated size leaves behind the position. Counts of
+    // stored items are checked against it where the items are allocated
+    // only as they are read; Remaining() counts only bytes known to be there.
+    virtual int64_t StatedRemaining() { return Remaining(); }
+    // Keeps the bytes read from here on, up to TakeCopy (a block that is
+    // written back as it was read).
+    virtual void StartCopy() = 0;
+    virtual std::string TakeCopy() = 0;
+};
+
+class TByteViewStream : public TBodyReadStream {
 public:
     explicit TByteViewStream(std::string_view bytes) : bytes_(bytes) {}
 
@@ -28,10 +42,13 @@ public:
     bool Unlock(int64_t, int64_t) override { return true; }
     int64_t Remaining() override { return Length() - position_; }
     [[noreturn]] void FailRead() override;
+    void StartCopy() override { copyStart_ = position_; }
+    std::string TakeCopy() override;
 
 private:
     std::string_view bytes_;
     int64_t position_ = 0;
+    int64_t copyStart_ = 0;
 };
 
 } // namespace korvax

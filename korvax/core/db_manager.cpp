@@ -135,9 +135,9 @@ bool TDBManager::RemoveField(int16_t index)
     fields_.erase(fields_.begin() + index);
     for (TDBRecordData* data : recordData_.All()) {
         if (fields_.empty())
-            data->values.clear();
-        else if (position >= 0 && position < static_cast<int32_t>(data->values.size()))
-            data->values.erase(data->values.begin() + position);
+            data->values.Clear();
+        else
+            data->values.Erase(position);
     }
     for (auto& field : fields_)
         if (field->valuePosition >= position)
@@ -235,15 +235,15 @@ std::string TDBManager::NextInitialValue(TDBFieldInfo& field)
 
 int32_t TDBManager::AppendFieldValue(TDBRecordData& data, TDBFieldInfo& field)
 {
-    data.values.push_back(NextInitialValue(field));
-    return static_cast<int32_t>(data.values.size());
+    data.values.Append(NextInitialValue(field));
+    return data.values.Size();
 }
 
 void TDBManager::FitValues(std::unique_ptr<TDBRecordData> data)
 {
-    if (static_cast<int32_t>(data->values.size()) > FieldCount())
-        data->values.resize(static_cast<size_t>(FieldCount()));
-    for (int32_t i = static_cast<int32_t>(data->values.size()); i < FieldCount(); ++i)
+    if (data->values.Size() > FieldCount())
+        data->values.Resize(FieldCount());
+    for (int32_t i = data->values.Size(); i < FieldCount(); ++i)
         AppendFieldValue(*data, *fields_[static_cast<size_t>(i)]);
     const int32_t key = data->dataKey;
     recordData_.Insert(key, std::move(data));
@@ -252,7 +252,7 @@ void TDBManager::FitValues(std::unique_ptr<TDBRecordData> data)
 TDBRecordData* TDBManager::NewRecordData(const std::string& title)
 {
     auto data = std::make_unique<TDBRecordData>();
-    data->values.assign(static_cast<size_t>(FieldCount()), std::string());
+    data->values.Resize(FieldCount());
     data->dataKey = nextDataKey++;
     data->title = title;
     data->creationTime = data->changeTime = LocalNow();
@@ -329,24 +329,24 @@ int32_t TDBManager::GetOwnerCategory(int32_t id, int32_t* isCategory)
 
 // --- Values -------------------------------------------------------------------
 
-const std::string* TDBManager::GetValue(int32_t id, const TDBFieldInfo& field) const
+std::optional<std::string_view> TDBManager::GetValue(int32_t id, const TDBFieldInfo& field) const
 {
     const TDBCategoryData* entry = id >= 0 ? GetEntry(id) : nullptr;
     if (!entry)
-        return nullptr;
+        return std::nullopt;
     const TDBRecordData* data = GetRecordData(entry->dataKey);
-    return data ? data->Value(field.valuePosition) : nullptr;
+    return data ? data->Value(field.valuePosition) : std::nullopt;
 }
 
 const char* TDBManager::GetDisplayValue(int32_t id, const TDBFieldInfo* field, bool strict,
                                         std::string& out, bool yesNoAsText, bool convertFirst)
 {
-    const std::string* value = field ? GetValue(id, *field) : nullptr;
+    const std::optional<std::string_view> value = field ? GetValue(id, *field) : std::nullopt;
     if (!value) {
         out.clear();
         return strict ? nullptr : out.c_str();
     }
-    TDataTypeInfo::CreateDisplayString(field, *value, out, yesNoAsText, convertFirst, this);
+    TDataTypeInfo::CreateDisplayString(field, std::string(*value), out, yesNoAsText, convertFirst, this);
     return out.c_str();
 }
 
@@ -381,10 +381,10 @@ int32_t TDBManager::FindByValue(int32_t fieldIndex, const char* text, bool store
         const TDBCategoryData* entry = GetEntry(id);
         if (!entry || id == skipId || entry->temporary || (entry->isCategory && !includeCategories))
             continue;
-        const std::string* value = GetValue(id, *field);
+        const std::optional<std::string_view> value = GetValue(id, *field);
         if (!value)
             continue;
-        std::string compared = *value;
+        std::string compared(*value);
         if (storedForm) {
             std::string input = compared;
             field->typeInfo.Normalize(input, compared, false, nullptr);

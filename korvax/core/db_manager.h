@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "korvax/core/database_blocks.h"
@@ -132,8 +134,9 @@ public:
     int32_t TableBucketCount() const { return entries_.BucketCount(); }
 
     // --- Values -------------------------------------------------------------
-    // The stored value of a field in an entry; nullptr when missing.
-    const std::string* GetValue(int32_t id, const TDBFieldInfo& field) const;
+    // The stored value of a field in an entry; nothing when missing. Valid
+    // until the entry's values change.
+    std::optional<std::string_view> GetValue(int32_t id, const TDBFieldInfo& field) const;
     // The display form into out; nullptr (strict) or "" when nothing to show.
     const char* GetDisplayValue(int32_t id, const TDBFieldInfo* field, bool strict, std::string& out,
                                 bool yesNoAsText, bool convertFirst);

@@ -4,9 +4,11 @@
 // and the record data (title, one stored value per field, time stamps).
 
 #include <cstdint>
+#include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
+#include "korvax/core/value_list.h"
 #include "platform/win_time.h"
 
 namespace korvax {
@@ -58,7 +60,7 @@ constexpr uint8_t kRecordDataFormVersion = 2;
 
 struct TDBRecordData {
     uint32_t tag = kEntryTag;
-    std::vector<std::string> values;   // one per field, at the field's value position
+    TValueList values;   // one per field, at the field's value position
     int32_t dataKey = -1;
     std::string title;
     zlv::SYSTEMTIME changeTime;
@@ -73,8 +75,8 @@ struct TDBRecordData {
 
     // False for a position outside the list or a NULL text.
     bool SetValue(int32_t position, const char* text);
-    // The value at a position, or nullptr outside the list.
-    const std::string* Value(int32_t position) const;
+    // The value at a position, or nothing outside the list.
+    std::optional<std::string_view> Value(int32_t position) const { return values.Get(position); }
 };
 
 } // namespace korvax

@@ -131,7 +131,7 @@ KORVAX_API int32_t KORVAX_ExistsReferenceEntry(KORVAX_DB handle, KORVAX_DB other
         }
         if (field->Type() != kTypeLink)
             return 0;
-        const std::string* value = db.GetValue(id, *field);
+        const std::optional<std::string_view> value = db.GetValue(id, *field);
         if (!value) {
             SetLastError(kErrorCursor);
             return 0;

@@ -123,8 +123,8 @@ KORVAX_API int32_t KORVAX_DuplicateRecord(KORVAX_DB handle, int32_t source, int3
                 const TDBFieldInfo& field = *db.Field(i);
                 if (field.typeInfo.counting || field.typeInfo.readOnly)
                     continue;
-                if (const std::string* value = from->Value(field.valuePosition))
-                    data->SetValue(field.valuePosition, value->c_str());
+                if (const std::optional<std::string_view> value = from->Value(field.valuePosition))
+                    data->values.Set(field.valuePosition, *value);
             }
         }
         if (!db.SqlInsertRecord(nullptr, *entry)) {

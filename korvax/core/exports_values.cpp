@@ -124,15 +124,15 @@ KORVAX_API const char* KORVAX_GetData(KORVAX_DB handle, int32_t fieldIndex, int3
             SetLastError(kErrorFieldIndex);
             return nullptr;
         }
-        const std::string* value = db.GetValue(id, *field);
+        const std::optional<std::string_view> value = db.GetValue(id, *field);
         if (!value) {
             SetLastError(kErrorCursor);
             return nullptr;
         }
         if (raw)
-            return value->c_str();
+            return value->data();   // a stored value is followed by a zero byte
         std::string shown;
-        TDataTypeInfo::CreateDisplayString(field, *value, shown, yesNoAsText != 0, false, &db);
+        TDataTypeInfo::CreateDisplayString(field, std::string(*value), shown, yesNoAsText != 0, false, &db);
         return StoreResult(display, shown);
     });
 }

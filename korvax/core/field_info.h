@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "korvax/korvax.h"
 
@@ -75,8 +76,8 @@ public:
                                     TDBManager* db);
 
     // <0, 0, >0; the numeric sort form of the left value goes to leftNumber.
-    static int Compare(const class TDBFieldInfo* field, const std::string& left,
-                       const std::string& right, bool normalizeFirst, bool localeOrder,
+    static int Compare(const class TDBFieldInfo* field, std::string_view left,
+                       std::string_view right, bool normalizeFirst, bool localeOrder,
                        bool asGiven, long double* leftNumber, TDBManager* db);
 
     // 0 text-like, 1 number, 2 yes/no, date or time (the default alignment).

@@ -104,11 +104,12 @@ TDBManager* FindLinkedDatabase(TDBManager& db, TDBFieldInfo& field)
 
 } // namespace
 
-int32_t LeadingEntryId(const std::string& value)
+int32_t LeadingEntryId(std::string_view value)
 {
     // An empty or non-numeric value links to nothing; read as 0 it would
     // name the linked database's entry 0.
-    const char* text = value.c_str();
+    const std::string terminated(value);
+    const char* text = terminated.c_str();
     char* end = nullptr;
     const long id = std::strtol(text, &end, 10);
     if (end == text || id < INT32_MIN || id > INT32_MAX)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvax {
@@ -45,7 +46,7 @@ TDBRecursChecker* SingleIntactChain(TDBManager& db, int32_t fieldIndex, TDBChain
 
 // The entry id a link value names: its leading decimal number; -1 when the
 // value holds none (an unset link).
-int32_t LeadingEntryId(const std::string& value);
+int32_t LeadingEntryId(std::string_view value);
 
 // Opens the database a link names when it is not in the pool yet. It gets
 // the name as stored (after the local lookup), the linking database, and

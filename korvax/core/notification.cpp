@@ -117,7 +117,8 @@ int32_t TDBManager::Notify(int32_t kind, int32_t id, int32_t value1, int32_t val
             TDBManager& from = *chain->databases[j - 1];
             TDBManager& to = *chain->databases[j];
             const TDBFieldInfo* linkField = from.Field(chain->fieldIndexes[j - 1]);
-            const std::string* value = linkField ? from.GetValue(from.currentEntry, *linkField) : nullptr;
+            const std::optional<std::string_view> value =
+                linkField ? from.GetValue(from.currentEntry, *linkField) : std::nullopt;
             if (!value)
                 break;
             const int32_t linkedId = LeadingEntryId(*value);

@@ -314,7 +314,8 @@ const char* dbDisplayText(std::string& result, void* user, Args a)
     if (a[0].empty())
         return nullptr;
     const int32_t field = runtime.database().findField(QX_MakeIdentifier(a[0]));
-    const std::string* stored = field < 0 ? nullptr : runtime.database().getValue(runtime.currentEntry(), field);
+    const std::optional<std::string_view> stored =
+        field < 0 ? std::nullopt : runtime.database().getValue(runtime.currentEntry(), field);
     if (!stored)
         return nullptr;
     result = runtime.database().displayText(field, *stored);

@@ -30,19 +30,19 @@ int TDBManagerQueryDatabase::fieldType(int32_t field) const
 
 int32_t TDBManagerQueryDatabase::currentEntryId() const { return db_.currentEntry; }
 
-const std::string* TDBManagerQueryDatabase::getValue(int32_t entry, int32_t field) const
+std::optional<std::string_view> TDBManagerQueryDatabase::getValue(int32_t entry, int32_t field) const
 {
     const TDBFieldInfo* info = db_.Field(field);
-    return info ? db_.GetValue(entry, *info) : nullptr;
+    return info ? db_.GetValue(entry, *info) : std::nullopt;
 }
 
-bool TDBManagerQueryDatabase::entryValues(int32_t entry, std::span<const std::string>& values) const
+bool TDBManagerQueryDatabase::entryValues(int32_t entry, const TValueList*& values) const
 {
     // The same lookups as GetValue, once for all fields of the entry.
-    values = {};
+    values = nullptr;
     const TDBCategoryData* found = entry >= 0 ? db_.GetEntry(entry) : nullptr;
     if (const TDBRecordData* data = found ? db_.GetRecordData(found->dataKey) : nullptr)
-        values = data->values;
+        values = &data->values;
     return true;
 }
 

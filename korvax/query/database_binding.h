@@ -18,8 +18,8 @@ public:
     int32_t findField(std::string_view name) const override;
     int fieldType(int32_t field) const override;
     int32_t currentEntryId() const override;
-    const std::string* getValue(int32_t entry, int32_t field) const override;
-    bool entryValues(int32_t entry, std::span<const std::string>& values) const override;
+    std::optional<std::string_view> getValue(int32_t entry, int32_t field) const override;
+    bool entryValues(int32_t entry, const TValueList*& values) const override;
     int32_t valueSlot(int32_t field) const override;
     bool entryName(int32_t entry, std::string& name) const override;
     bool setData(int32_t entry, int32_t field, std::string_view text) override;

@@ -146,13 +146,13 @@ int32_t QX_FilterProgram::add(const QX_Expression& node, const QX_Database& data
 
 const char* QX_FilterProgram::evaluate(const QX_Database& database, int32_t entry, bool& truth)
 {
-    std::span<const std::string> values;
+    const TValueList* values = nullptr;
     const bool haveValues = database.entryValues(entry, values);
     return evaluate(database, entry, haveValues, values, truth);
 }
 
 const char* QX_FilterProgram::evaluate(const QX_Database& database, int32_t entry, bool haveValues,
-                                       std::span<const std::string> values, bool& truth)
+                                       const TValueList* values, bool& truth)
 {
     database_ = &database;
     entry_ = entry;
@@ -162,18 +162,19 @@ const char* QX_FilterProgram::evaluate(const QX_Database& database, int32_t entr
     return truthOf(root_, truth);
 }
 
-void QX_FilterProgram::prefetch(std::span<const std::string> values) const
+void QX_FilterProgram::prefetch(const TValueList* values) const
 {
-    for (int32_t slot : slots_)
-        if (static_cast<size_t>(slot) < values.size())
-            __builtin_prefetch(&values[static_cast<size_t>(slot)]);
+    if (values)
+        __builtin_prefetch(values->Block());
 }
 
-void QX_FilterProgram::prefetchTexts(std::span<const std::string> values) const
+void QX_FilterProgram::prefetchTexts(const TValueList* values) const
 {
+    if (!values)
+        return;
     for (int32_t slot : slots_)
-        if (static_cast<size_t>(slot) < values.size())
-            __builtin_prefetch(values[static_cast<size_t>(slot)].data());
+        if (const std::optional<std::string_view> value = values->Get(slot))
+            __builtin_prefetch(value->data());
 }
 
 const char* QX_FilterProgram::truthOf(int32_t index, bool& truth)
@@ -291,12 +292,10 @@ const char* QX_FilterProgram::scalarOf(int32_t index, Scalar& out)
 std::string_view QX_FilterProgram::storedValue(const Node& node) const
 {
     if (haveValues_) {
-        if (node.slot >= 0 && static_cast<size_t>(node.slot) < values_.size())
-            return values_[static_cast<size_t>(node.slot)];
-        return {};
+        const std::optional<std::string_view> value = values_ ? values_->Get(node.slot) : std::nullopt;
+        return value.value_or(std::string_view());
     }
-    const std::string* found = database_->getValue(entry_, node.field);
-    return found ? std::string_view(*found) : std::string_view();
+    return database_->getValue(entry_, node.field).value_or(std::string_view());
 }
 
 // Nothing the program runs can change the entry, so a date field's key holds

@@ -28,11 +28,11 @@ public:
     // The same with the entry's stored values looked up already (haveValues
     // as entryValues answered).
     const char* evaluate(const QX_Database& database, int32_t entry, bool haveValues,
-                         std::span<const std::string> values, bool& truth);
+                         const TValueList* values, bool& truth);
     // Start loading the values the program reads, ahead of evaluate: first
-    // the value objects, then (once those are in) texts kept outside them.
-    void prefetch(std::span<const std::string> values) const;
-    void prefetchTexts(std::span<const std::string> values) const;
+    // the entry's value block, then (once that is in) the texts it holds.
+    void prefetch(const TValueList* values) const;
+    void prefetchTexts(const TValueList* values) const;
 
     // What the program was compiled from: another tree, or another number of
     // fields, and the program no longer applies.
@@ -83,7 +83,7 @@ private:
     const QX_Database* database_ = nullptr;
     int32_t entry_ = -1;
     bool haveValues_ = false;
-    std::span<const std::string> values_;
+    const TValueList* values_ = nullptr;
 };
 
 } // namespace korvax::query

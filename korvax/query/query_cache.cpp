@@ -98,9 +98,8 @@ const char* QX_QueryCache::ReadField(std::string& text, int32_t fieldIndex)
         text = lastRead_.text;
         return nullptr;
     }
-    static const std::string kEmpty;
-    const std::string* found = database_.getValue(currentEntry_, fieldIndex);
-    const std::string& stored = found ? *found : kEmpty;
+    const std::optional<std::string_view> found = database_.getValue(currentEntry_, fieldIndex);
+    const std::string_view stored = found.value_or(std::string_view());
     switch (database_.fieldType(fieldIndex)) {
     case kFieldDateTime:
     case kFieldDate:
@@ -172,7 +171,7 @@ void QX_QueryCache::SelectEntries(const std::vector<int32_t>& candidates, std::v
     // Nothing a compiled filter runs changes the database, so values looked
     // up for a batch stay valid while it is tested.
     constexpr size_t kBatch = 64;
-    std::span<const std::string> values[kBatch];
+    const TValueList* values[kBatch];
     bool haveValues[kBatch];
     for (size_t start = 0; start < candidates.size(); start += kBatch) {
         const size_t count = std::min(kBatch, candidates.size() - start);

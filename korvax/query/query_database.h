@@ -3,10 +3,13 @@
 // object is bound through an adapter; tests use a small table in memory.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "korvax/core/value_list.h"
 
 namespace korvax::query {
 
@@ -31,13 +34,13 @@ public:
     virtual int32_t currentEntryId() const = 0;
     // The stored value of a field of an entry, or null when there is none;
     // valid until the database changes.
-    virtual const std::string* getValue(int32_t entry, int32_t field) const = 0;
+    virtual std::optional<std::string_view> getValue(int32_t entry, int32_t field) const = 0;
     // Filters read several fields of each entry: these give all stored values
-    // of an entry with one lookup (empty when it has none), a field's value
-    // sitting at its valueSlot (outside the span: no value). False when the
+    // of an entry with one lookup (null when it has none), a field's value
+    // sitting at its valueSlot (outside the list: no value). False when the
     // database offers no such access; getValue is then used. Valid until the
     // database changes.
-    virtual bool entryValues(int32_t, std::span<const std::string>&) const { return false; }
+    virtual bool entryValues(int32_t, const TValueList*&) const { return false; }
     virtual int32_t valueSlot(int32_t) const { return -1; }
     // The entry's text or name; false when there is no such entry.
     virtual bool entryName(int32_t entry, std::string& name) const = 0;

@@ -125,10 +125,10 @@ KORVAX_API int32_t KORVAX_GetCrossData(KORVAX_DB handle, int32_t fieldIndex, int
             std::string shown;
             for (size_t i = 0; i < n; ++i) {
                 idArray[i] = chosen[i];
-                const std::string* value = target->GetValue(chosen[i], *targetField);
+                const std::optional<std::string_view> value = target->GetValue(chosen[i], *targetField);
                 shown.clear();
                 if (value)
-                    TDataTypeInfo::CreateDisplayString(targetField, *value, shown, true, false, target);
+                    TDataTypeInfo::CreateDisplayString(targetField, std::string(*value), shown, true, false, target);
                 textArray[i] = CopyText(shown);
             }
         } catch (...) {

@@ -85,8 +85,8 @@ KORVAX_API int32_t KORVAX_Compare(KORVAX_DB handle, int32_t firstId, int32_t sec
             SetLastError(kErrorFieldIndex);
             return 0;
         }
-        const std::string* first = db.GetValue(firstId, *field);
-        const std::string* second = db.GetValue(secondId, *field);
+        const std::optional<std::string_view> first = db.GetValue(firstId, *field);
+        const std::optional<std::string_view> second = db.GetValue(secondId, *field);
         if (!first || !second) {
             SetLastError(kErrorTargetData);
             return 0;

@@ -86,7 +86,7 @@ KORVAX_API int32_t KORVAX_AutoFilter(KORVAX_DB handle, int32_t fieldIndex, const
         // Sorted, distinct without regard to case, the first spelling kept.
         TCookieStringList values(true, false, false, true, false);
         for (int32_t id : ids)
-            if (const std::string* value = db.GetValue(id, *field))
+            if (const std::optional<std::string_view> value = db.GetValue(id, *field))
                 values.Add(TrimBlanks(*value));
         list.filters.push_back(std::make_unique<TDBFilterPartsItem>());
         list.filters.back()->name = allName ? allName : "";

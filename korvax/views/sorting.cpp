@@ -195,12 +195,12 @@ private:
                 holey_ = true;
             if (key.kind != KeyKind::Number && key.kind != KeyKind::Text)
                 continue;
-            const std::string* value = db_.GetValue(id, *key.field);
+            const std::optional<std::string_view> value = db_.GetValue(id, *key.field);
             if (key.kind == KeyKind::Text) {
                 KeyTexts& texts = texts_[i];
                 if (value && key.field->Type() == kTypeLink) {
                     std::string shown;
-                    TDataTypeInfo::CreateDisplayString(key.field, *value, shown, true, false, &db_);
+                    TDataTypeInfo::CreateDisplayString(key.field, std::string(*value), shown, true, false, &db_);
                     texts.buffer += shown;
                 } else if (value) {
                     texts.buffer += *value;
@@ -262,8 +262,8 @@ private:
             return true;
         }
         case KeyKind::Host: {
-            const std::string* left = db_.GetValue(a.id, *key.field);
-            const std::string* right = db_.GetValue(b.id, *key.field);
+            const std::optional<std::string_view> left = db_.GetValue(a.id, *key.field);
+            const std::optional<std::string_view> right = db_.GetValue(b.id, *key.field);
             if (!left || !right)
                 return false;
             r = TDataTypeInfo::Compare(key.field, *left, *right, false, key.key->stringSort != 0, true, nullptr,

@@ -220,12 +220,12 @@ TEST_F(FieldsTest, RemovingAFieldClosesTheGapInEveryValueList)
     EXPECT_EQ(m.Field(1)->valuePosition, 1);
     EXPECT_EQ(raw(0, id), "b");
     EXPECT_EQ(raw(1, id), "c");
-    EXPECT_EQ(m.GetRecordData(m.GetEntry(id)->dataKey)->values.size(), 2u);
+    EXPECT_EQ(m.GetRecordData(m.GetEntry(id)->dataKey)->values.Size(), 2);
     EXPECT_FALSE(m.RemoveField(2));
     EXPECT_FALSE(m.RemoveField(-1));
     ASSERT_TRUE(m.RemoveField(1));
     ASSERT_TRUE(m.RemoveField(0));
-    EXPECT_TRUE(m.GetRecordData(m.GetEntry(id)->dataKey)->values.empty());
+    EXPECT_TRUE(m.GetRecordData(m.GetEntry(id)->dataKey)->values.Empty());
 }
 
 TEST_F(FieldsTest, SameDataFieldsComparesNamesTypesAndOptionallyOrder)

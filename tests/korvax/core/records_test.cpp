@@ -103,7 +103,7 @@ TEST_F(RecordsTest, DuplicateCopiesValuesButNotCountersOrReadOnlyFields)
 
     const int32_t source = addRecord(-2, "Quelle");
     KORVAX_SetData(db, 0, "Inhalt", source, 0, nullptr, nullptr);
-    manager().GetRecordData(manager().GetEntry(source)->dataKey)->values[2] = "geaendert";
+    manager().GetRecordData(manager().GetEntry(source)->dataKey)->values.Set(2, "geaendert");
     KORVAX_SetSpecialData(db, 0, 5, source);
 
     const int32_t copy = KORVAX_DuplicateRecord(db, source, -2, "Kopie");

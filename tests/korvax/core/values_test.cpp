@@ -201,7 +201,7 @@ TEST_F(ValuesTest, HasDataMemberFindsTheFirstEntryInTreeOrder)
     const int32_t category = KORVAX_AddCategory(db, -2, "K");
     const int32_t b = addRecord(category);
     const int32_t temp = KORVAX_AddRecord(db, -2, nullptr, 1, nullptr, -1, 0, nullptr);
-    manager().GetRecordData(manager().GetEntry(temp)->dataKey)->values[0] = "5.00";
+    manager().GetRecordData(manager().GetEntry(temp)->dataKey)->values.Set(0, "5.00");
     set(amount, "5", b);
     set(amount, "5", category);
 

@@ -45,13 +45,13 @@ public:
     int fieldType(int32_t field) const override { return fields.at(static_cast<size_t>(field)).type; }
     int32_t currentEntryId() const override { return current; }
 
-    const std::string* getValue(int32_t entry, int32_t field) const override
+    std::optional<std::string_view> getValue(int32_t entry, int32_t field) const override
     {
         auto e = entries.find(entry);
         if (e == entries.end())
-            return nullptr;
+            return std::nullopt;
         auto v = e->second.values.find(field);
-        return v == e->second.values.end() ? nullptr : &v->second;
+        return v == e->second.values.end() ? std::nullopt : std::optional<std::string_view>(v->second);
     }
     bool entryName(int32_t entry, std::string& name) const override
     {

@@ -252,7 +252,7 @@ TEST_F(DataFieldPage, MovingChangesTheFieldOrderButNotTheRecordsValues)
     AddField("C");
     const int32_t id = AddRecord();
     for (int32_t i = 0; i < 3; ++i) KORVAX_SetData(handle, i, std::string(1, char('a' + i)).c_str(), id, 0, nullptr, nullptr);
-    const std::vector<std::string> valuesBefore = db->GetRecordData(db->GetEntry(id)->dataKey)->values;
+    const korvax::TValueList valuesBefore = db->GetRecordData(db->GetEntry(id)->dataKey)->values;
     auto page = Open(2);
     page->CmMoveUp();
     page->CmMoveUp();

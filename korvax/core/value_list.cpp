@@ -1,0 +1,149 @@
+#include "korvax/core/value_list.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace korvax {
+
+namespace {
+
+// A fresh block of count values; valueAt(i) gives value i. The views may
+// point into the block being replaced, which stays until this returns.
+template <class ValueAt>
+char* BuildBlock(uint32_t count, ValueAt valueAt)
+{
+    if (count == 0)
+        return nullptr;
+    uint64_t bytes = 0;
+    for (uint32_t i = 0; i < count; ++i)
+        bytes += valueAt(i).size() + 1;
+    // Offsets are 32 bits wide; a record never comes near that.
+    if (bytes > UINT32_MAX)
+        throw std::length_error("value list too long");
+    char* block = new char[sizeof(uint32_t) * (1 + size_t(count)) + size_t(bytes)];
+    std::memcpy(block, &count, sizeof count);
+    char* ends = block + sizeof(uint32_t);
+    char* out = ends + sizeof(uint32_t) * size_t(count);
+    uint32_t at = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const std::string_view value = valueAt(i);
+        if (!value.empty())
+            std::memcpy(out + at, value.data(), value.size());
+        at += uint32_t(value.size());
+        out[at++] = '\0';
+        std::memcpy(ends + sizeof(uint32_t) * i, &at, sizeof at);
+    }
+    return block;
+}
+
+} // namespace
+
+TValueList::TValueList(const TValueList& other)
+{
+    if (!other.block_)
+        return;
+    const size_t size = other.BlockSize();
+    block_ = new char[size];
+    std::memcpy(block_, other.block_, size);
+}
+
+TValueList& TValueList::operator=(const TValueList& other)
+{
+    if (this != &other) {
+        TValueList copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+TValueList& TValueList::operator=(TValueList&& other) noexcept
+{
+    if (this != &other) {
+        delete[] block_;
+        block_ = other.block_;
+        other.block_ = nullptr;
+    }
+    return *this;
+}
+
+TValueList::~TValueList() { delete[] block_; }
+
+size_t TValueList::BlockSize() const
+{
+    return block_ ? size_t(Values() - block_) + EndOf(Size() - 1) : 0;
+}
+
+void TValueList::Replace(char* block)
+{
+    delete[] block_;
+    block_ = block;
+}
+
+bool TValueList::Set(int32_t position, std::string_view text)
+{
+    const std::optional<std::string_view> old = Get(position);
+    if (!old)
+        return false;
+    if (old->size() == text.size()) {
+        // In place; memmove, as the text may be this very list's.
+        if (!text.empty())
+            std::memmove(const_cast<char*>(old->data()), text.data(), text.size());
+        return true;
+    }
+    Replace(BuildBlock(uint32_t(Size()), [&](uint32_t i) {
+        return i == uint32_t(position) ? text : *Get(int32_t(i));
+    }));
+    return true;
+}
+
+void TValueList::Append(std::string_view text)
+{
+    const uint32_t count = uint32_t(Size());
+    Replace(BuildBlock(count + 1, [&](uint32_t i) { return i == count ? text : *Get(int32_t(i)); }));
+}
+
+void TValueList::Resize(int32_t count)
+{
+    if (count == Size())
+        return;
+    Replace(BuildBlock(uint32_t(std::max(count, 0)), [&](uint32_t i) {
+        return Get(int32_t(i)).value_or(std::string_view());
+    }));
+}
+
+bool TValueList::Erase(int32_t position)
+{
+    if (position < 0 || position >= Size())
+        return false;
+    Replace(BuildBlock(uint32_t(Size() - 1), [&](uint32_t i) {
+        return *Get(int32_t(i < uint32_t(position) ? i : i + 1));
+    }));
+    return true;
+}
+
+void TValueList::Clear() { Replace(nullptr); }
+
+void TValueList::Assign(std::span<const uint32_t> ends, std::string_view bytes)
+{
+    uint32_t previous = 0;
+    for (uint32_t end : ends) {
+        if (end < previous)
+            throw std::invalid_argument("value ends out of order");
+        previous = end;
+    }
+    if (previous != bytes.size() || ends.size() > UINT32_MAX)
+        throw std::invalid_argument("value ends do not fit the bytes");
+    Replace(BuildBlock(uint32_t(ends.size()), [&](uint32_t i) {
+        const uint32_t begin = i == 0 ? 0 : ends[i - 1];
+        return bytes.substr(begin, ends[i] - begin);
+    }));
+}
+
+bool TValueList::operator==(const TValueList& other) const
+{
+    // Equal lists have equal blocks, byte for byte.
+    const size_t size = BlockSize();
+    return size == other.BlockSize() && (size == 0 || std::memcmp(block_, other.block_, size) == 0);
+}
+
+} // namespace korvax
