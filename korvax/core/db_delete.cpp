@@ -1,8 +1,5 @@
 // Deleting entries and emptying a database.
 
-#include <algorithm>
-#include <unordered_set>
-
 #include "korvax/core/db_manager.h"
 #include "korvax/core/identity_table.h"
 #include "korvax/core/notification.h"
@@ -58,29 +55,25 @@ bool TDBManager::DeleteEntry(int32_t id, void* messageWindow, bool& structureCha
             continue;
         node->removed = true;
         if (node->parent)
-            touched.push_back(node->parent);
+            touched.push_back(node);
     }
     return true;
 }
 
 void TDBManager::TakeOutRemoved(std::vector<TDBNode*>& touched)
 {
-    std::unordered_set<TDBNode*> done;
-    for (TDBNode* parent : touched) {
-        if (!done.insert(parent).second)
-            continue;
-        auto& slots = parent->children;
-        for (TDBNode* child : slots)
-            if (child && child->removed)
-                child->parent = nullptr;
-        slots.erase(std::remove_if(slots.begin(), slots.end(),
-                                   [](const TDBNode* child) { return child && child->removed; }),
-                    slots.end());
-        for (int32_t i = 0; i < parent->ChildCount(); ++i)
-            if (TDBNode* child = parent->children[static_cast<size_t>(i)])
-                parent->RelinkSiblings(child, i);
-    }
+    for (TDBNode* node : touched)
+        if (node->view)
+            node->view->TakeOutLater(*node);
     touched.clear();
+    for (auto& view : views_)
+        view->renumberPending = true;
+}
+
+void TDBManager::SettleViews()
+{
+    for (auto& view : views_)
+        view->Settle();
 }
 
 void TDBManager::Clear(bool keepStructure, bool sql)

@@ -204,10 +204,14 @@ public:
     void FreeRecordData(int32_t key, bool onlyIfUnreferenced);
     // Deletes one entry: SQL row first (false when that fails, nothing else
     // done), record data, category definition, header. Raises kind 4. Its
-    // nodes are marked removed and their parents noted in touched; they
-    // leave the lists in TakeOutRemoved, once for a whole batch.
+    // nodes are marked removed and noted in touched for TakeOutRemoved.
     bool DeleteEntry(int32_t id, void* messageWindow, bool& structureChanged, std::vector<TDBNode*>& touched);
+    // The touched nodes leave the sibling links at once; their slots, and
+    // the renumbering of every view, follow in SettleViews.
     void TakeOutRemoved(std::vector<TDBNode*>& touched);
+    // Brings every view up to date after deletes; every look at the
+    // database through the pool (FindDatabase) does this first.
+    void SettleViews();
     // Empties the database (keepStructure: the data fields stay).
     void Clear(bool keepStructure, bool sql);
     // Kind 3 carries the delete mode, which the host may change; false when

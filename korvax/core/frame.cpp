@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "korvax/core/db_manager.h"
 #include "korvax/core/db_pool.h"
 
 namespace korvax {
@@ -71,7 +72,11 @@ void ResetFrameState()
 TDBManager* FindDatabase(KORVAX_DB handle)
 {
     auto* db = reinterpret_cast<TDBManager*>(handle);
-    return TDBPoolManager::Instance().Find(db) ? db : nullptr;
+    if (!TDBPoolManager::Instance().Find(db))
+        return nullptr;
+    // Deletes leave their views to be brought up to date on the next look.
+    db->SettleViews();
+    return db;
 }
 
 const char* StoreResult(std::string& buffer, std::string_view text)

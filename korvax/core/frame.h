@@ -70,7 +70,8 @@ ProcessSettings& Settings();
 // Back to the start values (module start).
 void ResetFrameState();
 
-// A handle the pool knows, else nullptr (no dereference before the check).
+// A handle the pool knows, else nullptr (no dereference before the check);
+// the database's views are settled (TDBManager::SettleViews) first.
 TDBManager* FindDatabase(KORVAX_DB handle);
 
 // Runs the body of a framed export: the code is reset to 0; an exception

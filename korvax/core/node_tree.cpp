@@ -1,5 +1,6 @@
 #include "korvax/core/node_tree.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <unordered_map>
 
@@ -130,6 +131,21 @@ void TDBNode::TakeOutSlot(int32_t position)
         return;
     children.erase(children.begin() + position);
     RelinkSiblings(position < ChildCount() ? children[static_cast<size_t>(position)] : nullptr, position);
+}
+
+void TDBNode::RelinkChildren()
+{
+    TDBNode* before = nullptr;
+    for (TDBNode* child : children) {
+        if (!child)
+            continue;
+        child->previousSibling = before;
+        if (before)
+            before->nextSibling = child;
+        before = child;
+    }
+    if (before)
+        before->nextSibling = nullptr;
 }
 
 // --- Depths and running numbers -----------------------------------------------
@@ -284,6 +300,34 @@ TDBNode* TDBNode::PreviousNode(bool tree, bool wrap)
     return tree ? parent->LastShownDescendant() : parent->LastChild();
 }
 
+bool TDBNode::PreviousNodeMeetsTakenOut() const
+{
+    // The same path as PreviousNode(true, true), looking only at whether a
+    // child list it reads still holds taken-out nodes.
+    const TDBNode* from = nullptr;
+    if (previousSibling) {
+        if (!previousSibling->isCategory)
+            return false;
+        if (previousSibling->holdsTakenOut)
+            return true;
+        if (!previousSibling->HasChildren())
+            return false;
+        from = previousSibling;
+    } else if (!parent || parent->parent) {
+        return false;
+    } else {
+        from = parent;
+    }
+    for (const TDBNode* node = from; node->expanded;) {
+        if (node->holdsTakenOut)
+            return true;
+        if (!node->HasChildren())
+            return false;
+        node = node->LastChild();
+    }
+    return false;
+}
+
 bool TDBNode::HasDescendant(int32_t wanted) const
 {
     if (id == wanted)
@@ -343,8 +387,50 @@ void TDBNodeManagerItem::RenumberAll()
     root.UpdateDepth();
 }
 
+void TDBNodeManagerItem::TakeOutLater(TDBNode& node)
+{
+    TDBNode* parent = node.parent;
+    if (!parent)
+        return;
+    // Links are only rewritten where they still lead through this node.
+    TDBNode* before = node.previousSibling;
+    TDBNode* after = node.nextSibling;
+    if (before && before->nextSibling == &node)
+        before->nextSibling = after;
+    if (after && after->previousSibling == &node)
+        after->previousSibling = before;
+    if (!parent->holdsTakenOut) {
+        parent->holdsTakenOut = true;
+        parentsHoldingTakenOut.push_back(parent);
+    }
+}
+
+void TDBNodeManagerItem::Settle()
+{
+    for (TDBNode* parent : parentsHoldingTakenOut) {
+        auto& slots = parent->children;
+        for (TDBNode* child : slots)
+            if (child && child->removed)
+                child->parent = nullptr;
+        slots.erase(std::remove_if(slots.begin(), slots.end(),
+                                   [](const TDBNode* child) { return child && child->removed; }),
+                    slots.end());
+        parent->RelinkChildren();
+        parent->holdsTakenOut = false;
+    }
+    parentsHoldingTakenOut.clear();
+    if (renumberPending) {
+        renumberPending = false;
+        RenumberAll();
+    }
+}
+
 void TDBNodeManagerItem::ClearNodes()
 {
+    // The nodes that waited to leave their lists go with the rest.
+    parentsHoldingTakenOut.clear();
+    renumberPending = false;
+    root.holdsTakenOut = false;
     root.children.clear();
     searchTree.clear();
     nodes.clear();

@@ -47,6 +47,9 @@ struct TDBNode {
     int32_t categoryNumber = -1;
     int32_t overallNumber = -1;
     bool removed = false;
+    // Some children are removed and out of the sibling links but still fill
+    // their slots until the view settles (TDBNodeManagerItem::Settle).
+    bool holdsTakenOut = false;
 
     int32_t ChildCount() const { return static_cast<int32_t>(children.size()); }
     // First occupied slot at or after index + abs(offset).
@@ -77,6 +80,9 @@ struct TDBNode {
     void RelinkSiblings(TDBNode* node, int32_t position);
     // Takes a slot out of the list (later slots move down) and relinks.
     void TakeOutSlot(int32_t position);
+    // Links every occupied slot with its nearest occupied neighbours, in one
+    // pass over the list.
+    void RelinkChildren();
 
     // Depth of every node below = parent depth + 1.
     void UpdateDepth();
@@ -95,6 +101,9 @@ struct TDBNode {
     TDBNode* LastShownDescendant();
     TDBNode* NextNode(bool tree, bool wrap);
     TDBNode* PreviousNode(bool tree, bool wrap);
+    // True when PreviousNode(true, true) would look into a child list that
+    // still holds taken-out nodes, so that its answer needs a settled view.
+    bool PreviousNodeMeetsTakenOut() const;
     // True when this node or one below it has the id.
     bool HasDescendant(int32_t id) const;
     // True when the node lies below this one (not this node itself).
@@ -136,12 +145,26 @@ struct TDBNodeManagerItem {
     TDBNode root;
     std::vector<std::unique_ptr<TDBNode>> nodes;
 
+    // Deleting one entry after another would cost the size of its category
+    // each time if every delete compacted the child list and renumbered the
+    // view; instead the node leaves the sibling links at once and the rest
+    // waits for the next look at the view (TDBManager::SettleViews).
+    std::vector<TDBNode*> parentsHoldingTakenOut;
+    bool renumberPending = false;
+
     // Places pending entries into this view; the list is emptied. Entries
     // whose category is pending wait for a later pass.
     void InsertEntries(std::vector<TDBCategoryData*>& pending, TDBManager& db, bool renumber,
                        int32_t viewIndex);
     // Full renumbering and depths from the root.
     void RenumberAll();
+    // A removed node leaves its neighbours' sibling links; its slot stays
+    // until Settle.
+    void TakeOutLater(TDBNode& node);
+    // Removed nodes out of the lists that hold them (their parent cleared,
+    // every sibling link there renewed), then the full renumbering when one
+    // is pending: the view as if each delete had done this at once.
+    void Settle();
     // Every node freed, the root without children.
     void ClearNodes();
 

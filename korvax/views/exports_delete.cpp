@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "korvax/core/db_manager.h"
+#include "korvax/core/db_pool.h"
 #include "korvax/core/frame.h"
 #include "korvax/korvax.h"
 #include "korvax/views/tree_moves.h"
@@ -55,15 +56,33 @@ extern "C" {
 KORVAX_API int32_t KORVAX_DeleteRecord(KORVAX_DB handle, int32_t id, int32_t mode, int32_t ask,
                                        void* messageWindow, int32_t tidy)
 {
-    return RunFramedDb("DeleteRecord", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
+    return RunFramed("DeleteRecord", int32_t{0}, [&]() -> int32_t {
+        // Records deleted one after another leave the views to settle on the
+        // next look (TDBManager::SettleViews), so the handle is checked here
+        // without settling; this call settles only before it reads what waits.
+        auto* known = reinterpret_cast<TDBManager*>(handle);
+        if (!TDBPoolManager::Instance().Find(known)) {
+            SetLastError(kErrorHandle);
+            return 0;
+        }
+        TDBManager& db = *known;
         Trace("KORVAX_DeleteRecordEx: " + std::to_string(id));
+        if (id < 0)
+            db.SettleViews();
         id = db.ResolveId(id);
         TDBCategoryData* entry = id == kIdNone ? nullptr : db.GetEntry(id);
         if (!entry) {
             SetLastError(kErrorCursor);
             return 0;
         }
+        // A category takes what lies below it along, which walks its lists;
+        // a record has nothing below it.
+        const bool recordOnly = !entry->isCategory;
+        if (!recordOnly)
+            db.SettleViews();
         TDBNode* node = db.FindNode(entry, 0);
+        if (node && node->PreviousNodeMeetsTakenOut())
+            db.SettleViews();
         const int32_t before = node ? db.StepSibling(id, -1, true, true) : kIdNone;
 
         bool structureChanged = false;
@@ -73,6 +92,7 @@ KORVAX_API int32_t KORVAX_DeleteRecord(KORVAX_DB handle, int32_t id, int32_t mod
         // the views tidy.
         const auto stop = [&]() -> int32_t {
             db.TakeOutRemoved(touched);
+            db.SettleViews();
             db.TidyViews();
             db.modified = true;
             if (structureChanged || movedAny)
@@ -117,11 +137,12 @@ KORVAX_API int32_t KORVAX_DeleteRecord(KORVAX_DB handle, int32_t id, int32_t mod
         if (!DeleteLeftBelow(db, node, messageWindow, structureChanged, touched))
             return stop();
         db.TakeOutRemoved(touched);
-        if (tidy || movedAny)
+        if (tidy || movedAny) {
+            db.SettleViews();
             db.TidyViews();
-        else
-            for (int32_t i = 0; i < db.ViewCount(); ++i)
-                db.View(i)->RenumberAll();
+        } else if (!recordOnly) {
+            db.SettleViews();
+        }
 
         if (structureChanged)
             db.Notify(kNotifyTreeChanged, id, kNoValue);
