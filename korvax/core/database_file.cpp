@@ -95,6 +95,9 @@ bool ReadBody(std::unique_ptr<TDBManager>& fresh, const std::function<std::uniqu
 bool WriteDatabaseImage(TDBManager& db, TMemFile& image)
 {
     try {
+        // Deletes leave the views to settle on the next look; the file must
+        // hold the settled tree even when nothing looked since.
+        db.SettleViews();
         db.rootExpanded = db.DefaultView().root.expanded;
         db.fileVersion = kNewestFileVersion;
         TDbdHeader header;

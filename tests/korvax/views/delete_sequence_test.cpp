@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "korvax/base/mem_file.h"
 #include "korvax/core/core_test_support.h"
+#include "korvax/core/database_file.h"
 #include "korvax/core/db_manager.h"
 
 namespace korvax::test {
@@ -243,6 +245,42 @@ TEST_F(DeleteSequenceTest, ViewsSettleAsIfLookedAtAfterEveryDelete)
         TearDown();
         SetUp();
     }
+}
+
+// A save straight after the deletes, with no look in between (as closing
+// all databases does), writes the settled tree.
+TEST_F(DeleteSequenceTest, AnImageWrittenRightAfterTheDeletesHoldsTheSettledTree)
+{
+    const Ids ids = EverySecond(Concat({layout.topFirst, layout.c1a, layout.c1, layout.topMiddle, layout.c2}));
+    for (int32_t id : ids) {
+        ASSERT_EQ(KORVAX_DeleteRecord(db, id, 0, 0, nullptr, 0), 1) << id;
+        ASSERT_EQ(KORVAX_DeleteRecord(eager, id, 0, 0, nullptr, 0), 1) << id;
+        settle(eager);
+    }
+    // Each database written and read back into a fresh one.
+    auto readBack = [](KORVAX_DB from) {
+        TMemFile image(1 << 16);
+        EXPECT_TRUE(WriteDatabaseImage(*reinterpret_cast<TDBManager*>(from), image));
+        KORVAX_DB copy = KORVAX_OpenDB(nullptr, nullptr, 0, 0, nullptr, 1, 0, 0);
+        EXPECT_EQ(ReadDatabaseImage(*reinterpret_cast<TDBManager*>(copy), std::string(image.Data(), size_t(image.Length()))),
+                  DecodeResult::Ok);
+        return copy;
+    };
+    KORVAX_DB lazyCopy = readBack(db);
+    KORVAX_DB eagerCopy = readBack(eager);
+    const TDBManager& lazyBack = *reinterpret_cast<TDBManager*>(lazyCopy);
+    const TDBManager& eagerBack = *reinterpret_cast<TDBManager*>(eagerCopy);
+    for (int32_t id = 0; id < layout.entryCount; ++id) {
+        const TDBCategoryData* read = lazyBack.GetEntry(id);
+        const TDBCategoryData* expected = eagerBack.GetEntry(id);
+        ASSERT_EQ(read != nullptr, expected != nullptr) << id;
+        if (read) {
+            EXPECT_EQ(read->siblingPosition, expected->siblingPosition) << id;
+        }
+    }
+    ExpectSame(Snapshot(lazyCopy, layout), Snapshot(eagerCopy, layout), "read back");
+    KORVAX_CloseDB(lazyCopy);
+    KORVAX_CloseDB(eagerCopy);
 }
 
 // What a host sees when it looks at the tree from inside the notifications
