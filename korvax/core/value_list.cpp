@@ -36,7 +36,7 @@ char* BuildBlock(uint32_t count, ValueAt valueAt, size_t spare = 0)
     if (bytes > UINT32_MAX)
         throw std::length_error("value list too long");
     const size_t size = sizeof(uint32_t) * (1 + size_t(count)) + size_t(bytes);
-    char* block = AllocateBlock(size + std::min(spare, size / 2));
+    char* block = AllocateBlock(size + std::min(spare, size));
     std::memcpy(block, &count, sizeof count);
     char* ends = block + sizeof(uint32_t);
     char* out = ends + sizeof(uint32_t) * size_t(count);
@@ -126,7 +126,7 @@ bool TValueList::Set(int32_t position, std::string_view text)
     }
     Replace(BuildBlock(
         uint32_t(Size()), [&](uint32_t i) { return i == uint32_t(position) ? text : *Get(int32_t(i)); },
-        grownSize > size ? grownSize / 2 : 0));
+        grownSize > size ? grownSize : 0));
     return true;
 }
 
