@@ -57,6 +57,17 @@ protected:
         return KORVAX_OpenDB(path(name).c_str(), password, 1, 0, nullptr, 1, readOnly, failIfNotWritable);
     }
 
+    // The file is refused with error 25, nothing stays open and the file is
+    // left as it was.
+    void ExpectRefused(const std::string& file)
+    {
+        writeFile("bad.dbd", file);
+        EXPECT_EQ(Open("bad.dbd"), nullptr);
+        EXPECT_EQ(KORVAX_GetLastError(), 25);
+        EXPECT_EQ(KORVAX_GetDBCount(), 0);
+        EXPECT_EQ(readFile("bad.dbd"), file) << "a refused file is left as it was";
+    }
+
     // A database with two fields, a category and two records, saved.
     KORVAX_DB MakeSample(const std::string& name)
     {

@@ -72,11 +72,7 @@ TEST_F(PackedBodyTest, CompressedFilesThatDoNotFitAreRefused)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        writeFile("bad.dbd", c.file);
-        EXPECT_EQ(Open("bad.dbd"), nullptr);
-        EXPECT_EQ(KORVAX_GetLastError(), 25);
-        EXPECT_EQ(KORVAX_GetDBCount(), 0);
-        EXPECT_EQ(readFile("bad.dbd"), c.file) << "a refused file is left as it was";
+        ExpectRefused(c.file);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "korvax/core/database_file.h"
 #include "korvax/core/db_manager.h"
 #include "korvax/korvax.h"
+#include "tools/bench/bench_table.h"
 #include "platform/temp_files.h"
 #include "platform/ui_services.h"
 
@@ -77,19 +78,7 @@ int main(int argc, char** argv)
     const std::string file = folder + "bench.dbd";
 
     KORVAX_DB db = KORVAX_OpenDB(nullptr, nullptr, 0, 0, nullptr, 3, 0, 0);
-    for (int f = 0; f < 20; ++f) {
-        const std::string name = "Feld" + std::to_string(f);
-        FieldDesc d{};
-        d.type = f % 2 ? 1 : 0;
-        d.maxLength = -1;
-        d.decimals = 2;
-        d.allowEmpty = 1;
-        d.allowDuplicates = 1;
-        d.dateFormat = "%d.%m.%Y";
-        d.name = name.c_str();
-        d.caption = name.c_str();
-        KORVAX_AddField(db, &d, -1, 1);
-    }
+    bench::AddTableFields(db);
     for (int r = 0; r < records; ++r) {
         const int32_t id = KORVAX_AddRecord(db, -2, ("Eintrag " + std::to_string(r)).c_str(), 0, nullptr, -1, 0, nullptr);
         for (int f = 0; f < 20; ++f) {

@@ -43,11 +43,12 @@
 
 #include "korvax/korvax.h"
 #include "platform/temp_files.h"
+#include "tools/bench/bench_table.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kFields = 20;
+constexpr int kFields = bench::kTableFields;
 constexpr int kQueryRepeats = 5;
 constexpr const char* kFilterName = "Zehntel";
 constexpr const char* kSortName = "Kunde und Betrag";
@@ -141,19 +142,7 @@ KORVAX_DB NewEngineDatabase()
 {
     KORVAX_DB db = KORVAX_OpenDB(nullptr, nullptr, 0, 0, nullptr, 3, 0, 0);
     Check(db != nullptr, "new database");
-    for (int f = 0; f < kFields; ++f) {
-        const std::string name = "Feld" + std::to_string(f);
-        FieldDesc d{};
-        d.type = f % 2 ? KORVAX_FIELD_NUMBER : KORVAX_FIELD_TEXT;
-        d.maxLength = -1;
-        d.decimals = 2;
-        d.allowEmpty = 1;
-        d.allowDuplicates = 1;
-        d.dateFormat = "%d.%m.%Y";
-        d.name = name.c_str();
-        d.caption = name.c_str();
-        Check(KORVAX_AddField(db, &d, -1, 1) == 1, "add field");
-    }
+    Check(bench::AddTableFields(db), "add fields");
     return db;
 }
 
