@@ -13,9 +13,9 @@
 #include "korvax/core/database_file.h"
 #include "korvax/core/db_manager.h"
 #include "korvax/korvax.h"
-#include "tools/bench/bench_table.h"
 #include "platform/temp_files.h"
 #include "platform/ui_services.h"
+#include "tools/bench/bench_table.h"
 
 using namespace korvax;
 
