@@ -157,6 +157,34 @@ int64_t ReadInteger(std::string_view text)
     return negative ? -value : value;
 }
 
+bool ReadPlainDecimal(std::string_view digits, long double& value)
+{
+    // The digits as a whole number and the power of ten of the fraction are
+    // both exact in the 64-bit mantissa, so one division rounds the decimal
+    // exactly as the library conversion does.
+    uint64_t n = 0;
+    size_t count = 0;
+    size_t fraction = 0;
+    bool point = false;
+    for (char c : digits) {
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (!IsDigit(c) || ++count > kExactDigits)
+            return false;
+        n = n * 10 + static_cast<uint64_t>(c - '0');
+        if (point)
+            ++fraction;
+    }
+    if (count == 0)
+        return false;
+    value = static_cast<long double>(n);
+    if (fraction)
+        value /= static_cast<long double>(kPowersOfTen[fraction]);
+    return true;
+}
+
 long double ReadDecimal(std::string_view text)
 {
     const size_t start = SkipBlanks(text);
@@ -194,6 +222,8 @@ long double ReadDecimal(std::string_view text)
     if (number.front() == '.')
         number.insert(number.begin(), '0');
     long double value = 0;
+    if (ReadPlainDecimal(number, value))
+        return negative ? -value : value;
     // A number beyond the range of long double reads as 0, like text that
     // is no number, rather than as an infinity no field can store.
     if (std::from_chars(number.data(), number.data() + number.size(), value).ec != std::errc())

@@ -17,6 +17,11 @@ int64_t ReadInteger(std::string_view text);
 // point, digits, exponent); no number reads as 0.
 long double ReadDecimal(std::string_view text);
 
+// Digits with at most one point in them and nothing else (no sign, blank or
+// exponent), at most 18 digits: their value exactly as the C library reads
+// it, worked out in whole numbers. False for any other text.
+bool ReadPlainDecimal(std::string_view digits, long double& value);
+
 // Fixed-point text with the given number of decimals (clamped to 0..30),
 // rounded as printf's %.*Lf rounds; grows as long as the number needs.
 std::string FormatFixed(long double value, int decimals);

@@ -1,5 +1,6 @@
 #include "korvax/query/value.h"
 
+#include "korvax/core/number_text.h"
 #include "korvax/query/errors.h"
 
 #include <cerrno>
@@ -63,36 +64,6 @@ size_t decimalPrefixLength(std::string_view text, bool allowSign)
     return i;
 }
 
-// Up to 18 digits with at most one point in them. The digits as a whole
-// number and the power of ten of the fraction are both exact in the 64-bit
-// mantissa, so one division rounds the decimal exactly as the library
-// conversion does.
-bool convertPlainDecimal(std::string_view text, long double& value)
-{
-    static constexpr long double kPowersOfTen[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
-                                                   1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
-                                                   1e14L, 1e15L, 1e16L, 1e17L, 1e18L};
-    int64_t n = 0;
-    size_t digits = 0;
-    size_t fraction = 0;
-    bool point = false;
-    for (char c : text) {
-        if (c == '.' && !point) {
-            point = true;
-            continue;
-        }
-        if (!isDigit(c) || ++digits > 18)
-            return false;
-        n = n * 10 + (c - '0');
-        if (point)
-            ++fraction;
-    }
-    if (digits == 0)
-        return false;
-    value = fraction ? static_cast<long double>(n) / kPowersOfTen[fraction] : static_cast<long double>(n);
-    return true;
-}
-
 // A decimal text with very many digits, written with its first significant
 // digits and an exponent: the library conversion takes time that grows with
 // the square of the digits, and digits past the sixtieth do not change an
@@ -144,7 +115,7 @@ std::string compactDecimal(std::string_view decimal)
 
 int convertDecimal(std::string_view decimal, long double& value)
 {
-    if (convertPlainDecimal(decimal, value))
+    if (ReadPlainDecimal(decimal, value))
         return 0;
     std::string compact;
     if (decimal.size() > 100) {
@@ -183,7 +154,7 @@ const char* QX_TextToNumber(std::string_view text, long double& value)
     }
     const bool negative = text[0] == '-';
     const size_t sign = (text[0] == '-' || text[0] == '+') ? 1 : 0;
-    if (convertPlainDecimal(text.substr(sign, length - sign), value)) {
+    if (ReadPlainDecimal(text.substr(sign, length - sign), value)) {
         if (negative)
             value = -value;
         return nullptr;
