@@ -4,7 +4,6 @@
 #include <climits>
 #include <cstring>
 
-#include "korvax/base/exceptions.h"
 
 namespace korvax {
 
@@ -188,16 +187,6 @@ int64_t TBzipBodyStream::Seek(int64_t position)
         return -1;
     }
     return position_;
-}
-
-int64_t TBzipBodyStream::Write(const void*, int64_t)
-{
-    KORVAX_THROW(TMemFileReadWriteException);
-}
-
-void TBzipBodyStream::FailRead()
-{
-    KORVAX_THROW(TMemFileReadWriteException);
 }
 
 void TBzipBodyStream::StartCopy()

@@ -37,23 +37,13 @@ public:
     bool Damaged() const;
 
     int64_t Position() override { return position_; }
-    int64_t SeekToBegin() override { return Seek(0); }
-    int64_t SeekToEnd() override { return Seek(Length()); }
-    bool Close() override { return true; }
     // Back inside the window or forward; -1 elsewhere.
     int64_t Seek(int64_t position) override;
     // Moves exactly count bytes or raises the memory stream's exception.
     int64_t Read(void* buffer, int64_t count) override;
-    // Never writable: raises.
-    int64_t Write(const void* buffer, int64_t count) override;
-    bool IsOpen() const override { return true; }
-    bool SetLength(int64_t) override { return false; }
     int64_t Length() override { return bodySize_; }
-    bool Lock(int64_t, int64_t) override { return true; }
-    bool Unlock(int64_t, int64_t) override { return true; }
     int64_t Remaining() override;
     int64_t StatedRemaining() override { return bodySize_ - position_; }
-    [[noreturn]] void FailRead() override;
     void StartCopy() override;
     std::string TakeCopy() override;
 

@@ -18,19 +18,19 @@ int64_t TByteViewStream::Seek(int64_t position)
 int64_t TByteViewStream::Read(void* buffer, int64_t count)
 {
     if (count < 0 || count > Remaining())
-        KORVAX_THROW(TMemFileReadWriteException);
+        FailRead();
     if (count > 0)
         std::memcpy(buffer, bytes_.data() + position_, static_cast<size_t>(count));
     position_ += count;
     return count;
 }
 
-int64_t TByteViewStream::Write(const void*, int64_t)
+int64_t TBodyReadStream::Write(const void*, int64_t)
 {
     KORVAX_THROW(TMemFileReadWriteException);
 }
 
-void TByteViewStream::FailRead()
+void TBodyReadStream::FailRead()
 {
     KORVAX_THROW(TMemFileReadWriteException);
 }

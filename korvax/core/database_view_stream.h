@@ -10,8 +10,21 @@
 
 namespace korvax {
 
+// Read-only, always open, never locked: what every body stream shares.
 class TBodyReadStream : public TBaseFile {
 public:
+    int64_t SeekToBegin() override { return Seek(0); }
+    int64_t SeekToEnd() override { return Seek(Length()); }
+    bool Close() override { return true; }
+    // Never writable: raises.
+    int64_t Write(const void* buffer, int64_t count) override;
+    bool IsOpen() const override { return true; }
+    bool SetLength(int64_t) override { return false; }
+    bool Lock(int64_t, int64_t) override { return true; }
+    bool Unlock(int64_t, int64_t) override { return true; }
+    // A read that does not fit raises the memory stream's exception.
+    [[noreturn]] void FailRead() override;
+
     // What the body's stated size leaves behind the position. Counts of
     // stored items are checked against it where the items are allocated
     // only as they are read; Remaining() counts only bytes known to be there.
@@ -27,21 +40,11 @@ public:
     explicit TByteViewStream(std::string_view bytes) : bytes_(bytes) {}
 
     int64_t Position() override { return position_; }
-    int64_t SeekToBegin() override { return Seek(0); }
-    int64_t SeekToEnd() override { return Seek(Length()); }
-    bool Close() override { return true; }
     int64_t Seek(int64_t position) override;
     // Moves exactly count bytes or raises the memory stream's exception.
     int64_t Read(void* buffer, int64_t count) override;
-    // Never writable: raises.
-    int64_t Write(const void* buffer, int64_t count) override;
-    bool IsOpen() const override { return true; }
-    bool SetLength(int64_t) override { return false; }
     int64_t Length() override { return static_cast<int64_t>(bytes_.size()); }
-    bool Lock(int64_t, int64_t) override { return true; }
-    bool Unlock(int64_t, int64_t) override { return true; }
     int64_t Remaining() override { return Length() - position_; }
-    [[noreturn]] void FailRead() override;
     void StartCopy() override { copyStart_ = position_; }
     std::string TakeCopy() override;
 
