@@ -69,13 +69,18 @@ void ResetFrameState()
     g_settings = ProcessSettings{};
 }
 
-TDBManager* FindDatabase(KORVAX_DB handle)
+TDBManager* FindDatabaseAsLeft(KORVAX_DB handle)
 {
     auto* db = reinterpret_cast<TDBManager*>(handle);
-    if (!TDBPoolManager::Instance().Find(db))
-        return nullptr;
+    return TDBPoolManager::Instance().Find(db) ? db : nullptr;
+}
+
+TDBManager* FindDatabase(KORVAX_DB handle)
+{
+    TDBManager* db = FindDatabaseAsLeft(handle);
     // Deletes leave their views to be brought up to date on the next look.
-    db->SettleViews();
+    if (db)
+        db->SettleViews();
     return db;
 }
 

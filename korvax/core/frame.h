@@ -73,6 +73,8 @@ void ResetFrameState();
 // A handle the pool knows, else nullptr (no dereference before the check);
 // the database's views are settled (TDBManager::SettleViews) first.
 TDBManager* FindDatabase(KORVAX_DB handle);
+// The same without settling: for deleting, which leaves the views waiting.
+TDBManager* FindDatabaseAsLeft(KORVAX_DB handle);
 
 // Runs the body of a framed export: the code is reset to 0; an exception
 // that escapes the body becomes the failure result (a code the body set
@@ -98,10 +100,10 @@ Result RunFramed(const char* exportName, Result failure, Body&& body)
 // The same for an export that takes a database handle: a handle that is not
 // open gives error 1 and the failure result before the body runs.
 template <class Result, class Body>
-Result RunFramedDb(const char* exportName, KORVAX_DB handle, Result failure, Body&& body)
+Result RunFramedDb(const char* exportName, KORVAX_DB handle, Result failure, Body&& body, bool settle = true)
 {
     return RunFramed(exportName, failure, [&]() -> Result {
-        TDBManager* db = FindDatabase(handle);
+        TDBManager* db = settle ? FindDatabase(handle) : FindDatabaseAsLeft(handle);
         if (!db) {
             SetLastError(kErrorHandle);
             return failure;

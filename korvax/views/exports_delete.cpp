@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "korvax/core/db_manager.h"
-#include "korvax/core/db_pool.h"
 #include "korvax/core/frame.h"
 #include "korvax/korvax.h"
 #include "korvax/views/tree_moves.h"
@@ -56,16 +55,10 @@ extern "C" {
 KORVAX_API int32_t KORVAX_DeleteRecord(KORVAX_DB handle, int32_t id, int32_t mode, int32_t ask,
                                        void* messageWindow, int32_t tidy)
 {
-    return RunFramed("DeleteRecord", int32_t{0}, [&]() -> int32_t {
-        // Records deleted one after another leave the views to settle on the
-        // next look (TDBManager::SettleViews), so the handle is checked here
-        // without settling; this call settles only before it reads what waits.
-        auto* known = reinterpret_cast<TDBManager*>(handle);
-        if (!TDBPoolManager::Instance().Find(known)) {
-            SetLastError(kErrorHandle);
-            return 0;
-        }
-        TDBManager& db = *known;
+    // Records deleted one after another leave the views to settle on the
+    // next look (TDBManager::SettleViews), so the handle is checked without
+    // settling; this call settles only before it reads what waits.
+    return RunFramedDb("DeleteRecord", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
         Trace("KORVAX_DeleteRecordEx: " + std::to_string(id));
         if (id < 0)
             db.SettleViews();
@@ -153,7 +146,7 @@ KORVAX_API int32_t KORVAX_DeleteRecord(KORVAX_DB handle, int32_t id, int32_t mod
         db.modified = true;
         db.Notify(kNotifyCurrentChanged, db.currentEntry, kNoValue);
         return 1;
-    });
+    }, /*settle=*/false);
 }
 
 KORVAX_API int32_t KORVAX_EmptyData(KORVAX_DB handle, int32_t keepStructure)
