@@ -153,8 +153,11 @@ bool localFileTimeToFileTime(const FILETIME& local, FILETIME& utc)
 
 SYSTEMTIME localSystemTime()
 {
+    // The clock of the system timer, as Windows' local time (a few
+    // milliseconds' resolution): it is read without the hardware counter,
+    // which matters for stamps taken on every change of a value.
     timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
+    clock_gettime(CLOCK_REALTIME_COARSE, &ts);
     // Zone offsets change only on whole seconds, so the conversion of the
     // last second serves every call within it (a new zone set through
     // tzset shows in tzname and starts afresh).

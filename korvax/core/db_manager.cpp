@@ -12,6 +12,9 @@ namespace korvax {
 
 namespace {
 
+// Bytes a new record keeps free per field for the values it is about to get.
+constexpr size_t kNewRecordRoomPerValue = 16;
+
 // The header that stands for the root (-2); it has no place in the entry
 // table and is never saved.
 TDBCategoryData& RootHeader()
@@ -252,7 +255,9 @@ void TDBManager::FitValues(std::unique_ptr<TDBRecordData> data)
 TDBRecordData* TDBManager::NewRecordData(const std::string& title)
 {
     auto data = std::make_unique<TDBRecordData>();
-    data->values.Resize(FieldCount());
+    // A new record is mostly filled value by value right away; room for a
+    // short value per field saves growing the block again and again.
+    data->values.Resize(FieldCount(), kNewRecordRoomPerValue * size_t(FieldCount()));
     data->dataKey = nextDataKey++;
     data->title = title;
     data->creationTime = data->changeTime = LocalNow();
@@ -440,7 +445,7 @@ int32_t TDBManager::StepSibling(int32_t id, int32_t delta, bool wrap, bool tree)
 
 bool TDBManager::SqlInsertRecord(void*, TDBCategoryData&) { return sqlConnection == 0; }
 
-bool TDBManager::SqlUpdateValue(void*, const std::string&, int32_t, const TDBFieldInfo&)
+bool TDBManager::SqlUpdateValue(void*, std::string_view, int32_t, const TDBFieldInfo&)
 {
     return sqlConnection == 0;
 }

@@ -241,7 +241,7 @@ public:
     bool Notify(int32_t kind, int32_t id, int32_t value1);
     // SQL write-through: without a linked SQL table there is nothing to do.
     bool SqlInsertRecord(void* window, TDBCategoryData& entry);
-    bool SqlUpdateValue(void* window, const std::string& value, int32_t rowKey, const TDBFieldInfo& field);
+    bool SqlUpdateValue(void* window, std::string_view value, int32_t rowKey, const TDBFieldInfo& field);
     bool SqlAddField(void* window, const TDBFieldInfo& field);
     bool SqlDeleteField(void* window, const TDBFieldInfo& field);
     bool SqlChangeField(void* window, const TDBFieldInfo& field, const TDBFieldInfo& changed);

@@ -73,8 +73,8 @@ struct TDBRecordData {
     bool imported = false;
     bool temporary = false;
 
-    // False for a position outside the list or a NULL text.
-    bool SetValue(int32_t position, const char* text);
+    // False for a position outside the list.
+    bool SetValue(int32_t position, std::string_view text) { return values.Set(position, text); }
     // The value at a position, or nothing outside the list.
     std::optional<std::string_view> Value(int32_t position) const { return values.Get(position); }
 };

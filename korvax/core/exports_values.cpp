@@ -76,18 +76,20 @@ KORVAX_API int32_t KORVAX_SetData(KORVAX_DB handle, int32_t fieldIndex, const ch
             SetLastError(kErrorInputData);
             return 0;
         }
-        std::string stored;
+        std::string normalized;
+        std::string_view stored;
         const bool refusedEmpty = check && !field->typeInfo.allowEmpty && *value == '\0';
         if (field->Type() == kTypeText && !refusedEmpty) {
-            stored = value;   // text is stored as given, without a second copy
+            stored = value;   // text is stored as given, without a copy
         } else {
             std::string input = value;
             std::string refusal;
-            if (!field->typeInfo.Normalize(input, stored, check != 0, &refusal)) {
+            if (!field->typeInfo.Normalize(input, normalized, check != 0, &refusal)) {
                 CopyToBuffer(errorText, kErrorTextBufferSize, refusal);
                 SetLastError(kErrorInputData);
                 return 0;
             }
+            stored = normalized.c_str();   // up to a zero byte, as every stored value
         }
         if (db.sqlConnection != 0 && entry->sqlRowKey < 0)
             db.SqlInsertRecord(messageWindow, *entry);
@@ -95,7 +97,7 @@ KORVAX_API int32_t KORVAX_SetData(KORVAX_DB handle, int32_t fieldIndex, const ch
             SetLastError(kErrorSqlUpdate);
             return 0;
         }
-        data->SetValue(field->valuePosition, stored.c_str());
+        data->SetValue(field->valuePosition, stored);
         data->changeTime = LocalNow();
         data->changed = true;
         data->temporary = false;

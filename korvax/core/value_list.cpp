@@ -22,8 +22,8 @@ char* AllocateBlock(size_t size)
     return block;
 }
 
-// spare: extra room asked for behind the values, for records being filled
-// value by value; a record read from a file gets none.
+// spare: room kept free behind the values, for records being filled value by
+// value; a record read from a file gets none.
 template <class ValueAt>
 char* BuildBlock(uint32_t count, ValueAt valueAt, size_t spare = 0)
 {
@@ -36,7 +36,7 @@ char* BuildBlock(uint32_t count, ValueAt valueAt, size_t spare = 0)
     if (bytes > UINT32_MAX)
         throw std::length_error("value list too long");
     const size_t size = sizeof(uint32_t) * (1 + size_t(count)) + size_t(bytes);
-    char* block = AllocateBlock(size + std::min(spare, size));
+    char* block = AllocateBlock(size + spare);
     std::memcpy(block, &count, sizeof count);
     char* ends = block + sizeof(uint32_t);
     char* out = ends + sizeof(uint32_t) * size_t(count);
@@ -136,13 +136,13 @@ void TValueList::Append(std::string_view text)
     Replace(BuildBlock(count + 1, [&](uint32_t i) { return i == count ? text : *Get(int32_t(i)); }));
 }
 
-void TValueList::Resize(int32_t count)
+void TValueList::Resize(int32_t count, size_t room)
 {
-    if (count == Size())
+    if (count == Size() && room == 0)
         return;
-    Replace(BuildBlock(uint32_t(std::max(count, 0)), [&](uint32_t i) {
-        return Get(int32_t(i)).value_or(std::string_view());
-    }));
+    Replace(BuildBlock(
+        uint32_t(std::max(count, 0)), [&](uint32_t i) { return Get(int32_t(i)).value_or(std::string_view()); },
+        room));
 }
 
 bool TValueList::Erase(int32_t position)

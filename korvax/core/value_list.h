@@ -52,7 +52,9 @@ public:
     bool Set(int32_t position, std::string_view text);
     void Append(std::string_view text);
     // New positions hold empty values; a count of 0 or less empties the list.
-    void Resize(int32_t count);
+    // room: bytes kept free behind the values, so that values set later fit
+    // without a new block.
+    void Resize(int32_t count, size_t room = 0);
     // False for a position outside the list.
     bool Erase(int32_t position);
     void Clear();
