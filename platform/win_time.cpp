@@ -161,21 +161,20 @@ SYSTEMTIME localSystemTime()
     // Zone offsets change only on whole seconds, so the conversion of the
     // last second serves every call within it (a new zone set through
     // tzset shows in tzname and starts afresh).
-    thread_local time_t cachedSecond = 0;
-    thread_local const char* cachedZone = nullptr;
-    thread_local long cachedOffset = 0;
-    thread_local bool cached = false;
-    thread_local SYSTEMTIME cachedTime{};
-    if (!cached || cachedSecond != ts.tv_sec || cachedZone != tzname[0] || cachedOffset != timezone) {
+    struct Converted {
+        bool valid = false;
+        time_t second = 0;
+        const char* zone = nullptr;
+        long offset = 0;
+        SYSTEMTIME time{};
+    };
+    thread_local Converted last;
+    if (!last.valid || last.second != ts.tv_sec || last.zone != tzname[0] || last.offset != timezone) {
         tm t{};
         localtime_r(&ts.tv_sec, &t);
-        cachedTime = fromTm(t, 0);
-        cachedSecond = ts.tv_sec;
-        cachedZone = tzname[0];
-        cachedOffset = timezone;
-        cached = true;
+        last = {true, ts.tv_sec, tzname[0], timezone, fromTm(t, 0)};
     }
-    SYSTEMTIME st = cachedTime;
+    SYSTEMTIME st = last.time;
     st.wMilliseconds = static_cast<uint16_t>(ts.tv_nsec / 1'000'000);
     return st;
 }

@@ -57,8 +57,8 @@ void NormalizeNumber(const TDataTypeInfo& info, const std::string& input, std::s
     }
     const bool hasPoint = input.find('.') != std::string::npos;
     const bool hasComma = input.find(',') != std::string::npos;
-    if (!hasComma) {
-        ReformatDecimal(input, info.decimals, output);
+    if (!hasComma || !hasPoint) {
+        ReformatDecimal(input, info.decimals, output, hasComma ? ',' : '.');
         return;
     }
     std::string copy = input;

@@ -262,8 +262,14 @@ TDBRecordData* TDBManager::NewRecordData(const std::string& title)
     data->title = title;
     data->creationTime = data->changeTime = LocalNow();
     data->identifier = NewGuidText();
-    for (auto& field : fields_)
-        data->SetValue(field->valuePosition, NextInitialValue(*field).c_str());
+    for (auto& field : fields_) {
+        // A text field without an initial value keeps the empty value it has.
+        if (field->Type() == kTypeText && !field->typeInfo.counting && field->typeInfo.initialValue.empty())
+            continue;
+        const std::string value = NextInitialValue(*field);
+        if (!value.empty())
+            data->SetValue(field->valuePosition, value.c_str());
+    }
     const int32_t key = data->dataKey;
     FitValues(std::move(data));
     return recordData_.Find(key);
@@ -425,7 +431,12 @@ TDBNode* TDBManager::FindNode(const TDBCategoryData* entry, int32_t viewIndex)
 void TDBManager::InsertIntoViews(std::vector<TDBCategoryData*>& pending, bool renumber)
 {
     for (size_t i = 0; i < views_.size(); ++i) {
-        std::vector<TDBCategoryData*> batch = pending;
+        // Every view takes its own copy of the batch; the last one takes it.
+        std::vector<TDBCategoryData*> batch;
+        if (i + 1 == views_.size())
+            batch.swap(pending);
+        else
+            batch = pending;
         views_[i]->InsertEntries(batch, *this, renumber, static_cast<int32_t>(i));
     }
     pending.clear();

@@ -49,7 +49,7 @@ struct PlainDecimal {
 };
 
 // False when the leading number has no digits or carries an exponent mark.
-bool ScanPlainDecimal(std::string_view text, PlainDecimal& number)
+bool ScanPlainDecimal(std::string_view text, char point, PlainDecimal& number)
 {
     size_t i = SkipBlanks(text);
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
@@ -60,7 +60,7 @@ bool ScanPlainDecimal(std::string_view text, PlainDecimal& number)
     size_t wholeEnd = i;
     size_t fractionStart = i;
     size_t fractionEnd = i;
-    if (i < text.size() && text[i] == '.') {
+    if (i < text.size() && text[i] == point) {
         fractionStart = ++i;
         while (i < text.size() && IsDigit(text[i]))
             ++i;
@@ -244,18 +244,24 @@ std::string FormatFixed(long double value, int decimals)
     }
 }
 
-void ReformatDecimal(std::string_view text, int decimals, std::string& out)
+void ReformatDecimal(std::string_view text, int decimals, std::string& out, char point)
 {
     decimals = std::clamp(decimals, 0, 30);
     if (!text.empty() && text.data() >= out.data() && text.data() < out.data() + out.size()) {
         const std::string own(text);   // out is about to be overwritten
-        ReformatDecimal(own, decimals, out);
+        ReformatDecimal(own, decimals, out, point);
         return;
     }
     PlainDecimal number;
-    if (ScanPlainDecimal(text, number) && FormatPlainDecimal(number, decimals, out))
+    if (ScanPlainDecimal(text, point, number) && FormatPlainDecimal(number, decimals, out))
         return;
-    out = FormatFixed(ReadDecimal(text), decimals);
+    if (point == '.') {
+        out = FormatFixed(ReadDecimal(text), decimals);
+        return;
+    }
+    std::string pointed(text);
+    std::replace(pointed.begin(), pointed.end(), point, '.');
+    out = FormatFixed(ReadDecimal(pointed), decimals);
 }
 
 int32_t QX_DateTextToNumber(std::string_view text, int32_t* dayOut, int32_t* monthOut,

@@ -29,7 +29,8 @@ std::string FormatFixed(long double value, int decimals);
 // FormatFixed(ReadDecimal(text), decimals), worked out in whole numbers
 // when the text is a plain decimal of at most 18 digits whose printed form
 // that gives exactly; any other text takes the way through long double.
-void ReformatDecimal(std::string_view text, int decimals, std::string& out);
+// point: the decimal mark of the text; every such mark reads as a ".".
+void ReformatDecimal(std::string_view text, int decimals, std::string& out, char point = '.');
 
 // The date check of the query language: reads day, month and year from the
 // end of the text (groups of at most 2, 2 and 4 digits, closed by one of

@@ -33,13 +33,26 @@ public:
     }
 
     // A stored pair is told by the map holding one, never by the key's value.
-    T* Find(int32_t key) const { return static_cast<T*>(map_.Lookup(THashPair(nullptr, key)).value); }
+    // The last object found is remembered: hosts work on one entry at a time.
+    T* Find(int32_t key) const
+    {
+        if (lastFound_ && lastKey_ == key)
+            return lastFound_;
+        T* object = static_cast<T*>(map_.Lookup(THashPair(nullptr, key)).value);
+        if (object) {
+            lastKey_ = key;
+            lastFound_ = object;
+        }
+        return object;
+    }
 
     std::unique_ptr<T> Take(int32_t key)
     {
         T* object = Find(key);
-        if (object)
+        if (object) {
             map_.Remove(THashPair(nullptr, key));
+            lastFound_ = nullptr;
+        }
         return std::unique_ptr<T>(object);
     }
 
@@ -48,11 +61,16 @@ public:
         for (T* object : All())
             delete object;
         map_.Clear();
+        lastFound_ = nullptr;
     }
 
     // Exchanges the contents of two tables (a database read anew takes over
     // the tables of the object it was read into).
-    void Swap(OwningTable& other) { std::swap(map_, other.map_); }
+    void Swap(OwningTable& other)
+    {
+        std::swap(map_, other.map_);
+        lastFound_ = other.lastFound_ = nullptr;
+    }
 
     int32_t Count() const { return map_.Count(); }
     int32_t BucketCount() const { return map_.BucketCount(); }
@@ -71,6 +89,8 @@ public:
 
 private:
     THashMap map_;
+    mutable int32_t lastKey_ = 0;
+    mutable T* lastFound_ = nullptr;
 };
 
 } // namespace korvax

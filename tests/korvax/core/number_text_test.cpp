@@ -108,6 +108,25 @@ TEST(NumberTextTest, ReformatDecimalEqualsTheWayThroughLongDouble)
     }
 }
 
+// German input names its decimal mark ","; it reads as the same text with
+// "." in its place, on the fast way and the slow one alike.
+TEST(NumberTextTest, ReformatDecimalWithACommaReadsAsAPoint)
+{
+    DecimalTextGenerator generate(1712);
+    for (int i = 0; i < 40000; ++i) {
+        const std::string text = i % 2 ? generate.Text() : generate.RoundingEdge(generate.Below(6));
+        if (text.find(',') != std::string::npos)
+            continue;
+        std::string comma = text;
+        std::replace(comma.begin(), comma.end(), '.', ',');
+        for (int decimals : {0, 2, generate.Decimals()}) {
+            std::string out = "<unchanged>";
+            ReformatDecimal(comma, decimals, out, ',');
+            ASSERT_EQ(out, SlowWay(text, decimals)) << "'" << comma << "' " << decimals;
+        }
+    }
+}
+
 TEST(NumberTextTest, ReformatDecimalEdges)
 {
     struct Case {
