@@ -151,32 +151,28 @@ bool localFileTimeToFileTime(const FILETIME& local, FILETIME& utc)
     return true;
 }
 
-SYSTEMTIME localSystemTime()
+SYSTEMTIME LocalClock::Now()
 {
-    // The clock of the system timer, as Windows' local time (a few
-    // milliseconds' resolution): it is read without the hardware counter,
-    // which matters for stamps taken on every change of a value.
     timespec ts{};
     clock_gettime(CLOCK_REALTIME_COARSE, &ts);
-    // Zone offsets change only on whole seconds, so the conversion of the
-    // last second serves every call within it (a new zone set through
-    // tzset shows in tzname and starts afresh).
-    struct Converted {
-        bool valid = false;
-        time_t second = 0;
-        const char* zone = nullptr;
-        long offset = 0;
-        SYSTEMTIME time{};
-    };
-    thread_local Converted last;
-    if (!last.valid || last.second != ts.tv_sec || last.zone != tzname[0] || last.offset != timezone) {
+    if (!valid_ || second_ != ts.tv_sec || zone_ != tzname[0] || offset_ != timezone) {
         tm t{};
         localtime_r(&ts.tv_sec, &t);
-        last = {true, ts.tv_sec, tzname[0], timezone, fromTm(t, 0)};
+        time_ = fromTm(t, 0);
+        second_ = ts.tv_sec;
+        zone_ = tzname[0];
+        offset_ = timezone;
+        valid_ = true;
     }
-    SYSTEMTIME st = last.time;
+    SYSTEMTIME st = time_;
     st.wMilliseconds = static_cast<uint16_t>(ts.tv_nsec / 1'000'000);
     return st;
+}
+
+SYSTEMTIME localSystemTime()
+{
+    thread_local LocalClock clock;
+    return clock.Now();
 }
 
 SYSTEMTIME utcSystemTime()

@@ -42,7 +42,24 @@ bool fileTimeToSystemTime(const FILETIME& ft, SYSTEMTIME& st);
 bool fileTimeToLocalFileTime(const FILETIME& utc, FILETIME& local);
 bool localFileTimeToFileTime(const FILETIME& local, FILETIME& utc);
 
-// The current time.
+// The current local time for a caller that asks very often (a stamp on
+// every change): zone offsets change only on whole seconds, so the
+// conversion of the last second serves every call within it; a new zone set
+// through tzset shows in tzname and starts afresh. The system timer's clock
+// is read, as Windows' local time (a few milliseconds' resolution).
+class LocalClock {
+public:
+    SYSTEMTIME Now();
+
+private:
+    bool valid_ = false;
+    time_t second_ = 0;
+    const char* zone_ = nullptr;
+    long offset_ = 0;
+    SYSTEMTIME time_{};
+};
+
+// The current time; the local time through a clock of the calling thread.
 SYSTEMTIME localSystemTime();
 SYSTEMTIME utcSystemTime();
 FILETIME currentFileTime();

@@ -260,7 +260,7 @@ TDBRecordData* TDBManager::NewRecordData(const std::string& title)
     data->values.Resize(FieldCount(), kNewRecordRoomPerValue * size_t(FieldCount()));
     data->dataKey = nextDataKey++;
     data->title = title;
-    data->creationTime = data->changeTime = LocalNow();
+    data->creationTime = data->changeTime = StampTime();
     data->identifier = NewGuidText();
     for (auto& field : fields_) {
         // A text field without an initial value keeps the empty value it has.

@@ -101,6 +101,8 @@ public:
                               int32_t siblingPosition, int32_t wantedId);
     // New record data with the initial values, registered in its table.
     TDBRecordData* NewRecordData(const std::string& title);
+    // The local time for the stamps of new and changed records.
+    zlv::SYSTEMTIME StampTime() { return stampClock_.Now(); }
     // New category definition with the next key, registered.
     TDBCategoryDef* NewCategoryDef(int32_t parentKey, const std::string& name);
     // Drops a header and releases its record data (a failed add).
@@ -271,6 +273,7 @@ private:
     OwningTable<TDBRecordData> recordData_;
     OwningTable<TDBCategoryData> entries_;
     std::vector<std::unique_ptr<TDBNodeManagerItem>> views_;
+    zlv::LocalClock stampClock_;
 };
 
 } // namespace korvax

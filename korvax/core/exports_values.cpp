@@ -6,7 +6,6 @@
 
 #include "korvax/core/db_manager.h"
 #include "korvax/core/db_pool.h"
-#include "korvax/core/environment.h"
 #include "korvax/core/frame.h"
 #include "korvax/core/links.h"
 #include "korvax/core/notification.h"
@@ -98,7 +97,7 @@ KORVAX_API int32_t KORVAX_SetData(KORVAX_DB handle, int32_t fieldIndex, const ch
             return 0;
         }
         data->SetValue(field->valuePosition, stored);
-        data->changeTime = LocalNow();
+        data->changeTime = db.StampTime();
         data->changed = true;
         data->temporary = false;
         entry->temporary = false;

@@ -116,11 +116,16 @@ bool TValueList::Set(int32_t position, std::string_view text)
         std::memmove(at + text.size(), tail, size_t(block_ + size - tail));
         if (!text.empty())
             std::memcpy(at, text.data(), text.size());
-        const int64_t delta = int64_t(text.size()) - int64_t(old->size());
-        char* ends = block_ + sizeof(uint32_t);
-        for (int32_t i = position; i < Size(); ++i) {
-            const uint32_t end = uint32_t(int64_t(EndOf(i)) + delta);
-            std::memcpy(ends + sizeof(uint32_t) * size_t(i), &end, sizeof end);
+        // Locals, so that the stores through char pointers need not reload them.
+        const uint32_t delta = uint32_t(text.size()) - uint32_t(old->size());   // wraps when shrinking
+        const int32_t count = Size();
+        char* const ends = block_ + sizeof(uint32_t);
+        for (int32_t i = position; i < count; ++i) {
+            char* at = ends + sizeof(uint32_t) * size_t(i);
+            uint32_t end;
+            std::memcpy(&end, at, sizeof end);
+            end += delta;
+            std::memcpy(at, &end, sizeof end);
         }
         return true;
     }
