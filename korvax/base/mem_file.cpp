@@ -23,7 +23,7 @@ TMemFile::TMemFile(int64_t size) : growStep_(size)
     try {
         if (size < 0)
             throw std::bad_alloc();
-        block_.resize(static_cast<std::size_t>(size));
+        block_.Resize(static_cast<std::size_t>(size));
         open_ = true;
     } catch (const std::exception&) {
         valid_ = false;
@@ -44,7 +44,7 @@ bool TMemFile::Close()
 {
     if (!open_ || !valid_)
         return false;
-    std::vector<char>().swap(block_);
+    block_.Clear();
     open_ = false;
     return true;
 }
@@ -81,12 +81,12 @@ int64_t TMemFile::Write(const void* buffer, int64_t count)
                                   ? end
                                   : std::max(Allocated() + growStep_, end);
         try {
-            block_.resize(static_cast<std::size_t>(grown));
+            block_.Resize(static_cast<std::size_t>(grown));
         } catch (const std::exception&) {
             KORVAX_THROW(TMemFileReadWriteException);
         }
     }
-    std::memcpy(block_.data() + position_, buffer, static_cast<std::size_t>(count));
+    std::memcpy(block_.Data() + position_, buffer, static_cast<std::size_t>(count));
     length_ = std::max(length_, end);
     position_ = end;
     return count;
@@ -99,7 +99,7 @@ int64_t TMemFile::Read(void* buffer, int64_t count)
     if (count < 0 || count > length_ - position_)
         KORVAX_THROW(TMemFileReadWriteException);
     if (count > 0)
-        std::memcpy(buffer, block_.data() + position_, static_cast<std::size_t>(count));
+        std::memcpy(buffer, block_.Data() + position_, static_cast<std::size_t>(count));
     position_ += count;
     return count;
 }

@@ -6,7 +6,7 @@
 
 #include "korvax/base/base_file.h"
 
-#include <vector>
+#include "korvax/base/page_buffer.h"
 
 namespace korvax {
 
@@ -38,13 +38,13 @@ public:
     [[noreturn]] void FailRead() override;
 
     bool IsValid() const { return valid_; }
-    int64_t Allocated() const { return static_cast<int64_t>(block_.size()); }
+    int64_t Allocated() const { return static_cast<int64_t>(block_.Size()); }
     // The block while open (null when closed); valid for Length() bytes.
-    const char* Data() const { return open_ ? block_.data() : nullptr; }
-    char* Data() { return open_ ? block_.data() : nullptr; }
+    const char* Data() const { return open_ ? block_.Data() : nullptr; }
+    char* Data() { return open_ ? block_.Data() : nullptr; }
 
 private:
-    std::vector<char> block_;
+    TPageBuffer block_;
     bool valid_ = true;
     bool open_ = false;
     int64_t length_ = 0;

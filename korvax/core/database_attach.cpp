@@ -67,7 +67,7 @@ bool OpenFileObject(TDBManager& db, bool readOnly)
     return true;
 }
 
-bool ReadAttachedFile(TDBManager& db, std::string& bytes)
+bool ReadAttachedFile(TDBManager& db, TPageBuffer& bytes)
 {
     TFileEx* file = db.blocks.file.get();
     if (!file)
@@ -76,8 +76,8 @@ bool ReadAttachedFile(TDBManager& db, std::string& bytes)
         const int64_t length = file->Length();
         if (length < 0 || file->SeekToBegin() != 0)
             return false;
-        bytes.resize(size_t(length));
-        file->Read(bytes.data(), length);
+        bytes.Resize(size_t(length));
+        file->Read(bytes.Data(), length);
         return true;
     } catch (...) {
         return false;
@@ -87,7 +87,7 @@ bool ReadAttachedFile(TDBManager& db, std::string& bytes)
 // Reads the attached file into the database; error 25 on failure.
 bool LoadFromAttachedFile(TDBManager& db)
 {
-    std::string bytes;
+    TPageBuffer bytes;
     if (!ReadAttachedFile(db, bytes) || ReadDatabaseImage(db, std::move(bytes)) != DecodeResult::Ok) {
         SetLastError(kErrorFileRead);
         return false;

@@ -124,7 +124,11 @@ bool WriteDatabaseImage(TDBManager& db, TMemFile& image)
     }
 }
 
-DecodeResult ReadDatabaseImage(TDBManager& db, std::string image)
+namespace {
+
+// image stays valid until release is called.
+template <class Release>
+DecodeResult ReadImageBytes(TDBManager& db, std::string_view image, Release release)
 {
     // What an older header lacks stays as the database had it.
     TDbdHeader header;
@@ -159,13 +163,13 @@ DecodeResult ReadDatabaseImage(TDBManager& db, std::string image)
         result = DecodeFileImage(image, header, &passwords, storage, body, accepted, true);
         if (result == DecodeResult::Ok) {
             if (header.encrypted)
-                std::string().swap(image);   // the decrypted payload is all that is needed now
+                release();   // the decrypted payload is all that is needed now
             fresh = makeFresh();
             if (!ReadBody(fresh, makeFresh, body, header))
                 result = DecodeResult::Refused;
             body = std::string_view();
             std::string().swap(storage);
-            std::string().swap(image);
+            release();
             if (result == DecodeResult::Ok)
                 TDBBody::PlaceEntries(*fresh);
         }
@@ -184,6 +188,18 @@ DecodeResult ReadDatabaseImage(TDBManager& db, std::string image)
     }
     WipeText(accepted);
     return result;
+}
+
+} // namespace
+
+DecodeResult ReadDatabaseImage(TDBManager& db, std::string image)
+{
+    return ReadImageBytes(db, image, [&image] { std::string().swap(image); });
+}
+
+DecodeResult ReadDatabaseImage(TDBManager& db, TPageBuffer image)
+{
+    return ReadImageBytes(db, std::string_view(image.Data(), image.Size()), [&image] { image.Clear(); });
 }
 
 } // namespace korvax

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "korvax/base/page_buffer.h"
 #include "korvax/core/database_file_format.h"
 
 namespace korvax {
@@ -25,6 +26,7 @@ bool WriteDatabaseImage(TDBManager& db, TMemFile& image);
 // password, else the password remembered for its file name, else through the
 // password prompt; cancelling the prompt empties the database's password.
 DecodeResult ReadDatabaseImage(TDBManager& db, std::string image);
+DecodeResult ReadDatabaseImage(TDBManager& db, TPageBuffer image);
 
 // Records the password for a file name (compared without regard to case).
 void RememberPassword(const std::string& fileName, const std::string& password);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "korvax/base/small_block_heap.h"
 #include "korvax/core/value_list.h"
 #include "platform/win_time.h"
 
@@ -28,7 +29,7 @@ constexpr int32_t kIdNext = -7;
 constexpr int32_t kIdPrevious = -8;
 
 // The header of one record or category.
-struct TDBCategoryData {
+struct TDBCategoryData : TSmallBlockObject {
     uint32_t tag = kEntryTag;
     int32_t id = -1;
     // A category's own key; for a record the key of the category holding it
@@ -58,7 +59,7 @@ struct TDBCategoryDef {
 
 constexpr uint8_t kRecordDataFormVersion = 2;
 
-struct TDBRecordData {
+struct TDBRecordData : TSmallBlockObject {
     uint32_t tag = kEntryTag;
     TValueList values;   // one per field, at the field's value position
     int32_t dataKey = -1;

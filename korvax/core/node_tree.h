@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "korvax/base/small_block_heap.h"
+
 namespace korvax {
 
 class TDBManager;
@@ -32,7 +34,7 @@ struct TRunningCounters {
     int32_t overall = -1;
 };
 
-struct TDBNode {
+struct TDBNode : TSmallBlockObject {
     std::vector<TDBNode*> children;   // slots; nullptr = empty slot; not owned
     TDBNode* parent = nullptr;
     TDBNode* nextSibling = nullptr;

@@ -1,34 +1,33 @@
 #include "korvax/core/value_list.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <malloc.h>
-#include <new>
 #include <stdexcept>
+#include <utility>
+
+#include "korvax/base/small_block_heap.h"
 
 namespace korvax {
 
 namespace {
 
-// A fresh block of count values; valueAt(i) gives value i. The views may
-// point into the block being replaced, which stays until this returns.
-// Blocks come from malloc so that a value that grows can use the room the
-// allocator left behind the block (malloc_usable_size) without a new block.
-char* AllocateBlock(size_t size)
+// A value that grows can use the room the heap left behind the block.
+TValueBlock AllocateBlock(size_t size)
 {
-    char* block = static_cast<char*>(std::malloc(size));
-    if (!block)
-        throw std::bad_alloc();
-    return block;
+    const size_t capacity = TSmallBlockHeap::Capacity(size);
+    if (capacity > UINT32_MAX)
+        throw std::length_error("value list too long");
+    return {static_cast<char*>(TSmallBlockHeap::Allocate(capacity)), uint32_t(capacity)};
 }
 
+// A fresh block of count values; valueAt(i) gives value i. The views may
+// point into the block being replaced, which stays until this returns.
 // spare: room kept free behind the values, for records being filled value by
 // value; a record read from a file gets none.
 template <class ValueAt>
-char* BuildBlock(uint32_t count, ValueAt valueAt, size_t spare = 0)
+TValueBlock BuildBlock(uint32_t count, ValueAt valueAt, size_t spare = 0)
 {
     if (count == 0)
-        return nullptr;
+        return {};
     uint64_t bytes = 0;
     for (uint32_t i = 0; i < count; ++i)
         bytes += valueAt(i).size() + 1;
@@ -36,7 +35,8 @@ char* BuildBlock(uint32_t count, ValueAt valueAt, size_t spare = 0)
     if (bytes > UINT32_MAX)
         throw std::length_error("value list too long");
     const size_t size = sizeof(uint32_t) * (1 + size_t(count)) + size_t(bytes);
-    char* block = AllocateBlock(size + spare);
+    const TValueBlock built = AllocateBlock(size + spare);
+    char* block = built.bytes;
     std::memcpy(block, &count, sizeof count);
     char* ends = block + sizeof(uint32_t);
     char* out = ends + sizeof(uint32_t) * size_t(count);
@@ -49,7 +49,7 @@ char* BuildBlock(uint32_t count, ValueAt valueAt, size_t spare = 0)
         out[at++] = '\0';
         std::memcpy(ends + sizeof(uint32_t) * i, &at, sizeof at);
     }
-    return block;
+    return built;
 }
 
 } // namespace
@@ -59,7 +59,9 @@ TValueList::TValueList(const TValueList& other)
     if (!other.block_)
         return;
     const size_t size = other.BlockSize();
-    block_ = AllocateBlock(size);
+    const TValueBlock copy = AllocateBlock(size);
+    block_ = copy.bytes;
+    capacity_ = copy.capacity;
     std::memcpy(block_, other.block_, size);
 }
 
@@ -75,24 +77,25 @@ TValueList& TValueList::operator=(const TValueList& other)
 TValueList& TValueList::operator=(TValueList&& other) noexcept
 {
     if (this != &other) {
-        std::free(block_);
-        block_ = other.block_;
-        other.block_ = nullptr;
+        TSmallBlockHeap::Release(block_, capacity_);
+        block_ = std::exchange(other.block_, nullptr);
+        capacity_ = std::exchange(other.capacity_, 0);
     }
     return *this;
 }
 
-TValueList::~TValueList() { std::free(block_); }
+TValueList::~TValueList() { TSmallBlockHeap::Release(block_, capacity_); }
 
 size_t TValueList::BlockSize() const
 {
     return block_ ? size_t(Values() - block_) + EndOf(Size() - 1) : 0;
 }
 
-void TValueList::Replace(char* block)
+void TValueList::Replace(TValueBlock block)
 {
-    std::free(block_);
-    block_ = block;
+    TSmallBlockHeap::Release(block_, capacity_);
+    block_ = block.bytes;
+    capacity_ = block.capacity;
 }
 
 bool TValueList::Set(int32_t position, std::string_view text)
@@ -109,7 +112,7 @@ bool TValueList::Set(int32_t position, std::string_view text)
     const size_t size = BlockSize();
     const bool ownText = text.data() >= block_ && text.data() < block_ + size;
     const size_t grownSize = size - old->size() + text.size();
-    if (!ownText && grownSize <= malloc_usable_size(block_) && text.size() < UINT32_MAX - size) {
+    if (!ownText && grownSize <= capacity_ && text.size() < UINT32_MAX - size) {
         // The block has room: move the values behind this one and fix their ends.
         char* at = const_cast<char*>(old->data());
         const char* tail = at + old->size();
@@ -160,7 +163,7 @@ bool TValueList::Erase(int32_t position)
     return true;
 }
 
-void TValueList::Clear() { Replace(nullptr); }
+void TValueList::Clear() { Replace({}); }
 
 void TValueList::Assign(std::span<const uint32_t> ends, std::string_view bytes)
 {

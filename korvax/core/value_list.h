@@ -1,5 +1,5 @@
 #pragma once
-// The stored values of one record, all in one allocation: a count, the end
+// The stored values of one record, all in one block of the small-block heap: a count, the end
 // offset of every value, then the values back to back, each followed by a
 // zero byte. A database holds millions of short values; one block per record
 // instead of one string per value keeps an open database small. Values may
@@ -14,11 +14,21 @@
 
 namespace korvax {
 
+// A block of the small-block heap and the bytes it holds.
+struct TValueBlock {
+    char* bytes = nullptr;
+    uint32_t capacity = 0;
+};
+
 class TValueList {
 public:
     TValueList() = default;
     TValueList(const TValueList& other);
-    TValueList(TValueList&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
+    TValueList(TValueList&& other) noexcept : block_(other.block_), capacity_(other.capacity_)
+    {
+        other.block_ = nullptr;
+        other.capacity_ = 0;
+    }
     TValueList& operator=(const TValueList& other);
     TValueList& operator=(TValueList&& other) noexcept;
     ~TValueList();
@@ -76,9 +86,10 @@ private:
     }
     const char* Values() const { return block_ + sizeof(uint32_t) * (1 + size_t(Size())); }
     size_t BlockSize() const;
-    void Replace(char* block);
+    void Replace(TValueBlock block);
 
     char* block_ = nullptr;   // null while the list is empty
+    uint32_t capacity_ = 0;   // bytes of the block, room behind the values included
 };
 
 } // namespace korvax

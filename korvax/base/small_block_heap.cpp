@@ -1,0 +1,157 @@
+#include "korvax/base/small_block_heap.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <new>
+#include <sys/mman.h>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVAX_HEAP_FROM_SYSTEM 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVAX_HEAP_FROM_SYSTEM 1
+#endif
+#endif
+
+namespace korvax {
+
+namespace {
+
+constexpr size_t kStep = 16;
+constexpr size_t kLargestBlock = 2048;   // larger blocks come from the system heap
+constexpr size_t kSizeCount = kLargestBlock / kStep;
+// A huge page where the system has them; regions are aligned to it.
+constexpr size_t kRegionBytes = size_t(2) << 20;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+struct HeapState {
+    FreeBlock* freeLists[kSizeCount] = {};
+    char* next = nullptr;   // unused room of the newest region
+    char* end = nullptr;
+    // The first regionsInUse regions hold blocks; the rest wait for use.
+    std::vector<void*> regions;
+    size_t regionsInUse = 0;
+    size_t liveBlocks = 0;
+};
+
+// Never destroyed: blocks may be given back by objects that outlive the
+// statics of this library.
+HeapState& State()
+{
+    static HeapState* state = new HeapState;
+    return *state;
+}
+
+// A fresh region aligned to its size: more is mapped and the rest unmapped.
+char* MapRegion()
+{
+    void* mapped = mmap(nullptr, 2 * kRegionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    char* start = static_cast<char*>(mapped);
+    char* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + kRegionBytes - 1) &
+                                            ~uintptr_t(kRegionBytes - 1));
+    if (aligned > start)
+        munmap(start, size_t(aligned - start));
+    char* tail = aligned + kRegionBytes;
+    if (tail < start + 2 * kRegionBytes)
+        munmap(tail, size_t(start + 2 * kRegionBytes - tail));
+#ifdef MADV_HUGEPAGE
+    madvise(aligned, kRegionBytes, MADV_HUGEPAGE);   // a hint; without it pages come one by one
+#endif
+    return aligned;
+}
+
+// Every block is back: the regions wait for the next database, and the
+// system may take their pages whenever it needs them (MADV_FREE); until then
+// they are used again without a fault.
+void ReleaseRegions(HeapState& state)
+{
+    for (size_t i = 0; i < state.regionsInUse; ++i)
+        madvise(state.regions[i], kRegionBytes, MADV_FREE);
+    std::fill(std::begin(state.freeLists), std::end(state.freeLists), nullptr);
+    state.next = state.end = nullptr;
+    state.regionsInUse = 0;
+}
+
+} // namespace
+
+size_t TSmallBlockHeap::Capacity(size_t size)
+{
+    if (size > kLargestBlock)
+        return size;
+    return size == 0 ? kStep : (size + kStep - 1) & ~(kStep - 1);
+}
+
+void* TSmallBlockHeap::Allocate(size_t size)
+{
+    const size_t capacity = Capacity(size);
+    HeapState& state = State();
+#ifdef KORVAX_HEAP_FROM_SYSTEM
+    constexpr bool fromSystem = true;
+#else
+    const bool fromSystem = capacity > kLargestBlock;
+#endif
+    void* block = nullptr;
+    if (fromSystem) {
+        block = std::malloc(capacity);
+        if (!block)
+            throw std::bad_alloc();
+    } else if (FreeBlock*& list = state.freeLists[capacity / kStep - 1]; list) {
+        block = list;
+        list = list->next;
+    } else {
+        if (size_t(state.end - state.next) < capacity) {
+            if (state.regionsInUse == state.regions.size()) {
+                state.regions.reserve(2 * state.regions.size() + 4);   // no throw once mapped
+                state.regions.push_back(MapRegion());
+            }
+            state.next = static_cast<char*>(state.regions[state.regionsInUse++]);
+            state.end = state.next + kRegionBytes;
+        }
+        block = state.next;
+        state.next += capacity;
+    }
+    ++state.liveBlocks;
+    return block;
+}
+
+void TSmallBlockHeap::Release(void* block, size_t capacity)
+{
+    if (!block)
+        return;
+    HeapState& state = State();
+    capacity = Capacity(capacity);
+#ifdef KORVAX_HEAP_FROM_SYSTEM
+    std::free(block);
+#else
+    if (capacity > kLargestBlock) {
+        std::free(block);
+    } else {
+        FreeBlock*& list = state.freeLists[capacity / kStep - 1];
+        list = new (block) FreeBlock{list};
+    }
+#endif
+    if (--state.liveBlocks == 0)
+        ReleaseRegions(state);
+}
+
+size_t TSmallBlockHeap::LiveBlocks() { return State().liveBlocks; }
+
+bool TSmallBlockHeap::UsesRegions()
+{
+#ifdef KORVAX_HEAP_FROM_SYSTEM
+    return false;
+#else
+    return true;
+#endif
+}
+
+size_t TSmallBlockHeap::RegionBytes() { return State().regions.size() * kRegionBytes; }
+
+} // namespace korvax
