@@ -5,7 +5,7 @@
 #include <iterator>
 #include <new>
 #include <sys/mman.h>
-#include <vector>
+#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KORVAX_HEAP_FROM_SYSTEM 1
@@ -29,23 +29,43 @@ struct FreeBlock {
     FreeBlock* next;
 };
 
+// Each region starts with the link to the next one; blocks follow.
+struct Region {
+    Region* next;
+};
+constexpr size_t kRegionHeader = 64;
+
+// Plain data, so that it outlives every object that may still give a block
+// back while the program ends.
 struct HeapState {
-    FreeBlock* freeLists[kSizeCount] = {};
-    char* next = nullptr;   // unused room of the newest region
-    char* end = nullptr;
-    // The first regionsInUse regions hold blocks; the rest wait for use.
-    std::vector<void*> regions;
-    size_t regionsInUse = 0;
-    size_t liveBlocks = 0;
+    FreeBlock* freeLists[kSizeCount];
+    char* next;      // unused room of the region in use
+    char* end;
+    Region* first;   // every region, in the order they are used
+    Region* inUse;   // the last region holding blocks; the ones after it wait
+    size_t regionCount;
+    size_t liveBlocks;
 };
 
-// Never destroyed: blocks may be given back by objects that outlive the
-// statics of this library.
-HeapState& State()
-{
-    static HeapState* state = new HeapState;
-    return *state;
-}
+constinit HeapState g_state{};
+
+HeapState& State() { return g_state; }
+
+// The regions go back to the system when the library is unloaded or the
+// program ends, unless a block is still out.
+struct RegionsAtExit {
+    ~RegionsAtExit()
+    {
+        if (g_state.liveBlocks != 0)
+            return;
+        for (Region* region = g_state.first; region;) {
+            Region* next = region->next;
+            munmap(region, kRegionBytes);
+            region = next;
+        }
+        g_state = HeapState{};
+    }
+} g_regionsAtExit;
 
 // A fresh region aligned to its size: more is mapped and the rest unmapped.
 char* MapRegion()
@@ -72,11 +92,32 @@ char* MapRegion()
 // they are used again without a fault.
 void ReleaseRegions(HeapState& state)
 {
-    for (size_t i = 0; i < state.regionsInUse; ++i)
-        madvise(state.regions[i], kRegionBytes, MADV_FREE);
+    for (Region* region = state.first; region && state.inUse; region = region->next) {
+        // The first page keeps the link to the next region.
+        static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        madvise(reinterpret_cast<char*>(region) + page, kRegionBytes - page, MADV_FREE);
+        if (region == state.inUse)
+            break;
+    }
     std::fill(std::begin(state.freeLists), std::end(state.freeLists), nullptr);
     state.next = state.end = nullptr;
-    state.regionsInUse = 0;
+    state.inUse = nullptr;
+}
+
+// The next waiting region, or a new one.
+Region* NextRegion(HeapState& state)
+{
+    Region* waiting = state.inUse ? state.inUse->next : state.first;
+    if (waiting)
+        return waiting;
+    auto* region = reinterpret_cast<Region*>(MapRegion());
+    region->next = nullptr;
+    if (state.inUse)
+        state.inUse->next = region;
+    else
+        state.first = region;
+    ++state.regionCount;
+    return region;
 }
 
 } // namespace
@@ -107,12 +148,9 @@ void* TSmallBlockHeap::Allocate(size_t size)
         list = list->next;
     } else {
         if (size_t(state.end - state.next) < capacity) {
-            if (state.regionsInUse == state.regions.size()) {
-                state.regions.reserve(2 * state.regions.size() + 4);   // no throw once mapped
-                state.regions.push_back(MapRegion());
-            }
-            state.next = static_cast<char*>(state.regions[state.regionsInUse++]);
-            state.end = state.next + kRegionBytes;
+            state.inUse = NextRegion(state);
+            state.next = reinterpret_cast<char*>(state.inUse) + kRegionHeader;
+            state.end = reinterpret_cast<char*>(state.inUse) + kRegionBytes;
         }
         block = state.next;
         state.next += capacity;
@@ -152,6 +190,6 @@ bool TSmallBlockHeap::UsesRegions()
 #endif
 }
 
-size_t TSmallBlockHeap::RegionBytes() { return State().regions.size() * kRegionBytes; }
+size_t TSmallBlockHeap::RegionBytes() { return State().regionCount * kRegionBytes; }
 
 } // namespace korvax
