@@ -49,24 +49,6 @@ int64_t PartValue(const std::vector<std::string>& parts, size_t index)
     return index < parts.size() ? ReadInteger(parts[index]) : 0;
 }
 
-void NormalizeNumber(const TDataTypeInfo& info, const std::string& input, std::string& output)
-{
-    if (info.allowEmpty && input.empty()) {
-        output.clear();
-        return;
-    }
-    const bool hasPoint = input.find('.') != std::string::npos;
-    const bool hasComma = input.find(',') != std::string::npos;
-    if (!hasComma || !hasPoint) {
-        ReformatDecimal(input, info.decimals, output, hasComma ? ',' : '.');
-        return;
-    }
-    std::string copy = input;
-    if (hasPoint && IsGermanSystem())
-        copy.erase(std::remove(copy.begin(), copy.end(), '.'), copy.end());
-    std::replace(copy.begin(), copy.end(), ',', '.');
-    ReformatDecimal(copy, info.decimals, output);
-}
 
 std::string NormalizeYesNo(const std::string& input)
 {
@@ -123,6 +105,25 @@ const char* FixedDisplayFormat(int16_t type)
 
 } // namespace
 
+void TDataTypeInfo::NormalizeNumberInput(std::string_view input, std::string& output) const
+{
+    if (allowEmpty && input.empty()) {
+        output.clear();
+        return;
+    }
+    const bool hasPoint = input.find('.') != std::string_view::npos;
+    const bool hasComma = input.find(',') != std::string_view::npos;
+    if (!hasComma || !hasPoint) {
+        ReformatDecimal(input, decimals, output, hasComma ? ',' : '.');
+        return;
+    }
+    std::string copy(input);
+    if (IsGermanSystem())
+        copy.erase(std::remove(copy.begin(), copy.end(), '.'), copy.end());
+    std::replace(copy.begin(), copy.end(), ',', '.');
+    ReformatDecimal(copy, decimals, output);
+}
+
 bool TDataTypeInfo::Normalize(std::string& input, std::string& output, bool validate,
                               std::string* errorTextOut) const
 {
@@ -139,7 +140,7 @@ bool TDataTypeInfo::Normalize(std::string& input, std::string& output, bool vali
         output = input;
         return true;
     case kTypeNumber:
-        NormalizeNumber(*this, input, output);
+        NormalizeNumberInput(input, output);
         return true;
     case kTypeYesNo:
         output = NormalizeYesNo(input);

@@ -80,6 +80,9 @@ KORVAX_API int32_t KORVAX_SetData(KORVAX_DB handle, int32_t fieldIndex, const ch
         const bool refusedEmpty = check && !field->typeInfo.allowEmpty && *value == '\0';
         if (field->Type() == kTypeText && !refusedEmpty) {
             stored = value;   // text is stored as given, without a copy
+        } else if (field->Type() == kTypeNumber && !refusedEmpty) {
+            field->typeInfo.NormalizeNumberInput(value, normalized);
+            stored = normalized.c_str();   // up to a zero byte, as every stored value
         } else {
             std::string input = value;
             std::string refusal;

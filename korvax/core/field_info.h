@@ -69,6 +69,9 @@ public:
     // output may be the same object as input; input may be trimmed.
     bool Normalize(std::string& input, std::string& output, bool validate,
                    std::string* errorTextOut) const;
+    // What Normalize gives a number field (which it never refuses but for
+    // an empty input where that is not allowed).
+    void NormalizeNumberInput(std::string_view input, std::string& output) const;
 
     // Stored form to display; fills output (may be input itself).
     static void CreateDisplayString(const class TDBFieldInfo* field, const std::string& input,

@@ -1,6 +1,7 @@
 #include "korvax/core/number_text.h"
 
 #include <algorithm>
+#include <cstring>
 #include <charconv>
 #include <limits>
 #include <vector>
@@ -114,24 +115,32 @@ bool FormatPlainDecimal(const PlainDecimal& number, int decimals, std::string& o
     }
     char digits[24];
     const auto printed = std::to_chars(digits, digits + sizeof digits, scaled);
-    size_t length = static_cast<size_t>(printed.ptr - digits);
-    out.clear();
+    const size_t length = static_cast<size_t>(printed.ptr - digits);
+    // Sign, "0.", the zeros before the digits and the digits: at most
+    // 3 + 30 + 20 characters.
+    char text[64];
+    size_t at = 0;
     if (number.negative)
-        out.push_back('-');
+        text[at++] = '-';
     if (length <= kept) {
-        out.push_back('0');
+        text[at++] = '0';
         if (kept > 0) {
-            out.push_back('.');
-            out.append(kept - length, '0');
+            text[at++] = '.';
+            std::memset(text + at, '0', kept - length);
+            at += kept - length;
         }
-        out.append(digits, length);
-        return true;
+        std::memcpy(text + at, digits, length);
+        at += length;
+    } else {
+        std::memcpy(text + at, digits, length - kept);
+        at += length - kept;
+        if (kept > 0) {
+            text[at++] = '.';
+            std::memcpy(text + at, digits + length - kept, kept);
+            at += kept;
+        }
     }
-    out.append(digits, length - kept);
-    if (kept > 0) {
-        out.push_back('.');
-        out.append(digits + length - kept, kept);
-    }
+    out.assign(text, at);
     return true;
 }
 
