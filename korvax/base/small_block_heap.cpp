@@ -5,7 +5,6 @@
 #include <iterator>
 #include <new>
 #include <sys/mman.h>
-#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KORVAX_HEAP_FROM_SYSTEM 1
@@ -24,6 +23,8 @@ constexpr size_t kLargestBlock = 2048;   // larger blocks come from the system h
 constexpr size_t kSizeCount = kLargestBlock / kStep;
 // A huge page where the system has them; regions are aligned to it.
 constexpr size_t kRegionBytes = size_t(2) << 20;
+// What stays mapped while no database is open: 64 MB.
+constexpr size_t kKeptRegions = 32;
 
 struct FreeBlock {
     FreeBlock* next;
@@ -87,17 +88,22 @@ char* MapRegion()
     return aligned;
 }
 
-// Every block is back: the regions wait for the next database, and the
-// system may take their pages whenever it needs them (MADV_FREE); until then
-// they are used again without a fault.
+// Every block is back: up to kKeptRegions regions wait for the next
+// database as they are (used again without a single fault), the rest go
+// back to the system.
 void ReleaseRegions(HeapState& state)
 {
-    for (Region* region = state.first; region && state.inUse; region = region->next) {
-        // The first page keeps the link to the next region.
-        static const size_t page = size_t(sysconf(_SC_PAGESIZE));
-        madvise(reinterpret_cast<char*>(region) + page, kRegionBytes - page, MADV_FREE);
-        if (region == state.inUse)
-            break;
+    Region* last = state.first;
+    for (size_t kept = 1; last && kept < kKeptRegions; ++kept)
+        last = last->next;
+    if (last) {
+        for (Region* region = last->next; region;) {
+            Region* next = region->next;
+            munmap(region, kRegionBytes);
+            --state.regionCount;
+            region = next;
+        }
+        last->next = nullptr;
     }
     std::fill(std::begin(state.freeLists), std::end(state.freeLists), nullptr);
     state.next = state.end = nullptr;

@@ -81,6 +81,20 @@ TEST(SmallBlockHeap, AGivenBackBlockIsTheNextOfItsSize)
     TSmallBlockHeap::Release(keep, 40);
 }
 
+// After a large database only 64 MB of regions stay mapped for the next.
+TEST(SmallBlockHeap, WhatStaysMappedIsBounded)
+{
+    if (!TSmallBlockHeap::UsesRegions())
+        GTEST_SKIP() << "blocks come from the system heap in this build";
+    std::vector<void*> blocks;
+    for (int i = 0; i < 50000; ++i)
+        blocks.push_back(TSmallBlockHeap::Allocate(2000));
+    EXPECT_GE(TSmallBlockHeap::RegionBytes(), size_t(100) << 20);
+    for (void* block : blocks)
+        TSmallBlockHeap::Release(block, 2000);
+    EXPECT_EQ(TSmallBlockHeap::RegionBytes(), size_t(64) << 20);
+}
+
 TEST(PageBuffer, NewBytesAreZeroAndKeptBytesStay)
 {
     TPageBuffer buffer(10);
