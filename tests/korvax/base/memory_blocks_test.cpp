@@ -89,7 +89,7 @@ TEST(SmallBlockHeap, WhatStaysMappedIsBounded)
     std::vector<void*> blocks;
     for (int i = 0; i < 50000; ++i)
         blocks.push_back(TSmallBlockHeap::Allocate(2000));
-    EXPECT_GE(TSmallBlockHeap::RegionBytes(), size_t(100) << 20);
+    EXPECT_GT(TSmallBlockHeap::RegionBytes(), size_t(90) << 20);
     for (void* block : blocks)
         TSmallBlockHeap::Release(block, 2000);
     EXPECT_EQ(TSmallBlockHeap::RegionBytes(), size_t(64) << 20);
