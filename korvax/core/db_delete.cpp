@@ -73,7 +73,8 @@ void TDBManager::TakeOutRemoved(std::vector<TDBNode*>& touched)
 void TDBManager::SettleViews()
 {
     for (auto& view : views_)
-        view->Settle();
+        if (!view->parentsHoldingTakenOut.empty() || view->renumberPending)   // most looks find nothing to do
+            view->Settle();
 }
 
 void TDBManager::Clear(bool keepStructure, bool sql)

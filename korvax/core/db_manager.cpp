@@ -65,13 +65,6 @@ TDBManager::~TDBManager() = default;
 
 // --- Data fields --------------------------------------------------------------
 
-TDBFieldInfo* TDBManager::Field(int32_t index) const
-{
-    if (index < 0 || index >= FieldCount())
-        return nullptr;
-    return fields_[static_cast<size_t>(index)].get();
-}
-
 TDBFieldInfo* TDBManager::FindField(const std::string& name, int32_t* index) const
 {
     for (int32_t i = 0; i < FieldCount(); ++i) {

@@ -72,7 +72,10 @@ public:
 
     // --- Data fields --------------------------------------------------------
     int32_t FieldCount() const { return static_cast<int32_t>(fields_.size()); }
-    TDBFieldInfo* Field(int32_t index) const;
+    TDBFieldInfo* Field(int32_t index) const
+    {
+        return index < 0 || index >= FieldCount() ? nullptr : fields_[static_cast<size_t>(index)].get();
+    }
     // First field whose name equals the name without regard to case.
     TDBFieldInfo* FindField(const std::string& name, int32_t* index = nullptr) const;
     // Index of a field by name, or with byPosition its value position (inside

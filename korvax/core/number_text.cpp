@@ -101,8 +101,24 @@ bool FormatPlainDecimal(const PlainDecimal& number, int decimals, std::string& o
     if (number.fraction.size() <= kept) {
         if (whole + kept > kExactDigits)
             return false;
-        scaled = DigitsValue(DigitsValue(0, number.whole), number.fraction) *
-                 kPowersOfTen[kept - number.fraction.size()];
+        // Nothing to round: the digits as they stand, zeros to fill.
+        char text[64];   // sign, at most 18 digits, point, zeros
+        size_t at = 0;
+        if (number.negative)
+            text[at++] = '-';
+        if (whole == 0)
+            text[at++] = '0';
+        std::memcpy(text + at, number.whole.data(), whole);
+        at += whole;
+        if (kept > 0) {
+            text[at++] = '.';
+            std::memcpy(text + at, number.fraction.data(), number.fraction.size());
+            at += number.fraction.size();
+            std::memset(text + at, '0', kept - number.fraction.size());
+            at += kept - number.fraction.size();
+        }
+        out.assign(text, at);
+        return true;
     } else {
         if (whole + number.fraction.size() > kExactDigits)
             return false;
