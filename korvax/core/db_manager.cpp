@@ -256,8 +256,11 @@ TDBRecordData* TDBManager::NewRecordData(const std::string& title)
     data->creationTime = data->changeTime = StampTime();
     data->identifier = NewGuidText();
     for (auto& field : fields_) {
-        // A text field without an initial value keeps the empty value it has.
-        if (field->Type() == kTypeText && !field->typeInfo.counting && field->typeInfo.initialValue.empty())
+        // A text field without an initial value, or a number field that may
+        // stay empty, keeps the empty value it has.
+        const TDataTypeInfo& type = field->typeInfo;
+        if (!type.counting && type.initialValue.empty() &&
+            (type.type == kTypeText || (type.type == kTypeNumber && type.allowEmpty)))
             continue;
         const std::string value = NextInitialValue(*field);
         if (!value.empty())
