@@ -1,6 +1,7 @@
 #include "platform/guid.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -24,30 +25,37 @@ void countFork() { forkGeneration.fetch_add(1, std::memory_order_relaxed); }
 
 // Random bytes from getrandom, fetched a block at a time: one system call
 // per GUID made adding many records slow.
+struct RandomPool {
+    unsigned char block[4096];
+    size_t used = sizeof block;
+    unsigned generation = 0;
+};
+
 bool takeRandomBytes(unsigned char* out, size_t count)
 {
     static std::once_flag watchFork;
     std::call_once(watchFork, [] { pthread_atfork(nullptr, nullptr, countFork); });
-    thread_local unsigned char block[512];
-    thread_local size_t used = sizeof block;
-    thread_local unsigned generation = 0;
+    thread_local RandomPool pool;
     const unsigned current = forkGeneration.load(std::memory_order_relaxed);
-    if (generation != current) {
-        used = sizeof block;
-        generation = current;
+    if (pool.generation != current) {
+        pool.used = sizeof pool.block;
+        pool.generation = current;
     }
-    if (sizeof block - used < count) {
+    if (sizeof pool.block - pool.used < count) {
         size_t done = 0;
-        while (done < sizeof block) {
-            const ssize_t n = getrandom(block + done, sizeof block - done, 0);
-            if (n <= 0) return false;
+        while (done < sizeof pool.block) {
+            const ssize_t n = getrandom(pool.block + done, sizeof pool.block - done, 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
             done += static_cast<size_t>(n);
         }
-        used = 0;
+        pool.used = 0;
     }
-    std::memcpy(out, block + used, count);
-    std::memset(block + used, 0, count);   // handed out once only
-    used += count;
+    std::memcpy(out, pool.block + pool.used, count);
+    std::memset(pool.block + pool.used, 0, count);   // handed out once only
+    pool.used += count;
     return true;
 }
 
