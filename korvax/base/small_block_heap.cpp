@@ -23,29 +23,26 @@ constexpr size_t kLargestBlock = 2048;   // larger blocks come from the system h
 constexpr size_t kSizeCount = kLargestBlock / kStep;
 // A huge page where the system has them; regions are aligned to it.
 constexpr size_t kRegionBytes = size_t(2) << 20;
-// What stays mapped while no database is open: 64 MB.
+// What stays as it is while no database is open: 64 MB. Regions beyond wait
+// too, but the system may take their pages back whenever it needs them.
 constexpr size_t kKeptRegions = 32;
+// Room for 128 GB of regions; the list lies in zero pages until used.
+constexpr size_t kMostRegions = 65536;
 
 struct FreeBlock {
     FreeBlock* next;
 };
 
-// Each region starts with the link to the next one; blocks follow.
-struct Region {
-    Region* next;
-};
-constexpr size_t kRegionHeader = 64;
-
 // Plain data, so that it outlives every object that may still give a block
 // back while the program ends.
 struct HeapState {
     FreeBlock* freeLists[kSizeCount];
-    char* next;      // unused room of the region in use
+    char* next;           // unused room of the region in use
     char* end;
-    Region* first;   // every region, in the order they are used
-    Region* inUse;   // the last region holding blocks; the ones after it wait
-    size_t regionCount;
+    size_t regionCount;   // regions mapped, in the order they are used
+    size_t regionsInUse;  // the first ones hold blocks, the others wait
     size_t liveBlocks;
+    char* regions[kMostRegions];
 };
 
 constinit HeapState g_state{};
@@ -59,12 +56,10 @@ struct RegionsAtExit {
     {
         if (g_state.liveBlocks != 0)
             return;
-        for (Region* region = g_state.first; region;) {
-            Region* next = region->next;
-            munmap(region, kRegionBytes);
-            region = next;
-        }
-        g_state = HeapState{};
+        for (size_t i = 0; i < g_state.regionCount; ++i)
+            munmap(g_state.regions[i], kRegionBytes);
+        g_state.regionCount = g_state.regionsInUse = 0;
+        g_state.next = g_state.end = nullptr;
     }
 } g_regionsAtExit;
 
@@ -88,42 +83,28 @@ char* MapRegion()
     return aligned;
 }
 
-// Every block is back: up to kKeptRegions regions wait for the next
-// database as they are (used again without a single fault), the rest go
-// back to the system.
+// Every block is back: the regions wait for the next database. The first
+// ones stay as they are, used again without a single fault; the system may
+// take the pages of the others (MADV_FREE), else they too come back as they
+// were.
 void ReleaseRegions(HeapState& state)
 {
-    Region* last = state.first;
-    for (size_t kept = 1; last && kept < kKeptRegions; ++kept)
-        last = last->next;
-    if (last) {
-        for (Region* region = last->next; region;) {
-            Region* next = region->next;
-            munmap(region, kRegionBytes);
-            --state.regionCount;
-            region = next;
-        }
-        last->next = nullptr;
-    }
+    for (size_t i = kKeptRegions; i < state.regionsInUse; ++i)
+        madvise(state.regions[i], kRegionBytes, MADV_FREE);
     std::fill(std::begin(state.freeLists), std::end(state.freeLists), nullptr);
     state.next = state.end = nullptr;
-    state.inUse = nullptr;
+    state.regionsInUse = 0;
 }
 
 // The next waiting region, or a new one.
-Region* NextRegion(HeapState& state)
+char* NextRegion(HeapState& state)
 {
-    Region* waiting = state.inUse ? state.inUse->next : state.first;
-    if (waiting)
-        return waiting;
-    auto* region = reinterpret_cast<Region*>(MapRegion());
-    region->next = nullptr;
-    if (state.inUse)
-        state.inUse->next = region;
-    else
-        state.first = region;
-    ++state.regionCount;
-    return region;
+    if (state.regionsInUse == state.regionCount) {
+        if (state.regionCount == kMostRegions)
+            throw std::bad_alloc();
+        state.regions[state.regionCount++] = MapRegion();
+    }
+    return state.regions[state.regionsInUse++];
 }
 
 } // namespace
@@ -154,9 +135,8 @@ void* TSmallBlockHeap::Allocate(size_t size)
         list = list->next;
     } else {
         if (size_t(state.end - state.next) < capacity) {
-            state.inUse = NextRegion(state);
-            state.next = reinterpret_cast<char*>(state.inUse) + kRegionHeader;
-            state.end = reinterpret_cast<char*>(state.inUse) + kRegionBytes;
+            state.next = NextRegion(state);
+            state.end = state.next + kRegionBytes;
         }
         block = state.next;
         state.next += capacity;

@@ -7,8 +7,8 @@
 // Here blocks come in sizes of 16-byte steps from large regions that the
 // system may back with huge pages; a freed block waits in a list of its size
 // for the next one. When the last block is given back (every database
-// closed) up to 64 MB of regions wait for the next database, the rest go
-// back to the system.
+// closed) the regions wait for the next database: 64 MB as they are, the
+// rest with pages the system may take back whenever it needs them.
 //
 // Like the rest of the engine the heap is used from one thread. Under
 // AddressSanitizer every block comes from the system heap, so that the

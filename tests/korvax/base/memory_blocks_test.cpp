@@ -81,18 +81,26 @@ TEST(SmallBlockHeap, AGivenBackBlockIsTheNextOfItsSize)
     TSmallBlockHeap::Release(keep, 40);
 }
 
-// After a large database only 64 MB of regions stay mapped for the next.
-TEST(SmallBlockHeap, WhatStaysMappedIsBounded)
+// A large database leaves its regions for the next, which takes them
+// before it maps new ones (those beyond 64 MB whether or not the system took
+// their pages meanwhile).
+TEST(SmallBlockHeap, ALargeDatabaseLeavesItsRegionsForTheNext)
 {
     if (!TSmallBlockHeap::UsesRegions())
         GTEST_SKIP() << "blocks come from the system heap in this build";
-    std::vector<void*> blocks;
-    for (int i = 0; i < 50000; ++i)
-        blocks.push_back(TSmallBlockHeap::Allocate(2000));
-    EXPECT_GT(TSmallBlockHeap::RegionBytes(), size_t(90) << 20);
-    for (void* block : blocks)
-        TSmallBlockHeap::Release(block, 2000);
-    EXPECT_EQ(TSmallBlockHeap::RegionBytes(), size_t(64) << 20);
+    for (int round = 0; round < 2; ++round) {
+        std::vector<unsigned char*> blocks;
+        for (int i = 0; i < 50000; ++i) {
+            blocks.push_back(static_cast<unsigned char*>(TSmallBlockHeap::Allocate(2000)));
+            std::memset(blocks.back(), round + 1, 2000);
+        }
+        EXPECT_GT(TSmallBlockHeap::RegionBytes(), size_t(90) << 20);
+        EXPECT_LT(TSmallBlockHeap::RegionBytes(), size_t(100) << 20) << round;
+        for (unsigned char* block : blocks)
+            ASSERT_EQ(block[1999], round + 1);
+        for (unsigned char* block : blocks)
+            TSmallBlockHeap::Release(block, 2000);
+    }
 }
 
 TEST(PageBuffer, NewBytesAreZeroAndKeptBytesStay)
