@@ -151,22 +151,15 @@ bool localFileTimeToFileTime(const FILETIME& local, FILETIME& utc)
     return true;
 }
 
-SYSTEMTIME LocalClock::Now()
+void LocalClock::Convert(time_t second)
 {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME_COARSE, &ts);
-    if (!valid_ || second_ != ts.tv_sec || zone_ != tzname[0] || offset_ != timezone) {
-        tm t{};
-        localtime_r(&ts.tv_sec, &t);
-        time_ = fromTm(t, 0);
-        second_ = ts.tv_sec;
-        zone_ = tzname[0];
-        offset_ = timezone;
-        valid_ = true;
-    }
-    SYSTEMTIME st = time_;
-    st.wMilliseconds = static_cast<uint16_t>(ts.tv_nsec / 1'000'000);
-    return st;
+    tm t{};
+    localtime_r(&second, &t);
+    time_ = fromTm(t, 0);
+    second_ = second;
+    zone_ = tzname[0];
+    offset_ = timezone;
+    valid_ = true;
 }
 
 SYSTEMTIME localSystemTime()

@@ -49,9 +49,20 @@ bool localFileTimeToFileTime(const FILETIME& local, FILETIME& utc);
 // is read, as Windows' local time (a few milliseconds' resolution).
 class LocalClock {
 public:
-    SYSTEMTIME Now();
+    SYSTEMTIME Now()
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_REALTIME_COARSE, &ts);
+        if (!valid_ || second_ != ts.tv_sec || zone_ != tzname[0] || offset_ != timezone)
+            Convert(ts.tv_sec);
+        SYSTEMTIME st = time_;
+        st.wMilliseconds = static_cast<uint16_t>(ts.tv_nsec / 1'000'000);
+        return st;
+    }
 
 private:
+    void Convert(time_t second);
+
     bool valid_ = false;
     time_t second_ = 0;
     const char* zone_ = nullptr;

@@ -82,7 +82,7 @@ KORVAX_API int32_t KORVAX_SetData(KORVAX_DB handle, int32_t fieldIndex, const ch
             stored = value;   // text is stored as given, without a copy
         } else if (field->Type() == kTypeNumber && !refusedEmpty) {
             field->typeInfo.NormalizeNumberInput(value, normalized);
-            stored = normalized.c_str();   // up to a zero byte, as every stored value
+            stored = normalized;   // digits, sign and point only
         } else {
             std::string input = value;
             std::string refusal;
