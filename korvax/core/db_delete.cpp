@@ -70,13 +70,6 @@ void TDBManager::TakeOutRemoved(std::vector<TDBNode*>& touched)
         view->renumberPending = true;
 }
 
-void TDBManager::SettleViews()
-{
-    for (auto& view : views_)
-        if (!view->parentsHoldingTakenOut.empty() || view->renumberPending)   // most looks find nothing to do
-            view->Settle();
-}
-
 void TDBManager::Clear(bool keepStructure, bool sql)
 {
     if (!keepStructure) {

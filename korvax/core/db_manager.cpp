@@ -161,7 +161,7 @@ TDBCategoryData* TDBManager::GetEntry(int32_t id) const
     return entries_.Find(id);
 }
 
-int32_t TDBManager::ResolveId(int32_t id)
+int32_t TDBManager::ResolvePositionId(int32_t id)
 {
     TDBNode& root = DefaultView().root;
     switch (id) {

@@ -94,7 +94,7 @@ public:
 
     // --- Entries ------------------------------------------------------------
     // The id a special id stands for.
-    int32_t ResolveId(int32_t id);
+    int32_t ResolveId(int32_t id) { return id >= 0 ? id : ResolvePositionId(id); }
     // Header of an entry; the shared root header for -2; nullptr otherwise.
     TDBCategoryData* GetEntry(int32_t id) const;
     TDBCategoryDef* GetCategoryDef(int32_t key) const { return categories_.Find(key); }
@@ -216,7 +216,12 @@ public:
     void TakeOutRemoved(std::vector<TDBNode*>& touched);
     // Brings every view up to date after deletes; every look at the
     // database through the pool (FindDatabase) does this first.
-    void SettleViews();
+    void SettleViews()
+    {
+        for (auto& view : views_)
+            if (!view->parentsHoldingTakenOut.empty() || view->renumberPending)   // mostly nothing to do
+                view->Settle();
+    }
     // Empties the database (keepStructure: the data fields stay).
     void Clear(bool keepStructure, bool sql);
     // Kind 3 carries the delete mode, which the host may change; false when
@@ -270,6 +275,8 @@ private:
     // counting field (the counter advances), else the initial value in
     // stored form.
     static std::string NextInitialValue(TDBFieldInfo& field);
+    // ResolveId for the ids with fixed meanings (below 0).
+    int32_t ResolvePositionId(int32_t id);
 
     std::vector<std::unique_ptr<TDBFieldInfo>> fields_;
     OwningTable<TDBCategoryDef> categories_;
