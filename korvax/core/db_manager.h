@@ -21,6 +21,9 @@
 
 namespace korvax {
 
+// Notification switched on and a host callback set (notification.cpp).
+extern bool g_notificationArmed;
+
 class TIdentityTable;
 class TDBFilterList;
 class TListAndSortDisplayFieldInfoMananger;
@@ -247,8 +250,13 @@ public:
     // Change notification to the host (notification.cpp): the callback's
     // result byte, 1 without a callback; for kinds 1 and 3, 0 is a veto.
     int32_t Notify(int32_t kind, int32_t id, int32_t value1, int32_t value2, int32_t value3);
-    // The same with values 2 and 3 at 0; false when the host vetoes.
-    bool Notify(int32_t kind, int32_t id, int32_t value1);
+    // The same with values 2 and 3 at 0; false when the host vetoes. Most
+    // hosts set no callback: then nothing but the check is done.
+    bool Notify(int32_t kind, int32_t id, int32_t value1)
+    {
+        return !g_notificationArmed || RaiseNotification(kind, id, value1);
+    }
+    bool RaiseNotification(int32_t kind, int32_t id, int32_t value1);
     // SQL write-through: without a linked SQL table there is nothing to do.
     bool SqlInsertRecord(void* window, TDBCategoryData& entry);
     bool SqlUpdateValue(void* window, std::string_view value, int32_t rowKey, const TDBFieldInfo& field);

@@ -10,6 +10,8 @@
 
 namespace korvax {
 
+bool g_notificationArmed = false;
+
 namespace {
 
 bool g_notifyOn = true;
@@ -78,6 +80,7 @@ void ResetNotificationState()
 {
     g_notifyOn = true;
     g_callback = nullptr;
+    g_notificationArmed = false;
     g_userValue = 0;
     g_event = StartEvent();
 }
@@ -138,7 +141,7 @@ int32_t TDBManager::Notify(int32_t kind, int32_t id, int32_t value1, int32_t val
     return result;
 }
 
-bool TDBManager::Notify(int32_t kind, int32_t id, int32_t value1)
+bool TDBManager::RaiseNotification(int32_t kind, int32_t id, int32_t value1)
 {
     return (Notify(kind, id, value1, 0, 0) & 0xFF) != 0;
 }
@@ -152,12 +155,14 @@ extern "C" {
 KORVAX_API int32_t KORVAX_SetNotify(int32_t on)
 {
     g_notifyOn = on != 0;
+    g_notificationArmed = g_notifyOn && g_callback;
     return g_notifyOn ? 1 : 0;
 }
 
 KORVAX_API intptr_t KORVAX_SetNotification(NotifyCallback callback, intptr_t userValue)
 {
     g_callback = callback;
+    g_notificationArmed = g_notifyOn && g_callback;
     g_userValue = userValue;
     return g_userValue;
 }
