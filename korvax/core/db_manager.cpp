@@ -256,11 +256,9 @@ TDBRecordData* TDBManager::NewRecordData(const std::string& title)
     data->creationTime = data->changeTime = StampTime();
     data->identifier = NewGuidText();
     for (auto& field : fields_) {
-        // A text field without an initial value, or a number field that may
-        // stay empty, keeps the empty value it has.
+        // A field without an initial value mostly keeps the empty value it has.
         const TDataTypeInfo& type = field->typeInfo;
-        if (!type.counting && type.initialValue.empty() &&
-            (type.type == kTypeText || (type.type == kTypeNumber && type.allowEmpty)))
+        if (!type.counting && type.initialValue.empty() && type.KeepsEmptyInputEmpty())
             continue;
         const std::string value = NextInitialValue(*field);
         if (!value.empty())

@@ -72,6 +72,9 @@ public:
     // What Normalize gives a number field (which it never refuses but for
     // an empty input where that is not allowed).
     void NormalizeNumberInput(std::string_view input, std::string& output) const;
+    // True when Normalize gives an empty text for an empty input (so a new
+    // record need not ask it for an empty initial value).
+    bool KeepsEmptyInputEmpty() const { return type != kTypeYesNo && (type != kTypeNumber || allowEmpty); }
 
     // Stored form to display; fills output (may be input itself).
     static void CreateDisplayString(const class TDBFieldInfo* field, const std::string& input,

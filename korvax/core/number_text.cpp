@@ -93,70 +93,57 @@ uint64_t DigitsValue(uint64_t value, std::string_view digits)
 // the printed digits or to cross a rounding point; only a text lying exactly
 // on a rounding point (the dropped digits a single 5) depends on the binary
 // value and is left to the slow way.
+// Sign, whole digits (none: "0"), point and the fraction filled with zeros
+// to the kept decimals.
+void AssembleFixed(bool negative, std::string_view whole, std::string_view fraction, size_t kept,
+                   std::string& out)
+{
+    char text[64];   // sign, at most 20 digits, point, at most 30 decimals
+    size_t at = 0;
+    if (negative)
+        text[at++] = '-';
+    if (whole.empty())
+        text[at++] = '0';
+    std::memcpy(text + at, whole.data(), whole.size());
+    at += whole.size();
+    if (kept > 0) {
+        text[at++] = '.';
+        std::memcpy(text + at, fraction.data(), fraction.size());
+        at += fraction.size();
+        std::memset(text + at, '0', kept - fraction.size());
+        at += kept - fraction.size();
+    }
+    out.assign(text, at);
+}
+
 bool FormatPlainDecimal(const PlainDecimal& number, int decimals, std::string& out)
 {
     const size_t kept = static_cast<size_t>(decimals);
     const size_t whole = number.whole.size();
-    uint64_t scaled = 0;
     if (number.fraction.size() <= kept) {
+        // Nothing to round: the digits as they stand.
         if (whole + kept > kExactDigits)
             return false;
-        // Nothing to round: the digits as they stand, zeros to fill.
-        char text[64];   // sign, at most 18 digits, point, zeros
-        size_t at = 0;
-        if (number.negative)
-            text[at++] = '-';
-        if (whole == 0)
-            text[at++] = '0';
-        std::memcpy(text + at, number.whole.data(), whole);
-        at += whole;
-        if (kept > 0) {
-            text[at++] = '.';
-            std::memcpy(text + at, number.fraction.data(), number.fraction.size());
-            at += number.fraction.size();
-            std::memset(text + at, '0', kept - number.fraction.size());
-            at += kept - number.fraction.size();
-        }
-        out.assign(text, at);
+        AssembleFixed(number.negative, number.whole, number.fraction, kept, out);
         return true;
-    } else {
-        if (whole + number.fraction.size() > kExactDigits)
-            return false;
-        const std::string_view dropped = number.fraction.substr(kept);
-        if (dropped == "5")
-            return false;
-        scaled = DigitsValue(DigitsValue(0, number.whole), number.fraction.substr(0, kept));
-        if (dropped.front() >= '5')
-            ++scaled;
     }
-    char digits[24];
-    const auto printed = std::to_chars(digits, digits + sizeof digits, scaled);
-    const size_t length = static_cast<size_t>(printed.ptr - digits);
-    // Sign, "0.", the zeros before the digits and the digits: at most
-    // 3 + 30 + 20 characters.
-    char text[64];
-    size_t at = 0;
-    if (number.negative)
-        text[at++] = '-';
-    if (length <= kept) {
-        text[at++] = '0';
-        if (kept > 0) {
-            text[at++] = '.';
-            std::memset(text + at, '0', kept - length);
-            at += kept - length;
-        }
-        std::memcpy(text + at, digits, length);
-        at += length;
-    } else {
-        std::memcpy(text + at, digits, length - kept);
-        at += length - kept;
-        if (kept > 0) {
-            text[at++] = '.';
-            std::memcpy(text + at, digits + length - kept, kept);
-            at += kept;
-        }
-    }
-    out.assign(text, at);
+    if (whole + number.fraction.size() > kExactDigits)
+        return false;
+    const std::string_view dropped = number.fraction.substr(kept);
+    if (dropped == "5")
+        return false;
+    uint64_t scaled = DigitsValue(DigitsValue(0, number.whole), number.fraction.substr(0, kept));
+    if (dropped.front() >= '5')
+        ++scaled;
+    // The rounded digits behind kept zeros, so that the last kept of them
+    // are the fraction even for a number below 1.
+    char digits[64];
+    std::memset(digits, '0', kept);
+    const auto printed = std::to_chars(digits + kept, digits + sizeof digits, scaled);
+    const std::string_view all(digits, size_t(printed.ptr - digits));
+    std::string_view wholeDigits = all.substr(0, all.size() - kept);
+    wholeDigits.remove_prefix(std::min(wholeDigits.find_first_not_of('0'), wholeDigits.size()));
+    AssembleFixed(number.negative, wholeDigits, all.substr(all.size() - kept), kept, out);
     return true;
 }
 

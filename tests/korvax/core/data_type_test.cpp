@@ -249,6 +249,22 @@ TEST_F(DataTypeTest, CompareByType)
     EXPECT_EQ(TDataTypeInfo::Compare(&custom, "1", "2", false, false, false, nullptr, nullptr), 7);
 }
 
+// What a new record relies on when it leaves empty initial values alone.
+TEST_F(DataTypeTest, EveryTypeThatKeepsEmptyInputEmptyNormalizesItSo)
+{
+    int kept = 0;
+    for (int16_t type = kTypeText; type <= kTypeLink; ++type)
+        for (bool allowEmpty : {false, true}) {
+            const TDBFieldInfo field = fieldOf(type, 2, allowEmpty);
+            if (!field.typeInfo.KeepsEmptyInputEmpty())
+                continue;
+            ++kept;
+            EXPECT_EQ(stored(field, ""), "") << type << " " << allowEmpty;
+        }
+    EXPECT_EQ(kept, 13);   // all but yes/no and numbers that must hold a value
+    EXPECT_EQ(stored(fieldOf(kTypeNumber, 2, false), ""), "0.00");
+}
+
 TEST_F(DataTypeTest, ValueClassAndSqlTypes)
 {
     const int16_t types[] = {kTypeText, kTypeNumber, kTypeYesNo, kTypeBinary, kTypeDateTime, kTypeDate, kTypeTime, kTypeLink, 9};
