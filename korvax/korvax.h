@@ -154,6 +154,21 @@ typedef struct ListDisplayFieldInfo {
     int32_t fieldIndex;
 } ListDisplayFieldInfo;
 
+// The record the print call hands its callback (KORVAX_PrintTable). The
+// engine sets the words before each call; the host fills what the code asks
+// for. Texts the host returns stay valid until its next callback.
+typedef struct PrintRequest {
+    const char* filter;         // code 1: filter text (\eval terms) or NULL for all records
+    const char* title1Template; // code 1: in the set-up's template, out a new one or NULL to keep it
+    const char* title2Template;
+    const char* title1Text;     // code 1: the expanded page title, or NULL
+    const char* title2Text;
+    void* extraPage;            // code 0: a page (QWidget*) of the host's for the settings sheet, or NULL
+    int32_t reserved;
+    int32_t idCount;            // code 1: the ids to print, owned by the host
+    int32_t* ids;
+} PrintRequest;
+
 #pragma pack(pop)
 
 // Called by KORVAX_BuildCategoryTree for every shown node; gives the handle
@@ -168,6 +183,17 @@ typedef int32_t (*NotifyCallback)(intptr_t userValue, NotifyEvent* event);
 // A host's order of two value texts of one field: -1 first before second,
 // 0 equal, 1 after. Sorting takes only -1 as "before".
 typedef int32_t (*FieldCompareFunc)(const char* first, const char* second);
+
+// The host's answer to the print call's requests (codes 0 to 4); only the
+// low byte of the result counts, non-zero meaning true.
+typedef int32_t (*PrintCallback)(PrintRequest* request, int32_t code);
+
+// Progress of an import (one value, result ignored).
+typedef int32_t (*KORVAX_ProgressCallback)(int32_t value);
+
+// Handed unchanged to the merge library by import and export: judges the
+// user's column links (context, field name, any column linked, last field).
+typedef int32_t (*KORVAX_MergeCallback)(intptr_t context, const char* fieldName, int32_t linked, int32_t last);
 
 // --- Errors and process settings -------------------------------------------
 
@@ -442,6 +468,108 @@ KORVAX_API int32_t KORVAX_SetCompareFunc(KORVAX_DB db, int32_t fieldIndex, Field
 KORVAX_API int32_t KORVAX_Compare(KORVAX_DB db, int32_t firstId, int32_t secondId, int32_t fieldIndex,
                                   int32_t stringSort, int32_t descending, int32_t* result);
 
+// --- Named settings: option kinds, defaults, the settings sheet -------------
+//
+// An option kind names a list of settings: 1 named filters, 2 print set-ups,
+// 3 sort settings, 5 clipboard, 6 data-field configuration, 7 file export,
+// 8 e-mail, 10 replace, 12 calculation. Other kinds select nothing (result 0
+// or NULL without an error code). For kinds 5 to 12 the owner becomes the
+// list's owner filter and stays so: the list then shows the settings of that
+// owner and those of owner -1 (also to KORVAX_ExecAction). Kinds 1 to 3
+// ignore the owner.
+enum {
+    KORVAX_OPTION_FILTER = 1,
+    KORVAX_OPTION_PRINT = 2,
+    KORVAX_OPTION_SORT = 3,
+    KORVAX_OPTION_CLIPBOARD = 5,
+    KORVAX_OPTION_FIELD_CONFIG = 6,
+    KORVAX_OPTION_FILE_EXPORT = 7,
+    KORVAX_OPTION_EMAIL = 8,
+    KORVAX_OPTION_REPLACE = 10,
+    KORVAX_OPTION_PLUGIN = 11,
+    KORVAX_OPTION_CALCULATION = 12,
+    KORVAX_OPTION_MERGE_PRINT = 13,
+    KORVAX_OPTION_MERGE_OPEN = 14
+};
+
+KORVAX_API int32_t KORVAX_NumOptions(KORVAX_DB db, int32_t kind, int32_t owner);
+// The name of the index-th setting (NULL with error 11 when there is none);
+// *isDefault tells whether it is the kind's default. For kind 6 with names
+// and nameCount given, the first maxNames listed fields that the database
+// has are copied into names (each buffer nameSize bytes, cut and
+// terminated) and counted in *nameCount. The text belongs to the setting.
+KORVAX_API const char* KORVAX_GetOptionName(KORVAX_DB db, int32_t kind, int32_t index, int32_t owner,
+                                            int32_t* isDefault, int32_t maxNames, int32_t nameSize,
+                                            int32_t* nameCount, char** names);
+// Any name is accepted, whether a setting bears it or not; marks the
+// database modified. 1, or 0 for a kind without settings.
+KORVAX_API int32_t KORVAX_SetDefaultOption(KORVAX_DB db, int32_t kind, const char* name, int32_t owner);
+// Sets the default first when defaultName is not empty, then runs the
+// settings sheet of the kind over the parent (a QWidget* or NULL). 1 after
+// OK (kind 2: what the print set-up sheet gave); 0 with error 8 when the
+// sheet was cancelled. The database is marked modified either way.
+KORVAX_API int32_t KORVAX_ConfigOptions(KORVAX_DB db, void* parent, int32_t kind, int32_t owner,
+                                        const char* caption, const char* defaultName);
+// The destination takes every named setting of the source: filters, print
+// set-ups and the default print set-up name, list views and sorts, and the
+// six settings lists, each replaced whole. 1; 0 with error 1 when either
+// handle is not open (nothing changed).
+KORVAX_API int32_t KORVAX_MoveOptions(KORVAX_DB source, KORVAX_DB destination);
+
+// --- Actions ----------------------------------------------------------------
+
+// Runs the action of the kind (2 print, 5 clipboard, 7 file export, 8 e-mail,
+// 10 replace, 11 plug-in, 12 calculation, 13/14 merge into a template and
+// print/open it) over the ids, in order; no ids and count 0: every entry of
+// the default view. name: the setting, the plug-in library or the template.
+// The user values go to the plug-in only. 1 done (also for a kind without an
+// action), 0 failed.
+KORVAX_API int32_t KORVAX_ExecAction(KORVAX_DB db, intptr_t userValueA, intptr_t userValueB, int32_t kind,
+                                     const char* name, int32_t count, const int32_t* ids,
+                                     const char* outputFolder);
+
+// --- Printing ---------------------------------------------------------------
+
+// Prints the entries (the ids, else those the filter selects) with the named
+// print set-up through the modal preview; the callback (may be NULL) is
+// asked for filter, titles and ids. The ids may be reordered in place by the
+// set-up's sort. flags: 1 date-range button, 2 no sum rows. 1 after the
+// preview closed; 0 with error 1 for a handle that is not open.
+KORVAX_API int32_t KORVAX_PrintTable(KORVAX_DB db, const char* setupName, const char* filter,
+                                     PrintCallback callback, int32_t count, int32_t* ids,
+                                     int32_t rowFormatField, int32_t flags);
+// 1 removed; -2 no set-up of that name; -1 handle not open (the last error
+// stays).
+KORVAX_API int32_t KORVAX_PrintTableDeleteOption(KORVAX_DB db, const char* setupName);
+
+// --- Import, export and SQL -------------------------------------------------
+//
+// The merge library does the outside work; its context argument is handed
+// over unchanged (an owner window, or a folder text of the host's). Without
+// the merge library both fail with error 14. A NULL path mapper means the
+// one of KORVAX_SetPathMapper.
+
+// 1 on success; the ids of the new records go to *ids when count is given
+// and above 0 (free them with KORVAX_GetCategoryDeleteChildList).
+KORVAX_API int32_t KORVAX_Import(KORVAX_DB db, const char* source, const void* libraryContext,
+                                 KORVAX_PathMapper mapper, KORVAX_ProgressCallback progress, int32_t libraryValue,
+                                 int32_t flags, int32_t* count, int32_t** ids, int32_t columnCount,
+                                 const char* const* captions, const char* const* names,
+                                 KORVAX_MergeCallback fieldCallback);
+// With count 0 or no ids every entry is exported. 1 once handed over.
+KORVAX_API int32_t KORVAX_Export(KORVAX_DB db, const char* target, const void* libraryContext,
+                                 KORVAX_PathMapper mapper, int32_t spare, int32_t flags, int32_t count,
+                                 const int32_t* ids, int32_t columnCount, const char* const* captions,
+                                 const char* const* names, KORVAX_MergeCallback callback);
+// Replaces the database's content by the files below the folder that match
+// the patterns (categories from the sub-folders). The import's result.
+KORVAX_API int32_t KORVAX_ImportDir(KORVAX_DB db, const char* folder, int32_t sorted, int32_t recursive,
+                                    int32_t patternCount, const char* const* patterns);
+// Hands the six arguments to the MySQL access library behind a database
+// linked to a MySQL table; 0 (no error code) for any other database.
+KORVAX_API int32_t KORVAX_ExecSQL(KORVAX_DB db, intptr_t argument1, intptr_t argument2, intptr_t argument3,
+                                  intptr_t argument4, intptr_t argument5, intptr_t argument6);
+
 #ifdef __cplusplus
 } // extern "C"
 
@@ -528,4 +656,15 @@ static_assert(offsetof(ListDisplayFieldInfo, fieldName) == 8);
 static_assert(offsetof(ListDisplayFieldInfo, caption) == 16);
 static_assert(offsetof(ListDisplayFieldInfo, fieldIndex) == 24);
 static_assert(sizeof(ListDisplayFieldInfo) == 28);
+
+static_assert(offsetof(PrintRequest, filter) == 0);
+static_assert(offsetof(PrintRequest, title1Template) == 8);
+static_assert(offsetof(PrintRequest, title2Template) == 16);
+static_assert(offsetof(PrintRequest, title1Text) == 24);
+static_assert(offsetof(PrintRequest, title2Text) == 32);
+static_assert(offsetof(PrintRequest, extraPage) == 40);
+static_assert(offsetof(PrintRequest, reserved) == 48);
+static_assert(offsetof(PrintRequest, idCount) == 52);
+static_assert(offsetof(PrintRequest, ids) == 56);
+static_assert(sizeof(PrintRequest) == 64);
 #endif

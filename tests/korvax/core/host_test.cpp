@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -60,6 +61,164 @@ TEST(HostTest, FrameAndPoolThroughTheLoadedLibrary)
     const char* files[] = {"/daten/a.dbd"};
     KORVAX_Backup(0, 1, files, 0, nullptr, nullptr);
     EXPECT_EQ(KORVAX_GetLastError(), 1);
+    KORVAX_CloseAllDBs();
+}
+
+TEST(HostTest, EveryExportAHostBindsIsThere)
+{
+    // The program binds these 90 by name, in this order, and refuses to run
+    // when one is missing; KORVAX_GetItemCount is exported besides.
+    static const char* const kExports[] = {
+        "KORVAX_SetApplicationName", "KORVAX_SetNumericTPoints", "KORVAX_SetPathMapper",
+        "KORVAX_SetTryResolveDBReferencesLocal", "KORVAX_Backup", "KORVAX_OpenDB", "KORVAX_CloseDB", "KORVAX_Load",
+        "KORVAX_Save", "KORVAX_GetPWDAndCompression", "KORVAX_SetPWDAndCompression",
+        "KORVAX_ConfigurePWDAndCompression", "KORVAX_AddField", "KORVAX_GetFieldSize", "KORVAX_GetFieldName",
+        "KORVAX_GetFieldInfo", "KORVAX_AddRecord", "KORVAX_DuplicateRecord", "KORVAX_AddCategory",
+        "KORVAX_DeleteRecord", "KORVAX_EmptyData", "KORVAX_SetData", "KORVAX_GetData", "KORVAX_GetCrossData",
+        "KORVAX_DeleteGetCrossData", "KORVAX_HasMember", "KORVAX_HasDataMember", "KORVAX_BuildCategoryTree",
+        "KORVAX_Sort", "KORVAX_SortFlat", "KORVAX_SortCategories", "KORVAX_Seek", "KORVAX_ConfigDataFields",
+        "KORVAX_ConfigView", "KORVAX_GetListDisplayFieldSize", "KORVAX_GetListDisplayFieldInfo",
+        "KORVAX_SetListSortTopInfo", "KORVAX_GetListSortTopInfo", "KORVAX_SetListDisplayFieldInfoColWidth",
+        "KORVAX_Compare", "KORVAX_GetCategoryInfo", "KORVAX_SetCategoryInfo", "KORVAX_GetCategoryChildList",
+        "KORVAX_GetCategoryDeleteChildList", "KORVAX_CreateView", "KORVAX_Import", "KORVAX_Export",
+        "KORVAX_PrintTable", "KORVAX_PrintTableDeleteOption", "KORVAX_SetNotification", "KORVAX_GetLastError",
+        "KORVAX_GetDBProperties", "KORVAX_IsChildOf", "KORVAX_GetLastErrorString", "KORVAX_ExistsReferenceEntry",
+        "KORVAX_GetFilter", "KORVAX_UpdateCrossValue", "KORVAX_GetCrossInfo", "KORVAX_CloseAllDBs",
+        "KORVAX_GetInternalData", "KORVAX_SetInternalData", "KORVAX_InitIdentity", "KORVAX_ClearIdentity",
+        "KORVAX_FindIdentity", "KORVAX_GetDBCount", "KORVAX_GetDBHandle", "KORVAX_ConvertData",
+        "KORVAX_GetSpecialData", "KORVAX_SetSpecialData", "KORVAX_SetNotify", "KORVAX_GetInternalParseString",
+        "KORVAX_GetFieldIndex", "KORVAX_CloseDBByFileName", "KORVAX_NumOptions", "KORVAX_GetOptionName",
+        "KORVAX_MoveOptions", "KORVAX_MoveChild", "KORVAX_ConfigOptions", "KORVAX_ExecAction",
+        "KORVAX_SetDefaultOption", "KORVAX_HasCategories", "KORVAX_ExecSQL", "KORVAX_GetDBIdentifier",
+        "KORVAX_HasSameDataFields", "KORVAX_ImportDir", "KORVAX_CountEntries", "KORVAX_SetFilter", "KORVAX_AutoFilter",
+        "KORVAX_SetListDisplayFieldPos", "KORVAX_SetCompareFunc", "KORVAX_GetItemCount",
+    };
+    Engine engine;
+    ASSERT_TRUE(engine.loaded()) << dlerror();
+    for (const char* name : kExports)
+        EXPECT_NE(engine.bind<void*>(name), nullptr) << name;
+}
+
+TEST(HostTest, ExportsWithoutTheirFeatureYetFailAsSpecified)
+{
+    Engine engine;
+    ASSERT_TRUE(engine.loaded()) << dlerror();
+    KORVAX_BIND(engine, KORVAX_OpenDB);
+    KORVAX_BIND(engine, KORVAX_CloseAllDBs);
+    KORVAX_BIND(engine, KORVAX_GetLastError);
+    KORVAX_BIND(engine, KORVAX_Import);
+    KORVAX_BIND(engine, KORVAX_Export);
+    KORVAX_BIND(engine, KORVAX_ImportDir);
+    KORVAX_BIND(engine, KORVAX_ExecSQL);
+    KORVAX_BIND(engine, KORVAX_PrintTable);
+    KORVAX_BIND(engine, KORVAX_PrintTableDeleteOption);
+    KORVAX_BIND(engine, KORVAX_ExecAction);
+
+    KORVAX_DB db = KORVAX_OpenDB(nullptr, nullptr, 0, 0, nullptr, 1, 0, 0);
+    ASSERT_NE(db, nullptr);
+    KORVAX_DB closed = reinterpret_cast<KORVAX_DB>(reinterpret_cast<char*>(db) + 8);
+    const char* patterns[] = {"*.txt"};
+    int32_t count = -7;
+    int32_t* ids = nullptr;
+    struct Case {
+        const char* what;
+        std::function<int32_t(KORVAX_DB)> call;
+        int32_t result;
+        int32_t error;          // with an open database
+    };
+    const Case cases[] = {
+        // Without the merge library: error 14.
+        {"Import", [&](KORVAX_DB h) { return KORVAX_Import(h, nullptr, nullptr, nullptr, nullptr, 0, 0x124, &count, &ids, 0, nullptr, nullptr, nullptr); }, 0, 14},
+        {"Export", [&](KORVAX_DB h) { return KORVAX_Export(h, nullptr, nullptr, nullptr, 0, 0x1000, 0, nullptr, 0, nullptr, nullptr, nullptr); }, 0, 14},
+        {"ImportDir", [&](KORVAX_DB h) { return KORVAX_ImportDir(h, "/tmp", 1, 1, 1, patterns); }, 0, 14},
+        // A database not linked to a MySQL table: 0 without an error.
+        {"ExecSQL", [&](KORVAX_DB h) { return KORVAX_ExecSQL(h, 1, 2, 3, 4, 5, 6); }, 0, 0},
+        {"PrintTable", [&](KORVAX_DB h) { return KORVAX_PrintTable(h, "Liste", nullptr, nullptr, 0, nullptr, -1, 0); }, 0, 27},
+        {"ExecAction, kind without action", [&](KORVAX_DB h) { return KORVAX_ExecAction(h, 0, 0, 4, nullptr, 0, nullptr, nullptr); }, 1, 0},
+        {"ExecAction, no such setting", [&](KORVAX_DB h) { return KORVAX_ExecAction(h, 0, 0, 12, "Fehlt", 0, nullptr, nullptr); }, 0, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.call(db), c.result);
+        EXPECT_EQ(KORVAX_GetLastError(), c.error);
+        EXPECT_EQ(c.call(closed), 0);
+        EXPECT_EQ(KORVAX_GetLastError(), 1);
+    }
+    EXPECT_EQ(count, -7);
+    EXPECT_EQ(ids, nullptr);
+    // A plain export: -1 for the handle, -2 for a name no set-up bears.
+    EXPECT_EQ(KORVAX_PrintTableDeleteOption(closed, "Liste"), -1);
+    EXPECT_EQ(KORVAX_PrintTableDeleteOption(db, "Liste"), -2);
+    KORVAX_CloseAllDBs();
+}
+
+TEST(HostTest, OptionExportsOverNamedFiltersAndKindsWithoutSettings)
+{
+    Engine engine;
+    ASSERT_TRUE(engine.loaded()) << dlerror();
+    KORVAX_BIND(engine, KORVAX_OpenDB);
+    KORVAX_BIND(engine, KORVAX_CloseAllDBs);
+    KORVAX_BIND(engine, KORVAX_GetLastError);
+    KORVAX_BIND(engine, KORVAX_AddField);
+    KORVAX_BIND(engine, KORVAX_SetFilter);
+    KORVAX_BIND(engine, KORVAX_NumOptions);
+    KORVAX_BIND(engine, KORVAX_GetOptionName);
+    KORVAX_BIND(engine, KORVAX_SetDefaultOption);
+    KORVAX_BIND(engine, KORVAX_ConfigOptions);
+    KORVAX_BIND(engine, KORVAX_MoveOptions);
+
+    KORVAX_DB source = KORVAX_OpenDB(nullptr, nullptr, 0, 0, nullptr, 1, 0, 0);
+    KORVAX_DB target = KORVAX_OpenDB(nullptr, nullptr, 0, 0, nullptr, 1, 0, 0);
+    ASSERT_NE(source, nullptr);
+    FieldDesc name{};
+    name.maxLength = -1;
+    name.allowEmpty = name.allowDuplicates = 1;
+    name.name = "Name";
+    ASSERT_EQ(KORVAX_AddField(source, &name, -1, 1), 1);
+    FilterPartDesc condition{};
+    condition.fieldName = "Name";
+    condition.op = 2;
+    condition.value = "Meier";
+    ASSERT_EQ(KORVAX_SetFilter(source, "Meier", &condition), 1);
+    ASSERT_EQ(KORVAX_SetFilter(source, "Schulze", &condition), 1);
+
+    EXPECT_EQ(KORVAX_NumOptions(source, KORVAX_OPTION_FILTER, 0), 2);
+    EXPECT_EQ(KORVAX_SetDefaultOption(source, KORVAX_OPTION_FILTER, "SCHULZE", 0), 1);
+    int32_t isDefault = -1;
+    EXPECT_STREQ(KORVAX_GetOptionName(source, KORVAX_OPTION_FILTER, 1, 0, &isDefault, 0, 0, nullptr, nullptr),
+                 "Schulze");
+    EXPECT_EQ(isDefault, 1);
+    EXPECT_STREQ(KORVAX_GetOptionName(source, KORVAX_OPTION_FILTER, 0, 0, &isDefault, 0, 0, nullptr, nullptr),
+                 "Meier");
+    EXPECT_EQ(isDefault, 0);
+
+    // Kinds without settings: nothing, and no error.
+    for (int32_t kind : {0, 4, 9, 11, 13}) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(KORVAX_NumOptions(source, kind, 0), 0);
+        EXPECT_EQ(KORVAX_GetOptionName(source, kind, 0, 0, &isDefault, 0, 0, nullptr, nullptr), nullptr);
+        EXPECT_EQ(KORVAX_GetLastError(), 0);
+        EXPECT_EQ(KORVAX_SetDefaultOption(source, kind, "X", 0), 0);
+        EXPECT_EQ(KORVAX_GetLastError(), 0);
+        EXPECT_EQ(KORVAX_ConfigOptions(source, nullptr, kind, 0, "Titel", nullptr), 0);
+        EXPECT_EQ(KORVAX_GetLastError(), 0);
+    }
+    // No setting at the index.
+    EXPECT_EQ(KORVAX_GetOptionName(source, KORVAX_OPTION_PRINT, -1, 0, nullptr, 0, 0, nullptr, nullptr), nullptr);
+    EXPECT_EQ(KORVAX_GetLastError(), 11);
+    EXPECT_EQ(KORVAX_GetOptionName(source, KORVAX_OPTION_FILTER, 2, 0, nullptr, 0, 0, nullptr, nullptr), nullptr);
+    EXPECT_EQ(KORVAX_GetLastError(), 11);
+
+    KORVAX_DB closed = reinterpret_cast<KORVAX_DB>(reinterpret_cast<char*>(target) + 8);
+    EXPECT_EQ(KORVAX_MoveOptions(source, closed), 0);
+    EXPECT_EQ(KORVAX_GetLastError(), 1);
+    EXPECT_EQ(KORVAX_NumOptions(closed, KORVAX_OPTION_FILTER, 0), 0);
+    EXPECT_EQ(KORVAX_GetLastError(), 1);
+    EXPECT_EQ(KORVAX_MoveOptions(source, target), 1);
+    EXPECT_EQ(KORVAX_NumOptions(target, KORVAX_OPTION_FILTER, 0), 2);
+    EXPECT_STREQ(KORVAX_GetOptionName(target, KORVAX_OPTION_FILTER, 1, 0, &isDefault, 0, 0, nullptr, nullptr),
+                 "Schulze");
+    EXPECT_EQ(isDefault, 1);
     KORVAX_CloseAllDBs();
 }
 
