@@ -5,6 +5,7 @@
 #include "backup/shared/shell_file_op.h"
 #include "backup/shared/text_progress_ctrl.h"
 #include "platform/test_folder.h"
+#include "backup/test_application.h"
 
 #include <QApplication>
 #include <QImage>
@@ -15,14 +16,7 @@ using namespace backup;
 
 namespace {
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "backup_shared_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
+using backup_test::App;
 
 // Counts the paints, so a test sees when the control redraws.
 class CountingBar : public CTextProgressCtrl {
