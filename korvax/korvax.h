@@ -64,6 +64,88 @@ enum {
     KORVAX_FIELD_LINK = 7
 };
 
+// Error codes of KORVAX_GetLastError (KORVAX_GetLastErrorString gives the
+// text; 27 gives the free text of the last failure that set one).
+enum {
+    KORVAX_ERROR_NONE = 0,
+    KORVAX_ERROR_HANDLE = 1,
+    KORVAX_ERROR_FIELD_INDEX = 2,
+    KORVAX_ERROR_CROSS_FIELD_INDEX = 3,
+    KORVAX_ERROR_CROSS_OPEN = 4,
+    KORVAX_ERROR_CURSOR = 5,
+    KORVAX_ERROR_CATEGORY_CURSOR = 6,
+    KORVAX_ERROR_CROSS_TABLE = 7,
+    KORVAX_ERROR_CANCELLED = 8,
+    KORVAX_ERROR_READ_ONLY_FIELD = 9,
+    KORVAX_ERROR_TARGET_DATA = 10,
+    KORVAX_ERROR_INPUT_DATA = 11,
+    KORVAX_ERROR_VIEW = 12,
+    KORVAX_ERROR_QUERY = 13,
+    KORVAX_ERROR_ODBC_LIBRARY = 14,
+    KORVAX_ERROR_IMPORT_CANCELLED = 15,
+    KORVAX_ERROR_EXCHANGE_MISSING = 16,
+    KORVAX_ERROR_EXCHANGE_OPEN = 17,
+    KORVAX_ERROR_SQL_INSERT = 18,
+    KORVAX_ERROR_CATEGORY_INFO = 19,
+    KORVAX_ERROR_PARENT_IS_RECORD = 20,
+    KORVAX_ERROR_UNKNOWN = 21,
+    KORVAX_ERROR_SPECIAL_SLOT = 22,
+    KORVAX_ERROR_SQL_DELETE = 23,
+    KORVAX_ERROR_SQL_UPDATE = 24,
+    KORVAX_ERROR_FILE_READ = 25,
+    KORVAX_ERROR_FILE_WRITE = 26,
+    KORVAX_ERROR_FREE_TEXT = 27,
+    KORVAX_ERROR_SQL_ADD_FIELD = 28
+};
+
+// Kinds of NotifyEvent::kind (5, 7, 11 and 13 are never raised).
+enum {
+    KORVAX_NOTIFY_LEAVING_CURRENT = 1,
+    KORVAX_NOTIFY_CURRENT_CHANGED = 2,
+    KORVAX_NOTIFY_DELETING = 3,
+    KORVAX_NOTIFY_DELETED = 4,
+    KORVAX_NOTIFY_ADDED = 6,
+    KORVAX_NOTIFY_VALUE_CHANGED = 8,
+    KORVAX_NOTIFY_TREE_CHANGED = 9,
+    KORVAX_NOTIFY_EXPANDED = 10,
+    KORVAX_NOTIFY_FILTERS_EDITED = 12,
+    KORVAX_NOTIFY_LIST_SETTINGS_EDITED = 14
+};
+
+// NotifyEvent::value1 of a kind that has no use for it, and of kind 8 when
+// an entry's name changed.
+enum {
+    KORVAX_NOTIFY_NO_VALUE = -10,
+    KORVAX_NOTIFY_NAME_CHANGED = -8
+};
+
+// Entry ids with fixed meanings (see "Records and categories" below).
+enum {
+    KORVAX_ID_NONE = -1,
+    KORVAX_ID_ROOT = -2,
+    KORVAX_ID_FIRST = -3,
+    KORVAX_ID_CURRENT = -4,
+    KORVAX_ID_LAST = -5,
+    KORVAX_ID_FIRST_SIBLING = -6,
+    KORVAX_ID_NEXT = -7,
+    KORVAX_ID_PREVIOUS = -8
+};
+
+// What a view shows and what a child list or seek takes: categories,
+// records or both (KORVAX_KIND_VIEW: the view's own kind).
+enum {
+    KORVAX_KIND_VIEW = -1,
+    KORVAX_KIND_CATEGORIES = 1,
+    KORVAX_KIND_RECORDS = 2,
+    KORVAX_KIND_ALL = 3
+};
+
+// Bits of the mode of KORVAX_DeleteRecord.
+enum {
+    KORVAX_DELETE_CATEGORIES = 2,
+    KORVAX_DELETE_RECORDS = 4
+};
+
 // Describes a data field to KORVAX_AddField and from KORVAX_GetFieldInfo.
 // A NULL text counts as the empty text.
 typedef struct FieldDesc {

@@ -6,12 +6,6 @@
 
 namespace korvax {
 
-namespace {
-
-constexpr int32_t kNoValue = kNotifyNoValue;
-
-} // namespace
-
 TDBRecordData* TDBManager::UnrefRecordData(int32_t key)
 {
     TDBRecordData* data = recordData_.Find(key);
@@ -48,7 +42,7 @@ bool TDBManager::DeleteEntry(int32_t id, void* messageWindow, bool& structureCha
         structureChanged = true;
     }
     entries_.Take(id);
-    Notify(kNotifyDeleted, id, kNoValue);
+    Notify(kNotifyDeleted, id, kNotifyNoValue);
     for (size_t i = 0; i < nodes.size(); ++i) {
         TDBNode* node = nodes[i];
         if (!node || node == &views_[i]->root)
@@ -99,7 +93,7 @@ bool TDBManager::NotifyDeleting(int32_t id, int32_t& deleteMode)
     // The callback may change the delete mode in value 2 of the record;
     // when no callback runs the record is not written and the mode stays.
     const bool heard = NotificationReachesHost();
-    const int32_t result = Notify(kNotifyDeleting, id, kNoValue, deleteMode, 0);
+    const int32_t result = Notify(kNotifyDeleting, id, kNotifyNoValue, deleteMode, 0);
     if (heard)
         deleteMode = CurrentNotifyEvent().value2;
     return (result & 0xFF) != 0;

@@ -10,6 +10,7 @@
 
 #include "korvax/base/small_block_heap.h"
 #include "korvax/core/value_list.h"
+#include "korvax/korvax.h"
 #include "platform/win_time.h"
 
 namespace korvax {
@@ -19,14 +20,14 @@ struct TDBNode;
 constexpr uint32_t kEntryTag = 0x3CADDB;
 
 // Ids with fixed meanings.
-constexpr int32_t kIdNone = -1;
-constexpr int32_t kIdRoot = -2;
-constexpr int32_t kIdFirst = -3;
-constexpr int32_t kIdCurrent = -4;
-constexpr int32_t kIdLast = -5;
-constexpr int32_t kIdFirstSibling = -6;
-constexpr int32_t kIdNext = -7;
-constexpr int32_t kIdPrevious = -8;
+constexpr int32_t kIdNone = KORVAX_ID_NONE;
+constexpr int32_t kIdRoot = KORVAX_ID_ROOT;
+constexpr int32_t kIdFirst = KORVAX_ID_FIRST;
+constexpr int32_t kIdCurrent = KORVAX_ID_CURRENT;
+constexpr int32_t kIdLast = KORVAX_ID_LAST;
+constexpr int32_t kIdFirstSibling = KORVAX_ID_FIRST_SIBLING;
+constexpr int32_t kIdNext = KORVAX_ID_NEXT;
+constexpr int32_t kIdPrevious = KORVAX_ID_PREVIOUS;
 
 // The header of one record or category.
 struct TDBCategoryData : TSmallBlockObject {

@@ -14,15 +14,16 @@ namespace korvax {
 class TBaseFile;
 class TDBManager;
 
+// Field types: the names of korvax.h.
 enum FieldType : int16_t {
-    kTypeText = 0,
-    kTypeNumber = 1,
-    kTypeYesNo = 2,
-    kTypeBinary = 3,
-    kTypeDateTime = 4,
-    kTypeDate = 5,
-    kTypeTime = 6,
-    kTypeLink = 7,
+    kTypeText = KORVAX_FIELD_TEXT,
+    kTypeNumber = KORVAX_FIELD_NUMBER,
+    kTypeYesNo = KORVAX_FIELD_YESNO,
+    kTypeBinary = KORVAX_FIELD_BINARY,
+    kTypeDateTime = KORVAX_FIELD_DATETIME,
+    kTypeDate = KORVAX_FIELD_DATE,
+    kTypeTime = KORVAX_FIELD_TIME,
+    kTypeLink = KORVAX_FIELD_LINK,
 };
 
 // The host's compare function of a field: <0, 0, >0.

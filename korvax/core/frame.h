@@ -16,37 +16,37 @@ namespace korvax {
 
 class TDBManager;
 
-// Error codes of the exports.
+// Error codes of the exports: the names of korvax.h.
 enum ErrorCode : int32_t {
-    kErrorNone = 0,
-    kErrorHandle = 1,
-    kErrorFieldIndex = 2,
-    kErrorCrossFieldIndex = 3,
-    kErrorCrossOpen = 4,
-    kErrorCursor = 5,
-    kErrorCategoryCursor = 6,
-    kErrorCrossTable = 7,
-    kErrorCancelled = 8,
-    kErrorReadOnlyField = 9,
-    kErrorTargetData = 10,
-    kErrorInputData = 11,
-    kErrorView = 12,
-    kErrorQuery = 13,
-    kErrorOdbcLibrary = 14,
-    kErrorImportCancelled = 15,
-    kErrorExchangeMissing = 16,
-    kErrorExchangeOpen = 17,
-    kErrorSqlInsert = 18,
-    kErrorCategoryInfo = 19,
-    kErrorParentIsRecord = 20,
-    kErrorUnused21 = 21,
-    kErrorSpecialSlot = 22,
-    kErrorSqlDelete = 23,
-    kErrorSqlUpdate = 24,
-    kErrorFileRead = 25,
-    kErrorFileWrite = 26,
-    kErrorFreeText = 27,
-    kErrorSqlAddField = 28,
+    kErrorNone = KORVAX_ERROR_NONE,
+    kErrorHandle = KORVAX_ERROR_HANDLE,
+    kErrorFieldIndex = KORVAX_ERROR_FIELD_INDEX,
+    kErrorCrossFieldIndex = KORVAX_ERROR_CROSS_FIELD_INDEX,
+    kErrorCrossOpen = KORVAX_ERROR_CROSS_OPEN,
+    kErrorCursor = KORVAX_ERROR_CURSOR,
+    kErrorCategoryCursor = KORVAX_ERROR_CATEGORY_CURSOR,
+    kErrorCrossTable = KORVAX_ERROR_CROSS_TABLE,
+    kErrorCancelled = KORVAX_ERROR_CANCELLED,
+    kErrorReadOnlyField = KORVAX_ERROR_READ_ONLY_FIELD,
+    kErrorTargetData = KORVAX_ERROR_TARGET_DATA,
+    kErrorInputData = KORVAX_ERROR_INPUT_DATA,
+    kErrorView = KORVAX_ERROR_VIEW,
+    kErrorQuery = KORVAX_ERROR_QUERY,
+    kErrorOdbcLibrary = KORVAX_ERROR_ODBC_LIBRARY,
+    kErrorImportCancelled = KORVAX_ERROR_IMPORT_CANCELLED,
+    kErrorExchangeMissing = KORVAX_ERROR_EXCHANGE_MISSING,
+    kErrorExchangeOpen = KORVAX_ERROR_EXCHANGE_OPEN,
+    kErrorSqlInsert = KORVAX_ERROR_SQL_INSERT,
+    kErrorCategoryInfo = KORVAX_ERROR_CATEGORY_INFO,
+    kErrorParentIsRecord = KORVAX_ERROR_PARENT_IS_RECORD,
+    kErrorUnknown = KORVAX_ERROR_UNKNOWN,
+    kErrorSpecialSlot = KORVAX_ERROR_SPECIAL_SLOT,
+    kErrorSqlDelete = KORVAX_ERROR_SQL_DELETE,
+    kErrorSqlUpdate = KORVAX_ERROR_SQL_UPDATE,
+    kErrorFileRead = KORVAX_ERROR_FILE_READ,
+    kErrorFileWrite = KORVAX_ERROR_FILE_WRITE,
+    kErrorFreeText = KORVAX_ERROR_FREE_TEXT,
+    kErrorSqlAddField = KORVAX_ERROR_SQL_ADD_FIELD,
 };
 
 // The German text of a code; "Unbekannter Fehler." for a code without one.
@@ -89,7 +89,7 @@ Result RunFramed(const char* exportName, Result failure, Body&& body)
         result = body();
     } catch (...) {
         if (LastError() == kErrorNone)
-            SetLastError(kErrorUnused21);
+            SetLastError(kErrorUnknown);
         result = failure;
     }
     if (result == failure)

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "korvax/base/small_block_heap.h"
+#include "korvax/korvax.h"
 
 namespace korvax {
 
@@ -23,9 +24,9 @@ struct TDBCategoryData;
 struct TDBNodeManagerItem;
 
 // What a view shows: categories, records or both.
-constexpr int32_t kKindCategories = 1;
-constexpr int32_t kKindRecords = 2;
-constexpr int32_t kKindAll = 3;
+constexpr int32_t kKindCategories = KORVAX_KIND_CATEGORIES;
+constexpr int32_t kKindRecords = KORVAX_KIND_RECORDS;
+constexpr int32_t kKindAll = KORVAX_KIND_ALL;
 
 // The three running counters of a renumbering pass.
 struct TRunningCounters {

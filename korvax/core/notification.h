@@ -9,22 +9,22 @@
 
 namespace korvax {
 
-// Event kinds (5, 7, 11 and 13 are never raised).
-constexpr int32_t kNotifyLeavingCurrent = 1;
-constexpr int32_t kNotifyCurrentChanged = 2;
-constexpr int32_t kNotifyDeleting = 3;
-constexpr int32_t kNotifyDeleted = 4;
-constexpr int32_t kNotifyEntryAdded = 6;
-constexpr int32_t kNotifyValueChanged = 8;
-constexpr int32_t kNotifyTreeChanged = 9;
-constexpr int32_t kNotifyExpanded = 10;
-constexpr int32_t kNotifyFiltersEdited = 12;
-constexpr int32_t kNotifyListSettingsEdited = 14;
+// Event kinds: the names of korvax.h.
+constexpr int32_t kNotifyLeavingCurrent = KORVAX_NOTIFY_LEAVING_CURRENT;
+constexpr int32_t kNotifyCurrentChanged = KORVAX_NOTIFY_CURRENT_CHANGED;
+constexpr int32_t kNotifyDeleting = KORVAX_NOTIFY_DELETING;
+constexpr int32_t kNotifyDeleted = KORVAX_NOTIFY_DELETED;
+constexpr int32_t kNotifyEntryAdded = KORVAX_NOTIFY_ADDED;
+constexpr int32_t kNotifyValueChanged = KORVAX_NOTIFY_VALUE_CHANGED;
+constexpr int32_t kNotifyTreeChanged = KORVAX_NOTIFY_TREE_CHANGED;
+constexpr int32_t kNotifyExpanded = KORVAX_NOTIFY_EXPANDED;
+constexpr int32_t kNotifyFiltersEdited = KORVAX_NOTIFY_FILTERS_EDITED;
+constexpr int32_t kNotifyListSettingsEdited = KORVAX_NOTIFY_LIST_SETTINGS_EDITED;
 
 // Value 1 of a kind that has no use for it.
-constexpr int32_t kNotifyNoValue = -10;
+constexpr int32_t kNotifyNoValue = KORVAX_NOTIFY_NO_VALUE;
 // Value 1 of kind 8 when an entry's name changed.
-constexpr int32_t kNotifyNameChanged = -8;
+constexpr int32_t kNotifyNameChanged = KORVAX_NOTIFY_NAME_CHANGED;
 
 // The one event record of the process. A delete raising kind 3 reads value 2
 // back from here after the call: the callback may change the delete mode.

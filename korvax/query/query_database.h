@@ -10,13 +10,15 @@
 #include <vector>
 
 #include "korvax/core/value_list.h"
+#include "korvax/korvax.h"
 
 namespace korvax::query {
 
-// Field types as stored in the database.
+// Field types as stored in the database: the names of korvax.h.
 enum QX_FieldType : int {
-    kFieldText = 0, kFieldNumber = 1, kFieldYesNo = 2, kFieldBinary = 3,
-    kFieldDateTime = 4, kFieldDate = 5, kFieldTime = 6, kFieldLink = 7,
+    kFieldText = KORVAX_FIELD_TEXT, kFieldNumber = KORVAX_FIELD_NUMBER, kFieldYesNo = KORVAX_FIELD_YESNO,
+    kFieldBinary = KORVAX_FIELD_BINARY, kFieldDateTime = KORVAX_FIELD_DATETIME, kFieldDate = KORVAX_FIELD_DATE,
+    kFieldTime = KORVAX_FIELD_TIME, kFieldLink = KORVAX_FIELD_LINK,
 };
 
 class QX_Database {

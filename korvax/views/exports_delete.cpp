@@ -5,6 +5,7 @@
 
 #include "korvax/core/db_manager.h"
 #include "korvax/core/frame.h"
+#include "korvax/core/notification.h"
 #include "korvax/korvax.h"
 #include "korvax/views/tree_moves.h"
 
@@ -12,13 +13,9 @@ using namespace korvax;
 
 namespace {
 
-constexpr int32_t kNotifyCurrentChanged = 2;
-constexpr int32_t kNotifyDeleted = 4;
-constexpr int32_t kNotifyTreeChanged = 9;
-constexpr int32_t kNoValue = -10;
 
-constexpr int32_t kDeleteCategories = 2;
-constexpr int32_t kDeleteRecords = 4;
+constexpr int32_t kDeleteCategories = KORVAX_DELETE_CATEGORIES;
+constexpr int32_t kDeleteRecords = KORVAX_DELETE_RECORDS;
 
 // Deletes the entries still standing below the deleted categories under
 // start (the removed nodes that have not been taken out yet).
@@ -89,7 +86,7 @@ KORVAX_API int32_t KORVAX_DeleteRecord(KORVAX_DB handle, int32_t id, int32_t mod
             db.TidyViews();
             db.modified = true;
             if (structureChanged || movedAny)
-                db.Notify(kNotifyTreeChanged, id, kNoValue);
+                db.Notify(kNotifyTreeChanged, id, kNotifyNoValue);
             SetLastError(kErrorSqlDelete);
             return 0;
         };
@@ -138,13 +135,13 @@ KORVAX_API int32_t KORVAX_DeleteRecord(KORVAX_DB handle, int32_t id, int32_t mod
         }
 
         if (structureChanged)
-            db.Notify(kNotifyTreeChanged, id, kNoValue);
+            db.Notify(kNotifyTreeChanged, id, kNotifyNoValue);
         else if (deletedSelf)
-            db.Notify(kNotifyDeleted, id, kNoValue);
+            db.Notify(kNotifyDeleted, id, kNotifyNoValue);
         // The entry before the deleted one may have gone with it.
         db.currentEntry = before >= 0 && !db.GetEntry(before) ? kIdNone : before;
         db.modified = true;
-        db.Notify(kNotifyCurrentChanged, db.currentEntry, kNoValue);
+        db.Notify(kNotifyCurrentChanged, db.currentEntry, kNotifyNoValue);
         return 1;
     }, /*settle=*/false);
 }
@@ -155,8 +152,8 @@ KORVAX_API int32_t KORVAX_EmptyData(KORVAX_DB handle, int32_t keepStructure)
         db.Clear(keepStructure != 0, true);
         db.modified = true;
         db.currentEntry = db.ResolveId(kIdFirst);
-        db.Notify(kNotifyTreeChanged, db.currentEntry, kNoValue);
-        db.Notify(kNotifyCurrentChanged, db.currentEntry, kNoValue);
+        db.Notify(kNotifyTreeChanged, db.currentEntry, kNotifyNoValue);
+        db.Notify(kNotifyCurrentChanged, db.currentEntry, kNotifyNoValue);
         return 1;
     });
 }

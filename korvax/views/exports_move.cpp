@@ -2,20 +2,11 @@
 
 #include "korvax/core/db_manager.h"
 #include "korvax/core/frame.h"
+#include "korvax/core/notification.h"
 #include "korvax/korvax.h"
 #include "korvax/views/tree_moves.h"
 
 using namespace korvax;
-
-namespace {
-
-constexpr int32_t kNotifyValueChanged = 8;
-constexpr int32_t kNotifyTreeChanged = 9;
-constexpr int32_t kNotifyExpanded = 10;
-constexpr int32_t kNameChanged = -8;
-constexpr int32_t kNoValue = -10;
-
-} // namespace
 
 extern "C" {
 
@@ -70,11 +61,11 @@ KORVAX_API int32_t KORVAX_SetCategoryInfo(KORVAX_DB handle, int32_t id, const ch
         }
         db.modified = true;
         if (name)
-            db.Notify(kNotifyValueChanged, id, kNameChanged);
+            db.Notify(kNotifyValueChanged, id, kNotifyNameChanged);
         if (expanded)
-            db.Notify(kNotifyExpanded, id, kNoValue);
+            db.Notify(kNotifyExpanded, id, kNotifyNoValue);
         if (parent && resultPosition)
-            db.Notify(kNotifyTreeChanged, id, kNoValue);
+            db.Notify(kNotifyTreeChanged, id, kNotifyNoValue);
         return 1;
     });
 }

@@ -5,15 +5,13 @@
 
 #include "korvax/core/db_manager.h"
 #include "korvax/core/frame.h"
+#include "korvax/core/notification.h"
 #include "korvax/korvax.h"
 
 using namespace korvax;
 
 namespace {
 
-constexpr int32_t kNotifyLeavingCurrent = 1;
-constexpr int32_t kNotifyCurrentChanged = 2;
-constexpr int32_t kNoValue = -10;
 
 bool OtherSort(const TDBManager& db, int32_t id, int32_t kind)
 {
@@ -76,7 +74,7 @@ KORVAX_API int32_t KORVAX_Seek(KORVAX_DB handle, int32_t startId, int32_t delta,
                 *owner = category;
             return reached;
         }
-        if (!db.Notify(kNotifyLeavingCurrent, db.currentEntry, kNoValue)) {
+        if (!db.Notify(kNotifyLeavingCurrent, db.currentEntry, kNotifyNoValue)) {
             SetLastError(kErrorCancelled);
             return db.currentEntry;
         }
@@ -84,7 +82,7 @@ KORVAX_API int32_t KORVAX_Seek(KORVAX_DB handle, int32_t startId, int32_t delta,
         if (owner)
             *owner = db.GetOwnerCategory(reached, nullptr);
         if (!noNotify)
-            db.Notify(kNotifyCurrentChanged, reached, kNoValue);
+            db.Notify(kNotifyCurrentChanged, reached, kNotifyNoValue);
         return db.currentEntry;
     });
 }

@@ -2,14 +2,12 @@
 
 #include "korvax/core/db_manager.h"
 #include "korvax/core/frame.h"
+#include "korvax/core/notification.h"
 
 namespace korvax {
 
 namespace {
 
-constexpr int32_t kNotifyCurrentChanged = 2;
-constexpr int32_t kNotifyTreeChanged = 9;
-constexpr int32_t kNoValue = -10;
 
 bool SortFits(const TDBNode& node, int32_t kind)
 {
@@ -98,8 +96,8 @@ int32_t MoveOnto(TDBManager& db, int32_t id, int32_t targetId, MovePlacement pla
         return 1;
     db.TidyViews();
     db.currentEntry = id;
-    db.Notify(kNotifyTreeChanged, id, kNoValue);
-    db.Notify(kNotifyCurrentChanged, id, kNoValue);
+    db.Notify(kNotifyTreeChanged, id, kNotifyNoValue);
+    db.Notify(kNotifyCurrentChanged, id, kNotifyNoValue);
     return 1;
 }
 
