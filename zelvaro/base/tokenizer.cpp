@@ -1,0 +1,160 @@
+#include "zelvaro/base/tokenizer.h"
+
+#include "platform/text.h"
+#include "zelvaro/base/calendar.h"
+
+#include <cstdlib>
+
+namespace zelvaro {
+namespace {
+
+bool isWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+void trimBlanks(std::string& token)
+{
+    const size_t first = token.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        token.clear();
+        return;
+    }
+    token.erase(token.find_last_not_of(' ') + 1);
+    token.erase(0, first);
+}
+
+// The decimal value of a token of digits (empty = 0); large values saturate.
+long long tokenValue(const std::string& token)
+{
+    long long v = 0;
+    for (char c : token) {
+        if (c < '0' || c > '9') break;
+        if (v < 1'000'000'000) v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+} // namespace
+
+void TrimWhiteSpace(std::string& text)
+{
+    size_t end = text.size();
+    while (end > 0 && isWhite(text[end - 1])) --end;
+    size_t start = 0;
+    while (start < end && isWhite(text[start])) ++start;
+    text = text.substr(start, end - start);
+}
+
+c_StringTokenizer::c_StringTokenizer(std::string& text, char separator, bool trim, bool collapse)
+{
+    if (trim) TrimWhiteSpace(text);
+    std::string work = text;
+    if (collapse && !work.empty()) {
+        std::string collapsed;
+        char last = work[0];
+        for (char c : work) {
+            if (c == separator && last == separator) continue;
+            collapsed += c;
+            last = c;
+        }
+        work = collapsed;
+    }
+    Tokenize(work, separator, trim);
+}
+
+void c_StringTokenizer::Tokenize(const std::string& text, char separator, bool trimTokens)
+{
+    std::string token;
+    bool lastWasSeparator = false;
+    for (char c : text) {
+        if (c == 0) break;   // the text ends at its first zero byte
+        if (c == separator) {
+            if (trimTokens) trimBlanks(token);
+            tokens_.push_back(token);
+            token.clear();
+            lastWasSeparator = true;
+        } else {
+            token += c;
+            lastWasSeparator = false;
+        }
+    }
+    if (trimTokens) trimBlanks(token);
+    if (!token.empty() || lastWasSeparator) tokens_.push_back(token);
+}
+
+const std::string& c_StringTokenizer::GetAt(int index) const
+{
+    static const std::string empty;
+    return index >= 0 && index < GetCount() ? tokens_[static_cast<size_t>(index)] : empty;
+}
+
+const char* c_StringTokenizer::FindToken(const std::string& search) const
+{
+    const std::string lower = zlv::lower1252(search);
+    for (const auto& token : tokens_) {
+        for (const std::string* s : {&search, &lower}) {
+            const size_t pos = token.find(*s);
+            if (pos != std::string::npos) return token.c_str() + pos + s->size();
+        }
+    }
+    return nullptr;
+}
+
+bool MakeLocalTime(int year, int month, int day, int hour, int minute, int second, std::time_t& out)
+{
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    tm.tm_isdst = -1;
+    const std::time_t t = std::mktime(&tm);
+    if (t == static_cast<std::time_t>(-1)) {
+        // -1 is also one second before 1970; tell it from a failure.
+        std::tm check{};
+        if (!localtime_r(&t, &check) || check.tm_year != tm.tm_year || check.tm_mon != tm.tm_mon
+            || check.tm_mday != tm.tm_mday)
+            return false;
+    }
+    out = t;
+    return true;
+}
+
+bool ParseDate(const std::string& text, char separator, std::time_t& out)
+{
+    std::string copy = text;
+    TrimWhiteSpace(copy);
+    for (char c : copy)
+        if (!(c >= '0' && c <= '9') && c != separator) return false;
+    c_StringTokenizer tokens(copy, separator, true, false);
+    if (tokens.GetCount() != 3) return false;
+    long long year = tokenValue(tokens[2]);
+    if (year < 38)
+        year += 2000;
+    else if (year < 100)
+        year += 1900;
+    if (year < 1971) year = 1971;
+    if (year > 9999) return false;
+    const long long month = tokenValue(tokens[1]);
+    const long long day = tokenValue(tokens[0]);
+    if (month < 1 || month > 12) return false;
+    if (day < 1 || day > GetTageImMonat(static_cast<int>(year), static_cast<int>(month))) return false;
+    return MakeLocalTime(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day), 0, 0, 0, out);
+}
+
+bool ParseTime(std::string& text, char separator, std::time_t& out)
+{
+    c_StringTokenizer tokens(text, separator, true, false);
+    if (tokens.GetCount() != 3) return false;
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    localtime_r(&now, &today);
+    // Far beyond any unit a typed time can carry; keeps the sums in range.
+    const auto value = [&](int i) {
+        const long v = std::strtol(tokens[i].c_str(), nullptr, 10);
+        return static_cast<int>(v < -1'000'000 ? -1'000'000 : v > 1'000'000 ? 1'000'000 : v);
+    };
+    return MakeLocalTime(today.tm_year + 1900, today.tm_mon + 1, today.tm_mday, value(0), value(1), value(2), out);
+}
+
+} // namespace zelvaro
