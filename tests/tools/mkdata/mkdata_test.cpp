@@ -1,0 +1,428 @@
+// The shipped templates against their sources: the build's generated files
+// are opened with the engine and compared with the CSV content, with the
+// accounts the company layer relies on and with the 2007 table.
+#include "korvax/korvax.h"
+#include "platform/temp_files.h"
+#include "platform/text.h"
+#include "table_2007.h"
+#include "tools/mkdata/chart_source.h"
+#include "tools/mkdata/generate.h"
+#include "tools/mkdata/source_table.h"
+#include "tools/mkdata/table_writer.h"
+
+#include <cmath>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <sstream>
+
+using namespace zlv::mkdata;
+
+namespace {
+
+const std::string kSources = ZLV_DATA_SOURCES;
+const std::string kProgramDir = ZLV_PROGRAM_DIR;
+
+std::string Utf8(const std::string& text) { return zlv::utf8FromCp1252(text); }
+std::string Cp(const std::string& text) { return zlv::cp1252FromUtf8(text); }
+
+struct StoredEntry {
+    std::string name;        // category name, or field NAME of an account
+    bool isCategory = false;
+    int32_t parent = -1;
+    std::map<int, std::string> values;   // field -> stored text
+};
+
+// Every entry of a generated table, by id.
+class OpenTable {
+public:
+    explicit OpenTable(const std::string& relativePath)
+    {
+        db = KORVAX_OpenDB((Cp(kProgramDir) + "/" + relativePath).c_str(), nullptr, 1, 0, nullptr, 1, 1, 0);
+        if (!db)
+            return;
+        int32_t count = 0;
+        int32_t* ids = nullptr;
+        if (KORVAX_GetCategoryChildList(db, -2, 0, 0, 1, 0, &count, &ids, 3, nullptr, 0) != 1)
+            return;
+        const int32_t fields = KORVAX_GetFieldSize(db);
+        for (int32_t i = 0; i < count; ++i) {
+            StoredEntry entry;
+            int32_t isCategory = 0;
+            char name[4096] = {};
+            CategoryInfo info{};
+            info.isCategory = &isCategory;
+            info.name = name;
+            info.nameSize = sizeof name;
+            info.parent = &entry.parent;
+            KORVAX_GetCategoryInfo(db, ids[i], &info);
+            entry.isCategory = isCategory != 0;
+            entry.name = name;
+            for (int32_t field = 0; field < fields; ++field) {
+                const char* value = KORVAX_GetData(db, field, ids[i], 1, 0);
+                entry.values[field] = value ? value : "";
+            }
+            entries[ids[i]] = entry;
+        }
+        KORVAX_GetCategoryDeleteChildList(ids);
+    }
+    ~OpenTable()
+    {
+        if (db)
+            KORVAX_CloseDB(db);
+    }
+    int32_t Field(const char* name) const { return KORVAX_GetFieldIndex(db, name); }
+
+    KORVAX_DB db = nullptr;
+    std::map<int32_t, StoredEntry> entries;
+};
+
+struct ChartCase {
+    const char* label;
+    const char* file;
+    bool skr03;
+};
+
+const ChartCase kCharts[] = {{"skr03", kSkr03Template, true}, {"skr04", kSkr04Template, false}};
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+// --- Sources --------------------------------------------------------------------
+
+TEST(SourceTable, ReadsQuotedValuesCommentsAndConvertsToCp1252)
+{
+    const SourceTable table = SourceTable::Parse("# Kommentar\r\na;b;c\r\n1;\"Zins \"\"neu\"\" \";Erlöse\n\n2;;\n", "t.csv");
+    ASSERT_EQ(table.Rows().size(), 2u);
+    EXPECT_EQ(table.Rows()[0].line, 3);
+    EXPECT_EQ(table.Value(table.Rows()[0], "b"), "Zins \"neu\" ");
+    EXPECT_EQ(table.Value(table.Rows()[0], "c"), "Erl\xF6se");
+    EXPECT_EQ(table.Number(table.Rows()[1], "b", -1), -1);
+    EXPECT_EQ(table.Number(table.Rows()[0], "a", -1), 1);
+}
+
+TEST(SourceTable, RefusesMalformedLinesWithTheirPlace)
+{
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"a;b\n1;2;3\n", "t.csv:2: 3 columns, the header has 2"},
+        {"a;b\n\"1;2\n", "t.csv:2: quote not closed"},
+        {"a;b\n\"1\"x;2\n", "t.csv:2: text after a closing quote"},
+        {"a;b\n1;Zeichen \xE2\x82\xAC\xE2\x84\xA2\xE2\x80\xB9 \xE4\xB8\x80\n", "t.csv:2: not UTF-8 text that Windows-1252 can hold"},
+        {"a;b\n1;\xFF\n", "t.csv:2: not UTF-8 text that Windows-1252 can hold"},
+        {"# nur Kommentar\n", "t.csv: no header line"},
+    };
+    for (const auto& c : cases) {
+        try {
+            SourceTable::Parse(c.text, "t.csv");
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const SourceError& error) {
+            EXPECT_STREQ(error.what(), c.message) << c.text;
+        }
+    }
+}
+
+// A chart source with one fault each is refused, naming the line.
+TEST(ChartSource, RefusesFaultyCharts)
+{
+    const std::string header = "nummer;name;kategorie;typ;steuersatz;ustva;automatik;euer_kz\n";
+    const std::string good = "1000;Kasse;Finanzkonto;2;0;;0;\n";
+    const struct {
+        std::string accounts;
+        const char* message;
+    } cases[] = {
+        {good + "1000;Bank;Finanzkonto;2;0;;0;\n", "number given twice"},
+        {good + "1200;KASSE;Finanzkonto;2;0;;0;\n", "name given twice"},
+        {good + "1200;Bank;Banken;2;0;;0;\n", "unknown category"},
+        {good + "1200;Bank;Finanzkonto;4;0;;0;\n", "\"typ\" outside 0 to 3"},
+        {good + "1200;Bank;Finanzkonto;2;3;;0;\n", "\"steuersatz\" outside 0 to 2"},
+        {good + "1200;Bank;Finanzkonto;2;0;;2;\n", "\"automatik\" must be 0 or 1"},
+        {good + "1200;Bank;Finanzkonto;2;0;;0;999\n", "unknown EUER Kennzahl"},
+        {good + "10000;Debitor;Finanzkonto;2;0;;0;\n", "\"nummer\" outside 1 to 9999"},
+        {good + "12a0;Bank;Finanzkonto;2;0;;0;\n", "\"nummer\" is no number"},
+    };
+    const std::string folder = zlv::makeTempFolder("mkdata-src-");
+    ASSERT_FALSE(folder.empty());
+    std::ofstream(folder + "euer_2006.csv") << "kennzahl;zeile;bezeichnung\n112;10;Umsatzsteuerpflichtige Betriebseinnahmen\n";
+    std::ofstream(folder + "t_kategorien.csv") << "name;oberkategorie;nicht_experte\nSachkonten;;1\nFinanzkonto;Sachkonten;1\n";
+    const EuerLines euer = LoadEuerLines(folder);
+    for (const auto& c : cases) {
+        std::ofstream(folder + "t.csv", std::ios::trunc) << header << c.accounts;
+        try {
+            LoadChart(folder, "t", euer);
+            ADD_FAILURE() << "accepted: " << c.accounts;
+        } catch (const SourceError& error) {
+            EXPECT_NE(std::string(error.what()).find("/t.csv:3: " + std::string(c.message)), std::string::npos)
+                << error.what();
+        }
+    }
+    std::ofstream(folder + "t.csv", std::ios::trunc) << header << good;
+    EXPECT_EQ(LoadChart(folder, "t", euer).accounts.size(), 1u);
+    zlv::removeTree(folder);
+}
+
+// --- Generated charts ---------------------------------------------------------------
+
+// Every account of the source once, in its category, with its values; no
+// other record; every record in a category.
+TEST(ShippedCharts, HoldEveryAccountOfTheSourceWithItsValues)
+{
+    const EuerLines euer = LoadEuerLines(kSources);
+    for (const ChartCase& c : kCharts) {
+        SCOPED_TRACE(c.label);
+        const Chart chart = LoadChart(kSources, c.label, euer);
+        EXPECT_GT(chart.accounts.size(), 300u);
+        OpenTable table(c.file);
+        ASSERT_NE(table.db, nullptr);
+        ASSERT_EQ(KORVAX_GetFieldSize(table.db), 27);
+
+        std::map<long, const StoredEntry*> byNumber;
+        std::set<std::string> names;
+        std::map<std::string, int> categories;
+        for (const auto& [id, entry] : table.entries) {
+            if (entry.isCategory) {
+                EXPECT_TRUE(categories.emplace(zlv::upper1252(entry.name), id).second) << Utf8(entry.name);
+                continue;
+            }
+            const long number = std::stol(entry.values.at(2));
+            EXPECT_TRUE(byNumber.emplace(number, &entry).second) << number;
+            EXPECT_TRUE(names.insert(zlv::upper1252(entry.values.at(1))).second) << Utf8(entry.values.at(1));
+            ASSERT_NE(entry.parent, -1) << number;
+            EXPECT_TRUE(table.entries.at(entry.parent).isCategory);
+        }
+        EXPECT_EQ(byNumber.size(), chart.accounts.size());
+        EXPECT_EQ(categories.size(), chart.categories.size());
+
+        for (const Account& account : chart.accounts) {
+            SCOPED_TRACE(account.number);
+            const auto found = byNumber.find(account.number);
+            ASSERT_NE(found, byNumber.end());
+            const StoredEntry& entry = *found->second;
+            EXPECT_EQ(entry.values.at(1), account.name);
+            EXPECT_TRUE(zlv::equalsNoCase(table.entries.at(entry.parent).name, account.category));
+            EXPECT_EQ(entry.values.at(3), account.vatPosition < 0 ? "" : std::to_string(account.vatPosition));
+            EXPECT_EQ(entry.values.at(4), std::to_string(account.type));
+            EXPECT_EQ(entry.values.at(5), std::to_string(account.taxRateId));
+            EXPECT_EQ(entry.values.at(20), account.automatic ? "1" : "0");
+            EXPECT_EQ(entry.values.at(23), "1");
+            EXPECT_EQ(entry.values.at(26),
+                      account.euerKennzahl < 0 ? "" : std::to_string(euer.at(account.euerKennzahl).line));
+            EXPECT_EQ(entry.values.at(21), "0");
+        }
+    }
+}
+
+// The categories the program looks for by name, and which direct children of
+// "Sachkonten" stay visible outside expert mode.
+TEST(ShippedCharts, HaveTheCategoriesTheProgramLooksFor)
+{
+    const std::set<std::string> shownChildren = {
+        "BETRIEBSAUSGABEN", "EINNAHMEN", "ERHALTENE ANZAHLUNGEN", "FINANZKONTO", "GELEISTETE ANZAHLUNGEN",
+        "INTERIMSKONTO", "KAPITAL", "PRIVAT", "SALDOVORTRAG", "UMSATZSTEUERVORAUSZAHLUNG"};
+    for (const ChartCase& c : kCharts) {
+        SCOPED_TRACE(c.label);
+        OpenTable table(c.file);
+        ASSERT_NE(table.db, nullptr);
+        std::map<std::string, int32_t> byName;
+        for (const auto& [id, entry] : table.entries)
+            if (entry.isCategory)
+                byName[zlv::upper1252(entry.name)] = id;
+        for (const char* name : {"Sachkonten", "debitoren", "kreditoren", "anlagevermögen", "finanzkonto", "Privat",
+                                 "Verbindlichkeiten"})
+            EXPECT_TRUE(byName.count(zlv::upper1252(Cp(name)))) << name;
+        for (const char* top : {"Sachkonten", "debitoren", "kreditoren"})
+            EXPECT_EQ(table.entries.at(byName.at(zlv::upper1252(top))).parent, -1) << top;
+
+        const int32_t sachkonten = byName.at("SACHKONTEN");
+        for (const auto& [id, entry] : table.entries) {
+            if (!entry.isCategory || entry.parent != sachkonten)
+                continue;
+            const bool shown = shownChildren.count(zlv::upper1252(entry.name)) != 0;
+            EXPECT_EQ(entry.values.at(24), shown ? "1" : "0") << Utf8(entry.name);
+            // Everything below a hidden category is hidden too.
+            for (const auto& [childId, child] : table.entries) {
+                if (KORVAX_IsChildOf(table.db, id, childId) && !shown) {
+                    EXPECT_EQ(child.values.at(24), "0") << Utf8(child.name);
+                }
+            }
+        }
+        for (const char* shown : {"EINNAHMEN", "BETRIEBSAUSGABEN", "FINANZKONTO", "PRIVAT", "KAPITAL", "SALDOVORTRAG"})
+            EXPECT_TRUE(byName.count(shown)) << shown;
+    }
+}
+
+// Accounts the company layer names or computes with.
+TEST(ShippedCharts, CarryTheAccountsTheProgramComputesWith)
+{
+    struct Expected {
+        long number;
+        int type;
+    };
+    const struct {
+        const char* file;
+        long financeFirst, financeLast;
+        std::vector<long> automaticVat;      // the VAT accounts of the automatic
+        std::vector<Expected> fixedTypes;    // types every opening sets
+        std::vector<long> others;
+    } cases[] = {
+        {kSkr03Template, 1000, 1250,
+         {1570, 1571, 1575, 1576, 1770, 1771, 1775, 1776, 1572, 1574, 1772, 1774},
+         {{1780, 1}, {1781, 1}, {1789, 1}, {1790, 1}, {1791, 1}, {980, 2}, {986, 2}, {1570, 1}, {1571, 1},
+          {1572, 1}, {1573, 1}, {1574, 1}, {1575, 1}, {1576, 1}, {1577, 1}, {1578, 1}, {1579, 1}, {1588, 1}},
+         {4678, 9000, 9008, 9009, 1000, 1200, 1400, 1600, 1800, 1890, 880, 800, 3120, 3125, 3140, 3145, 3420,
+          3425, 3435, 3440, 8400, 8300}},
+        {kSkr04Template, 1550, 1850,
+         {1400, 1401, 1405, 1406, 3800, 3801, 3805, 3806, 1402, 1404, 3802, 3804},
+         {{3820, 1}, {3830, 1}, {1400, 1}, {1401, 1}, {1402, 1}, {1403, 1}, {1404, 1}, {1405, 1}, {1406, 1},
+          {1407, 1}, {1408, 1}, {1409, 1}, {1433, 1}},
+         {9000, 9008, 9009, 1600, 1800, 1200, 3300, 2100, 2180, 2010, 2900, 5920, 5925, 5940, 5945, 5420, 5425,
+          5435, 5440, 4400, 4300}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        OpenTable table(c.file);
+        ASSERT_NE(table.db, nullptr);
+        std::map<long, const StoredEntry*> byNumber;
+        int32_t finance = -1;
+        for (const auto& [id, entry] : table.entries) {
+            if (!entry.isCategory)
+                byNumber[std::stol(entry.values.at(2))] = &entry;
+            else if (zlv::equalsNoCase(entry.name, "finanzkonto"))
+                finance = id;
+        }
+        for (long number : c.automaticVat) {
+            ASSERT_TRUE(byNumber.count(number)) << number;
+            EXPECT_EQ(byNumber[number]->values.at(20), "0") << number;   // booked to, never automatic itself
+            EXPECT_EQ(byNumber[number]->values.at(5), "0") << number;
+        }
+        for (const Expected& e : c.fixedTypes) {
+            ASSERT_TRUE(byNumber.count(e.number)) << e.number;
+            EXPECT_EQ(byNumber[e.number]->values.at(4), std::to_string(e.type)) << e.number;
+        }
+        for (long number : c.others)
+            EXPECT_TRUE(byNumber.count(number)) << number;
+        // The finance category holds exactly the accounts of the finance range.
+        ASSERT_NE(finance, -1);
+        int inRange = 0;
+        for (const auto& [number, entry] : byNumber) {
+            const bool financeNumber = number >= c.financeFirst && number <= c.financeLast;
+            EXPECT_EQ(entry->parent == finance, financeNumber) << number;
+            inRange += financeNumber;
+        }
+        EXPECT_GE(inRange, 10);
+    }
+}
+
+// Each account of the 2007 table stands in the chart as the company opening
+// writes it, so a new company's accounts need no rewrite.
+TEST(ShippedCharts, CarryThe2007AccountsAsTheOpeningWritesThem)
+{
+    for (const ChartCase& c : kCharts) {
+        SCOPED_TRACE(c.label);
+        OpenTable table(c.file);
+        ASSERT_NE(table.db, nullptr);
+        std::map<std::string, const StoredEntry*> byNumber;
+        for (const auto& [id, entry] : table.entries)
+            if (!entry.isCategory)
+                byNumber[entry.values.at(2)] = &entry;
+        for (const Account2007& row : kAccounts2007) {
+            const std::string number = c.skr03 ? row.skr03 : row.skr04;
+            if (number.empty())
+                continue;
+            SCOPED_TRACE(number);
+            ASSERT_TRUE(byNumber.count(number));
+            const StoredEntry& entry = *byNumber[number];
+            // Three of the names are the same in the table; the chart keeps
+            // NAME unique by adding the number.
+            const std::string name = Cp(row.name);
+            if (entry.values.at(1) != name) {
+                EXPECT_EQ(entry.values.at(1), name + " (" + number + ")");
+            }
+            EXPECT_EQ(entry.values.at(3), std::to_string(row.position));
+            EXPECT_EQ(entry.values.at(4), std::to_string(row.type));
+            EXPECT_EQ(entry.values.at(20), row.automatic ? "1" : "0");
+            const long rate = std::lround(row.rate);
+            EXPECT_EQ(entry.values.at(5), rate == 16 || rate == 19 ? "2" : rate == 7 ? "1" : "0");
+        }
+    }
+}
+
+// --- EÜR assignment templates -------------------------------------------------------
+
+TEST(ShippedEuerTemplates, NameOnlyAccountsOfTheirChartWithTheChartsLine)
+{
+    const struct {
+        const char* file;
+        const char* chart;
+    } cases[] = {{kSkr03EuerTemplate, kSkr03Template}, {kSkr04EuerTemplate, kSkr04Template}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf8(c.file));
+        OpenTable assignment(c.file);
+        OpenTable chart(c.chart);
+        ASSERT_NE(assignment.db, nullptr);
+        ASSERT_NE(chart.db, nullptr);
+        std::map<std::string, std::string> lineByNumber;
+        for (const auto& [id, entry] : chart.entries)
+            if (!entry.isCategory)
+                lineByNumber[entry.values.at(2)] = entry.values.at(26);
+        int assigned = 0;
+        std::set<std::string> seen;
+        for (const auto& [id, entry] : assignment.entries) {
+            ASSERT_FALSE(entry.isCategory);
+            const std::string& number = entry.values.at(kEuerAccountNumber);
+            EXPECT_TRUE(seen.insert(number).second) << number;
+            ASSERT_TRUE(lineByNumber.count(number)) << number;
+            EXPECT_EQ(entry.values.at(kEuerLine), lineByNumber[number]) << number;
+            EXPECT_FALSE(entry.values.at(kEuerLine).empty()) << number;
+            ++assigned;
+        }
+        int withLine = 0;
+        for (const auto& [number, line] : lineByNumber)
+            withLine += !line.empty();
+        EXPECT_EQ(assigned, withLine);
+        EXPECT_GT(assigned, 100);
+    }
+}
+
+// --- Determinism ----------------------------------------------------------------------
+
+// Two runs give the same bytes, and the same as the build's own run in
+// another process; the identifiers come from the file names.
+TEST(ShippedData, IsTheSameByteForByteOnEveryRun)
+{
+    const std::string first = zlv::makeTempFolder("mkdata-a-");
+    const std::string second = zlv::makeTempFolder("mkdata-b-");
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    GenerateAll(kSources, first);
+    GenerateAll(kSources, second);
+    std::set<std::string> identifiers;
+    for (const char* file : {kSkr03Template, kSkr04Template, kSkr03EuerTemplate, kSkr04EuerTemplate}) {
+        SCOPED_TRACE(Utf8(file));
+        const std::string a = ReadFile(first + Utf8(file));
+        ASSERT_GT(a.size(), 1000u);
+        EXPECT_TRUE(a == ReadFile(second + Utf8(file)));
+        EXPECT_TRUE(a == ReadFile(kProgramDir + "/" + Utf8(file)));
+
+        KORVAX_DB db = KORVAX_OpenDB((Cp(first) + file).c_str(), nullptr, 1, 0, nullptr, 1, 1, 0);
+        ASSERT_NE(db, nullptr);
+        char identifier[37] = {};
+        ASSERT_EQ(KORVAX_GetDBIdentifier(db, identifier), 1);
+        EXPECT_EQ(identifier, StableGuid(file));
+        KORVAX_CloseDB(db);
+        identifiers.insert(identifier);
+    }
+    EXPECT_EQ(identifiers.size(), 4u);
+    zlv::removeTree(first);
+    zlv::removeTree(second);
+}

@@ -1,0 +1,107 @@
+#include "tools/mkdata/generate.h"
+
+#include "platform/text.h"
+#include "tools/mkdata/account_fields.h"
+#include "tools/mkdata/chart_source.h"
+#include "tools/mkdata/table_writer.h"
+
+#include <filesystem>
+#include <map>
+
+namespace zlv::mkdata {
+
+const char* const kSkr03Template = "Standard/skr-03.dbd";
+const char* const kSkr04Template = "Standard/skr-04.dbd";
+const char* const kSkr03EuerTemplate = "Vorlagen/e\xFCr_skr03_06.dbd";
+const char* const kSkr04EuerTemplate = "Vorlagen/e\xFCr_skr04_06.dbd";
+
+namespace {
+
+std::string Text(long number) { return std::to_string(number); }
+
+// A category is shown outside expert mode only when it and every category
+// above it are.
+bool ShownOutsideExpertMode(const Chart& chart, const std::string& name)
+{
+    for (std::string at = name; !at.empty();) {
+        const Category* found = nullptr;
+        for (const Category& category : chart.categories)
+            if (equalsNoCase(category.name, at))
+                found = &category;
+        if (!found)
+            return false;
+        if (!found->shownOutsideExpertMode)
+            return false;
+        at = found->parent;
+    }
+    return true;
+}
+
+void WriteChart(const Chart& chart, const EuerLines& euer, const std::string& programDir, const char* file)
+{
+    TableWriter table(file);
+    AddAccountFields(table);
+
+    std::map<std::string, int32_t> categoryIds;   // upper-cased name -> id
+    for (const Category& category : chart.categories) {
+        const int32_t parent = category.parent.empty() ? -2 : categoryIds.at(upper1252(category.parent));
+        const int32_t id = table.AddCategory(parent, category.name, "category|" + category.name);
+        table.Set(kAccountShownInExpertMode, id, "1");
+        table.Set(kAccountShownOutsideExpertMode, id, ShownOutsideExpertMode(chart, category.name) ? "1" : "0");
+        categoryIds[upper1252(category.name)] = id;
+    }
+    for (const Account& account : chart.accounts) {
+        const int32_t id = table.AddRecord(categoryIds.at(upper1252(account.category)), "account|" + Text(account.number));
+        table.Set(kAccountName, id, account.name);
+        table.Set(kAccountNumber, id, Text(account.number));
+        if (account.vatPosition >= 0)
+            table.Set(kAccountVatPosition, id, Text(account.vatPosition));
+        table.Set(kAccountType, id, Text(account.type));
+        table.Set(kAccountTaxRate, id, Text(account.taxRateId));
+        table.Set(kAccountAutomatic, id, account.automatic ? "1" : "0");
+        table.Set(kAccountShownInExpertMode, id, "1");
+        table.Set(kAccountShownOutsideExpertMode, id, ShownOutsideExpertMode(chart, account.category) ? "1" : "0");
+        if (account.euerKennzahl >= 0)
+            table.Set(kAccountEuerLine, id, Text(euer.at(account.euerKennzahl).line));
+    }
+    table.Save(programDir + "/" + file);
+}
+
+// Account number -> line of the Anlage EÜR, for the accounts that have one.
+void WriteEuerAssignment(const Chart& chart, const EuerLines& euer, const std::string& programDir,
+                         const char* file)
+{
+    TableWriter table(file);
+    table.AddField({"KONTONUMMER", "Kontonummer", KORVAX_FIELD_NUMBER, 0, nullptr, false, false, false, true, true});
+    table.AddField({"E\xDCR_ZUORDNUNG", "E\xDCR Zuordnung", KORVAX_FIELD_NUMBER, 0, nullptr, false, false, false, true});
+    table.AddField({"KONTONAME", "Kontoname", KORVAX_FIELD_TEXT});
+    for (const Account& account : chart.accounts) {
+        if (account.euerKennzahl < 0)
+            continue;
+        const int32_t id = table.AddRecord(-2, "account|" + Text(account.number));
+        table.Set(kEuerAccountNumber, id, Text(account.number));
+        table.Set(kEuerLine, id, Text(euer.at(account.euerKennzahl).line));
+        table.Set(kEuerAccountName, id, account.name);
+    }
+    table.Save(programDir + "/" + file);
+}
+
+} // namespace
+
+void GenerateAll(const std::string& sourceDir, const std::string& programDir)
+{
+    const EuerLines euer = LoadEuerLines(sourceDir);
+    const Chart skr03 = LoadChart(sourceDir, "skr03", euer);
+    const Chart skr04 = LoadChart(sourceDir, "skr04", euer);
+
+    std::filesystem::create_directories(std::filesystem::path(programDir) / "Standard");
+    std::filesystem::create_directories(std::filesystem::path(programDir) / "Vorlagen");
+    const std::string target = cp1252FromUtf8(programDir);
+
+    WriteChart(skr03, euer, target, kSkr03Template);
+    WriteChart(skr04, euer, target, kSkr04Template);
+    WriteEuerAssignment(skr03, euer, target, kSkr03EuerTemplate);
+    WriteEuerAssignment(skr04, euer, target, kSkr04EuerTemplate);
+}
+
+} // namespace zlv::mkdata

@@ -1,0 +1,24 @@
+#pragma once
+// Generates the shipped templates from the sources: the program folder's
+// Standard/ and Vorlagen/ with the chart templates and the evaluation
+// templates. Both folders are made when missing.
+
+#include <string>
+
+namespace zlv::mkdata {
+
+// File names below the program folder, in 1252 (the engine's text).
+extern const char* const kSkr03Template;      // "Standard/skr-03.dbd"
+extern const char* const kSkr04Template;      // "Standard/skr-04.dbd"
+extern const char* const kSkr03EuerTemplate;  // "Vorlagen/eür_skr03_06.dbd"
+extern const char* const kSkr04EuerTemplate;  // "Vorlagen/eür_skr04_06.dbd"
+
+// Fields of an EÜR assignment template.
+enum EuerTemplateField : int32_t { kEuerAccountNumber = 0, kEuerLine = 1, kEuerAccountName = 2 };
+
+// sourceDir and programDir are file-system (UTF-8) paths. Throws
+// SourceError for a bad source and std::runtime_error when the engine
+// refuses a table.
+void GenerateAll(const std::string& sourceDir, const std::string& programDir);
+
+} // namespace zlv::mkdata

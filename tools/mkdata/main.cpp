@@ -1,0 +1,25 @@
+// mkdata <source folder> <program folder>: generates the shipped templates
+// (Standard/, Vorlagen/) of the program folder from zelvaro/res/data.
+#include "tools/mkdata/generate.h"
+
+#include "korvax/korvax.h"
+
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: mkdata <source folder> <program folder>\n");
+        return 2;
+    }
+    try {
+        zlv::mkdata::GenerateAll(argv[1], argv[2]);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "mkdata: %s\n", error.what());
+        KORVAX_CloseAllDBs();
+        return 1;
+    }
+    KORVAX_CloseAllDBs();
+    return 0;
+}
