@@ -1,0 +1,418 @@
+// The shell's windows, offscreen: the main window with its menu, keys and
+// commands, the company dialogs and the small dialogs.
+#include "platform/profile_store.h"
+#include "platform/test_folder.h"
+#include "shell_fakes.h"
+#include "zelvaro/shell/company_dialogs.h"
+#include "zelvaro/shell/hints.h"
+#include "zelvaro/shell/main_frame.h"
+#include "zelvaro/shell/qt_shell.h"
+#include "zelvaro/shell/small_dialogs.h"
+#include "zelvaro/shell/zelvaro_app.h"
+#include "zelvaro/shell/zelvaro_view.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace zelvaro {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::unique_ptr<QApplication> application;
+
+class ApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "zelvaro_shell_test";
+        static char* argv[] = {name, nullptr};
+        application = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { application.reset(); }
+};
+[[maybe_unused]] ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+
+// Runs the action on the next modal dialog that comes up.
+void OnNextModal(std::function<void(QWidget*)> action)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            action(modal);
+        }
+    });
+    timer->start();
+}
+
+struct FrameFixture {
+    TestFolder root;
+    zlv::ProfileStore profile{root.file("registry.ini")};
+    test::FakeCompanies companies{profile};
+    test::ScriptedUi ui;
+    std::string program = root.file("programm/");
+    std::unique_ptr<CZelvaroApp> app;
+
+    FrameFixture()
+    {
+        fs::create_directories(program);
+        fs::create_directories(root.file("daten"));
+        profile.writeString("ZLV_MANDANT", "DATAPATH", root.file("daten/"));
+        companies.AddCompany("Nordlicht");
+        companies.open = "Nordlicht";
+    }
+    CMainFrame* Start()
+    {
+        app = std::make_unique<CZelvaroApp>(companies, profile, program);
+        companies.openResult = true;
+        const std::string name = "Nordlicht";
+        EXPECT_TRUE(app->InitInstance({name}, false));
+        return app->MainFrame();
+    }
+    ~FrameFixture()
+    {
+        if (app) app->ExitInstance();
+    }
+};
+
+TEST(MainFrame, TitleMenuAndStatesFollowTheTable)
+{
+    FrameFixture f;
+    CMainFrame* frame = f.Start();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Nordlicht - Zelvaro 1.80"));
+    EXPECT_TRUE(frame->isMaximized() || frame->isVisible());
+
+    int items = 0;
+    for (const MenuEntry& e : MainMenu()) {
+        if (e.kind != MenuKind::Item) continue;
+        ++items;
+        QAction* action = frame->Action(e.id);
+        ASSERT_NE(action, nullptr) << e.id;
+        EXPECT_EQ(action->text(), ToQ(e.caption)) << e.id;
+        EXPECT_EQ(action->isEnabled(), frame->StateOf(e.id).enabled) << e.id;
+    }
+    EXPECT_EQ(frame->menuBar()->actions().size(), 6);
+    // What a user with an open company and no booking form yet can reach.
+    EXPECT_TRUE(frame->Action(cmd::Speichern)->isEnabled());
+    EXPECT_TRUE(frame->Action(cmd::FirmaOeffnen)->isEnabled());
+    EXPECT_FALSE(frame->Action(cmd::StapelAusbuchen)->isEnabled());
+    EXPECT_FALSE(frame->Action(cmd::Konten)->isEnabled());
+    EXPECT_EQ(frame->TreePane()->windowTitle(), QStringLiteral("Konten: Hierarchie"));
+    EXPECT_EQ(frame->ListPane()->windowTitle(), QStringLiteral("Konten: Listenansicht"));
+    EXPECT_EQ(frame->dockWidgetArea(frame->TreePane()), Qt::RightDockWidgetArea);
+    EXPECT_EQ(frame->dockWidgetArea(frame->ListPane()), Qt::RightDockWidgetArea);
+    EXPECT_LT(frame->TreePane()->geometry().top(), frame->ListPane()->geometry().top()) << "tree above list";
+}
+
+TEST(MainFrame, AcceleratorsRunTheirCommands)
+{
+    FrameFixture f;
+    CMainFrame* frame = f.Start();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QTest::keyClick(frame, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(f.companies.saveCalls, 1);
+    // A disabled command's key does nothing: no company, no save.
+    f.companies.open.clear();
+    frame->UpdateCommands();
+    QTest::keyClick(frame, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(f.companies.saveCalls, 1);
+}
+
+TEST(MainFrame, FailedSaveOnCloseNamesTheTableAndAsks)
+{
+    FrameFixture f;
+    CMainFrame* frame = f.Start();
+    f.companies.saveFailures = {"Buchungen.dbd"};
+    f.ui.answers = {zlv::MessageAnswer::No};
+    EXPECT_FALSE(frame->close());
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(f.ui.LastText().rfind("Die Tabelle 'Buchungen.dbd' konnte nicht gespeichert werden.", 0), 0u);
+
+    frame->RunCommand(cmd::Speichern);
+    EXPECT_EQ(f.ui.LastText(), "Die Tabelle 'Buchungen.dbd' konnte nicht gespeichert werden.");
+    EXPECT_EQ(f.ui.messages.back().icon, zlv::MessageIcon::Error);
+
+    f.ui.answers = {zlv::MessageAnswer::Yes};
+    EXPECT_TRUE(frame->close());
+}
+
+TEST(MainFrame, ExpertModeAndStoredStyle)
+{
+    FrameFixture f;
+    CMainFrame* frame = f.Start();
+    EXPECT_EQ(frame->View()->StyleFlags(), 4) << "first start: the simple form";
+    EXPECT_EQ(frame->View()->Layout(), BookingLayout::Simple);
+    EXPECT_FALSE(frame->Action(cmd::Expertenmodus)->isChecked());
+    frame->RunCommand(cmd::Expertenmodus);
+    EXPECT_EQ(frame->View()->Layout(), BookingLayout::Full);
+    EXPECT_TRUE(frame->Action(cmd::Expertenmodus)->isChecked());
+    // The form always covers the whole view.
+    frame->resize(900, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(frame->View()->Form()->Widget()->geometry(), frame->View()->rect());
+    f.app->ExitInstance();
+    f.app.reset();
+    EXPECT_EQ(f.profile.readInt("DLG_BUCHEN", "STYLE", -1), 0);
+
+    f.profile.writeInt("DLG_BUCHEN", "STYLE", 5);
+    frame = f.Start();
+    EXPECT_EQ(frame->View()->Layout(), BookingLayout::Full);
+    EXPECT_FALSE(frame->Action(cmd::Expertenmodus)->isChecked());
+}
+
+TEST(MainFrame, OpenCommandOffersOnlyOtherCompanies)
+{
+    FrameFixture f;
+    CMainFrame* frame = f.Start();
+    frame->RunCommand(cmd::FirmaOeffnen);
+    EXPECT_EQ(f.ui.LastText(), "Es existieren keine weiteren Firmen.");
+
+    f.companies.AddCompany("Meier");
+    QStringList offered;
+    OnNextModal([&](QWidget* modal) {
+        auto* chooser = dynamic_cast<CFirmenauswahl*>(modal);
+        ASSERT_NE(chooser, nullptr);
+        EXPECT_EQ(chooser->windowTitle(), QStringLiteral("Bitte w\u00E4hlen Sie eine Firma aus:"));
+        EXPECT_FALSE(chooser->BackupButton()->isEnabled());
+        EXPECT_FALSE(chooser->FolderButton()->isEnabled());
+        for (int i = 0; i < chooser->List()->count(); ++i) offered << chooser->List()->itemText(i);
+        chooser->accept();
+    });
+    frame->RunCommand(cmd::FirmaOeffnen);
+    EXPECT_EQ(offered, QStringList{QStringLiteral("Meier")});
+    ASSERT_EQ(f.companies.opens.size(), 2u);
+    EXPECT_EQ(f.companies.opens.back().name, "Meier");
+    EXPECT_FALSE(f.companies.opens.back().chooser);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Meier - Zelvaro 1.80"));
+}
+
+TEST(MainFrame, DeleteRefusesACompanyHeldElsewhere)
+{
+    FrameFixture f;
+    CMainFrame* frame = f.Start();
+    f.companies.AddCompany("Meier");
+    const int fd = ::open((f.root.file("daten/Meier/.current_user")).c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+
+    auto choose = [](const QString& name) {
+        OnNextModal([name](QWidget* modal) {
+            auto* chooser = dynamic_cast<CFirmenauswahl*>(modal);
+            ASSERT_NE(chooser, nullptr);
+            EXPECT_EQ(chooser->windowTitle(), QStringLiteral("W\u00E4hlen Sie die zu l\u00F6schende Firma aus."));
+            chooser->List()->setCurrentIndex(chooser->List()->findText(name));
+            chooser->accept();
+        });
+    };
+    choose(QStringLiteral("Meier"));
+    f.ui.answers = {zlv::MessageAnswer::Yes};
+    frame->RunCommand(cmd::FirmaLoeschen);
+    EXPECT_TRUE(fs::exists(f.root.file("daten/Meier/Buchungen.dbd")));
+    EXPECT_EQ(f.ui.LastText(), "Die Datei wird gerade benutzt.");
+    ::close(fd);
+
+    // The open company may be deleted too: it is closed first.
+    choose(QStringLiteral("Nordlicht"));
+    f.ui.answers = {zlv::MessageAnswer::Yes};
+    frame->RunCommand(cmd::FirmaLoeschen);
+    EXPECT_EQ(f.companies.closeCalls, 1);
+    EXPECT_FALSE(fs::exists(f.root.file("daten/Nordlicht")));
+    EXPECT_TRUE(fs::exists(f.root.file("daten/Meier")));
+}
+
+TEST(MainFrame, UpdateCheck)
+{
+    FrameFixture f;
+    CMainFrame* frame = f.Start();
+    frame->RunCommand(cmd::NeueVersion);
+    EXPECT_NE(f.ui.LastText().find("kein Server eingestellt"), std::string::npos);
+
+    f.profile.writeString("ZLV_UPDATE", "SERVER", "https://update.example");
+    std::string asked;
+    std::string answer = "[ZLV_MANDANT]\nVERSION=1.81\nURL=https://update.example/neu\n";
+    frame->SetUpdateDownloader([&](const std::string& url, std::string& body) {
+        asked = url;
+        body = answer;
+        return true;
+    });
+    f.ui.answers = {zlv::MessageAnswer::Yes};
+    frame->RunCommand(cmd::NeueVersion);
+    EXPECT_EQ(asked, "https://update.example/zlv-update.txt");
+    EXPECT_EQ(f.ui.opened, std::vector<std::string>{"https://update.example/neu"});
+
+    answer = "[ZLV_MANDANT]\nVERSION=1.9\nURL=file:///etc/passwd\n";
+    f.ui.answers = {zlv::MessageAnswer::Yes};
+    frame->RunCommand(cmd::NeueVersion);
+    EXPECT_EQ(f.ui.opened.size(), 1u) << "only web addresses are opened";
+}
+
+TEST(CompanyDialogs, ChooserWithoutCompaniesSaysSoAndCancels)
+{
+    TestFolder root;
+    zlv::ProfileStore profile(root.file("registry.ini"));
+    profile.writeString("ZLV_MANDANT", "DATAPATH", root.path());
+    test::FakeCompanies companies(profile);
+    test::ScriptedUi ui;
+    fs::create_directories(root.file("Archiv"));
+    CFirmenauswahl chooser(companies);
+    chooser.exclusions = {"Standard", "Vorlagen"};
+    EXPECT_EQ(chooser.exec(), QDialog::Rejected);
+    EXPECT_EQ(ui.LastText(), "Es ist noch keine Auswahl m\xF6glich.");
+    std::string name = "x";
+    EXPECT_FALSE(chooser.GetSelectedCompany(name));
+    EXPECT_EQ(name, "");
+}
+
+TEST(CompanyDialogs, ChooserDataFolderChange)
+{
+    TestFolder root;
+    zlv::ProfileStore profile(root.file("registry.ini"));
+    profile.writeString("ZLV_MANDANT", "DATAPATH", root.file("alt/"));
+    test::FakeCompanies companies(profile);
+    test::ScriptedUi ui;
+    companies.AddCompany("Meier");
+    fs::create_directories(root.file("alt/Standard"));
+    fs::create_directories(root.file("alt/Vorlagen"));
+    CFirmenauswahl chooser(companies);
+    chooser.FillList();
+    ASSERT_EQ(chooser.List()->count(), 1);
+
+    // Inside the old folder: nothing is copied, the folder is taken.
+    chooser.browseForFolder = [&](const std::string&) { return root.file("alt/unter"); };
+    chooser.OnDatenpfad();
+    EXPECT_FALSE(fs::exists(root.file("alt/unter/Meier")));
+    EXPECT_EQ(profile.readString("ZLV_MANDANT", "DATAPATH"), root.file("alt/unter/"));
+
+    // Another folder: Yes copies all data there.
+    profile.writeString("ZLV_MANDANT", "DATAPATH", root.file("alt/"));
+    chooser.browseForFolder = [&](const std::string&) { return root.file("neu"); };
+    ui.answers = {zlv::MessageAnswer::Yes};
+    chooser.OnDatenpfad();
+    EXPECT_TRUE(fs::exists(root.file("neu/Meier/Buchungen.dbd")));
+    EXPECT_EQ(chooser.List()->count(), 1);
+
+    // The same folder again: no question, DATAPATH written, list refilled.
+    const auto asked = ui.messages.size();
+    chooser.browseForFolder = [&](const std::string&) { return root.file("neu/"); };
+    chooser.OnDatenpfad();
+    EXPECT_EQ(ui.messages.size(), asked);
+    EXPECT_EQ(profile.readString("ZLV_MANDANT", "DATAPATH"), root.file("neu/"));
+}
+
+TEST(CompanyDialogs, SettingsSheetKeepsChartAndCorrectsTheYear)
+{
+    FrameFixture f;
+    f.companies.settings.name = "Nordlicht";
+    f.companies.settings.businessYear = 1976;
+    f.companies.settings.chartIndex = 0;
+    f.companies.settings.incomeSurplus = false;
+    SettingsSheet sheet(f.companies);
+    CFirmenProp* page = sheet.CompanyPage();
+    EXPECT_FALSE(page->ChartBox()->isEnabled());
+    EXPECT_FALSE(page->OtherBox()->isEnabled());
+    EXPECT_FALSE(page->IncomeSurplus()->isEnabled());
+    EXPECT_TRUE(page->DoubleEntry()->isChecked());
+    sheet.accept();
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(page->values.businessYear, 2006);
+
+    page->NameEdit()->setText(QStringLiteral("   "));
+    sheet.setResult(QDialog::Rejected);
+    sheet.accept();
+    EXPECT_EQ(f.ui.LastText(), "Bitte geben Sie einen g\xFCltigen Namen ein.");
+    EXPECT_EQ(sheet.result(), QDialog::Rejected) << "the page stays";
+}
+
+TEST(SmallDialogs, HintKeepsTheBoxOnlyWithJa)
+{
+    TestFolder root;
+    zlv::ProfileStore profile(root.file("registry.ini"));
+    {
+        CHintDlg hint(1, profile);
+        EXPECT_EQ(hint.DoNotShow(), 0);
+        hint.Box()->setChecked(true);
+        hint.reject(); // "Nein"
+    }
+    EXPECT_FALSE(HintSuppressed(profile, 1)) << "Nein asks again next time";
+    {
+        CHintDlg hint(1, profile);
+        hint.Box()->setChecked(true);
+        hint.accept(); // "Ja"
+        EXPECT_EQ(hint.result(), QDialog::Accepted);
+    }
+    EXPECT_TRUE(HintSuppressed(profile, 1));
+    EXPECT_EQ(CHintDlg(1, profile).DoNotShow(), 1);
+    EXPECT_FALSE(HintSuppressed(profile, 2)) << "each hint has its own flag";
+}
+
+TEST(SmallDialogs, SplashClosesOnItsTimerOrAClick)
+{
+    QPointer<CLogoDialog> splash = new CLogoDialog;
+    splash->show();
+    EXPECT_EQ(splash->size(), QSize(320, 139));
+    EXPECT_TRUE(splash->Timer().isActive());
+    EXPECT_EQ(splash->Timer().interval(), 2000);
+    splash->OnTimer();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(splash.isNull()) << "closed and gone";
+
+    splash = new CLogoDialog;
+    splash->show();
+    QTest::mouseClick(splash, Qt::LeftButton);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(splash.isNull());
+}
+
+TEST(SmallDialogs, ReadOnlyMemoChangesNothing)
+{
+    for (const bool ok : {true, false}) {
+        CMemoDlg memo;
+        memo.text = "Gr\xFC\xDF" "e vom Steuerberater";
+        memo.readOnly = true;
+        memo.caption = "Ihr Steuerberater hat Ihnen eine Nachricht hinterlassen.";
+        OnNextModal([&](QWidget*) {
+            EXPECT_TRUE(memo.Edit()->isReadOnly());
+            EXPECT_EQ(memo.windowTitle(), ToQ(memo.caption));
+            if (ok) memo.accept();
+            else memo.reject();
+        });
+        memo.exec();
+        EXPECT_EQ(memo.text, "Gr\xFC\xDF" "e vom Steuerberater");
+    }
+    CMemoDlg memo;
+    OnNextModal([&](QWidget*) {
+        memo.Edit()->setPlainText(QStringLiteral("Bitte bis Freitag \u00FCbermitteln."));
+        memo.accept();
+    });
+    memo.exec();
+    EXPECT_EQ(memo.text, "Bitte bis Freitag \xFC" "bermitteln.");
+}
+
+} // namespace
+} // namespace zelvaro

@@ -1,0 +1,61 @@
+#pragma once
+// What the shell needs of the company layer: binding the engine, the data
+// folder, the company list, the lock test, opening, saving, closing and
+// deleting a company, and the settings record the settings sheet edits. The
+// program runs on the real company layer; tests give the shell a double.
+
+#include <string>
+#include <vector>
+
+namespace zelvaro {
+
+// The fields of the settings record that the company page shows.
+struct CompanySettings {
+    std::string name, name2, street, postcode, city, country, phone, fax, email;
+    int businessYear = 0;
+    int chartIndex = -1;   // 0 SKR-03, 1 SKR-04
+    int otherChart = 0;    // "Anderer": the chart of another company
+    std::string templateCompany;
+    bool incomeSurplus = true;
+};
+
+class CompanyServices {
+public:
+    virtual ~CompanyServices() = default;
+
+    // Binds the engine library; empty when every export was found, else a
+    // 1252 text naming what is missing (the library or an export).
+    virtual std::string BindEngine() = 0;
+    virtual void UnbindEngine() = 0;
+
+    // The data folder with a trailing "/" (falls back to and stores the
+    // default when none is set), and clearing the stored one.
+    virtual std::string DataPath() = 0;
+    virtual void ClearDataPath() = 0;
+    virtual void SetDataPath(const std::string& folder) = 0;
+
+    // Folders below the data folder that hold a bookings table, without the
+    // names of the exclusion list (case ignored), in the file system's order.
+    virtual std::vector<std::string> ListCompanies(const std::vector<std::string>& exclusions) = 0;
+    // True when another program holds the company; shows the in-use message.
+    virtual bool IsCompanyLocked(const std::string& name, bool showGenericMessage) = 0;
+
+    // The command line's company for the opening (the new-company wizard
+    // starts with it) and whether no such company exists.
+    virtual void SetCommandLineCompany(const std::string& name, bool unknown) = 0;
+    // Opens a company (the chooser or wizard may run); false when cancelled or in use.
+    virtual bool OpenCompany(const std::string* name, bool chooserAllowed) = 0;
+    virtual bool IsOpen() = 0;
+    virtual std::string CompanyName() = 0;
+    // Saving and closing give the names of the tables that could not be
+    // saved (empty when all went well).
+    virtual std::vector<std::string> SaveAll() = 0;
+    virtual std::vector<std::string> CloseCompany() = 0;
+    // Removes the company's folder with everything in it.
+    virtual bool DeleteCompanyFolder(const std::string& name) = 0;
+
+    virtual CompanySettings ReadSettings() = 0;
+    virtual bool WriteSettings(const CompanySettings& settings) = 0;
+};
+
+} // namespace zelvaro

@@ -1,0 +1,39 @@
+// zelvaro [Firma]: starts the bookkeeping program, opening the named
+// company, else the last one or the one the user chooses.
+
+#include "platform/profile_store.h"
+#include "platform/text.h"
+#include "zelvaro/shell/local_company.h"
+#include "zelvaro/shell/qt_shell.h"
+#include "zelvaro/shell/startup.h"
+#include "zelvaro/shell/zelvaro_app.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Zelvaro"));
+    zelvaro::ShellUiServices services;
+    zlv::installUiServices(&services);
+
+    // Qt has taken its own options out of the arguments by now.
+    std::vector<std::string> arguments;
+    const QStringList list = QApplication::arguments();
+    for (qsizetype i = 1; i < list.size(); ++i) arguments.push_back(zelvaro::FromQ(list[i]));
+
+    zlv::ProfileStore profile;
+    zelvaro::LocalCompanyServices companies(profile);
+    int code = 1;
+    {
+        zelvaro::CZelvaroApp app(companies, profile, zelvaro::ProgramFolder());
+        if (app.InitInstance(arguments)) {
+            QApplication::exec();
+            code = app.ExitInstance();
+        } else {
+            app.ExitInstance();
+        }
+    }
+    zlv::installUiServices(nullptr);
+    return code;
+}

@@ -1,0 +1,355 @@
+#include "zelvaro/shell/main_frame.h"
+
+#include "platform/profile_store.h"
+#include "platform/text.h"
+#include "zelvaro/shell/company_dialogs.h"
+#include "zelvaro/shell/company_services.h"
+#include "zelvaro/shell/messages.h"
+#include "zelvaro/shell/qt_shell.h"
+#include "zelvaro/shell/small_dialogs.h"
+#include "zelvaro/shell/update_check.h"
+#include "zelvaro/shell/version.h"
+#include "zelvaro/shell/view_style.h"
+#include "zelvaro/shell/zelvaro_view.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProcess>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+
+#include <vector>
+
+namespace zelvaro {
+
+namespace {
+
+CMainFrame* currentFrame = nullptr;
+
+// The empty stand-in a pane shows until its control exists.
+QWidget* EmptyPaneControl(QWidget* parent)
+{
+    auto* w = new QWidget(parent);
+    w->setAutoFillBackground(true);
+    w->setBackgroundRole(QPalette::Base);
+    return w;
+}
+
+void InitPane(QDockWidget* pane, const char* objectName)
+{
+    pane->setObjectName(QString::fromLatin1(objectName));
+    pane->setAllowedAreas(Qt::AllDockWidgetAreas);
+    pane->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    pane->setWidget(EmptyPaneControl(pane));
+    pane->setMinimumWidth(220);
+}
+
+} // namespace
+
+CHauptKontenBaumBar::CHauptKontenBaumBar(QWidget* parent) : QDockWidget(QStringLiteral("Konten: Hierarchie"), parent)
+{
+    InitPane(this, "HauptKontenBaumBar");
+}
+
+void CHauptKontenBaumBar::SetControl(QWidget* control) { setWidget(control); }
+
+CHauptKontoListeBar::CHauptKontoListeBar(QWidget* parent)
+    : QDockWidget(QStringLiteral("Konten: Listenansicht"), parent)
+{
+    InitPane(this, "HauptKontoListeBar");
+}
+
+void CHauptKontoListeBar::SetControl(QWidget* control) { setWidget(control); }
+
+CMainFrame::CMainFrame(CompanyServices& companies, zlv::ProfileStore& profile, std::string programFolder,
+                       CZelvaroDoc& document)
+    : companies_(companies), profile_(profile), programFolder_(std::move(programFolder)), document_(document)
+{
+    currentFrame = this;
+    setObjectName(QStringLiteral("MainFrame"));
+    printExpert_ = profile_.readInt("PRINTING", "EXPERTMODE", 0) != 0;
+    document_.SetMainWindow(this);
+    setWindowTitle(ToQ(MainWindowTitle({})));
+
+    view_ = new CZelvaroView(profile_, this);
+    setCentralWidget(view_);
+    BuildMenu();
+    BuildToolBar();
+    BuildAccelerators();
+    statusBar()->showMessage(QStringLiteral("Bereit"));
+
+    treePane_ = new CHauptKontenBaumBar(this);
+    listPane_ = new CHauptKontoListeBar(this);
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
+    addDockWidget(Qt::RightDockWidgetArea, treePane_);
+    addDockWidget(Qt::RightDockWidgetArea, listPane_);
+    splitDockWidget(treePane_, listPane_, Qt::Vertical);
+    resizeDocks({treePane_}, {280}, Qt::Horizontal);
+    UpdateCommands();
+}
+
+CMainFrame::~CMainFrame()
+{
+    profile_.writeInt("PRINTING", "EXPERTMODE", printExpert_ ? 1 : 0);
+    if (currentFrame == this) currentFrame = nullptr;
+}
+
+CMainFrame* CMainFrame::Current() { return currentFrame; }
+
+void CMainFrame::BuildMenu()
+{
+    std::vector<QMenu*> stack;
+    for (const MenuEntry& e : MainMenu()) {
+        switch (e.kind) {
+        case MenuKind::Popup: {
+            QMenu* menu = stack.empty() ? menuBar()->addMenu(ToQ(e.caption)) : stack.back()->addMenu(ToQ(e.caption));
+            connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommands(); });
+            stack.push_back(menu);
+            break;
+        }
+        case MenuKind::EndPopup: stack.pop_back(); break;
+        case MenuKind::Separator: stack.back()->addSeparator(); break;
+        case MenuKind::Item: {
+            QAction* action = stack.back()->addAction(ToQ(e.caption));
+            action->setData(e.id);
+            const int id = e.id;
+            connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+            actions_[id] = action;
+            break;
+        }
+        }
+    }
+}
+
+void CMainFrame::BuildToolBar()
+{
+    toolBar_ = addToolBar(QStringLiteral("Symbolleiste"));
+    toolBar_->setObjectName(QStringLiteral("ToolBar"));
+    toolBar_->setIconSize(QSize(16, 16));
+    const std::map<int, QStyle::StandardPixmap> icons = {{cmd::NeueFirma, QStyle::SP_FileIcon},
+                                                          {cmd::FirmaOeffnen, QStyle::SP_DirOpenIcon},
+                                                          {cmd::Speichern, QStyle::SP_DialogSaveButton},
+                                                          {cmd::Hilfe, QStyle::SP_DialogHelpButton}};
+    for (int id : MainToolBar()) {
+        if (id == 0) {
+            toolBar_->addSeparator();
+            continue;
+        }
+        QAction* action = actions_.at(id);
+        action->setIcon(style()->standardIcon(icons.at(id)));
+        action->setToolTip(ToQ(PlainCaption(CaptionOf(id))));
+        toolBar_->addAction(action);
+    }
+    toolBar_->toggleViewAction()->setVisible(false);
+}
+
+void CMainFrame::BuildAccelerators()
+{
+    for (const Accelerator& a : MainAccelerators()) {
+        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(a.keys)), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        const int id = a.id;
+        connect(shortcut, &QShortcut::activated, this, [this, id] { RunCommand(id); });
+    }
+}
+
+QAction* CMainFrame::Action(int id) const
+{
+    const auto it = actions_.find(id);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+CommandState CMainFrame::StateOf(int id) const
+{
+    CommandContext c;
+    c.companyOpen = companies_.IsOpen();
+    c.bookingFormBuilt = HasBookingFormFactory();
+    c.viewStyle = view_ ? view_->StyleFlags() : kDefaultViewStyle;
+    c.printExpert = printExpert_;
+    c.toolBarShown = toolBar_ && !toolBar_->isHidden();
+    c.statusBarShown = !statusBar()->isHidden();
+    if (view_ && view_->Form()) c.bookingListRows = view_->Form()->BookingListRows();
+    return StateOfCommand(id, c);
+}
+
+void CMainFrame::UpdateCommands()
+{
+    for (auto& [id, action] : actions_) {
+        const CommandState s = StateOf(id);
+        action->setEnabled(s.enabled);
+        action->setCheckable(s.checkable);
+        if (s.checkable) action->setChecked(s.checked);
+    }
+}
+
+void CMainFrame::RunCommand(int id)
+{
+    if (!StateOf(id).enabled) return;
+    switch (id) {
+    case cmd::NeueFirma: OnNeueFirma(); break;
+    case cmd::FirmaOeffnen: OnFirmaOeffnen(); break;
+    case cmd::Speichern: OnSpeichern(); break;
+    case cmd::FirmaLoeschen: OnFirmaLoeschen(); break;
+    case cmd::Einstellungen: OnEinstellungen(); break;
+    case cmd::Backup: OnBackup(); break;
+    case cmd::Beenden: close(); break;
+    case cmd::Expertenmodus: OnExpertenmodus(); break;
+    case cmd::Symbolleiste: toolBar_->setVisible(toolBar_->isHidden()); break;
+    case cmd::Statusleiste: statusBar()->setVisible(statusBar()->isHidden()); break;
+    case cmd::NeueVersion: OnCheckForUpdate(); break;
+    case cmd::Hilfe: OnHilfe(); break;
+    case cmd::Info: OnAbout(); break;
+    case cmd::DruckExperte: printExpert_ = !printExpert_; break;
+    default: break;
+    }
+    UpdateCommands();
+}
+
+bool CMainFrame::ReportSave(const std::vector<std::string>& failed, bool askToContinue)
+{
+    if (failed.empty()) return true;
+    const std::string text = SaveFailureText(failed);
+    if (!askToContinue) {
+        ShowMessage(text, zlv::MessageIcon::Error, zlv::MessageButtons::Ok, this);
+        return false;
+    }
+    return ShowMessage(text + "\n\nWollen Sie das Programm trotzdem beenden? Ungespeicherte \xC4nderungen gehen "
+                              "dann verloren.",
+                       zlv::MessageIcon::Warning, zlv::MessageButtons::YesNo, this) == zlv::MessageAnswer::Yes;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    // The tables are saved here, while the user can still be asked; a table
+    // that cannot be saved keeps the program open unless the user insists.
+    if (companies_.IsOpen() && !ReportSave(companies_.SaveAll(), true)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void CMainFrame::CompanyChanged()
+{
+    document_.SetCompanyTitle(companies_.IsOpen() ? companies_.CompanyName() : std::string{});
+    if (view_ && view_->Form()) view_->Form()->CompanyChanged();
+    UpdateCommands();
+    update();
+}
+
+void CMainFrame::OnSpeichern() { ReportSave(companies_.SaveAll(), false); }
+
+void CMainFrame::OnNeueFirma()
+{
+    if (!companies_.OpenCompany(nullptr, false)) {
+        CompanyChanged();
+        return;
+    }
+    if (view_) view_->CreateBookingDialog(view_->StyleFlags());
+    CompanyChanged();
+}
+
+void CMainFrame::OnFirmaOeffnen()
+{
+    const std::vector<std::string> exclusions = {"Standard", companies_.CompanyName(), "Vorlagen"};
+    if (companies_.ListCompanies(exclusions).empty()) {
+        ShowMessage("Es existieren keine weiteren Firmen.", zlv::MessageIcon::None, zlv::MessageButtons::Ok, this);
+        return;
+    }
+    std::string name;
+    for (;;) {
+        CFirmenauswahl chooser(companies_, this);
+        chooser.title = "Bitte w\xE4hlen Sie eine Firma aus:";
+        chooser.exclusions = exclusions;
+        chooser.programFolder = programFolder_;
+        if (chooser.exec() != QDialog::Accepted || !chooser.GetSelectedCompany(name)) return;
+        if (!companies_.IsCompanyLocked(name, true)) break;
+    }
+    companies_.OpenCompany(&name, false);
+    CompanyChanged();
+}
+
+void CMainFrame::OnFirmaLoeschen()
+{
+    const std::vector<std::string> exclusions = {"Standard", "Vorlagen"};
+    if (companies_.ListCompanies(exclusions).empty()) {
+        ShowMessage("Es existieren keine weiteren Firmen.", zlv::MessageIcon::None, zlv::MessageButtons::Ok, this);
+        return;
+    }
+    CFirmenauswahl chooser(companies_, this);
+    chooser.title = "W\xE4hlen Sie die zu l\xF6schende Firma aus.";
+    chooser.exclusions = exclusions;
+    chooser.programFolder = programFolder_;
+    std::string name;
+    if (chooser.exec() != QDialog::Accepted || !chooser.GetSelectedCompany(name)) return;
+    if (!AskYesNo("Wollen Sie die ausgew\xE4hlte Firma wirklich l\xF6schen?", this)) return;
+    const bool isOpen = companies_.IsOpen() && zlv::equalsNoCase(name, companies_.CompanyName());
+    // A company another program holds is never deleted under its feet.
+    if (!isOpen && companies_.IsCompanyLocked(name, true)) return;
+    if (isOpen) companies_.CloseCompany();
+    if (!companies_.DeleteCompanyFolder(name))
+        ShowMessage("Die Firma '" + name + "' konnte nicht vollst\xE4ndig gel\xF6scht werden.",
+                    zlv::MessageIcon::Error, zlv::MessageButtons::Ok, this);
+    if (isOpen) {
+        CompanyChanged();
+        QApplication::quit();
+    }
+}
+
+void CMainFrame::OnEinstellungen()
+{
+    SettingsSheet sheet(companies_, this);
+    if (sheet.exec() != QDialog::Accepted) return;
+    if (!companies_.WriteSettings(sheet.CompanyPage()->values))
+        ShowMessage("Die Einstellungen konnten nicht gespeichert werden.", zlv::MessageIcon::Error,
+                    zlv::MessageButtons::Ok, this);
+    CompanyChanged();
+}
+
+void CMainFrame::OnBackup()
+{
+    ReportSave(companies_.SaveAll(), false);
+    QProcess::startDetached(ToQ(programFolder_ + "Zelvaro-Backup"), {});
+}
+
+void CMainFrame::OnExpertenmodus()
+{
+    if (!view_) return;
+    view_->CreateBookingDialog(ToggleExpertMode(view_->StyleFlags()));
+    update();
+}
+
+void CMainFrame::OnCheckForUpdate()
+{
+    const std::string address = UpdateInfoAddress(profile_.readString(kUpdateSection, kUpdateServerValue));
+    if (address.empty()) {
+        ShowMessage(std::string("F\xFCr die Pr\xFC" "fung auf neue Versionen ist kein Server eingestellt.\n"
+                                "(Einstellung ") + kUpdateSection + " / " + kUpdateServerValue + ")",
+                    zlv::MessageIcon::Information, zlv::MessageButtons::Ok, this);
+        return;
+    }
+    std::string body;
+    const bool loaded = downloader_ && downloader_(address, body);
+    const UpdateDecision decision = DecideUpdate(loaded, body, kOwnVersion);
+    if (decision.outcome != UpdateOutcome::NewVersion) {
+        ShowMessage(decision.message, zlv::MessageIcon::None, zlv::MessageButtons::Ok, this);
+        return;
+    }
+    if (!AskYesNo(decision.message, this)) return;
+    if (IsOpenableWebAddress(decision.url)) zlv::ui().openWithDesktop(decision.url);
+}
+
+void CMainFrame::OnHilfe() { zlv::ui().showHelp(programFolder_ + "zlv.chm", 1000, this); }
+
+void CMainFrame::OnAbout()
+{
+    CAboutDlg about(this);
+    about.exec();
+}
+
+} // namespace zelvaro

@@ -1,0 +1,75 @@
+#pragma once
+// The document (it only carries the title) and the view, which hosts the
+// booking form over its whole area and keeps the form's layout choice (the
+// style flags) in the profile.
+
+#include "zelvaro/shell/view_style.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace zlv { class ProfileStore; }
+
+namespace zelvaro {
+
+// What the view needs of the booking form. The booking form is a widget of
+// its own folder; until one is registered the view shows an empty page.
+class BookingForm {
+public:
+    virtual ~BookingForm() = default;
+    virtual QWidget* Widget() = 0;
+    // The batch or journal mode changed (menu "Buchen"/"Stapelbuchen").
+    virtual void UpdateStapelModus(bool /*stapel*/) {}
+    // Rows of the booking list ("Buchung suchen..." needs at least one).
+    virtual int BookingListRows() const { return 0; }
+    // The company changed: the form fills its lists from the new tables.
+    virtual void CompanyChanged() {}
+};
+
+using BookingFormFactory = std::function<std::unique_ptr<BookingForm>(BookingLayout layout, QWidget* parent)>;
+// Registers the maker of the real booking form (null: the empty page).
+void SetBookingFormFactory(BookingFormFactory factory);
+bool HasBookingFormFactory();
+
+class CZelvaroDoc {
+public:
+    CZelvaroDoc();
+    ~CZelvaroDoc();
+    // The document's title and the main window's text "Name - Zelvaro 1.80".
+    void SetCompanyTitle(const std::string& company);
+    const std::string& Title() const { return title_; }
+    void SetMainWindow(QWidget* window) { window_ = window; }
+    static CZelvaroDoc* Current();
+
+private:
+    std::string title_;
+    QWidget* window_ = nullptr;
+};
+
+class CZelvaroView : public QWidget {
+public:
+    CZelvaroView(zlv::ProfileStore& profile, QWidget* parent = nullptr);
+    ~CZelvaroView() override;
+
+    int StyleFlags() const { return style_; }
+    // Builds the booking form anew with these flags (unsaved entries of the
+    // old form are lost).
+    void CreateBookingDialog(int flags);
+    BookingForm* Form() const { return form_.get(); }
+    BookingLayout Layout() const { return LayoutForStyle(style_); }
+
+    static CZelvaroView* Current();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    zlv::ProfileStore& profile_;
+    int style_ = 0;
+    std::unique_ptr<BookingForm> form_;
+};
+
+} // namespace zelvaro
