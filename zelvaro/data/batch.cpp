@@ -1,0 +1,112 @@
+// The batch (Buchungsstapel): booking mode, deleting and posting the batch,
+// and the years the bookings cover.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "platform/profile_store.h"
+#include "platform/ui_services.h"
+#include "zelvaro/data/buchung.h"
+#include "zelvaro/data/cglobal.h"
+#include "zelvaro/data/company_prompts.h"
+#include "zelvaro/data/company_rules.h"
+#include "zelvaro/data/korvax_api.h"
+
+namespace {
+
+void Message(const std::string& text)
+{
+    zlv::ui().messageBox(text, "Zelvaro", zlv::MessageIcon::None, zlv::MessageButtons::Ok, nullptr);
+}
+
+} // namespace
+
+void SetStapelModus(bool batch)
+{
+    theGlobal.m_StapelModus = batch;
+    zlv::ProfileStore().writeInt("BUCHEN_" + theGlobal.m_FirmenName, "STAPEL", batch ? 1 : 0);
+    if (CompanyPrompts* prompts = InstalledCompanyPrompts()) prompts->BookingModeChanged();
+}
+
+int CGlobal::DeleteStapel()
+{
+    zlv::IdList list;
+    zlv::ListBookings("\\eval{IM_STAPEL|=|1};", list);
+    int deleted = 0;
+    for (int32_t id : list)
+        if (theKorvaxApi.DeleteRecord(m_dbBuchungen, id, 6, 1, nullptr, 1) == 1) ++deleted;
+    // One message, by what was really deleted.
+    Message(deleted > 0 ? "Der Buchungsstapel wurde gel\xF6scht!" : "Es befanden sich keine Eintr\xE4ge im Buchungsstapel!");
+    return deleted;
+}
+
+int CGlobal::BucheStapel()
+{
+    zlv::IdList list;
+    zlv::ListBookings("\\eval{IM_STAPEL|=|1} and \\eval{INVALID|=|0};", list);
+    int posted = 0;
+    std::string failed;
+    for (int32_t id : list) {
+        // Only a booking whose flag was really written counts as posted.
+        if (theKorvaxApi.SetData(m_dbBuchungen, CBuchung::IM_STAPEL, "0", id, 0, nullptr, nullptr) == 1)
+            ++posted;
+        else
+            failed += (failed.empty() ? "" : ", ") + std::to_string(id);
+    }
+    if (posted > 0) {
+        const bool euer = m_Einstellungen.IsUeberschussrechnung();
+        char text[256];
+        std::snprintf(text, sizeof text, "Es wurden %d Eintr\xE4ge in %s %s \xFC" "bernommen.", posted,
+                      euer ? "die" : "das", euer ? "Buchungsliste" : "Journal");
+        Message(text);
+    } else {
+        Message("Es befanden sich keine Eintr\xE4ge im Buchungsstapel!");
+    }
+    if (!failed.empty())
+        Message("Die Buchungen mit den Nummern " + failed +
+                " konnten nicht \xFC" "bernommen werden und befinden sich weiter im Buchungsstapel.");
+    zlv::IdList invalid;
+    zlv::ListBookings("\\eval{IM_STAPEL|=|1} and \\eval{INVALID|=|1};", invalid);
+    if (invalid.count > 0) {
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "Es befinden sich noch %d ung\xFCltige Eintr\xE4ge im Buchungsstapel, diese m\xFCssen manuell "
+                      "gebucht werden.",
+                      invalid.count);
+        Message(text);
+    }
+    return posted;
+}
+
+int GetBuchungsjahre(int selection, std::vector<int>& years, std::time_t& first, std::time_t& last,
+                     bool includeInvalid)
+{
+    years.clear();
+    const char* filter = nullptr;
+    switch (selection) {
+    case 0: filter = includeInvalid ? "\\eval{IM_STAPEL|=|0}" : "\\eval{IM_STAPEL|=|0} and \\eval{INVALID|=|0}"; break;
+    case 1: filter = includeInvalid ? "\\eval{IM_STAPEL|=|1}" : "\\eval{IM_STAPEL|=|1} and \\eval{INVALID|=|0}"; break;
+    default: filter = includeInvalid ? nullptr : "\\eval{INVALID|=|0}"; break;
+    }
+    zlv::IdList list;
+    zlv::ListBookings(filter, list);
+    int valid = 0;
+    for (int32_t id : list) {
+        // Only the receipt date is needed of each booking.
+        const char* text = theKorvaxApi.GetData(theGlobal.m_dbBuchungen, CBuchung::BELEGDATUM, id, 0, 0);
+        std::time_t date = 0;
+        if (!text || !zlv::ParseDateDMY(text, date)) continue;
+        if (valid == 0) {
+            first = last = date;
+        } else {
+            if (date < first) first = date;
+            if (date > last) last = date;
+        }
+        ++valid;
+    }
+    const int now = zlv::YearOf(std::time(nullptr));
+    const int from = zlv::YearOf(first);
+    const int to = std::max(zlv::YearOf(last), now);
+    for (int y = from; y <= to; ++y) years.push_back(y);
+    return valid;
+}

@@ -1,0 +1,168 @@
+#include "zelvaro/data/buchung.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "zelvaro/data/cglobal.h"
+#include "zelvaro/data/korvax_api.h"
+
+namespace zlv {
+
+IdList::~IdList()
+{
+    if (ok && ids) theKorvaxApi.GetCategoryDeleteChildList(ids);
+}
+
+bool ListEntries(KORVAX_DB table, const char* filter, IdList& list, int32_t kind, int32_t parent, bool recursive)
+{
+    list.count = 0;
+    list.ids = nullptr;
+    list.ok = theKorvaxApi.GetCategoryChildList(table, parent, 0, 0, recursive ? 1 : 0, 0, &list.count, &list.ids,
+                                                kind, filter, 0) != 0;
+    if (!list.ok) {
+        list.count = 0;
+        list.ids = nullptr;
+    }
+    return list.ok;
+}
+
+bool ListBookings(const char* filter, IdList& list) { return ListEntries(theGlobal.m_dbBuchungen, filter, list); }
+
+std::string FormatAmount(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    // "-0.00" reads as a negative zero nowhere else; keep the plain form.
+    if (std::string(text) == "-0.00") return "0.00";
+    return text;
+}
+
+double Round2(double value) { return std::strtod(FormatAmount(value).c_str(), nullptr); }
+
+} // namespace zlv
+
+CBuchung::CBuchung()
+{
+    for (int f : {BRUTTO_BETRAG, NETTO_BETRAG, STEUERSATZ_IN_PROZENT, UST_SOLL, UST_HABEN, LAUFENDE_SUMME, HABEN_NETTO,
+                  SOLL_NETTO})
+        texts_[f] = "0.0";
+    for (int f : {ID, SOLLKONTO_NAME, HABENKONTO_NAME, SOLLKONTO_NUMMER, HABENKONTO_NUMMER, STEUERSATZ_NAME,
+                  BELEGNUMMERN_ID, SPLITBUCHUNGS_ID, SPLIT_CHAIN, ANLAGEN_NAME, BASISKONTO, KRELT_ID})
+        texts_[f] = "-1";
+    for (int f : {STORNO, IM_STAPEL, IMPORT, IST_SPLIT, STEUERAUTOMATIK, INVALID, IST_KONTOAUSZUG}) texts_[f] = "0";
+    texts_[MERKE_BRUTTO] = "1";
+}
+
+CBuchung::CBuchung(const CBuchung& other) : texts_(other.texts_) {}
+
+CBuchung& CBuchung::operator=(const CBuchung& other)
+{
+    if (this != &other) texts_ = other.texts_;
+    return *this;
+}
+
+void CBuchung::Read(int32_t id, KORVAX_DB table)
+{
+    if (!table) table = theGlobal.m_dbBuchungen;
+    for (int i = 0; i < kFieldCount; ++i) {
+        const int raw = i == BELEGDATUM || i == BUCHUNGSDATUM ? 0 : 1;
+        const char* value = theKorvaxApi.GetData(table, i, id, raw, 0);
+        texts_[static_cast<size_t>(i)] = value ? value : "";
+    }
+}
+
+bool CBuchung::ReadSplitPart(int32_t id)
+{
+    Read(id);
+    if (!IsSplit()) return true;
+    const long mainId = zlv::ReadInteger(texts_[SPLITBUCHUNGS_ID]);
+    if (zlv::ReadNumber(texts_[SPLITBUCHUNGS_ID]) < 0) return false;
+    CBuchung main;
+    main.Read(static_cast<int32_t>(mainId));
+    if (HasNoHabenkonto()) {
+        for (int f : {HABENKONTO_NUMMER_SICHERUNG, HABENKONTOTYP_SICHERUNG, HABENKONTO_NAME, HABENKONTO_NAME_SICHERUNG})
+            texts_[f] = main.texts_[f];
+        texts_[HABEN_NETTO] = texts_[BRUTTO_BETRAG];
+    } else {
+        for (int f : {SOLLKONTO_NUMMER_SICHERUNG, SOLLKONTOTYP_SICHERUNG, SOLLKONTO_NAME, SOLLKONTO_NAME_SICHERUNG})
+            texts_[f] = main.texts_[f];
+        texts_[SOLL_NETTO] = texts_[BRUTTO_BETRAG];
+    }
+    return true;
+}
+
+void CBuchung::Write(int32_t id, bool refresh, KORVAX_DB table)
+{
+    if (!table) table = theGlobal.m_dbBuchungen;
+    for (int i = 1; i <= 27; ++i)
+        theKorvaxApi.SetData(table, i, texts_[static_cast<size_t>(i)].c_str(), id, 0, nullptr, nullptr);
+    if (refresh) {
+        KORVAX_DB konten = theGlobal.GetKontenDB(GetBelegdatum());
+        if (!GetBelegdatum()) {
+            const std::time_t now = std::time(nullptr);
+            konten = theGlobal.GetKontenDB(&now);
+        }
+        auto accountField = [&](int kontoField, int field) {
+            const long kontoId = zlv::ReadInteger(texts_[static_cast<size_t>(kontoField)]);
+            const char* value = theKorvaxApi.GetData(konten, field, static_cast<int32_t>(kontoId), 1, 0);
+            return std::string(value ? value : "");
+        };
+        texts_[SOLLKONTO_NUMMER_SICHERUNG] = accountField(SOLLKONTO_NAME, 2);
+        texts_[HABENKONTO_NUMMER_SICHERUNG] = accountField(HABENKONTO_NAME, 2);
+        texts_[SOLLKONTO_NAME_SICHERUNG] = accountField(SOLLKONTO_NAME, 1);
+        texts_[HABENKONTO_NAME_SICHERUNG] = accountField(HABENKONTO_NAME, 1);
+        const char* rate = theKorvaxApi.GetData(table, STEUERSATZ_NAME, id, 0, 0);
+        texts_[STEUERSATZ_NAME_SICHERUNG] = rate ? rate : "";
+        texts_[SOLLKONTOTYP_SICHERUNG] = accountField(SOLLKONTO_NAME, 4);
+        texts_[HABENKONTOTYP_SICHERUNG] = accountField(HABENKONTO_NAME, 4);
+    }
+    for (int i = 28; i < kFieldCount; ++i)
+        theKorvaxApi.SetData(table, i, texts_[static_cast<size_t>(i)].c_str(), id, 0, nullptr, nullptr);
+}
+
+const std::time_t* CBuchung::GetBelegdatum()
+{
+    if (!zlv::ParseDateDMY(texts_[BELEGDATUM], belegdatum_)) return nullptr;
+    return &belegdatum_;
+}
+
+bool CBuchung::IsSplit() const { return zlv::ReadsAsOne(texts_[IST_SPLIT]); }
+bool CBuchung::HasNoSollkonto() const { return zlv::ReadNumber(texts_[SOLLKONTO_NAME]) == -1; }
+bool CBuchung::HasNoHabenkonto() const { return zlv::ReadNumber(texts_[HABENKONTO_NAME]) == -1; }
+
+int UpdateSplitteile(const CBuchung& main, int32_t mainId)
+{
+    char filter[96];
+    std::snprintf(filter, sizeof filter, "\\eval{SPLITBUCHUNGS_ID|=|%d|1};", mainId);
+    zlv::IdList list;
+    zlv::ListBookings(filter, list);
+    int rewritten = 0;
+    for (int32_t id : list) {
+        CBuchung part;
+        part.Read(id);
+        part[CBuchung::BELEGDATUM] = main[CBuchung::BELEGDATUM];
+        part[CBuchung::BUCHUNGSDATUM] = main[CBuchung::BUCHUNGSDATUM];
+        part[CBuchung::BELEGNUMMER] = main[CBuchung::BELEGNUMMER];
+        part[CBuchung::SPLIT_CHAIN] = std::to_string(mainId);
+        part.Write(id, true);
+        ++rewritten;
+    }
+    return rewritten;
+}
+
+int DeleteVerwaisteSplitteile()
+{
+    KORVAX_DB table = theGlobal.m_dbBuchungen;
+    zlv::IdList list;
+    zlv::ListBookings("\\eval{SPLITBUCHUNGS_ID|<>|-1|1}", list);
+    int removed = 0;
+    for (int32_t id : list) {
+        const char* mainText = theKorvaxApi.GetData(table, CBuchung::SPLITBUCHUNGS_ID, id, 1, 0);
+        if (!mainText || !*mainText || zlv::ReadNumber(mainText) < 0) continue;
+        const long mainId = zlv::ReadInteger(mainText);
+        if (theKorvaxApi.HasMember(table, static_cast<int32_t>(mainId))) continue;
+        if (theKorvaxApi.DeleteRecord(table, id, 0, 1, nullptr, 1) == 1) ++removed;
+    }
+    return removed;
+}

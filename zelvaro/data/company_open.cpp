@@ -1,0 +1,595 @@
+// Opening a company: choose or create it, take its lock, open its 16 tables
+// with their schemas, maintain the chart and run the upgrades by level.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/file_lookup.h"
+#include "platform/profile_store.h"
+#include "platform/text.h"
+#include "platform/ui_services.h"
+#include "zelvaro/data/buchung.h"
+#include "zelvaro/data/cglobal.h"
+#include "zelvaro/data/chart_maintenance.h"
+#include "zelvaro/data/company_prompts.h"
+#include "zelvaro/data/company_rules.h"
+#include "zelvaro/data/company_schema.h"
+#include "zelvaro/data/korvax_api.h"
+
+std::string CommandLineCompany;
+bool UnknownCommandLineCompany = false;
+
+namespace {
+
+CompanyPrompts* installedPrompts = nullptr;
+std::string templateSource;
+bool templateSourceSet = false;
+
+std::string Fs(const std::string& path) { return zlv::resolveFileName(zlv::fileSystemName(path)); }
+
+bool Exists(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(Fs(path).c_str(), &info) == 0;
+}
+
+// Readable and writable for the user, as the tables must be before opening.
+void MakeWritable(const std::string& path)
+{
+    struct stat info {};
+    const std::string fs = Fs(path);
+    if (::stat(fs.c_str(), &info) == 0 && (info.st_mode & (S_IRUSR | S_IWUSR)) != (S_IRUSR | S_IWUSR))
+        ::chmod(fs.c_str(), info.st_mode | S_IRUSR | S_IWUSR);
+}
+
+// A copy that fails when the target exists (or overwrites when asked);
+// written to a temporary file first, so no half-copied table is left.
+bool CopyFile(const std::string& from, const std::string& to, bool overwrite)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path source = Fs(from), target = zlv::fileSystemName(to);
+    if (!fs::is_regular_file(source, ec)) return false;
+    if (!overwrite && fs::exists(target, ec)) return false;
+    const fs::path temp = target.string() + ".kopie";
+    fs::remove(temp, ec);
+    if (!fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec)) return false;
+    fs::rename(temp, target, ec);
+    if (ec) {
+        fs::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+CompanyPrompts& DefaultPrompts()
+{
+    static CompanyPrompts prompts;
+    return prompts;
+}
+
+int Level() { return theGlobal.m_Einstellungen.GetKontenversion(); }
+
+void Set(KORVAX_DB table, int field, const char* value, int32_t id)
+{
+    theKorvaxApi.SetData(table, field, value, id, 0, nullptr, nullptr);
+}
+
+} // namespace
+
+void CompanyPrompts::Message(const std::string& text)
+{
+    zlv::ui().messageBox(text, "Zelvaro", zlv::MessageIcon::None, zlv::MessageButtons::Ok, nullptr);
+}
+
+CompanyPrompts* InstalledCompanyPrompts() { return installedPrompts; }
+void InstallCompanyPrompts(CompanyPrompts* prompts) { installedPrompts = prompts; }
+
+void SetTemplateSourceFolder(const std::string& folder)
+{
+    templateSource = folder;
+    templateSourceSet = !folder.empty();
+}
+
+std::string TemplateSourceFolder()
+{
+    if (templateSourceSet) return templateSource;
+    char self[4096] = {};
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string path(self, n > 0 ? static_cast<size_t>(n) : 0);
+    return zlv::engineName(path.substr(0, path.rfind('/') + 1));
+}
+
+namespace {
+
+// The data folder exists; the program's "Standard" and "Vorlagen" files it
+// lacks are copied into it.
+void PrepareDataFolder(const std::string& data)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(zlv::fileSystemName(data), ec);
+    const std::string source = TemplateSourceFolder();
+    for (const char* sub : {"Standard", "Vorlagen"}) {
+        const fs::path from = zlv::fileSystemName(source + sub);
+        if (!fs::is_directory(from, ec)) continue;
+        const fs::path to = zlv::fileSystemName(data + sub);
+        fs::create_directories(to, ec);
+        for (const auto& entry : fs::directory_iterator(from, ec))
+            if (entry.is_regular_file(ec) && !fs::exists(to / entry.path().filename(), ec))
+                CopyFile(zlv::engineName(entry.path().string()),
+                         zlv::engineName((to / entry.path().filename()).string()), false);
+    }
+}
+
+CompanyTemplatePaths TemplatePaths(const std::string& data)
+{
+    CompanyTemplatePaths p;
+    p.skr03Chart = data + "Standard/skr-03.dbd";
+    p.skr04Chart = data + "Standard/skr-04.dbd";
+    p.skr03Texts = data + "Vorlagen/vorlage_skr03_neue_konten.Buchungstexte";
+    p.skr04Texts = data + "Vorlagen/vorlage_skr04_neue_konten.Buchungstexte";
+    p.skr03Euer = data + "Vorlagen/e\xFCr_skr03_06.dbd";
+    p.skr04Euer = data + "Vorlagen/e\xFCr_skr04_06.dbd";
+    p.euerLayouts = data + "Vorlagen/e\xFCr.dbd";
+    p.bilanzLayouts = data + "Vorlagen/bilanz.dbd";
+    p.cashLayouts = data + "Standard/Kassenbericht.dbd";
+    p.journalLayouts = data + "Standard/Buchungen.dbd";
+    return p;
+}
+
+// The folder name of a new company: the path characters go, and so does
+// everything that would make it more than one folder name.
+std::string CompanyFolderName(const std::string& companyName)
+{
+    std::string name;
+    for (char c : companyName)
+        if (!std::strchr("/*?\"<>|\\", c) && c != '\0') name += c;
+    while (!name.empty() && (name.front() == '.' || name.front() == ' ')) name.erase(0, 1);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    return name.empty() ? "Mandant" : name;
+}
+
+} // namespace
+
+bool CGlobal::OpenCompany(const char* name, bool choose)
+{
+    CompanyPrompts* prompts = InstalledCompanyPrompts();
+    return OpenCompany(name, choose, prompts ? *prompts : DefaultPrompts());
+}
+
+bool CGlobal::OpenCompany(const char* name, bool choose, CompanyPrompts& prompts)
+{
+    CompanyPrompts* previous = InstalledCompanyPrompts();
+    InstallCompanyPrompts(&prompts);
+    const bool ok = OpenCompanyImpl(name, choose, prompts);
+    InstallCompanyPrompts(previous);
+    return ok;
+}
+
+namespace {
+
+struct TableFailure {
+    std::string file;
+};
+
+} // namespace
+
+using namespace zlv;
+
+bool CGlobal::OpenCompanyImpl(const char* nameArg, bool choose, CompanyPrompts& prompts)
+{
+    const std::string oldName = m_FirmenName, oldPath = m_FirmenPath;
+    const bool wasOpen = IsOpen();
+    auto restore = [&] {
+        m_FirmenName = oldName;
+        m_FirmenPath = oldPath;
+    };
+    const std::string data = GetDataPath();
+    PrepareDataFolder(data);
+
+    // 1.-2. Which company.
+    m_FirmenPath = data;
+    zlv::ProfileStore profile;
+    std::string name = profile.readString("ZLV_MANDANT", "LASTCOMPANY", "");
+    if (zlv::equalsNoCase(name, m_StandardName) || zlv::equalsNoCase(name, m_VorlagenName)) name.clear();
+    if (nameArg) name = nameArg;
+    const bool forceNew = (prompts.MainDocumentExists() && !nameArg) || UnknownCommandLineCompany;
+    UnknownCommandLineCompany = false;
+    if (forceNew) name.clear();
+    const std::vector<std::string> exclusions = {m_StandardName, m_VorlagenName};
+
+    // 3. The chooser.
+    if (choose && !forceNew && HasCompanies(exclusions)) {
+        for (;;) {
+            std::string chosen;
+            if (!prompts.ChooseCompany("Bitte w\xE4hlen Sie eine Firma aus:", exclusions, name,
+                                       !prompts.MainDocumentExists(), chosen) ||
+                chosen.empty()) {
+                restore();
+                return false;
+            }
+            name = chosen;
+            if (!IsCompanyLocked(name, true)) break;
+        }
+    }
+
+    // 4. Templates.
+    m_FirmenPath = data;
+    m_VorlagenPath = data + m_VorlagenName + "/";
+    std::error_code ec;
+    std::filesystem::create_directories(zlv::fileSystemName(m_VorlagenPath), ec);
+    const CompanyTemplatePaths paths = TemplatePaths(data);
+    if (!Exists(paths.bilanzLayouts)) {
+        const std::string fallback = TemplateSourceFolder() + "daten/vorlagen/bilanz.dbd";
+        if (Exists(fallback)) CopyFile(fallback, paths.bilanzLayouts, false);
+    }
+
+    // 5.-6. A new company through the wizard.
+    bool newCompany = forceNew || !HasCompanies(exclusions) || name.empty();
+    CEinstellungen wizard;
+    if (!newCompany && !IsValidCompanyName(name)) {
+        prompts.Message("Der Firmenname '" + name + "' ist kein g\xFCltiger Ordnername.");
+        restore();
+        return false;
+    }
+    if (newCompany) {
+        wizard[CEinstellungen::WIRTSCHAFTSJAHR] = "2007";
+        wizard[CEinstellungen::BELEGNUMMERN_ERFORDERLICH] = m_Einstellungen[CEinstellungen::BELEGNUMMERN_ERFORDERLICH];
+        if (!prompts.RunNewCompanyWizard(wizard, CommandLineCompany)) {
+            restore();
+            return false;
+        }
+        const bool other = zlv::ReadInteger(wizard[CEinstellungen::KONTENRAHMEN_FIRMA]) != 0;
+        std::string chartSource;
+        if (!other) {
+            chartSource = zlv::ReadInteger(wizard[CEinstellungen::KONTENRAHMEN]) == 0 ? paths.skr03Chart
+                                                                                       : paths.skr04Chart;
+        } else {
+            const std::string source = wizard[CEinstellungen::KONTENRAHMEN_FIRMA_NAME];
+            if (IsValidCompanyName(source)) {
+                chartSource = data + source + "/Konten.dbd";
+                // The standard chart the other company's accounts came from,
+                // so the 2007 accounts get numbers of the same chart.
+                CEinstellungen sourceSettings;
+                KORVAX_DB settings = theKorvaxApi.OpenDB((data + source + "/Einstellungen.dbd").c_str());
+                sourceSettings.Read(settings);
+                theKorvaxApi.CloseDB(settings);
+                const bool sourceStandard = zlv::ReadInteger(sourceSettings[CEinstellungen::KONTENRAHMEN_FIRMA]) == 0;
+                const std::string& chart = sourceSettings[CEinstellungen::KONTENRAHMEN];
+                wizard[CEinstellungen::KONTENRAHMEN] =
+                    (chart == "0" || chart == "1") && (sourceStandard || !chart.empty()) ? chart : "-1";
+            }
+        }
+        // No company without a chart: a missing template is said, not skipped.
+        if (chartSource.empty() || !Exists(chartSource)) {
+            prompts.Message("Der Kontenrahmen f\xFCr die neue Firma wurde nicht gefunden" +
+                            (chartSource.empty() ? std::string(".") : " ('" + chartSource + "').") +
+                            "\nDie Firma wurde nicht angelegt.");
+            restore();
+            return false;
+        }
+        const std::string folder = CompanyFolderName(wizard[CEinstellungen::NAME]);
+        std::string created;
+        for (int attempt = 0; attempt < 100 && created.empty(); ++attempt) {
+            const std::string candidate = attempt == 0 ? folder : folder + std::to_string(attempt);
+            if (::mkdir(zlv::fileSystemName(data + candidate).c_str(), 0777) == 0) created = candidate;
+        }
+        if (created.empty()) {
+            prompts.Message("F\xFCr die neue Firma '" + folder + "' konnte kein Ordner angelegt werden.");
+            restore();
+            return false;
+        }
+        name = created;
+        CloseCompany();
+        const std::string target = data + name + "/";
+        for (const char* file : {"Steuersaetze.dbd", "Kontentypen.dbd", "Belegnummern.dbd", "Buchungstexte.dbd",
+                                 "Buchungen.dbd", "Kassenbericht.dbd", "kontenabc.dbd", "EA.dbd", "anlagen.dbd",
+                                 "bilanz.dbd", "e\xFCr.dbd", "skr-03.dbd", "skr-04.dbd"}) {
+            if (CopyFile(data + m_StandardName + "/" + file, target + file, false)) MakeWritable(target + file);
+        }
+        if (!other)
+            CopyFile(zlv::ReadInteger(wizard[CEinstellungen::KONTENRAHMEN]) == 0 ? target + "skr-03.dbd"
+                                                                                : target + "skr-04.dbd",
+                     target + "Konten.dbd", true);
+        if (!Exists(target + "Konten.dbd")) CopyFile(chartSource, target + "Konten.dbd", true);
+        MakeWritable(target + "Konten.dbd");
+        newCompany = true;
+    }
+
+    // 7.-8. Switch to the company and take its lock; the previous company
+    // stays open until the lock is ours.
+    const std::string newPath = data + name + "/";
+    zlv::CompanyLock lock;
+    const char* user = std::getenv("USERNAME");
+    const char* domain = std::getenv("USERDOMAIN");
+    if (!lock.Acquire(newPath + ".current_user", user ? user : "<USERNAME>", domain ? domain : "<USERDOMAIN>")) {
+        restore();
+        std::string holder, holderDomain;
+        if (zlv::TestCompanyLock(newPath + ".current_user", holder, holderDomain) == zlv::LockState::HeldWithNames)
+            prompts.Message("Die Datei wird gerade von '" + holder + "' auf " + holderDomain + " benutzt!");
+        else
+            prompts.Message("Die Datei wird gerade benutzt.");
+        prompts.LockFailed();
+        return false;
+    }
+    m_FirmenName = name;
+    m_FirmenPath = newPath;
+    m_BelegePath = newPath + "belege/";
+    prompts.SetDocumentTitle(name);
+    CloseCompany();
+    m_Lock.Release();
+    m_Lock.TakeFrom(lock);
+
+    // 9. The tables.
+    std::string failed;
+    auto open = [&](KORVAX_DB& handle, const char* file, const char* password) {
+        const std::string path = m_FirmenPath + file;
+        MakeWritable(path);
+        handle = theKorvaxApi.OpenDB(path.c_str(), password, 1, 0, nullptr, 1, 0, 1);
+        return handle != nullptr;
+    };
+    // A master-data table that does not open stops the opening: the company
+    // would run without it.
+    auto required = [&](KORVAX_DB& handle, const char* file, const char* password) {
+        if (open(handle, file, password)) return true;
+        if (failed.empty()) failed = file;
+        return false;
+    };
+    // An evaluation table only carries layouts and rows of the last report:
+    // it is put aside and made anew.
+    auto evaluation = [&](KORVAX_DB& handle, const char* file) {
+        if (open(handle, file, m_Password.c_str())) return;
+        const std::string path = m_FirmenPath + file;
+        prompts.Message(std::string("Die Tabelle '") + file +
+                        "' konnte nicht ge\xF6" "ffnet werden. Sie wird neu angelegt; die alte Datei bleibt als '" +
+                        file + ".defekt' erhalten.");
+        std::error_code e;
+        std::filesystem::rename(Fs(path), zlv::fileSystemName(path + ".defekt"), e);
+        open(handle, file, m_Password.c_str());
+    };
+
+    bool ok = true;
+    // 1. Settings.
+    if (ok && (ok = required(m_dbEinstellungen, "Einstellungen.dbd", nullptr))) {
+        TableSchema settings = SettingsSchema();
+        settings.fields[CEinstellungen::KONTENVERSION].defaultValue = newCompany ? "1" : "0";
+        zlv::AddSchemaFields(m_dbEinstellungen, settings, theKorvaxApi.KORVAX_AddField);
+        zlv::IdList entries;
+        if (zlv::ListEntries(m_dbEinstellungen, nullptr, entries, -1) && entries.count == 0) {
+            const int32_t id = theKorvaxApi.AddRecord(m_dbEinstellungen, -2, nullptr, 0, nullptr, -1, 0, nullptr);
+            Set(m_dbEinstellungen, CEinstellungen::BELEGNUMMERNZAEHLER, "0", id);
+        }
+        theKorvaxApi.Save(m_dbEinstellungen, nullptr);
+        char password[32] = {};
+        int32_t compressed = 0;
+        theKorvaxApi.KORVAX_GetPWDAndCompression(m_dbEinstellungen, password, &compressed);
+        m_Password.assign(password, strnlen(password, sizeof password));
+        m_Compression = compressed != 0;
+        if (newCompany) {
+            wizard.Write(m_dbEinstellungen);
+            m_Einstellungen = wizard;
+            Set(m_dbEinstellungen, CEinstellungen::KONTENVERSION, "2", -4);
+        } else {
+            m_Einstellungen.Read(m_dbEinstellungen);
+        }
+    }
+    const char* pwd = m_Password.c_str();
+    // 2. Tax rates.
+    int32_t rate16Alt = -1;
+    if (ok && (ok = required(m_dbSteuersaetze, "Steuersaetze.dbd", pwd))) {
+        zlv::AddSchemaFields(m_dbSteuersaetze, TaxRatesSchema(), theKorvaxApi.KORVAX_AddField);
+        if (theKorvaxApi.Seek(m_dbSteuersaetze, -3, nullptr) < 0) {
+            struct Rate { const char *shortName, *name, *rate1, *rate2, *valid2; };
+            const Rate rates[] = {
+                {"Ohne USt.", "Ohne Umsatzsteuer", "0", "", nullptr},
+                {"USt. erm\xE4\xDFigt", "Umsatzsteuer erm\xE4\xDFigt", "7", "", nullptr},
+                {"USt. normal", "Umsatzsteuer normal", "16", "19.00", "1.1.2007"},
+            };
+            int32_t ids[3];
+            for (int32_t& id : ids) id = theKorvaxApi.AddRecord(m_dbSteuersaetze, -2, nullptr, 0, nullptr, -1, 0, nullptr);
+            for (int i = 0; i < 3; ++i) {
+                Set(m_dbSteuersaetze, 1, rates[i].shortName, ids[i]);
+                Set(m_dbSteuersaetze, 2, rates[i].name, ids[i]);
+                Set(m_dbSteuersaetze, 3, rates[i].rate1, ids[i]);
+                Set(m_dbSteuersaetze, 4, rates[i].rate2, ids[i]);
+                if (rates[i].valid2) Set(m_dbSteuersaetze, 6, rates[i].valid2, ids[i]);
+            }
+            theKorvaxApi.ConfigView(m_dbSteuersaetze, nullptr, "Steuers\xE4tze", kSteuersaetzeView, 1);
+            theKorvaxApi.Save(m_dbSteuersaetze, nullptr);
+        }
+        if (Level() < 4) {
+            std::time_t april1998 = 0;
+            zlv::MakeLocalDate(1, 4, 1998, april1998);
+            const int32_t id = FindSteuersatz(16.0, &april1998);
+            if (id >= 0) {
+                Set(m_dbSteuersaetze, 4, "19.00", id);
+                Set(m_dbSteuersaetze, 6, "1.1.2007", id);
+                theKorvaxApi.Save(m_dbSteuersaetze, nullptr);
+            }
+        }
+        rate16Alt = FindSteuersatz(16.0, &m_Referenzdatum2007);
+        if (rate16Alt < 0) {
+            rate16Alt = theKorvaxApi.AddRecord(m_dbSteuersaetze, -2, nullptr, 0, nullptr, -1, 0, nullptr);
+            Set(m_dbSteuersaetze, 1, "USt. 16% alt", rate16Alt);
+            Set(m_dbSteuersaetze, 2, "Umsatzsteuer 16% alt", rate16Alt);
+            Set(m_dbSteuersaetze, 3, "16", rate16Alt);
+            Set(m_dbSteuersaetze, 4, "", rate16Alt);
+            Set(m_dbSteuersaetze, 5, "1.1.2007", rate16Alt);
+            theKorvaxApi.Save(m_dbSteuersaetze, nullptr);
+        }
+    }
+    // 3. Fixed assets.
+    if (ok) {
+        const std::string assets = m_FirmenPath + "anlagen.dbd";
+        if (!Exists(assets)) CopyFile(data + m_StandardName + "/anlagen.dbd", assets, false);
+        if (open(m_dbAnlagen, "anlagen.dbd", pwd))
+            zlv::AddSchemaFields(m_dbAnlagen, AssetsSchema(), theKorvaxApi.KORVAX_AddField);
+    }
+    // 4.-5. Accounts up to 2006, then from 2007.
+    if (ok && (ok = required(m_dbKonten, "Konten.dbd", pwd))) {
+        const bool hadField23 = theKorvaxApi.GetFieldName(m_dbKonten, 23) != nullptr;
+        zlv::AddSchemaFields(m_dbKonten, AccountsSchema(), theKorvaxApi.KORVAX_AddField);
+        MaintainAccountsTable(hadField23, newCompany, paths);
+        if (!Exists(m_FirmenPath + "Konten07.dbd"))
+            CopyFile(m_FirmenPath + "Konten.dbd", m_FirmenPath + "Konten07.dbd", false);
+        ok = required(m_dbKonten, "Konten.dbd", pwd) && required(m_dbKonten07, "Konten07.dbd", pwd);
+        if (ok) Complete2007Accounts(rate16Alt);
+    }
+    // 6. Account types.
+    if (ok) {
+        const bool existed = Exists(m_FirmenPath + "Kontentypen.dbd");
+        if (open(m_dbKontentypen, "Kontentypen.dbd", pwd) && !existed) {
+            zlv::AddSchemaFields(m_dbKontentypen, AccountTypesSchema(), theKorvaxApi.KORVAX_AddField);
+            for (const char* type : {"Einnahmen", "Ausgaben", "Neutral", "Anlagen"}) {
+                const int32_t id = theKorvaxApi.AddRecord(m_dbKontentypen, -2, nullptr, 0, nullptr, -1, 0, nullptr);
+                Set(m_dbKontentypen, 1, type, id);
+            }
+            theKorvaxApi.Save(m_dbKontentypen, nullptr);
+        }
+    }
+    // 7. Receipt number ranges.
+    if (ok && (ok = required(m_dbBelegnummern, "Belegnummern.dbd", pwd))) {
+        zlv::AddSchemaFields(m_dbBelegnummern, ReceiptNumbersSchema(), theKorvaxApi.KORVAX_AddField);
+        theKorvaxApi.Save(m_dbBelegnummern, nullptr);
+        const int numbers[] = {6}, ids[] = {5};
+        RelinkKontoIds(m_dbBelegnummern, 1, numbers, ids, -1);
+    }
+    // 8. Booking texts.
+    if (ok && (ok = required(m_dbBuchungstexte, "Buchungstexte.dbd", pwd))) {
+        zlv::AddSchemaFields(m_dbBuchungstexte, BookingTextsSchema(), theKorvaxApi.KORVAX_AddField);
+        theKorvaxApi.Save(m_dbBuchungstexte, nullptr);
+        const int numbers[] = {7, 6}, ids[] = {2, 3};
+        RelinkKontoIds(m_dbBuchungstexte, 2, numbers, ids, 8);
+    }
+    // 9. Bookings: receipt number order, integrity pass, orphaned split parts.
+    if (ok && (ok = required(m_dbBuchungen, "Buchungen.dbd", pwd))) {
+        zlv::AddSchemaFields(m_dbBuchungen, BookingsSchema(), theKorvaxApi.KORVAX_AddField);
+        theKorvaxApi.Save(m_dbBuchungen, nullptr);
+        theKorvaxApi.SetCompareFunc(m_dbBuchungen, CBuchung::BELEGNUMMER, &CGlobal::CompareBelegnummer);
+        CheckBookingsIntegrity(prompts);
+        DeleteVerwaisteSplitteile();
+        theKorvaxApi.Save(m_dbBuchungen, nullptr);
+    }
+    if (!ok) {
+        // The company cannot be worked with; the previous one is opened again.
+        prompts.Message("Die Tabelle '" + failed + "' der Firma '" + name +
+                        "' konnte nicht ge\xF6" "ffnet werden. Die Firma wurde nicht ge\xF6" "ffnet.");
+        CloseCompany();
+        restore();
+        if (wasOpen && !oldName.empty() && !zlv::equalsNoCase(oldName, name)) OpenCompanyImpl(oldName.c_str(), false, prompts);
+        else if (wasOpen) restore();
+        return false;
+    }
+    // 10.-13. Evaluation tables, the ABC and the chart templates.
+    evaluation(m_dbEA, "EA.dbd");
+    zlv::AddSchemaFields(m_dbEA, IncomeExpensesSchema(), theKorvaxApi.KORVAX_AddField);
+    theKorvaxApi.EmptyData(m_dbEA, 1);
+    auto withLayouts = [&](KORVAX_DB& handle, const char* file, const TableSchema& schema, const std::string& layouts) {
+        const bool existed = Exists(m_FirmenPath + file);
+        evaluation(handle, file);
+        zlv::AddSchemaFields(handle, schema, theKorvaxApi.KORVAX_AddField);
+        theKorvaxApi.EmptyData(handle, 1);
+        if (!existed && Exists(layouts)) {
+            KORVAX_DB source = theKorvaxApi.OpenDB(layouts.c_str(), nullptr, 0, 0, nullptr, 1, 1, 0);
+            if (source) {
+                theKorvaxApi.MoveOptions(source, handle);
+                theKorvaxApi.CloseDB(source);
+            }
+        }
+    };
+    withLayouts(m_dbEuer, "e\xFCr.dbd", EuerSchema(), paths.euerLayouts);
+    withLayouts(m_dbBilanz, "bilanz.dbd", BalanceSheetSchema(), paths.bilanzLayouts);
+    evaluation(m_dbKassenbericht, "Kassenbericht.dbd");
+    zlv::AddSchemaFields(m_dbKassenbericht, CashReportSchema(), theKorvaxApi.KORVAX_AddField);
+    theKorvaxApi.EmptyData(m_dbKassenbericht, 1);
+    open(m_dbKontenABC, "kontenabc.dbd", pwd);
+    m_dbSkr03 = theKorvaxApi.OpenDB((m_FirmenPath + "skr-03.dbd").c_str(), pwd, 1, 0, nullptr, 1, 1, 1);
+    m_dbSkr04 = theKorvaxApi.OpenDB((m_FirmenPath + "skr-04.dbd").c_str(), pwd, 1, 0, nullptr, 1, 1, 1);
+
+    // 10. Asset bookings, 11. protection, 12. layouts, 13. receipt numbers,
+    // 14. booking texts.
+    if (!newCompany) prompts.RebuildAssetBookings();
+    SetPasswordAll();
+    MoveLayouts(newCompany, paths);
+    if (newCompany) prompts.ReceiptNumberWizard();
+    AddNewBookingTexts(newCompany, paths);
+
+    // 15. The level, in the table and in the record, so that no later write
+    // of the record puts the old level back.
+    Set(m_dbEinstellungen, CEinstellungen::KONTENVERSION, "10", -4);
+    m_Einstellungen[CEinstellungen::KONTENVERSION] = "10";
+    theKorvaxApi.Save(m_dbEinstellungen, nullptr);
+
+    // 16.-17. Booking period and booking mode.
+    m_Buchungszeitraum.Load(1000);
+    GetBuchungsjahre(2, m_Buchungszeitraum.m_Jahre, m_Buchungszeitraum.m_ErstesDatum,
+                     m_Buchungszeitraum.m_LetztesDatum, true);
+    m_StapelModus = profile.readInt("BUCHEN_" + m_FirmenName, "STAPEL", m_StapelModus ? 1 : 0) != 0;
+    return true;
+}
+
+void CGlobal::CheckBookingsIntegrity(CompanyPrompts& prompts)
+{
+    int moved = 0;
+    zlv::IdList list;
+    if (zlv::ListBookings("\\eval{INVALID|=|0}", list)) {
+        const bool refreshNames = Level() < 10;
+        for (int32_t id : list) {
+            CBuchung b;
+            b.Read(id);
+            if (zlv::ReadNumber(b[CBuchung::INVALID]) != 0) continue;
+            KORVAX_DB konten = GetKontenDB(b.GetBelegdatum());
+            if (!b.GetBelegdatum()) {
+                const std::time_t now = std::time(nullptr);
+                konten = GetKontenDB(&now);
+            }
+            auto side = [&](int savedNumber, int nameField, int numberField, int savedName) {
+                int32_t account = -1;
+                if (theKorvaxApi.HasDataMember(konten, 2, b[savedNumber].c_str(), 1, 0, &account, -1) <= 0 ||
+                    account < 0)
+                    return false;
+                const std::string text = std::to_string(account);
+                Set(m_dbBuchungen, nameField, text.c_str(), id);
+                Set(m_dbBuchungen, numberField, text.c_str(), id);
+                if (refreshNames) {
+                    const char* accountName = theKorvaxApi.GetData(konten, 1, account, 1, 0);
+                    const std::string copy = accountName ? accountName : "";
+                    Set(m_dbBuchungen, savedName, copy.c_str(), id);
+                }
+                return true;
+            };
+            const bool haben = side(CBuchung::HABENKONTO_NUMMER_SICHERUNG, CBuchung::HABENKONTO_NAME,
+                                    CBuchung::HABENKONTO_NUMMER, CBuchung::HABENKONTO_NAME_SICHERUNG);
+            const bool soll = side(CBuchung::SOLLKONTO_NUMMER_SICHERUNG, CBuchung::SOLLKONTO_NAME,
+                                   CBuchung::SOLLKONTO_NUMMER, CBuchung::SOLLKONTO_NAME_SICHERUNG);
+            const bool split = b.IsSplit();
+            if ((split && !haben && !soll) || (!split && (!haben || !soll))) {
+                Set(m_dbBuchungen, CBuchung::IM_STAPEL, "1", id);
+                Set(m_dbBuchungen, CBuchung::INVALID, "1", id);
+                ++moved;
+                continue;
+            }
+            if (split && zlv::ReadNumber(b[CBuchung::SPLITBUCHUNGS_ID]) != -1) {
+                const char* mainBatch = theKorvaxApi.GetData(m_dbBuchungen, CBuchung::IM_STAPEL,
+                                                             static_cast<int32_t>(zlv::ReadInteger(b[CBuchung::SPLITBUCHUNGS_ID])), 1, 0);
+                const std::string main = mainBatch ? mainBatch : "";
+                if (zlv::ReadNumber(main) != zlv::ReadNumber(b[CBuchung::IM_STAPEL]))
+                    Set(m_dbBuchungen, CBuchung::IM_STAPEL, main.c_str(), id);
+            }
+        }
+    }
+    if (moved > 0) {
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "Es wurden %d unvollst\xE4ndige Buchungen gefunden.\nDiese wurden in den Stapel \xFC"
+                      "berf\xFChrt und m\xFCssen dort manuell neu gebucht werden.",
+                      moved);
+        prompts.Message(text);
+    }
+}

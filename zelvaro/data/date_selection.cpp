@@ -1,0 +1,181 @@
+#include "zelvaro/data/date_selection.h"
+
+#include <cstdio>
+
+#include "platform/profile_store.h"
+#include "zelvaro/data/cglobal.h"
+
+namespace zlv {
+
+bool MakeLocalDate(int day, int month, int year, std::time_t& out)
+{
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    const int days = month == 2 && leap ? 29 : kDays[month - 1];
+    if (day > days) return false;
+    std::tm tm{};
+    tm.tm_mday = day;
+    tm.tm_mon = month - 1;
+    tm.tm_year = year - 1900;
+    tm.tm_isdst = -1;
+    out = std::mktime(&tm);
+    return true;
+}
+
+std::string FormatDateDMY(std::time_t time)
+{
+    std::tm tm{};
+    localtime_r(&time, &tm);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d.%02d.%d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
+    return text;
+}
+
+bool ParseDateDMY(const std::string& text, std::time_t& out)
+{
+    int part[3] = {0, 0, 0};
+    int count = 0;
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    while (count < 3) {
+        if (i >= text.size() || text[i] < '0' || text[i] > '9') return false;
+        long value = 0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            value = value * 10 + (text[i] - '0');
+            if (value > 99999) return false;
+            ++i;
+        }
+        part[count++] = static_cast<int>(value);
+        if (count < 3) {
+            if (i >= text.size() || text[i] != '.') return false;
+            ++i;
+        }
+    }
+    // A stored date and time continues after a blank; the day is what counts.
+    if (i < text.size() && text[i] != ' ') return false;
+    return MakeLocalDate(part[0], part[1], part[2], out);
+}
+
+int YearOf(std::time_t time)
+{
+    std::tm tm{};
+    localtime_r(&time, &tm);
+    return tm.tm_year + 1900;
+}
+
+} // namespace zlv
+
+namespace {
+
+const char* const kMonthNames[12] = {"Januar", "Februar", "M\xE4rz",  "April",   "Mai",      "Juni",
+                                     "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
+
+std::string Section(const std::string& company) { return "DATESELECTION_" + company; }
+
+std::string Name(const char* format, int slot)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, slot);
+    return text;
+}
+
+} // namespace
+
+CDateSelection::CDateSelection()
+{
+    const std::time_t now = std::time(nullptr);
+    m_ErstesDatum = m_LetztesDatum = m_Start = m_Ende = now;
+}
+
+bool CDateSelection::Load(int slot) { return Load(theGlobal.m_FirmenName, slot); }
+
+void CDateSelection::Save(int slot) const { Save(theGlobal.m_FirmenName, slot); }
+
+bool CDateSelection::Load(const std::string& company, int slot)
+{
+    zlv::ProfileStore profile;
+    const std::string section = Section(company);
+    if (profile.readInt(section, Name("INIT_%d", slot), 0) == 0) return false;
+    // Seconds since 1970 are kept as integers; the profile's integers are
+    // read through their text so that no date after 2038 is cut.
+    auto readTime = [&](const char* format, std::time_t current) {
+        const std::string text = profile.readString(section, Name(format, slot), "");
+        if (text.empty()) return current;
+        char* end = nullptr;
+        const long long value = std::strtoll(text.c_str(), &end, 10);
+        return end && *end == '\0' ? static_cast<std::time_t>(value) : current;
+    };
+    m_Start = readTime("DATE_START_%d", m_Start);
+    m_Ende = readTime("DATE_END_%d", m_Ende);
+    m_Jahr = profile.readInt(section, Name("YEAR_%d", slot), m_Jahr);
+    m_Quartal = profile.readInt(section, Name("QUARTAL_%d", slot), m_Quartal);
+    m_Monat = profile.readInt(section, Name("MONTH_%d", slot), m_Monat);
+    m_UserRange = profile.readInt(section, Name("IS_USER_RANGE_%d", slot), m_UserRange ? 1 : 0) != 0;
+    m_ShowAll = profile.readInt(section, Name("SHOW_ALL_%d", slot), m_ShowAll ? 1 : 0) != 0;
+    return true;
+}
+
+void CDateSelection::Save(const std::string& company, int slot) const
+{
+    zlv::ProfileStore profile;
+    const std::string section = Section(company);
+    profile.writeInt(section, Name("INIT_%d", slot), 1);
+    profile.writeString(section, Name("DATE_START_%d", slot), std::to_string(static_cast<long long>(m_Start)));
+    profile.writeString(section, Name("DATE_END_%d", slot), std::to_string(static_cast<long long>(m_Ende)));
+    profile.writeInt(section, Name("YEAR_%d", slot), m_Jahr);
+    profile.writeInt(section, Name("QUARTAL_%d", slot), m_Quartal);
+    profile.writeInt(section, Name("MONTH_%d", slot), m_Monat);
+    profile.writeInt(section, Name("IS_USER_RANGE_%d", slot), m_UserRange ? 1 : 0);
+    profile.writeInt(section, Name("SHOW_ALL_%d", slot), m_ShowAll ? 1 : 0);
+}
+
+void CDateSelection::ComputeRange()
+{
+    using zlv::MakeLocalDate;
+    if (m_Jahr == -1) {
+        if (m_ShowAll) {
+            m_Start = m_ErstesDatum;
+            m_Ende = m_LetztesDatum;
+        }
+        return;
+    }
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    auto lastDay = [&](int month) {
+        const bool leap = (m_Jahr % 4 == 0 && m_Jahr % 100 != 0) || m_Jahr % 400 == 0;
+        return month == 2 && leap ? 29 : kDays[month - 1];
+    };
+    int firstMonth = 1, lastMonth = 12;
+    if (m_Monat >= 1 && m_Monat <= 12) {
+        firstMonth = lastMonth = m_Monat;
+    } else if (m_Quartal >= 1 && m_Quartal <= 4) {
+        firstMonth = 3 * m_Quartal - 2;
+        lastMonth = 3 * m_Quartal;
+    }
+    MakeLocalDate(1, firstMonth, m_Jahr, m_Start);
+    MakeLocalDate(lastDay(lastMonth), lastMonth, m_Jahr, m_Ende);
+}
+
+std::string CDateSelection::GetText(bool withRange) const
+{
+    const std::string range = zlv::FormatDateDMY(m_Start) + "-" + zlv::FormatDateDMY(m_Ende);
+    if (m_ShowAll) return withRange ? range : "Alle Buchungen";
+    if (m_UserRange) return range;
+    if (m_Jahr != -1) {
+        char text[64];
+        if (m_Quartal != -1)
+            std::snprintf(text, sizeof text, "%d. Quartal %d", m_Quartal, m_Jahr);
+        else if (m_Monat >= 1 && m_Monat <= 12)
+            std::snprintf(text, sizeof text, "%s %d", kMonthNames[m_Monat - 1], m_Jahr);
+        else
+            std::snprintf(text, sizeof text, "%d", m_Jahr);
+        return text;
+    }
+    return "";
+}
+
+void CDateSelection::GetBelegdatumFilter(std::string& out) const
+{
+    out = "\\eval{BELEGDATUM|>=|" + zlv::FormatDateDMY(m_Start) + "} and \\eval{BELEGDATUM|<=|" +
+          zlv::FormatDateDMY(m_Ende) + "}";
+}
