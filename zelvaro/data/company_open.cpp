@@ -359,7 +359,8 @@ bool CGlobal::OpenCompanyImpl(const char* nameArg, bool choose, CompanyPrompts& 
     if (ok && (ok = required(m_dbEinstellungen, "Einstellungen.dbd", nullptr))) {
         TableSchema settings = SettingsSchema();
         settings.fields[CEinstellungen::KONTENVERSION].defaultValue = newCompany ? "1" : "0";
-        zlv::AddSchemaFields(m_dbEinstellungen, settings, theKorvaxApi.KORVAX_AddField);
+        zlv::AddSchemaFields(m_dbEinstellungen, settings, theKorvaxApi.KORVAX_AddField,
+                             theKorvaxApi.KORVAX_GetFieldInfo);
         zlv::IdList entries;
         if (zlv::ListEntries(m_dbEinstellungen, nullptr, entries, -1) && entries.count == 0) {
             const int32_t id = theKorvaxApi.AddRecord(m_dbEinstellungen, -2, nullptr, 0, nullptr, -1, 0, nullptr);
@@ -383,7 +384,8 @@ bool CGlobal::OpenCompanyImpl(const char* nameArg, bool choose, CompanyPrompts& 
     // 2. Tax rates.
     int32_t rate16Alt = -1;
     if (ok && (ok = required(m_dbSteuersaetze, "Steuersaetze.dbd", pwd))) {
-        zlv::AddSchemaFields(m_dbSteuersaetze, TaxRatesSchema(), theKorvaxApi.KORVAX_AddField);
+        zlv::AddSchemaFields(m_dbSteuersaetze, TaxRatesSchema(), theKorvaxApi.KORVAX_AddField,
+                             theKorvaxApi.KORVAX_GetFieldInfo);
         if (theKorvaxApi.Seek(m_dbSteuersaetze, -3, nullptr) < 0) {
             struct Rate { const char *shortName, *name, *rate1, *rate2, *valid2; };
             const Rate rates[] = {
@@ -429,12 +431,14 @@ bool CGlobal::OpenCompanyImpl(const char* nameArg, bool choose, CompanyPrompts& 
         const std::string assets = m_FirmenPath + "anlagen.dbd";
         if (!Exists(assets)) CopyFile(data + m_StandardName + "/anlagen.dbd", assets, false);
         if (open(m_dbAnlagen, "anlagen.dbd", pwd))
-            zlv::AddSchemaFields(m_dbAnlagen, AssetsSchema(), theKorvaxApi.KORVAX_AddField);
+            zlv::AddSchemaFields(m_dbAnlagen, AssetsSchema(), theKorvaxApi.KORVAX_AddField,
+                             theKorvaxApi.KORVAX_GetFieldInfo);
     }
     // 4.-5. Accounts up to 2006, then from 2007.
     if (ok && (ok = required(m_dbKonten, "Konten.dbd", pwd))) {
         const bool hadField23 = theKorvaxApi.GetFieldName(m_dbKonten, 23) != nullptr;
-        zlv::AddSchemaFields(m_dbKonten, AccountsSchema(), theKorvaxApi.KORVAX_AddField);
+        zlv::AddSchemaFields(m_dbKonten, AccountsSchema(), theKorvaxApi.KORVAX_AddField,
+                             theKorvaxApi.KORVAX_GetFieldInfo);
         MaintainAccountsTable(hadField23, newCompany, paths);
         if (!Exists(m_FirmenPath + "Konten07.dbd"))
             CopyFile(m_FirmenPath + "Konten.dbd", m_FirmenPath + "Konten07.dbd", false);
@@ -445,7 +449,8 @@ bool CGlobal::OpenCompanyImpl(const char* nameArg, bool choose, CompanyPrompts& 
     if (ok) {
         const bool existed = Exists(m_FirmenPath + "Kontentypen.dbd");
         if (open(m_dbKontentypen, "Kontentypen.dbd", pwd) && !existed) {
-            zlv::AddSchemaFields(m_dbKontentypen, AccountTypesSchema(), theKorvaxApi.KORVAX_AddField);
+            zlv::AddSchemaFields(m_dbKontentypen, AccountTypesSchema(), theKorvaxApi.KORVAX_AddField,
+                             theKorvaxApi.KORVAX_GetFieldInfo);
             for (const char* type : {"Einnahmen", "Ausgaben", "Neutral", "Anlagen"}) {
                 const int32_t id = theKorvaxApi.AddRecord(m_dbKontentypen, -2, nullptr, 0, nullptr, -1, 0, nullptr);
                 Set(m_dbKontentypen, 1, type, id);
@@ -455,21 +460,24 @@ bool CGlobal::OpenCompanyImpl(const char* nameArg, bool choose, CompanyPrompts& 
     }
     // 7. Receipt number ranges.
     if (ok && (ok = required(m_dbBelegnummern, "Belegnummern.dbd", pwd))) {
-        zlv::AddSchemaFields(m_dbBelegnummern, ReceiptNumbersSchema(), theKorvaxApi.KORVAX_AddField);
+        zlv::AddSchemaFields(m_dbBelegnummern, ReceiptNumbersSchema(), theKorvaxApi.KORVAX_AddField,
+                             theKorvaxApi.KORVAX_GetFieldInfo);
         theKorvaxApi.Save(m_dbBelegnummern, nullptr);
         const int numbers[] = {6}, ids[] = {5};
         RelinkKontoIds(m_dbBelegnummern, 1, numbers, ids, -1);
     }
     // 8. Booking texts.
     if (ok && (ok = required(m_dbBuchungstexte, "Buchungstexte.dbd", pwd))) {
-        zlv::AddSchemaFields(m_dbBuchungstexte, BookingTextsSchema(), theKorvaxApi.KORVAX_AddField);
+        zlv::AddSchemaFields(m_dbBuchungstexte, BookingTextsSchema(), theKorvaxApi.KORVAX_AddField,
+                             theKorvaxApi.KORVAX_GetFieldInfo);
         theKorvaxApi.Save(m_dbBuchungstexte, nullptr);
         const int numbers[] = {7, 6}, ids[] = {2, 3};
         RelinkKontoIds(m_dbBuchungstexte, 2, numbers, ids, 8);
     }
     // 9. Bookings: receipt number order, integrity pass, orphaned split parts.
     if (ok && (ok = required(m_dbBuchungen, "Buchungen.dbd", pwd))) {
-        zlv::AddSchemaFields(m_dbBuchungen, BookingsSchema(), theKorvaxApi.KORVAX_AddField);
+        zlv::AddSchemaFields(m_dbBuchungen, BookingsSchema(), theKorvaxApi.KORVAX_AddField,
+                             theKorvaxApi.KORVAX_GetFieldInfo);
         theKorvaxApi.Save(m_dbBuchungen, nullptr);
         theKorvaxApi.SetCompareFunc(m_dbBuchungen, CBuchung::BELEGNUMMER, &CGlobal::CompareBelegnummer);
         CheckBookingsIntegrity(prompts);
@@ -488,12 +496,14 @@ bool CGlobal::OpenCompanyImpl(const char* nameArg, bool choose, CompanyPrompts& 
     }
     // 10.-13. Evaluation tables, the ABC and the chart templates.
     evaluation(m_dbEA, "EA.dbd");
-    zlv::AddSchemaFields(m_dbEA, IncomeExpensesSchema(), theKorvaxApi.KORVAX_AddField);
+    zlv::AddSchemaFields(m_dbEA, IncomeExpensesSchema(), theKorvaxApi.KORVAX_AddField,
+                             theKorvaxApi.KORVAX_GetFieldInfo);
     theKorvaxApi.EmptyData(m_dbEA, 1);
     auto withLayouts = [&](KORVAX_DB& handle, const char* file, const TableSchema& schema, const std::string& layouts) {
         const bool existed = Exists(m_FirmenPath + file);
         evaluation(handle, file);
-        zlv::AddSchemaFields(handle, schema, theKorvaxApi.KORVAX_AddField);
+        zlv::AddSchemaFields(handle, schema, theKorvaxApi.KORVAX_AddField,
+                             theKorvaxApi.KORVAX_GetFieldInfo);
         theKorvaxApi.EmptyData(handle, 1);
         if (!existed && Exists(layouts)) {
             KORVAX_DB source = theKorvaxApi.OpenDB(layouts.c_str(), nullptr, 0, 0, nullptr, 1, 1, 0);
@@ -506,7 +516,8 @@ bool CGlobal::OpenCompanyImpl(const char* nameArg, bool choose, CompanyPrompts& 
     withLayouts(m_dbEuer, "e\xFCr.dbd", EuerSchema(), paths.euerLayouts);
     withLayouts(m_dbBilanz, "bilanz.dbd", BalanceSheetSchema(), paths.bilanzLayouts);
     evaluation(m_dbKassenbericht, "Kassenbericht.dbd");
-    zlv::AddSchemaFields(m_dbKassenbericht, CashReportSchema(), theKorvaxApi.KORVAX_AddField);
+    zlv::AddSchemaFields(m_dbKassenbericht, CashReportSchema(), theKorvaxApi.KORVAX_AddField,
+                             theKorvaxApi.KORVAX_GetFieldInfo);
     theKorvaxApi.EmptyData(m_dbKassenbericht, 1);
     open(m_dbKontenABC, "kontenabc.dbd", pwd);
     m_dbSkr03 = theKorvaxApi.OpenDB((m_FirmenPath + "skr-03.dbd").c_str(), pwd, 1, 0, nullptr, 1, 1, 1);

@@ -1,6 +1,7 @@
 #include "zelvaro/data/company_schema.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace zlv {
 
@@ -339,13 +340,44 @@ FieldDesc MakeFieldDesc(const SchemaField& field, std::string& linkPath)
     return desc;
 }
 
-bool AddSchemaFields(KORVAX_DB db, const TableSchema& schema, AddFieldFunction addField)
+namespace {
+
+std::string_view FileNamePart(const char* path)
+{
+    std::string_view p = path ? path : "";
+    const size_t cut = p.find_last_of("/\\");
+    return cut == std::string_view::npos ? p : p.substr(cut + 1);
+}
+
+bool SameText(const char* a, const char* b) { return std::string_view(a ? a : "") == std::string_view(b ? b : ""); }
+
+// The field stands at its index as the schema wants it.
+bool InPlace(KORVAX_DB db, const SchemaField& field, const FieldDesc& want, GetFieldInfoFunction getFieldInfo)
+{
+    FieldDesc have;
+    std::memset(&have, 0, sizeof have);
+    if (getFieldInfo(db, field.index, &have, nullptr) != 1) return false;
+    if (!SameText(have.name, want.name) || have.type != want.type || !SameText(have.caption, want.caption))
+        return false;
+    if (want.type == KORVAX_FIELD_NUMBER && have.decimals != want.decimals) return false;
+    if (want.type == KORVAX_FIELD_LINK &&
+        (FileNamePart(have.linkDatabaseFile) != FileNamePart(want.linkDatabaseFile) ||
+         !SameText(have.linkDisplayField, want.linkDisplayField)))
+        return false;
+    return true;
+}
+
+} // namespace
+
+bool AddSchemaFields(KORVAX_DB db, const TableSchema& schema, AddFieldFunction addField,
+                     GetFieldInfoFunction getFieldInfo)
 {
     if (!addField) return false;
     bool ok = true;
     for (const SchemaField& field : schema.fields) {
         std::string linkPath;
         FieldDesc desc = MakeFieldDesc(field, linkPath);
+        if (getFieldInfo && !schema.appendAtEnd && InPlace(db, field, desc, getFieldInfo)) continue;
         const int32_t position = schema.appendAtEnd ? -1 : field.index;
         const int32_t result = addField(db, &desc, position, field.keep ? 0 : 1);
         if (result == 1 && !schema.appendAtEnd && desc.fieldIndex >= 0 &&

@@ -64,11 +64,16 @@ FieldDesc MakeFieldDesc(const SchemaField& field, std::string& linkPath);
 // How fields reach a table: the binding table's KORVAX_AddField in the
 // program, the export itself in a tool linked against the engine.
 using AddFieldFunction = int32_t (*)(KORVAX_DB, FieldDesc*, int32_t, int32_t);
+using GetFieldInfoFunction = int32_t (*)(KORVAX_DB, int32_t, FieldDesc*, FieldDesc*);
 
 // Adds the fields of the schema in index order (added new: an existing field
 // stays; added kept: an existing field takes its index, type, decimals, link
 // and caption again). A new field that the engine appends elsewhere is moved
 // to its index. False when the engine refused a field.
-bool AddSchemaFields(KORVAX_DB db, const TableSchema& schema, AddFieldFunction addField);
+// With getFieldInfo, a kept field that already stands at its index with its
+// type, decimals, caption and link is left alone: adding it again would only
+// clear its hidden flag.
+bool AddSchemaFields(KORVAX_DB db, const TableSchema& schema, AddFieldFunction addField,
+                     GetFieldInfoFunction getFieldInfo = nullptr);
 
 } // namespace zlv

@@ -278,6 +278,17 @@ int32_t CKorvaxApi::CloseDBByFileName(const char* fileName)
     return bound_ ? KORVAX_CloseDBByFileName(fileName) : 0;
 }
 
+int32_t CKorvaxApi::PrintTable(KORVAX_DB db, const char* setupName, const char* filter, PrintCallback callback,
+                               int32_t count, int32_t* ids, int32_t flagsField, int32_t flags)
+{
+    return bound_ ? KORVAX_PrintTable(db, setupName, filter, callback, count, ids, flagsField, flags) : 0;
+}
+
+int32_t CKorvaxApi::MoveOptions(KORVAX_DB source, KORVAX_DB target)
+{
+    return bound_ ? KORVAX_MoveOptions(source, target) : 0;
+}
+
 int32_t CKorvaxApi::HasSameDataFields(KORVAX_DB db, KORVAX_DB other, int32_t sameOrder)
 {
     return bound_ ? KORVAX_HasSameDataFields(db, other, sameOrder) : 0;

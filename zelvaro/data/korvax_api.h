@@ -12,7 +12,6 @@
 #include <string>
 
 #include "korvax/korvax.h"
-#include "zelvaro/data/korvax_pending.h"
 
 #include "zelvaro/data/korvax_entries.h"
 
@@ -110,21 +109,15 @@ public:
                                  int32_t onlyExpanded, int32_t* count, int32_t** ids, int32_t kind,
                                  const char* filter, int32_t includeSelf);
     void GetCategoryDeleteChildList(int32_t* ids);
-    template <class... Args>
-    int32_t PrintTable(Args... args)
-    {
-        return bound_ ? static_cast<int32_t>(KORVAX_PrintTable(args...)) : 0;
-    }
+    int32_t PrintTable(KORVAX_DB db, const char* setupName, const char* filter, PrintCallback callback, int32_t count,
+                       int32_t* ids, int32_t flagsField, int32_t flags);
     int32_t GetInternalData(KORVAX_DB db, int32_t id, KORVAX_SYSTEMTIME* created, KORVAX_SYSTEMTIME* changed,
                             int32_t* changedFlag, char* identifier);
     int32_t SetInternalData(KORVAX_DB db, int32_t id, const KORVAX_SYSTEMTIME* created,
                             const KORVAX_SYSTEMTIME* changed, const int32_t* changedFlag, const char* identifier);
     const char* GetInternalParseString(KORVAX_DB db, int32_t fieldIndex, const char* value, int32_t flags);
     int32_t CloseDBByFileName(const char* fileName);
-    int32_t MoveOptions(KORVAX_DB source, KORVAX_DB target)
-    {
-        return bound_ ? static_cast<int32_t>(KORVAX_MoveOptions(source, target)) : 0;
-    }
+    int32_t MoveOptions(KORVAX_DB source, KORVAX_DB target);
     int32_t HasSameDataFields(KORVAX_DB db, KORVAX_DB other, int32_t sameOrder);
     int32_t SetListDisplayFieldPos(KORVAX_DB db, const char* viewName, int32_t position, int32_t width,
                                    int32_t fieldIndex);
