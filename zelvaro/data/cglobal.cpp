@@ -53,9 +53,9 @@ CGlobal::CGlobal()
 
 CGlobal::~CGlobal() { CloseCompany(); }
 
-const std::vector<CGlobal::TableSlot>& CGlobal::CloseOrder()
+std::span<const CGlobal::TableSlot> CGlobal::CloseOrder()
 {
-    static const std::vector<TableSlot> order = {
+    static constexpr TableSlot order[] = {
         {&CGlobal::m_dbSteuersaetze, "Steuersaetze.dbd"},   {&CGlobal::m_dbKonten, "Konten.dbd"},
         {&CGlobal::m_dbKonten07, "Konten07.dbd"},           {&CGlobal::m_dbKontentypen, "Kontentypen.dbd"},
         {&CGlobal::m_dbBelegnummern, "Belegnummern.dbd"},   {&CGlobal::m_dbBuchungstexte, "Buchungstexte.dbd"},
@@ -68,9 +68,9 @@ const std::vector<CGlobal::TableSlot>& CGlobal::CloseOrder()
     return order;
 }
 
-const std::vector<CGlobal::TableSlot>& CGlobal::SaveOrder()
+std::span<const CGlobal::TableSlot> CGlobal::SaveOrder()
 {
-    static const std::vector<TableSlot> order = {
+    static constexpr TableSlot order[] = {
         {&CGlobal::m_dbSteuersaetze, "Steuersaetze.dbd"},   {&CGlobal::m_dbKonten, "Konten.dbd"},
         {&CGlobal::m_dbKonten07, "Konten07.dbd"},           {&CGlobal::m_dbKontentypen, "Kontentypen.dbd"},
         {&CGlobal::m_dbBelegnummern, "Belegnummern.dbd"},   {&CGlobal::m_dbBuchungstexte, "Buchungstexte.dbd"},

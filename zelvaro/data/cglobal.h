@@ -5,6 +5,7 @@
 // program read its fields directly.
 
 #include <ctime>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -117,8 +118,9 @@ public:
         KORVAX_DB CGlobal::*handle;
         const char* fileName;
     };
-    static const std::vector<TableSlot>& CloseOrder();
-    static const std::vector<TableSlot>& SaveOrder();
+    // Plain arrays: the company is closed from a destructor at process end.
+    static std::span<const TableSlot> CloseOrder();
+    static std::span<const TableSlot> SaveOrder();
 
     // The integrity pass over the bookings that every opening runs.
     void CheckBookingsIntegrity(CompanyPrompts& prompts);

@@ -211,13 +211,16 @@ TEST(KorvaxApi, EveryWrapperGivesItsFallbackWhileUnbound)
 TEST(KorvaxApi, DefaultRecordsOfTheProgram)
 {
     const FieldDesc desc = DefaultFieldDesc();
-    EXPECT_EQ(desc.type, 0);
-    EXPECT_EQ(desc.decimals, 2);
-    EXPECT_EQ(desc.maxLength, -1);
+    // The record is packed: its members are read into locals first.
+    const int type = desc.type, decimals = desc.decimals, maxLength = desc.maxLength, index = desc.fieldIndex;
+    const char* dateFormat = desc.dateFormat;
+    EXPECT_EQ(type, 0);
+    EXPECT_EQ(decimals, 2);
+    EXPECT_EQ(maxLength, -1);
+    EXPECT_EQ(index, -1);
+    EXPECT_EQ(dateFormat, nullptr);
     EXPECT_EQ(desc.allowDuplicates, 1);
     EXPECT_EQ(desc.allowEmpty, 1);
-    EXPECT_EQ(desc.dateFormat, nullptr);
-    EXPECT_EQ(desc.fieldIndex, -1);
     EXPECT_EQ(desc.counting, 0);
     EXPECT_EQ(desc.readOnly, 0);
 
