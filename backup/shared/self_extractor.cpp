@@ -292,6 +292,9 @@ int CSelfExtractor::FinishArchive(int fd, const std::string& tempPath, const std
         }
     }
     ::unlink(tempPath.c_str());
+    // Failures inside the stream part know no name: they concern the archive.
+    if (failurePath_.empty() && (failure_ == SfxFailure::WriteFailed || failure_ == SfxFailure::ArchiveTooLarge))
+        failurePath_ = outputPath;
     return code;
 }
 

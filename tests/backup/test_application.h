@@ -34,3 +34,37 @@ inline QApplication& App()
 }
 
 } // namespace backup_test
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <string>
+#include <vector>
+
+namespace backup_test {
+
+// Answers every message box that comes up while it lives (with the given
+// button, default: the box's own default) and keeps their texts.
+class MessageBoxAnswerer {
+public:
+    explicit MessageBoxAnswerer(QMessageBox::StandardButton answer = QMessageBox::NoButton) : answer_(answer)
+    {
+        timer_.setInterval(2);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            texts.push_back(box->text().toStdString());
+            if (answer_ != QMessageBox::NoButton && box->button(answer_)) box->button(answer_)->click();
+            else if (box->defaultButton()) box->defaultButton()->click();
+            else box->accept();
+        });
+        timer_.start();
+    }
+    std::vector<std::string> texts;
+
+private:
+    QMessageBox::StandardButton answer_;
+    QTimer timer_;
+};
+
+} // namespace backup_test

@@ -1,0 +1,87 @@
+#pragma once
+// What the restore dialog does, apart from its widgets: which state it opens
+// in, which folder it proposes, and what it reports after a run. Texts are
+// Windows-1252, as everywhere inside the programs.
+
+#include "backup/shared/self_extractor.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace backup {
+
+// The restore program's texts.
+namespace restore_text {
+constexpr const char kAppName[] = "Zelvaro Backup-SFX";
+constexpr const char kCaption[] = "Backupdateien wiederherstellen";
+constexpr const char kChooseTarget[] = "Bitte w\xE4hlen Sie ein Zielverzeichnis zum Extrahieren aus...";   // 1
+constexpr const char kNoData[] = "Das Archiv enth\xE4lt keine Daten.";                                     // 2, 3
+constexpr const char kCannotCreate[] = "Fehler beim Erzeugen der Ausgabedatei.";                          // 4
+constexpr const char kInternalError[] = "Interner Fehler";                                               // 5
+constexpr const char kExtracted[] = "%d Dateien wurden erfolgreich extrahiert.";                          // 6
+constexpr const char kSkipped[] = "%d Dateien wurden aufgrund des Dateidatums \xFC" "bersprungen.";
+constexpr const char kStopped[] = "Die Wiederherstellung wurde abgebrochen. %d Dateien wurden extrahiert.";
+constexpr const char kFailedCount[] = "%d Dateien konnten nicht wiederhergestellt werden.";
+const std::string kLastFailure = "Zuletzt: ";
+constexpr const char kBrowseCaption[] = "Bitte w\xE4hlen Sie das Zielverzeichnis aus...";
+constexpr const char kTotalProgress[] = "Gesamtfortschritt:";
+constexpr const char kCurrentFile[] = "Aktuelle Datei:";
+constexpr const char kExtracting[] = "Extrahiere: ";
+constexpr const char kKeepNewer[] = "Neuere Dateien nicht \xFC" "berschreiben";
+constexpr const char kExtract[] = "Extrahieren";
+constexpr const char kQuit[] = "Beenden";
+} // namespace restore_text
+
+// "" stays ""; otherwise trailing "/" cut and one appended.
+std::string AddBackslash(std::string path);
+
+class RestoreSession {
+public:
+    // Reads the table of contents of the archive (the program's own file
+    // unless another is given).
+    explicit RestoreSession(const std::string& archivePath = {});
+
+    // False when the archive holds no readable table of contents: the dialog
+    // then offers nothing but "Beenden".
+    bool HasData() const { return hasData_; }
+    const char* StatusText() const { return hasData_ ? restore_text::kChooseTarget : restore_text::kNoData; }
+    // The folder proposed as target: the folder stored in the archive when it
+    // is an absolute folder that can be used safely, else the folder of the
+    // archive followed by "daten/".
+    const std::string& ProposedTarget() const { return proposedTarget_; }
+
+    // The target as the run will take it, or empty when the text names no
+    // absolute folder.
+    static std::string TargetFromText(const std::string& text);
+
+    // Runs the extraction; the hooks see every entry about to start (returning
+    // false stops before it), every entry done and the percent of the current
+    // one. Gives the messages to show, one after the other.
+    struct Hooks {
+        std::function<bool(const CSEFileInfo&)> begin;
+        std::function<void(const CSEFileInfo&)> done;
+        std::function<void(int)> progress;
+    };
+    std::vector<std::string> Extract(const std::string& target, bool keepNewer, const Hooks& hooks);
+
+    size_t EntryCount() const { return extractor_.GetFileCount(); }
+    int LastResult() const { return lastResult_; }
+    CSelfExtractor& Extractor() { return extractor_; }
+
+private:
+    static bool Callback(int code, void* data, void* user);
+    std::string FailureText() const;
+
+    CSelfExtractor extractor_;
+    bool hasData_ = false;
+    std::string proposedTarget_;
+    const Hooks* hooks_ = nullptr;
+    size_t reportedDone_ = 0;
+    int lastResult_ = 0;
+};
+
+// printf of one "%d" into a 1252 text.
+std::string FormatCount(const char* text, size_t count);
+
+} // namespace backup
