@@ -21,14 +21,6 @@ namespace {
 
 QString Text(std::string_view cp1252) { return QString::fromStdString(zlv::utf8FromCp1252(cp1252)); }
 
-void HideKeepingRoom(QWidget* widget)
-{
-    QSizePolicy policy = widget->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    widget->setSizePolicy(policy);
-    widget->hide();
-}
-
 } // namespace
 
 CExtractorBuilderDlg::CExtractorBuilderDlg(BuilderSession& session, QWidget* parent)
@@ -76,12 +68,15 @@ CExtractorBuilderDlg::CExtractorBuilderDlg(BuilderSession& session, QWidget* par
     layout->addWidget(line);
     layout->addLayout(buttons);
 
-    // Labels keep one line of room while empty, bars their room while hidden.
-    for (QLabel* label : {fileLabel_, compressLabel_}) label->setMinimumHeight(fontMetrics().height());
+    // The progress lines show only while packing; until then the list has their room.
+    for (QLabel* label : {fileLabel_, compressLabel_}) {
+        label->setMinimumHeight(fontMetrics().height());
+        label->hide();
+    }
     for (CTextProgressCtrl* bar : {filesBar_, percentBar_}) {
         bar->SetStep(1);
         bar->setMinimumHeight(fontMetrics().height() + 6);
-        HideKeepingRoom(bar);
+        bar->hide();
     }
 
     list_->setHorizontalHeaderLabels({Text(kNameColumn), Text(kSizeColumn)});
@@ -164,6 +159,8 @@ void CExtractorBuilderDlg::OnStart()
     percentBar_->SetPos(0);
     filesBar_->show();
     percentBar_->show();
+    fileLabel_->show();
+    compressLabel_->show();
     compressLabel_->setText(Text(kCompressing));
 
     message_ = session_.Start(output, &CExtractorBuilderDlg::ProgressCallback, this);

@@ -31,6 +31,14 @@ void HideKeepingRoom(QWidget* widget)
     widget->hide();
 }
 
+// A stored name as this system writes paths.
+QString ShownName(std::string stored)
+{
+    for (char& c : stored)
+        if (c == '\\') c = '/';
+    return Text(stored);
+}
+
 } // namespace
 
 CExtractorDlg::CExtractorDlg(RestoreSession& session, QWidget* parent) : QDialog(parent), session_(session)
@@ -98,9 +106,12 @@ CExtractorDlg::CExtractorDlg(RestoreSession& session, QWidget* parent) : QDialog
     if (session_.HasData()) {
         target_->setText(QString::fromStdString(session_.ProposedTarget()));
     } else {
+        // Only "Beenden" is left; the lone "..." would point at the hidden edit.
         browse_->setEnabled(false);
         extract_->setEnabled(false);
+        keepNewer_->setEnabled(false);
         HideKeepingRoom(target_);
+        HideKeepingRoom(browse_);
         quit_->setDefault(true);
     }
     keepNewer_->setChecked(true);
@@ -150,7 +161,7 @@ void CExtractorDlg::OnExtract()
     hooks.begin = [this](const CSEFileInfo& entry) {
         QApplication::processEvents();
         if (stopRequested_) return false;
-        currentFile_->setText(Text(std::string(restore_text::kExtracting) + entry.GetFilename()));
+        currentFile_->setText(Text(restore_text::kExtracting) + ShownName(entry.GetFilename()));
         currentFile_->repaint();
         return true;
     };

@@ -87,7 +87,11 @@ void CTextProgressCtrl::paintEvent(QPaintEvent*)
         painter.setClipRect(rest);
         painter.setPen(textColour_);
         painter.drawText(all, Qt::AlignCenter | Qt::TextSingleLine, text);
+        painter.setClipping(false);
     }
+    // A thin frame, as the system's own progress bar has one.
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(all.adjusted(0, 0, -1, -1));
 }
 
 void CTextProgressCtrl::resizeEvent(QResizeEvent* event)
