@@ -1,12 +1,14 @@
 #pragma once
 // KORVAX_Backup runs the engine's backup dialog, which lives in a layer above
-// the core (it needs the windows). That layer installs a runner here; until
-// one is installed the export shows nothing.
+// the core (it needs the windows). That layer installs a runner (hooks.h);
+// until one is installed the export shows nothing.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "korvax/core/hooks.h"
 
 namespace korvax {
 
@@ -25,11 +27,5 @@ struct TBackupDialogRequest {
     std::string helpFile;
     int32_t helpContext = -1;
 };
-
-// Runs the dialog modally and destroys it when it closes.
-using BackupDialogRunner = void (*)(const TBackupDialogRequest& request);
-
-// Gives the runner installed before; nullptr removes it.
-BackupDialogRunner SetBackupDialogRunner(BackupDialogRunner runner);
 
 } // namespace korvax

@@ -1,6 +1,6 @@
 #pragma once
 // The two body blocks that are kept as stored bytes while the views
-// library has not installed their stored forms (body_block_forms.h): each reader
+// library has not installed their stored forms (hooks.h): each reader
 // walks its block field by field, checking every count against what
 // remains, and leaves the stream behind the block.
 //

@@ -17,7 +17,7 @@ struct TDatabaseBlocks {
     // The list view and sort settings block and the named filters block as
     // the stored bytes they were read as (each one checked field by field),
     // kept only while the views library has not installed their stored
-    // forms (body_block_forms.h); empty means the empty block.
+    // forms (hooks.h); empty means the empty block.
     std::string listAndSortBlock;
     std::string filterBlock;
 

@@ -13,7 +13,7 @@
 #include "korvax/base/base_file.h"
 #include "korvax/base/stored_forms.h"
 #include "korvax/base/text_helpers.h"
-#include "korvax/core/body_block_forms.h"
+#include "korvax/core/hooks.h"
 #include "korvax/core/body_raw_blocks.h"
 #include "korvax/core/database_file_format.h"
 #include "korvax/core/database_view_stream.h"

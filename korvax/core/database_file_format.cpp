@@ -72,12 +72,6 @@ bool FrameIsWellFormed(std::string_view frame)
 
 } // namespace
 
-void WipeText(std::string& text)
-{
-    WipeBytes(text.data(), text.size());
-    text.clear();
-}
-
 void WriteHeader(const TDbdHeader& header, TBaseFile& stream)
 {
     WriteInt32(kFileMagic, stream);

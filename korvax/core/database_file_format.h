@@ -27,6 +27,9 @@
 #include <string>
 #include <string_view>
 
+#include "korvax/core/hooks.h"
+#include "korvax/crypto/secure_wipe.h"
+
 namespace korvax {
 
 class TBaseFile;
@@ -68,9 +71,8 @@ bool FinishFileImage(TMemFile& image, int64_t bodyStart, TDbdHeader& header, boo
 
 // The compression FinishFileImage uses: CompressBody, unless a test put one
 // in its place that refuses, to show the fallback to a plain body. nullptr
-// restores CompressBody; gives the one installed before.
-using BodyCompressor = bool (*)(std::string_view body, std::string& out);
-BodyCompressor SetBodyCompressor(BodyCompressor compressor);
+// restores CompressBody; gives the one installed before (SetBodyCompressor,
+// hooks.h).
 
 // Where the password of an encrypted file comes from.
 class TPasswordSource {
@@ -94,7 +96,6 @@ DecodeResult DecodeFileImage(std::string_view image, TDbdHeader& header, TPasswo
                              std::string& storage, std::string_view& body, std::string& accepted,
                              bool leavePacked = false);
 
-// Clears a text that held a password before it is dropped.
-void WipeText(std::string& text);
+// WipeText, which clears a text that held a password, is in secure_wipe.h.
 
 } // namespace korvax

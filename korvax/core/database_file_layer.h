@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "korvax/core/hooks.h"
+
 namespace korvax {
 
 class TFileLayer {
@@ -41,8 +43,8 @@ TFileLayer& SystemFileLayer();
 
 // The layer that saves go through: the system's unless a test put another in
 // place (nullptr restores the system's).
+// InstallFileLayer (hooks.h) puts another in place.
 TFileLayer& CurrentFileLayer();
-void InstallFileLayer(TFileLayer* layer);
 
 // Writes the bytes to the temporary path, syncs them, renames the file over
 // the target and syncs the folder. On failure the temporary file is removed

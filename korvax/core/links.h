@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "korvax/core/hooks.h"
+
 namespace korvax {
 
 class TDBManager;
@@ -60,9 +62,7 @@ struct LinkOpenRequest {
     std::string searchFolder;
     bool readOnly = false;
 };
-using LinkDatabaseOpener = TDBManager* (*)(const LinkOpenRequest& request);
-// Gives the previous opener; nullptr restores the default.
-LinkDatabaseOpener SetLinkDatabaseOpener(LinkDatabaseOpener opener);
+// Tests put another opener in place (SetLinkDatabaseOpener, hooks.h).
 
 // Opening a database follows all its link fields, so that every database a
 // link reaches is open in the pool afterwards.

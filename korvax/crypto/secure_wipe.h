@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string.h>
+#include <string>
 
 namespace korvax {
 
@@ -12,6 +13,13 @@ inline void WipeBytes(void* bytes, size_t count)
 {
     if (bytes && count)
         explicit_bzero(bytes, count);
+}
+
+// Clears a text's bytes, then empties it.
+inline void WipeText(std::string& text)
+{
+    WipeBytes(text.data(), text.size());
+    text.clear();
 }
 
 // A fixed-size byte area that is cleared when it goes out of scope.

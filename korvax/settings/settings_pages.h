@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "korvax/settings/settings_records.h"
+#include "korvax/settings/hooks.h"
 
 namespace korvax {
 
@@ -31,9 +32,5 @@ public:
     virtual TPropertyPage* MakePage(int32_t page, TExPropertySheet* parent, TDBManager* database,
                                     TCalcData& entry) = 0;
 };
-
-// The factory stays owned by the caller; null removes it.
-void SetSettingsPageFactory(TSettingsPageFactory* factory);
-TSettingsPageFactory* GetSettingsPageFactory();
 
 } // namespace korvax

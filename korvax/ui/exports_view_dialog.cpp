@@ -12,18 +12,11 @@
 
 using namespace korvax;
 
-namespace {
-
-TPropertyPage* MakeListSortPage(TExPropertySheet*, TDBManager* database, TListAndSortDisplayFieldInfoData& setting)
+TPropertyPage* korvax::MakeListSortPage(TExPropertySheet*, TDBManager* database, TListAndSortDisplayFieldInfoData& setting)
 {
     if (!database) return nullptr;
     return new TListSortAndDisplayDialog(*database, setting.name, setting.kind == kSettingKindView);
 }
-
-// The settings list offers the page as soon as the engine is loaded.
-[[maybe_unused]] const bool pageMakerInstalled = (SetListSortPageMaker(&MakeListSortPage), true);
-
-} // namespace
 
 extern "C" {
 

@@ -107,4 +107,9 @@ private:
     std::function<void()> changed_;
 };
 
+// The page of a list view or sort setting for the settings list (installed
+// by InstallUiHooks).
+TPropertyPage* MakeListSortPage(TExPropertySheet* parent, TDBManager* database,
+                                TListAndSortDisplayFieldInfoData& setting);
+
 } // namespace korvax

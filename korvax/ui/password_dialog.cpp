@@ -54,21 +54,4 @@ bool TPassWordDialog::CmOk(void* owner)
     return true;
 }
 
-TInputDialogPWD::TInputDialogPWD(std::string caption, std::string prompt, size_t bufferSize)
-    : caption_(std::move(caption)), prompt_(std::move(prompt)), bufferSize_(bufferSize)
-{
-}
-
-TInputDialogPWD::~TInputDialogPWD()
-{
-    WipeText(edit);
-    WipeText(text_);
-}
-
-void TInputDialogPWD::CmOk()
-{
-    WipeText(text_);
-    text_ = edit.substr(0, MaxLength());
-}
-
 } // namespace korvax

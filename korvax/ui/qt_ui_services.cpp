@@ -196,10 +196,14 @@ void QtUiServices::beep()
 namespace {
 
 // The hook in the host's application object that takes the services out when
-// the application goes. Its code lives in this library, so it is cut before
-// the library is unloaded: the host's application may well outlive it.
-// Defined before the loader below, so it is destroyed after it.
-QMetaObject::Connection applicationGoneHook;
+// the application goes. Its code lives in this module, so it is cut before
+// the module is unloaded: the host's application may well outlive it. It is
+// never destroyed, so the uninstall at unload finds it whatever the order.
+QMetaObject::Connection& ApplicationGoneHook()
+{
+    static auto* hook = new QMetaObject::Connection;
+    return *hook;
+}
 
 } // namespace
 
@@ -209,35 +213,26 @@ bool InstallQtUiServices()
     if (&zlv::ui() == &services) return true;
     if (!HaveWidgets() || !dynamic_cast<zlv::HeadlessUiServices*>(&zlv::ui())) return false;
     zlv::installUiServices(&services);
-    QObject::disconnect(applicationGoneHook);
-    applicationGoneHook = QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [] {
+    QObject::disconnect(ApplicationGoneHook());
+    ApplicationGoneHook() = QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [] {
         if (&zlv::ui() == &services) zlv::installUiServices(nullptr);
     });
     return true;
 }
 
+void UninstallQtUiServices()
+{
+    QObject::disconnect(ApplicationGoneHook());
+    if (dynamic_cast<QtUiServices*>(&zlv::ui())) zlv::installUiServices(nullptr);
+}
+
+void KeepQtLoaded()
+{
+    // Qt cannot be unloaded cleanly (it keeps process-wide state), so it
+    // stays loaded even when a host unloads the engine.
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&qVersion), &info) && info.dli_fname)
+        dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
 } // namespace korvax
-
-namespace {
-
-// The host makes its application object before it loads the engine, so the
-// services go in when the library is loaded. No start-up routine is left in
-// Qt's own lists: it would point into this library after an unload.
-struct InstallWhenLoaded {
-    InstallWhenLoaded()
-    {
-        // Qt cannot be unloaded cleanly (it keeps process-wide state), so it
-        // stays loaded even when a host unloads the engine.
-        Dl_info info{};
-        if (dladdr(reinterpret_cast<void*>(&qVersion), &info) && info.dli_fname)
-            dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-        korvax::InstallQtUiServices();
-    }
-    ~InstallWhenLoaded()
-    {
-        QObject::disconnect(korvax::applicationGoneHook);
-        if (dynamic_cast<korvax::QtUiServices*>(&zlv::ui())) zlv::installUiServices(nullptr);
-    }
-} installWhenLoaded;
-
-} // namespace

@@ -1,9 +1,10 @@
 #pragma once
-// The engine's user-interface services on Qt Widgets. They install themselves
-// when the engine is loaded into a host that has made its QApplication (and
-// only while no other services than the headless default are installed), and
-// step back when the application object goes or the engine is unloaded;
-// without a QApplication the headless default stays.
+// The user-interface services on Qt Widgets, for the engine and the program
+// alike (each module that links them holds its own copy and installs it).
+// The engine installs them when it is loaded into a host that has made its
+// QApplication (and only while no other services than the headless default
+// are installed); they step back when the application object goes or the
+// module is unloaded. Without a QApplication the headless default stays.
 
 #include "platform/ui_services.h"
 
@@ -37,8 +38,13 @@ public:
 
 // Installs the Qt services when a QApplication exists and nothing but the
 // headless default is installed; true when they are installed afterwards.
-// Runs by itself when the application object is made.
+// They step back by themselves when the application object goes.
 bool InstallQtUiServices();
+// Takes them out (before the module that holds them is unloaded).
+void UninstallQtUiServices();
+// Pins the Qt libraries in the process: a module that links Qt and may be
+// unloaded calls it first, as Qt cannot be unloaded cleanly.
+void KeepQtLoaded();
 
 // The widget an owner handle stands for, else the current owner of the
 // engine's dialogs.

@@ -56,4 +56,8 @@ private:
 // active window) with the remembered choices; true after "Sortieren".
 bool RunSortCategoriesDialog(SortDialogState& state);
 
+class TDBManager;
+// KORVAX_SortCategories with the dialog (installed by InstallUiHooks).
+int32_t SortCategoriesWithDialog(TDBManager& db, int32_t startId);
+
 } // namespace korvax

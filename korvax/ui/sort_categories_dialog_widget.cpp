@@ -90,8 +90,6 @@ bool RunSortCategoriesDialog(SortDialogState& state)
     return dialog.exec() == QDialog::Accepted;
 }
 
-namespace {
-
 // KORVAX_SortCategories with the dialog: the remembered choices decide what is
 // sorted; Cancel, or no application to show the dialog in, sorts nothing.
 int32_t SortCategoriesWithDialog(TDBManager& db, int32_t startId)
@@ -105,12 +103,5 @@ int32_t SortCategoriesWithDialog(TDBManager& db, int32_t startId)
         ? 1
         : 0;
 }
-
-// The sorting code sits below the dialogs; it reaches this one through its hook.
-struct InstallSortCategoriesDialog {
-    InstallSortCategoriesDialog() { SetSortCategoriesDialogRunner(&SortCategoriesWithDialog); }
-} installSortCategoriesDialog;
-
-} // namespace
 
 } // namespace korvax

@@ -1,6 +1,6 @@
-#include "korvax/views/body_blocks.h"
+#include "korvax/views/hooks.h"
 
-#include "korvax/core/body_block_forms.h"
+#include "korvax/core/hooks.h"
 #include "korvax/core/db_manager.h"
 #include "korvax/views/filter_list.h"
 #include "korvax/views/list_sort_settings.h"
@@ -34,13 +34,8 @@ void WriteFilters(TDBManager& db, TBaseFile& stream) { FilterListOf(db).Write(st
 
 constexpr BodyBlockForms kViewsBlockForms{ReadListAndSort, WriteListAndSort, ReadFilters, WriteFilters};
 
-struct ViewsBlocksRegistration {
-    ViewsBlocksRegistration() { RegisterViewsBlocks(); }
-};
-const ViewsBlocksRegistration g_registration;
-
 } // namespace
 
-void RegisterViewsBlocks() { SetBodyBlockForms(&kViewsBlockForms); }
+void InstallViewsHooks() { SetBodyBlockForms(&kViewsBlockForms); }
 
 } // namespace korvax

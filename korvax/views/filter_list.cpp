@@ -5,7 +5,6 @@
 #include "korvax/base/stored_forms.h"
 #include "korvax/core/db_manager.h"
 #include "korvax/core/links.h"
-#include "korvax/views/body_blocks.h"
 #include "korvax/settings/stored_values.h"
 #include "platform/text.h"
 
@@ -213,7 +212,6 @@ void TDBFilterList::Read(TBaseFile& stream)
 
 TDBFilterList& FilterListOf(TDBManager& db)
 {
-    RegisterViewsBlocks();
     if (!db.filterList)
         db.filterList = std::make_shared<TDBFilterList>();
     return *db.filterList;

@@ -4,7 +4,6 @@
 
 #include "korvax/base/stored_forms.h"
 #include "korvax/core/db_manager.h"
-#include "korvax/views/body_blocks.h"
 #include "korvax/settings/stored_values.h"
 #include "platform/text.h"
 
@@ -323,7 +322,6 @@ const char* TListAndSortDisplayFieldInfoMananger::GetFileFilter() const
 
 TListAndSortDisplayFieldInfoMananger& ListAndSortSettingsOf(TDBManager& db)
 {
-    RegisterViewsBlocks();
     if (!db.listAndSortSettings)
         db.listAndSortSettings = std::make_shared<TListAndSortDisplayFieldInfoMananger>();
     return *db.listAndSortSettings;

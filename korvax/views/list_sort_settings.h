@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "korvax/settings/base_config_class.h"
+#include "korvax/views/hooks.h"
 
 namespace korvax {
 
@@ -73,12 +74,6 @@ struct TListAndSortDisplayFieldInfoData {
     // column.
     bool Read(TBaseFile& stream);
 };
-
-// The page editing one setting (made by the engine's dialogs, which sit
-// above this library); without a maker no page is offered.
-using ListSortPageMaker = TPropertyPage* (*)(TExPropertySheet* parent, TDBManager* database,
-                                             TListAndSortDisplayFieldInfoData& setting);
-void SetListSortPageMaker(ListSortPageMaker maker);
 
 class TListAndSortDisplayFieldInfoMananger final : public TBaseConfigClass {
 public:

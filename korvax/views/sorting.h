@@ -32,11 +32,8 @@ int32_t CompareSortText(const std::string& first, const std::string& second, boo
 TListAndSortDisplayFieldInfoData CategorySortSetting(int32_t startId, bool ascending, bool recursive,
                                                      bool stringSort);
 
-// The dialog that asks how to sort the categories, installed by the
-// engine's dialogs; it gives the export's result. Without it, the dialog
-// counts as cancelled.
-using SortCategoriesDialogRunner = int32_t (*)(TDBManager& db, int32_t startId);
-void SetSortCategoriesDialogRunner(SortCategoriesDialogRunner runner);
+// The dialog that asks how to sort the categories (SetSortCategoriesDialogRunner,
+// hooks.h); cancelled without one.
 int32_t SortCategoriesDialog(TDBManager& db, int32_t startId);
 
 } // namespace korvax

@@ -10,7 +10,9 @@
 #include "korvax/ui/filter_page.h"
 #include "korvax/ui/sort_categories_dialog.h"
 #include "korvax/ui/property_sheet.h"
+#include "korvax/ui/install_hooks.h"
 #include "korvax/ui/qt_ui_services.h"
+#include "korvax/views/hooks.h"
 #include "korvax/ui/window_helpers.h"
 #include "platform/ui_services.h"
 
@@ -176,9 +178,10 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
-    // Linked from the static library, the services' start-up hook is not
-    // pulled in by itself as it is in libkorvax.so.
-    korvax::InstallQtUiServices();
+    // Linked statically, the layers are joined here as libkorvax.so joins
+    // them when it is loaded.
+    korvax::InstallViewsHooks();
+    korvax::InstallUiHooks();
     if (argc < 2 || std::string(argv[1]) == "list") {
         std::printf("usage: screenshot <dialog>|all [output.png]\ndialogs:");
         for (const auto& [name, open] : Dialogs()) std::printf(" %s", name.c_str());

@@ -8,10 +8,10 @@
 #include <array>
 #include <string>
 
-#include "korvax/core/body_block_forms.h"
+#include "korvax/core/hooks.h"
 #include "korvax/core/dbd_fixture.h"
 #include "korvax/core/dbd_test_support.h"
-#include "korvax/views/body_blocks.h"
+#include "korvax/views/hooks.h"
 #include "korvax/views/filter_list.h"
 #include "korvax/views/list_sort_settings.h"
 
@@ -46,11 +46,11 @@ protected:
     void SetUp() override
     {
         DbdTest::SetUp();
-        RegisterViewsBlocks();
+        InstallViewsHooks();
     }
     void TearDown() override
     {
-        RegisterViewsBlocks();
+        InstallViewsHooks();
         DbdTest::TearDown();
     }
 
