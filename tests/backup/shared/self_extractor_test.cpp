@@ -204,6 +204,10 @@ TEST(SelfExtractorWrite, FilesThatCannotBeStoredAreRefusedWithTheirReason)
                           std::string(200, 'n') + "/" + std::string(200, 'n') + "/" + std::string(200, 'n')),
               "x");
     std::filesystem::create_directories(folder.file("data/folder"));
+    // Sparse files: the sizes the 32-bit fields can and cannot hold.
+    std::filesystem::resize_file(folder.file("data/ok.txt"), 0xFFFFFFFFull);
+    WriteFile(folder.file("data/4GiB"), "");
+    std::filesystem::resize_file(folder.file("data/4GiB"), 0x100000000ull);
     const struct {
         std::string path;
         std::string root;
@@ -215,6 +219,7 @@ TEST(SelfExtractorWrite, FilesThatCannotBeStoredAreRefusedWithTheirReason)
         {folder.file("data/" + std::string(200, 'n') + "/" + std::string(200, 'n') + "/" + std::string(200, 'n') +
                      "/" + std::string(200, 'n') + "/" + std::string(200, 'n')),
          folder.file("data/"), EntryProblem::NameNotStorable},
+        {folder.file("data/4GiB"), folder.file("data/"), EntryProblem::TooLarge},
         {folder.file("data/missing"), folder.file("data/"), EntryProblem::Unreadable},
         {folder.file("data/folder"), folder.file("data/"), EntryProblem::Unreadable},
         {folder.file("data/ok.txt"), folder.file("other/"), EntryProblem::OutsideRoot},
@@ -512,4 +517,34 @@ TEST(ArchiveNames, StoredNamesAndFolders)
     }
     for (const std::string bad : {"C:\\Prog\\", "\\\\srv\\x\\", "daten\\", "\\a\\..\\b\\", "", "\\"})
         EXPECT_EQ(FolderFromStoredPath(bad), "") << bad;
+}
+
+// Offsets are 32 bits: an archive that would reach 4 GiB is refused. The
+// archive starts as a sparse file just below the limit.
+TEST(SelfExtractorWrite, ArchiveReachingFourGiBIsRefused)
+{
+    TestFolder folder;
+    WriteFile(folder.file("data/a"), std::string(100, 'a'));
+    const struct {
+        uint64_t start;
+        int result;
+    } cases[] = {
+        {0xFFFFFFFFull - 200, SFX_DATA_WRITTEN},
+        {0xFFFFFFFFull - 40, SFX_OUTPUT_ERROR},     // the table of contents no longer fits
+        {0xFFFFFFFFull - 5, SFX_OUTPUT_ERROR},      // the stream no longer fits
+        {0x100000000ull, SFX_OUTPUT_ERROR},         // not even the first offset fits
+    };
+    for (const auto& c : cases) {
+        CSelfExtractor writer(folder.file("x"));
+        ASSERT_TRUE(writer.AddFile(folder.file("data/a"), folder.file("data/")));
+        const int fd = ::open(folder.file("big").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::lseek(fd, static_cast<off_t>(c.start), SEEK_SET), static_cast<off_t>(c.start));
+        EXPECT_EQ(writer.WriteData(fd, nullptr, nullptr), c.result) << c.start;
+        if (c.result != SFX_DATA_WRITTEN) {
+            EXPECT_EQ(writer.LastFailure(), SfxFailure::ArchiveTooLarge) << c.start;
+        }
+        ::close(fd);
+        std::filesystem::remove(folder.file("big"));
+    }
 }
