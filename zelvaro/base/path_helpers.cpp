@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -47,9 +48,39 @@ std::string homeFolder()
     return zlv::cp1252FromUtf8(home);
 }
 
-// An XDG user folder ($XDG_<NAME>_DIR in user-dirs.dirs is the desktop's
-// business; the usual defaults under the home folder serve here).
-std::string userFolder(const char* sub) { return homeFolder() + "/" + sub; }
+std::string xdgFolder(const char* variable, const char* fallback)
+{
+    const char* value = std::getenv(variable);
+    if (value && value[0] == '/') return zlv::cp1252FromUtf8(value);
+    const std::string home = homeFolder();
+    return home.empty() ? std::string() : home + "/" + fallback;
+}
+
+// A user folder as the desktop names it in user-dirs.dirs
+// (XDG_DESKTOP_DIR="$HOME/Schreibtisch"); the usual name otherwise.
+std::string userDirectory(const char* key, const char* fallback)
+{
+    const std::string home = homeFolder();
+    if (home.empty()) return {};
+    const std::string file = zlv::fileSystemName(xdgFolder("XDG_CONFIG_HOME", ".config")) + "/user-dirs.dirs";
+    std::FILE* f = std::fopen(file.c_str(), "r");
+    std::string found;
+    if (f) {
+        char line[1024];
+        const std::string prefix = std::string(key) + "=\"";
+        while (std::fgets(line, sizeof line, f)) {
+            std::string l(line);
+            if (l.rfind(prefix, 0) != 0) continue;
+            const size_t end = l.find('"', prefix.size());
+            if (end == std::string::npos) continue;
+            std::string value = zlv::cp1252FromUtf8(l.substr(prefix.size(), end - prefix.size()));
+            if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
+            if (!value.empty() && value[0] == '/') found = value;
+        }
+        std::fclose(f);
+    }
+    return found.empty() ? home + "/" + fallback : found;
+}
 
 } // namespace
 
@@ -226,6 +257,26 @@ std::string CurrentUserDomain()
     return domain;
 }
 
+bool GetSpecialFolder(mystring& out, int folderId)
+{
+    std::string folder;
+    switch (folderId) {
+    case 0x10: folder = userDirectory("XDG_DESKTOP_DIR", "Desktop"); break;
+    case 5: folder = userDirectory("XDG_DOCUMENTS_DIR", "Documents"); break;
+    case 0x14: folder = xdgFolder("XDG_DATA_HOME", ".local/share"); if (!folder.empty()) folder += "/fonts"; break;
+    case 2:
+    case 0xB: folder = xdgFolder("XDG_DATA_HOME", ".local/share"); if (!folder.empty()) folder += "/applications"; break;
+    case 7: folder = xdgFolder("XDG_CONFIG_HOME", ".config"); if (!folder.empty()) folder += "/autostart"; break;
+    case 0x1A: folder = xdgFolder("XDG_CONFIG_HOME", ".config"); break;
+    case 0x1C: folder = xdgFolder("XDG_DATA_HOME", ".local/share"); break;
+    default: return false;
+    }
+    if (folder.empty()) return false;
+    AddTrailingBackslash(folder);
+    out = folder;
+    return true;
+}
+
 bool ExpandPathMacro(const mystring& text, mystring& out)
 {
     out = text;
@@ -238,16 +289,23 @@ bool ExpandPathMacro(const mystring& text, mystring& out)
     struct Value { bool known = false; bool folder = false; Replaces replaces = Replaces::Macro; std::string value; };
     Value v;
     const auto folderValue = [&](const std::string& value) { v = {true, true, Replaces::Macro, value}; };
-    // Windows folders have no counterpart; the nearest Linux folder stands in.
+    const auto special = [&](int id) {
+        mystring folder;
+        if (!GetSpecialFolder(folder, id)) return false;
+        folderValue(folder.str());
+        return true;
+    };
+    // Windows folders have no counterpart (they stay empty); the nearest
+    // Linux folders stand in for the rest.
     if (macro == "<WINDIR>" || macro == "<WINSYSDIR>") folderValue("");
     else if (macro == "<WINDISK>") v = {true, false, Replaces::Macro, ""};
     else if (macro == "<CURRENTDIR>") folderValue(GetProgramFolder());
-    else if (macro == "<DESKTOPDIR>") folderValue(userFolder("Desktop"));
-    else if (macro == "<FONTSDIR>") folderValue(homeFolder() + "/.local/share/fonts");
-    else if (macro == "<PERSONALDIR>") folderValue(homeFolder());
-    else if (macro == "<PROGRAMFILESDIR>" || macro == "<STARTMENUDIR>")
-        folderValue(homeFolder() + "/.local/share/applications");
-    else if (macro == "<STARTUPDIR>") folderValue(zlv::cp1252FromUtf8(zlv::userConfigFolder()) + "../autostart");
+    else if (macro == "<DESKTOPDIR>") { if (!special(0x10)) return false; }
+    else if (macro == "<FONTSDIR>") { if (!special(0x14)) return false; }
+    else if (macro == "<PERSONALDIR>") { if (!special(5)) return false; }
+    else if (macro == "<PROGRAMFILESDIR>") { if (!special(2)) return false; }
+    else if (macro == "<STARTMENUDIR>") { if (!special(0xB)) return false; }
+    else if (macro == "<STARTUPDIR>") { if (!special(7)) return false; }
     else if (macro == "<INSTALLDIR>") folderValue(GetProgramFolder());
     else if (macro == "<COMMONFILESDIR>") folderValue("/usr/share");
     else if (macro == "<USERPROFILE>") {

@@ -61,6 +61,14 @@ int MakeValidFileName(std::string& text, bool alsoPathCharacters);
 // out = text.
 bool ExpandPathMacro(const mystring& text, mystring& out);
 
+// Windows special folder ids and the folders that stand in for them here,
+// ending with "/": desktop 0x10 and personal documents 5 (the desktop's XDG
+// user folders), fonts 0x14 (~/.local/share/fonts), programs 2 and start menu
+// 0xB (~/.local/share/applications), start-up 7 (~/.config/autostart),
+// application data 0x1A (~/.config), local application data 0x1C
+// (~/.local/share). False for any other id or without a home folder.
+bool GetSpecialFolder(mystring& out, int folderId);
+
 // The user's name and domain as the company lock records them: $USERNAME
 // (else the login name), $USERDOMAIN (else the host name).
 std::string CurrentUserName();

@@ -15,6 +15,7 @@ namespace zelvaro {
 namespace {
 
 std::atomic<bool (*)()> shiftKeyQuery{nullptr};
+std::atomic<bool (*)()> ctrlKeyQuery{nullptr};
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix)
 {
@@ -170,6 +171,14 @@ void SetShiftKeyQuery(bool (*query)()) { shiftKeyQuery.store(query); }
 bool IsShiftDown()
 {
     const auto query = shiftKeyQuery.load();
+    return query ? query() : false;
+}
+
+void SetCtrlKeyQuery(bool (*query)()) { ctrlKeyQuery.store(query); }
+
+bool IsCtrlKeyDown()
+{
+    const auto query = ctrlKeyQuery.load();
     return query ? query() : false;
 }
 

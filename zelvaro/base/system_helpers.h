@@ -73,9 +73,12 @@ bool OpenUrl(const char* address, bool onlyWhenOnline);
 // group in lower-case digits); out unchanged when no GUID could be made.
 void CreateGuidString(mystring& out);
 
-// The Shift key's state comes from the window system: the shell installs the
+// The Shift and Control keys' state comes from the window system: the shell installs the
 // query; without one the key counts as up.
 void SetShiftKeyQuery(bool (*query)());
 bool IsShiftDown();
+// The same for the Control key.
+void SetCtrlKeyQuery(bool (*query)());
+bool IsCtrlKeyDown();
 
 } // namespace zelvaro

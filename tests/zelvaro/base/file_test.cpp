@@ -11,11 +11,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 using namespace zelvaro;
 namespace fs = std::filesystem;
@@ -293,6 +296,61 @@ TEST(PathHelpers, ExpandPathMacro)
     EXPECT_TRUE(ExpandPathMacro("<CURRENTDIR><USERNAME>", out));   // only the first macro
     EXPECT_EQ(out, (GetProgramFolder() + "<USERNAME>").c_str());
     unsetenv("USERNAME");
+}
+
+// Sets environment variables for one test and puts the old values back.
+class ScopedEnv {
+public:
+    void set(const char* name, const std::string& value)
+    {
+        const char* old = std::getenv(name);
+        saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second)
+                setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                unsetenv(it->first.c_str());
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(PathHelpers, SpecialFoldersFollowTheDesktopsUserFolders)
+{
+    TestFolder home;
+    ScopedEnv env;
+    env.set("HOME", home.path() + "anna");
+    env.set("XDG_CONFIG_HOME", home.path() + "anna/.config");
+    env.set("XDG_DATA_HOME", home.path() + "anna/.local/share");
+    ASSERT_TRUE(ForceDirectories(home.path() + "anna/.config"));
+    home.write("anna/.config/user-dirs.dirs",
+               "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
+               "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    const std::string anna = home.path() + "anna";
+    struct Case { int id; std::string want; };
+    const Case cases[] = {
+        {0x10, anna + "/Schreibtisch/"}, {5, anna + "/Dokumente/"}, {0x14, anna + "/.local/share/fonts/"},
+        {2, anna + "/.local/share/applications/"}, {0xB, anna + "/.local/share/applications/"},
+        {7, anna + "/.config/autostart/"}, {0x1A, anna + "/.config/"}, {0x1C, anna + "/.local/share/"},
+    };
+    for (const auto& c : cases) {
+        mystring out;
+        ASSERT_TRUE(GetSpecialFolder(out, c.id)) << c.id;
+        EXPECT_EQ(out, c.want.c_str()) << c.id;
+    }
+    mystring out("kept");
+    EXPECT_FALSE(GetSpecialFolder(out, 0x26));
+    EXPECT_EQ(out, "kept");
+    EXPECT_TRUE(ExpandPathMacro("<DESKTOPDIR>Zelvaro.desktop", out));
+    EXPECT_EQ(out, (anna + "/Schreibtisch/Zelvaro.desktop").c_str());
+    EXPECT_TRUE(ExpandPathMacro("<WINDIR>fonts", out));   // no Windows folder: empty
+    EXPECT_EQ(out, "fonts");
 }
 
 TEST(FileHelpers, FilesOnlyOperationsRefuseFolders)

@@ -164,8 +164,12 @@ TEST(SystemHelpers, ShiftKeyComesFromTheInstalledQuery)
     EXPECT_FALSE(IsShiftDown());
     SetShiftKeyQuery([] { return true; });
     EXPECT_TRUE(IsShiftDown());
+    EXPECT_FALSE(IsCtrlKeyDown());
     SetShiftKeyQuery(nullptr);
     EXPECT_FALSE(IsShiftDown());
+    SetCtrlKeyQuery([] { return true; });
+    EXPECT_TRUE(IsCtrlKeyDown());
+    SetCtrlKeyQuery(nullptr);
 }
 
 } // namespace
