@@ -229,3 +229,35 @@ TEST(BuilderDialog, ListsFilesAndPacks)
     EXPECT_EQ(dialog.FilesBar()->GetPos(), 2);
     EXPECT_TRUE(std::filesystem::exists(folder.file("backup/x.exe")));
 }
+
+// Files left out are asked about before writing: "No" writes nothing and
+// keeps the dialog, "Yes" packs the rest.
+TEST(BuilderDialog, LeftOutFilesAreAskedBeforeWriting)
+{
+    App();
+    Stub();
+    TestFolder folder;
+    WriteFile(folder.file("daten/gut.dbd"), "g");
+    WriteFile(folder.file("daten/\xE6\x97\xA5.dbd"), "x");
+    zlv::ProfileStore store(folder.file("registry.ini"));
+    store.writeString("ZLV_MANDANT", "PROGRAMPATH", "/opt/z/");
+    store.writeString("ZLV_MANDANT", "DATAPATH", folder.file("daten/"));
+    BuilderSession session(store, "/opt/z/", March5th());
+    CExtractorBuilderDlg dialog(session);
+    dialog.show();
+    EXPECT_EQ(dialog.FileList()->rowCount(), 1);
+    {
+        MessageBoxAnswerer no(QMessageBox::No);
+        dialog.OnStart();
+        ASSERT_EQ(no.texts.size(), 1u);
+        EXPECT_NE(no.texts[0].find("1 Dateien k\xC3\xB6nnen nicht gesichert werden"), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(folder.file("backup")));
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(dialog.StartButton()->isEnabled());
+    }
+    MessageBoxAnswerer yes(QMessageBox::Yes);
+    dialog.OnStart();
+    ASSERT_EQ(yes.texts.size(), 2u);
+    EXPECT_EQ(yes.texts[1], "Die Ausgabedatei wurde erfolgreich erstellt.");
+    EXPECT_TRUE(std::filesystem::exists(session.ProposedName()));
+}

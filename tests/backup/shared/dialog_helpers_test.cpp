@@ -8,6 +8,8 @@
 #include "backup/test_application.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
 #include <QImage>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -172,4 +174,50 @@ TEST(ShellFileOp, CopiesMovesAndDeletes)
     missing.AddFile(SH_SRC_FILE, folder.file("none"));
     missing.AddFile(SH_DEST_FILE, folder.file("d"));
     EXPECT_NE(missing.Copy(), 0);
+}
+
+// The browse window opens on the initial selection without its trailing
+// slash, gives the chosen folder without one, and keeps the user below the root.
+TEST(DirDialog, OpensOnTheInitialFolderAndGivesTheChoice)
+{
+    App();
+    TestFolder folder;
+    std::filesystem::create_directories(folder.file("Daten/Firma"));
+    std::filesystem::create_directories(folder.file("Andere"));
+    const struct {
+        std::string root;
+        std::string choose;
+        bool taken;
+    } cases[] = {
+        {"", "Daten/Firma", true},
+        {folder.file("Daten/"), "Daten/Firma", true},
+        {folder.file("Daten/"), "Andere", false},
+    };
+    for (const auto& c : cases) {
+        CDirDialog dialog;
+        dialog.windowCaption = "Bitte w\xC3\xA4hlen Sie das Zielverzeichnis aus...";
+        dialog.initialSelection = folder.file("Daten/");
+        dialog.root = c.root;
+        QString openedOn, caption;
+        int shown = 0;
+        QTimer timer;
+        timer.setInterval(2);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* browse = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!browse) return;
+            if (shown++ == 0) {
+                openedOn = browse->directory().absolutePath();
+                caption = browse->windowTitle();
+                browse->selectFile(QString::fromStdString(folder.file(c.choose)));
+                static_cast<QDialog*>(browse)->accept();
+            } else {
+                browse->reject();   // asked again after a refused choice
+            }
+        });
+        timer.start();
+        EXPECT_EQ(dialog.DoBrowse(nullptr), c.taken) << c.choose;
+        EXPECT_EQ(openedOn.toStdString(), folder.file("Daten"));
+        EXPECT_EQ(caption.toStdString(), dialog.windowCaption);
+        EXPECT_EQ(dialog.selectedPath, c.taken ? folder.file(c.choose) : "");
+    }
 }
