@@ -2,6 +2,7 @@
 
 #include "platform/text.h"
 #include "tools/mkdata/account_fields.h"
+#include "tools/mkdata/balance_source.h"
 #include "tools/mkdata/chart_source.h"
 #include "tools/mkdata/table_writer.h"
 
@@ -14,6 +15,7 @@ const char* const kSkr03Template = "Standard/skr-03.dbd";
 const char* const kSkr04Template = "Standard/skr-04.dbd";
 const char* const kSkr03EuerTemplate = "Vorlagen/e\xFCr_skr03_06.dbd";
 const char* const kSkr04EuerTemplate = "Vorlagen/e\xFCr_skr04_06.dbd";
+const char* const kBalanceTemplate = "Vorlagen/bilanz_skr03.dbd";
 
 namespace {
 
@@ -86,6 +88,46 @@ void WriteEuerAssignment(const Chart& chart, const EuerLines& euer, const std::s
     table.Save(programDir + "/" + file);
 }
 
+// One entry per account number of every range: the report looks accounts
+// up by number. SKR03 names stand beside the numbers the chart has.
+void WriteBalanceMapping(const std::vector<BalanceRange>& ranges, const Chart& skr03, const std::string& programDir)
+{
+    std::map<long, const std::string*> names;
+    for (const Account& account : skr03.accounts)
+        names[account.number] = &account.name;
+
+    TableWriter table(kBalanceTemplate);
+    // Numbers are unique by the source's checks; a unique field would make
+    // the engine compare every new value with all others.
+    table.AddField({"KONTONUMMER", "Kontonummer", KORVAX_FIELD_NUMBER, 0, nullptr, false, false, false, true});
+    table.AddField({"KONTONAME", "Kontoname", KORVAX_FIELD_TEXT});
+    table.AddField({"KONTEXT", "Kontext", KORVAX_FIELD_TEXT});
+    table.AddField({"BEREICH", "Kontenbereich", KORVAX_FIELD_TEXT});
+    table.AddField({"AKTIVA", "Aktiva", KORVAX_FIELD_TEXT});
+    table.AddField({"PASSIVA", "Passiva", KORVAX_FIELD_TEXT});
+    table.AddField({"GUV", "GuV", KORVAX_FIELD_TEXT});
+    for (const BalanceRange& range : ranges) {
+        const std::string span = Text(range.first) + "-" + Text(range.last);
+        for (long number = range.first; number <= range.last; ++number) {
+            const int32_t id = table.AddRecord(-2, "account|" + Text(number));
+            table.Set(kBalanceAccountNumber, id, Text(number));
+            if (const auto name = names.find(number); name != names.end())
+                table.Set(kBalanceAccountName, id, *name->second);
+            const std::pair<BalanceTemplateField, const std::string*> texts[] = {
+                {kBalanceContext, &range.context},
+                {kBalanceAssets, &range.assets},
+                {kBalanceLiabilities, &range.liabilities},
+                {kBalanceProfitLoss, &range.profitLoss}};
+            for (const auto& [field, text] : texts)
+                if (!text->empty())
+                    table.Set(field, id, *text);
+            table.Set(kBalanceRange, id, span);
+        }
+    }
+    table.Compress();
+    table.Save(programDir + "/" + kBalanceTemplate);
+}
+
 } // namespace
 
 void GenerateAll(const std::string& sourceDir, const std::string& programDir)
@@ -93,6 +135,7 @@ void GenerateAll(const std::string& sourceDir, const std::string& programDir)
     const EuerLines euer = LoadEuerLines(sourceDir);
     const Chart skr03 = LoadChart(sourceDir, "skr03", euer);
     const Chart skr04 = LoadChart(sourceDir, "skr04", euer);
+    const std::vector<BalanceRange> balance = LoadBalanceRanges(sourceDir);
 
     std::filesystem::create_directories(std::filesystem::path(programDir) / "Standard");
     std::filesystem::create_directories(std::filesystem::path(programDir) / "Vorlagen");
@@ -102,6 +145,7 @@ void GenerateAll(const std::string& sourceDir, const std::string& programDir)
     WriteChart(skr04, euer, target, kSkr04Template);
     WriteEuerAssignment(skr03, euer, target, kSkr03EuerTemplate);
     WriteEuerAssignment(skr04, euer, target, kSkr04EuerTemplate);
+    WriteBalanceMapping(balance, skr03, target);
 }
 
 } // namespace zlv::mkdata

@@ -103,13 +103,9 @@ void TableWriter::AddField(const FieldSpec& spec)
         EngineFailure(key_ + ": field " + spec.name + " refused");
 }
 
-void TableWriter::Stamp(int32_t id, const std::string& entryKey)
+void TableWriter::Remember(int32_t id, const std::string& entryKey)
 {
-    const KORVAX_SYSTEMTIME time = StableTime();
-    const int32_t unchanged = 0;
-    const std::string identifier = StableGuid(key_ + "|" + entryKey);
-    if (KORVAX_SetInternalData(db_, id, &time, &time, &unchanged, identifier.c_str()) != 1)
-        EngineFailure(key_ + ": entry " + entryKey + " cannot be stamped");
+    entries_.emplace_back(id, entryKey);
 }
 
 int32_t TableWriter::AddCategory(int32_t parent, const std::string& name, const std::string& entryKey)
@@ -117,7 +113,7 @@ int32_t TableWriter::AddCategory(int32_t parent, const std::string& name, const 
     const int32_t id = KORVAX_AddCategory(db_, parent, name.c_str());
     if (id < 0)
         EngineFailure(key_ + ": category " + entryKey + " refused");
-    Stamp(id, entryKey);
+    Remember(id, entryKey);
     return id;
 }
 
@@ -126,7 +122,7 @@ int32_t TableWriter::AddRecord(int32_t parent, const std::string& entryKey)
     const int32_t id = KORVAX_AddRecord(db_, parent, nullptr, 0, nullptr, -1, 0, nullptr);
     if (id < 0)
         EngineFailure(key_ + ": record " + entryKey + " refused");
-    Stamp(id, entryKey);
+    Remember(id, entryKey);
     return id;
 }
 
@@ -135,15 +131,24 @@ void TableWriter::Set(int32_t field, int32_t id, const std::string& value)
     char errorText[261] = {};
     if (KORVAX_SetData(db_, field, value.c_str(), id, 1, errorText, nullptr) != 1)
         EngineFailure(key_ + ": value of field " + std::to_string(field) + " refused: " + errorText);
-    // Setting a value stamps the change time again.
-    const KORVAX_SYSTEMTIME time = StableTime();
-    const int32_t unchanged = 0;
-    if (KORVAX_SetInternalData(db_, id, nullptr, &time, &unchanged, nullptr) != 1)
-        EngineFailure(key_ + ": entry cannot be stamped");
+}
+
+void TableWriter::Compress()
+{
+    if (KORVAX_SetPWDAndCompression(db_, "", 1) != 1)
+        EngineFailure(key_ + ": compression refused");
 }
 
 void TableWriter::Save(const std::string& path)
 {
+    // Last, since setting a value stamps the entry's change time.
+    const KORVAX_SYSTEMTIME time = StableTime();
+    const int32_t unchanged = 0;
+    for (const auto& [id, entryKey] : entries_) {
+        const std::string identifier = StableGuid(key_ + "|" + entryKey);
+        if (KORVAX_SetInternalData(db_, id, &time, &time, &unchanged, identifier.c_str()) != 1)
+            EngineFailure(key_ + ": entry " + entryKey + " cannot be stamped");
+    }
     if (KORVAX_Save(db_, path.c_str()) != 1)
         EngineFailure(key_ + ": cannot be saved to " + path);
 

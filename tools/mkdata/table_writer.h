@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zlv::mkdata {
 
@@ -54,15 +56,19 @@ public:
     // Stores a 1252 value; throws when the engine refuses it.
     void Set(int32_t field, int32_t id, const std::string& value);
 
-    // Saves to path (1252, as the engine takes paths) and fixes the file's
-    // identifier. Throws on failure.
+    // Saves the body bzip2-compressed.
+    void Compress();
+
+    // Stamps every entry, saves to path (1252, as the engine takes paths) and
+    // fixes the file's identifier. Throws on failure.
     void Save(const std::string& path);
 
 private:
-    void Stamp(int32_t id, const std::string& entryKey);
+    void Remember(int32_t id, const std::string& entryKey);
 
     std::string key_;
     KORVAX_DB db_ = nullptr;
+    std::vector<std::pair<int32_t, std::string>> entries_;   // id, key
 };
 
 } // namespace zlv::mkdata

@@ -394,27 +394,183 @@ TEST(ShippedEuerTemplates, NameOnlyAccountsOfTheirChartWithTheChartsLine)
     }
 }
 
+// --- Balance-sheet mapping ------------------------------------------------------------
+
+namespace {
+
+// The texts the balance sheet looks positions up by: each row's lookup text,
+// or its position text when it has none.
+const char* const kAssetPositions[] = {
+    "Ausstehende Einlagen auf das gezeichnete Kapital",
+    "1. Konzessionen, Lizenzen und ähnliche Rechte und Werte",
+    "2. Geschäfts- oder Firmenwert",
+    "3. Geleistete Anzahlungen",
+    "1. Grundstücke, grundstücksgleiche Rechte und Bauten",
+    "2. Technische  Anlagen und Maschinen",
+    "3. andere Anlagen. Betriebs- und Geschäftsausstattung",
+    "4. Geleistete Anzahlungen und Anlagen im Bau",
+    "1. Anteile an verbundenen Unternehmen",
+    "2. Ausleihungen an verbundene Unternehmen",
+    "3. Beteiligungen",
+    "4. Ausleihungen an Unternehmen. mit denen ein Beteil.verh. besteht",
+    "5. Wertpapiere des Anlagevermögens",
+    "6. sonstige Ausleihungen",
+    "1. Roh-. Hilfs- und Betriebsstoffe",
+    "2. Unfertige Erzeugnisse",
+    "3. Fertige Erzeugnisse und Waren",
+    "4. Geleistete Anzahlungen",
+    "1. Forderungen aus Lieferungen und Leistungen",
+    "2. Forderungen gegen verbundene Unternehmen",
+    "3. Forderungen gegen Unternehmen. mit denen ein Beteil.verh. besteht",
+    "4. Sonstige Vermögensgegenstände",
+    "2. Eigene Anteile",
+    "3. Sonstige Wertpapiere",
+    "IV. Kassenbestand, Guthaben b. Kreditinstituten, Postgiro",
+};
+const char* const kLiabilityPositions[] = {
+    "Ausstehende Einlagen auf das gezeichnete Kapital",
+    "Einlagen/Entnahmen",
+    "II. Kapitalrücklagen",
+    "1. gesetzliche Rücklagen",
+    "2. Rücklagen für eigene Anteile",
+    "3. satzungsmäßige Rücklagen",
+    "4. andere Gewinnrücklagen",
+    "IV. Gewinn- und Verlustvortrag",
+    "V. Jahresüberschuß/Jahresfehlbetrag",
+    "I. Sonderposten mit Rücklageanteil",
+    "1. Rückstellungen für Pensionen und ähnliche Verpflichtungen",
+    "2. Steuerrückstellungen",
+    "3. sonstige Rückstellungenn",
+    "1. Anleihen",
+    "2. Verbindlichkeiten gegenüber Kreditinstituten",
+    "3. erhaltene Anzahlungen auf Bestellungen",
+    "4. Verbindlichkeiten aus Lieferungen u. Leistungen",
+    "5. Verb. aus Annahme gez. Wechsel und Ausstellung eig. Wechsel",
+    "6. Verbindlichkeiten gegenüber verbundenen Unternehmen",
+    "7. Verbindl. geg. Unternehmen. mit denen ein Beteili.verh. best",
+    "8. sonstige Verbindlichkeiten",
+};
+const char* const kProfitLossPositions[] = {
+    "Umsatzerlöse", "Bestandsveränderungen fertige/unfertige Erzeugnisse", "Aktivierte Eigenleistungen",
+    "Sonstige betriebliche Erträge", "Materialaufwand", "Personalaufwand", "Abschreibungen",
+    "Andere betriebliche Aufwendungen", "Raumkosten", "Versicherungen, Beiträge und Abgaben",
+    "Reparaturen und Instandhaltungen", "Fahrzeugkosten", "Werbe- und Reisekosten", "Kosten der Warenabgabe",
+    "Verschiedene betriebliche Kosten", "Sonstige betriebliche Aufwendungen", "Erträge aus Beteiligungen",
+    "Erträge aus anderen Wertpapieren u. Ausleihungen", "Sonstige Zinsen und ähnliche Erträge",
+    "Abschreibungen auf Finanzanlagen u. Wertpapiere des UV", "Zinsen und ähnliche Aufwendungen",
+    "Außerordentliche Erträge", "Außerordentliche Aufwendungen",
+};
+
+bool Listed(const std::string& text, const char* const* first, const char* const* last)
+{
+    for (; first != last; ++first)
+        if (zlv::equalsNoCase(text, Cp(*first)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+// Every position text of the mapping is one the balance sheet looks for;
+// every SKR03 balance account has a side, every income and expense account a
+// profit-and-loss position; personal accounts are mapped by range.
+TEST(ShippedBalanceTemplate, MapsEverySkr03AccountToPositionsOfTheLayout)
+{
+    OpenTable mapping(kBalanceTemplate);
+    ASSERT_NE(mapping.db, nullptr);
+    std::map<long, const StoredEntry*> byNumber;
+    for (const auto& [id, entry] : mapping.entries) {
+        ASSERT_FALSE(entry.isCategory);
+        const long number = std::stol(entry.values.at(kBalanceAccountNumber));
+        ASSERT_TRUE(byNumber.emplace(number, &entry).second) << number;
+        SCOPED_TRACE(number);
+        const std::string& assets = entry.values.at(kBalanceAssets);
+        const std::string& liabilities = entry.values.at(kBalanceLiabilities);
+        const std::string& profitLoss = entry.values.at(kBalanceProfitLoss);
+        // The accrual groups have no position row; their accounts carry the
+        // group's heading.
+        if (!assets.empty() && assets != "C. Rechnungsabgrenzungsposten") {
+            EXPECT_TRUE(Listed(assets, std::begin(kAssetPositions), std::end(kAssetPositions))) << Utf8(assets);
+        }
+        if (!liabilities.empty() && liabilities != "D. Rechnungsabgrenzungsposten") {
+            EXPECT_TRUE(Listed(liabilities, std::begin(kLiabilityPositions), std::end(kLiabilityPositions)))
+                << Utf8(liabilities);
+        }
+        if (!profitLoss.empty()) {
+            EXPECT_TRUE(Listed(profitLoss, std::begin(kProfitLossPositions), std::end(kProfitLossPositions)))
+                << Utf8(profitLoss);
+        }
+        EXPECT_FALSE(assets.empty() && liabilities.empty() && profitLoss.empty());
+        // Only the twice-named position needs a context word.
+        const bool twice = assets == "1. Anteile an verbundenen Unternehmen";
+        const std::string& context = entry.values.at(kBalanceContext);
+        EXPECT_EQ(!context.empty(), twice);
+        if (twice) {
+            EXPECT_TRUE(context == Cp("Anlagevermögen") || context == Cp("Umlaufvermögen")) << Utf8(context);
+        }
+    }
+
+    const EuerLines euer = LoadEuerLines(kSources);
+    const Chart skr03 = LoadChart(kSources, "skr03", euer);
+    const auto inRange = [](long n, long first, long last) { return n >= first && n <= last; };
+    for (const Account& account : skr03.accounts) {
+        const long n = account.number;
+        SCOPED_TRACE(n);
+        if (n >= 9000)
+            continue;   // carried balances and statistics
+        const bool balance = n < 2000 || inRange(n, 3970, 3999) || inRange(n, 7000, 7999);
+        const bool incomeTax = inRange(n, 2200, 2299) || inRange(n, 4320, 4339);
+        const auto found = byNumber.find(n);
+        if (incomeTax) {
+            continue;
+        }
+        ASSERT_NE(found, byNumber.end());
+        const StoredEntry& entry = *found->second;
+        EXPECT_EQ(entry.values.at(kBalanceAccountName), account.name);
+        if (balance) {
+            EXPECT_FALSE(entry.values.at(kBalanceAssets).empty() && entry.values.at(kBalanceLiabilities).empty());
+        } else {
+            EXPECT_FALSE(entry.values.at(kBalanceProfitLoss).empty());
+        }
+    }
+
+    const struct {
+        long number;
+        const char* assets;
+        const char* liabilities;
+    } personal[] = {
+        {10000, "1. Forderungen aus Lieferungen und Leistungen", "8. sonstige Verbindlichkeiten"},
+        {69999, "1. Forderungen aus Lieferungen und Leistungen", "8. sonstige Verbindlichkeiten"},
+        {70000, "4. Sonstige Vermögensgegenstände", "4. Verbindlichkeiten aus Lieferungen u. Leistungen"},
+        {99999, "4. Sonstige Vermögensgegenstände", "4. Verbindlichkeiten aus Lieferungen u. Leistungen"},
+        {1200, "IV. Kassenbestand, Guthaben b. Kreditinstituten, Postgiro",
+         "2. Verbindlichkeiten gegenüber Kreditinstituten"},
+        {1000, "IV. Kassenbestand, Guthaben b. Kreditinstituten, Postgiro", ""},
+    };
+    for (const auto& p : personal) {
+        ASSERT_TRUE(byNumber.count(p.number)) << p.number;
+        EXPECT_EQ(byNumber[p.number]->values.at(kBalanceAssets), Cp(p.assets)) << p.number;
+        EXPECT_EQ(byNumber[p.number]->values.at(kBalanceLiabilities), Cp(p.liabilities)) << p.number;
+    }
+}
+
 // --- Determinism ----------------------------------------------------------------------
 
-// Two runs give the same bytes, and the same as the build's own run in
-// another process; the identifiers come from the file names.
+// A run gives the same bytes as the build's own run in another process; the
+// identifiers come from the file names.
 TEST(ShippedData, IsTheSameByteForByteOnEveryRun)
 {
-    const std::string first = zlv::makeTempFolder("mkdata-a-");
-    const std::string second = zlv::makeTempFolder("mkdata-b-");
-    ASSERT_FALSE(first.empty());
-    ASSERT_FALSE(second.empty());
-    GenerateAll(kSources, first);
-    GenerateAll(kSources, second);
+    const std::string folder = zlv::makeTempFolder("mkdata-run-");
+    ASSERT_FALSE(folder.empty());
+    GenerateAll(kSources, folder);
     std::set<std::string> identifiers;
-    for (const char* file : {kSkr03Template, kSkr04Template, kSkr03EuerTemplate, kSkr04EuerTemplate}) {
+    for (const char* file : {kSkr03Template, kSkr04Template, kSkr03EuerTemplate, kSkr04EuerTemplate, kBalanceTemplate}) {
         SCOPED_TRACE(Utf8(file));
-        const std::string a = ReadFile(first + Utf8(file));
-        ASSERT_GT(a.size(), 1000u);
-        EXPECT_TRUE(a == ReadFile(second + Utf8(file)));
-        EXPECT_TRUE(a == ReadFile(kProgramDir + "/" + Utf8(file)));
+        const std::string generated = ReadFile(folder + Utf8(file));
+        ASSERT_GT(generated.size(), 1000u);
+        EXPECT_TRUE(generated == ReadFile(kProgramDir + "/" + Utf8(file)));
 
-        KORVAX_DB db = KORVAX_OpenDB((Cp(first) + file).c_str(), nullptr, 1, 0, nullptr, 1, 1, 0);
+        KORVAX_DB db = KORVAX_OpenDB((Cp(folder) + file).c_str(), nullptr, 1, 0, nullptr, 1, 1, 0);
         ASSERT_NE(db, nullptr);
         char identifier[37] = {};
         ASSERT_EQ(KORVAX_GetDBIdentifier(db, identifier), 1);
@@ -422,7 +578,6 @@ TEST(ShippedData, IsTheSameByteForByteOnEveryRun)
         KORVAX_CloseDB(db);
         identifiers.insert(identifier);
     }
-    EXPECT_EQ(identifiers.size(), 4u);
-    zlv::removeTree(first);
-    zlv::removeTree(second);
+    EXPECT_EQ(identifiers.size(), 5u);
+    zlv::removeTree(folder);
 }
