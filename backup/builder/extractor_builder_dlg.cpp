@@ -21,6 +21,13 @@ namespace {
 
 QString Text(std::string_view cp1252) { return QString::fromStdString(zlv::utf8FromCp1252(cp1252)); }
 
+// The builder's messages: plain boxes with OK and the application's name.
+void ShowMessage(QWidget* owner, const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, Text(builder_text::kAppName), text, QMessageBox::Ok, owner);
+    box.exec();
+}
+
 } // namespace
 
 CExtractorBuilderDlg::CExtractorBuilderDlg(BuilderSession& session, QWidget* parent)
@@ -140,7 +147,7 @@ void CExtractorBuilderDlg::OnStart()
     if (packing_) return;
     const std::string output = output_->text().trimmed().toStdString();
     if (output.empty()) {
-        QMessageBox::information(this, Text(kAppName), Text(kNoOutputName));
+        ShowMessage(this, Text(kNoOutputName));
         return;
     }
     // Nothing is left out silently: the user decides before anything is written.
@@ -167,10 +174,7 @@ void CExtractorBuilderDlg::OnStart()
 
     fileLabel_->setText(Text(kDone));
     compressLabel_->clear();
-    if (session_.LastResult() == SFX_SUCCESS)
-        QMessageBox::information(this, Text(kAppName), Text(message_));
-    else
-        QMessageBox::warning(this, Text(kAppName), Text(message_));
+    ShowMessage(this, Text(message_));
     packing_ = false;
     QDialog::done(session_.LastResult() == SFX_SUCCESS ? QDialog::Accepted : QDialog::Rejected);
 }
