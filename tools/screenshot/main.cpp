@@ -15,6 +15,7 @@
 #include "korvax/views/hooks.h"
 #include "korvax/ui/window_helpers.h"
 #include "platform/ui_services.h"
+#include "program_shots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,7 +23,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -155,6 +158,15 @@ const std::map<std::string, std::function<void()>>& Dialogs()
 // Runs the dialog; once it is up, takes its picture and closes it.
 bool Render(const std::string& name, const QString& output)
 {
+    // A window that is not modal: show it, let it lay out, photograph it.
+    if (const auto window = ProgramWindows().find(name); window != ProgramWindows().end()) {
+        QWidget* shown = window->second();
+        shown->show();
+        for (int i = 0; i < 10; ++i) QApplication::processEvents();
+        const bool ok = shown->grab().save(output, "PNG");
+        CloseProgramWindows();
+        return ok;
+    }
     bool saved = false;
     auto* timer = new QTimer;
     int polls = 0;
@@ -167,9 +179,20 @@ bool Render(const std::string& name, const QString& output)
         dialog->close();
     });
     timer->start(20);
-    Dialogs().at(name)();
+    if (Dialogs().count(name)) Dialogs().at(name)();
+    else ProgramDialogs().at(name)();
     delete timer;
     return saved;
+}
+
+// Every name the tool knows: the engine's dialogs and the program's windows.
+std::vector<std::string> AllNames()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : Dialogs()) names.push_back(entry.first);
+    for (const auto& entry : ProgramDialogs()) names.push_back(entry.first);
+    for (const auto& entry : ProgramWindows()) names.push_back(entry.first);
+    return names;
 }
 
 } // namespace
@@ -184,18 +207,19 @@ int main(int argc, char** argv)
     korvax::InstallUiHooks();
     if (argc < 2 || std::string(argv[1]) == "list") {
         std::printf("usage: screenshot <dialog>|all [output.png]\ndialogs:");
-        for (const auto& [name, open] : Dialogs()) std::printf(" %s", name.c_str());
+        for (const auto& name : AllNames()) std::printf(" %s", name.c_str());
         std::printf("\n");
         return argc < 2 ? 2 : 0;
     }
     const std::string wanted = argv[1];
-    if (wanted != "all" && !Dialogs().count(wanted)) {
+    const auto names = AllNames();
+    if (wanted != "all" && std::find(names.begin(), names.end(), wanted) == names.end()) {
         std::fprintf(stderr, "screenshot: no dialog \"%s\" (see: screenshot list)\n", wanted.c_str());
         return 2;
     }
     QDir().mkpath(QStringLiteral(ZLV_SCREENSHOT_DIR));
     int failures = 0;
-    for (const auto& [name, open] : Dialogs()) {
+    for (const auto& name : names) {
         if (wanted != "all" && name != wanted) continue;
         const QString output = argc > 2 && wanted != "all"
                                    ? QString::fromLocal8Bit(argv[2])

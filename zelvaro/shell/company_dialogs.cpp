@@ -1,5 +1,6 @@
 #include "zelvaro/shell/company_dialogs.h"
 
+#include "zelvaro/base/calendar.h"
 #include "zelvaro/shell/company_services.h"
 #include "zelvaro/shell/messages.h"
 #include "zelvaro/shell/qt_shell.h"
@@ -56,7 +57,7 @@ CFirmenauswahl::CFirmenauswahl(CompanyServices& companies, QWidget* parent) : QD
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(help, &QPushButton::clicked, this,
-            [this] { zlv::ui().showHelp(programFolder + "zlv.chm", 1470, this); });
+            [this] { ShowProgramHelp(this, 1470); });
     connect(backup_, &QPushButton::clicked, this, [this] { OnDatensicherung(); });
     connect(folder_, &QPushButton::clicked, this, [this] { OnDatenpfad(); });
     setTabOrder(list_, backup_);

@@ -2,6 +2,7 @@
 
 #include "platform/profile_store.h"
 #include "platform/text.h"
+#include "zelvaro/base/calendar.h"
 #include "zelvaro/shell/company_dialogs.h"
 #include "zelvaro/shell/company_services.h"
 #include "zelvaro/shell/messages.h"
@@ -134,7 +135,7 @@ void CMainFrame::BuildToolBar()
     const std::map<int, QStyle::StandardPixmap> icons = {{cmd::NeueFirma, QStyle::SP_FileIcon},
                                                           {cmd::FirmaOeffnen, QStyle::SP_DirOpenIcon},
                                                           {cmd::Speichern, QStyle::SP_DialogSaveButton},
-                                                          {cmd::Hilfe, QStyle::SP_DialogHelpButton}};
+                                                          {cmd::Hilfe, QStyle::SP_MessageBoxQuestion}};
     for (int id : MainToolBar()) {
         if (id == 0) {
             toolBar_->addSeparator();
@@ -344,7 +345,7 @@ void CMainFrame::OnCheckForUpdate()
     if (IsOpenableWebAddress(decision.url)) zlv::ui().openWithDesktop(decision.url);
 }
 
-void CMainFrame::OnHilfe() { zlv::ui().showHelp(programFolder_ + "zlv.chm", 1000, this); }
+void CMainFrame::OnHilfe() { ShowProgramHelp(this, 1000); }
 
 void CMainFrame::OnAbout()
 {

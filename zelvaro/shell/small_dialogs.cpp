@@ -94,7 +94,7 @@ CHintDlg::CHintDlg(int number, zlv::ProfileStore& profile, QWidget* parent)
     auto* text = new QLabel(ToQ(HintText(number)), this);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
-    text->setMinimumSize(440, 90);
+    text->setMinimumSize(520, 90);
     layout->addWidget(text, 1);
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
