@@ -3,7 +3,7 @@
 
 #include "platform/profile_store.h"
 #include "platform/text.h"
-#include "zelvaro/shell/local_company.h"
+#include "zelvaro/shell/data_company.h"
 #include "zelvaro/shell/qt_shell.h"
 #include "zelvaro/shell/startup.h"
 #include "zelvaro/shell/zelvaro_app.h"
@@ -23,10 +23,11 @@ int main(int argc, char** argv)
     for (qsizetype i = 1; i < list.size(); ++i) arguments.push_back(zelvaro::FromQ(list[i]));
 
     zlv::ProfileStore profile;
-    zelvaro::LocalCompanyServices companies(profile);
+    const std::string programFolder = zelvaro::ProgramFolder();
+    zelvaro::DataCompanyServices companies(profile, programFolder);
     int code = 1;
     {
-        zelvaro::CZelvaroApp app(companies, profile, zelvaro::ProgramFolder());
+        zelvaro::CZelvaroApp app(companies, profile, programFolder);
         if (app.InitInstance(arguments)) {
             QApplication::exec();
             code = app.ExitInstance();

@@ -1,0 +1,190 @@
+#include "zelvaro/shell/data_company.h"
+
+#include "platform/profile_store.h"
+#include "zelvaro/data/cglobal.h"
+#include "zelvaro/data/einstellungen.h"
+#include "zelvaro/data/korvax_api.h"
+#include "zelvaro/shell/company_dialogs.h"
+#include "zelvaro/shell/main_frame.h"
+#include "zelvaro/shell/messages.h"
+#include "zelvaro/shell/zelvaro_view.h"
+
+#include <cstdlib>
+
+namespace zelvaro {
+
+namespace {
+
+int Number(const std::string& text) { return std::atoi(text.c_str()); }
+
+} // namespace
+
+CompanySettings SettingsFromRecord(const CEinstellungen& r)
+{
+    CompanySettings s;
+    s.name = r[CEinstellungen::NAME];
+    s.name2 = r[CEinstellungen::NAME2];
+    s.street = r[CEinstellungen::STRASSE];
+    s.postcode = r[CEinstellungen::PLZ];
+    s.city = r[CEinstellungen::ORT];
+    s.country = r[CEinstellungen::LAND];
+    s.phone = r[CEinstellungen::TELEFON];
+    s.fax = r[CEinstellungen::FAX];
+    s.email = r[CEinstellungen::EMAIL];
+    s.businessYear = Number(r[CEinstellungen::WIRTSCHAFTSJAHR]);
+    s.chartIndex = Number(r[CEinstellungen::KONTENRAHMEN]);
+    s.otherChart = Number(r[CEinstellungen::KONTENRAHMEN_FIRMA]);
+    s.templateCompany = r[CEinstellungen::KONTENRAHMEN_FIRMA_NAME];
+    s.incomeSurplus = r[CEinstellungen::UEBERSCHUSSRECHNUNG] == "1";
+    return s;
+}
+
+void SettingsToRecord(const CompanySettings& s, CEinstellungen& r, bool withChart)
+{
+    r[CEinstellungen::NAME] = s.name;
+    r[CEinstellungen::NAME2] = s.name2;
+    r[CEinstellungen::STRASSE] = s.street;
+    r[CEinstellungen::PLZ] = s.postcode;
+    r[CEinstellungen::ORT] = s.city;
+    r[CEinstellungen::LAND] = s.country;
+    r[CEinstellungen::TELEFON] = s.phone;
+    r[CEinstellungen::FAX] = s.fax;
+    r[CEinstellungen::EMAIL] = s.email;
+    r[CEinstellungen::WIRTSCHAFTSJAHR] = std::to_string(s.businessYear);
+    if (!withChart) return;
+    r[CEinstellungen::KONTENRAHMEN_FIRMA] = std::to_string(s.otherChart);
+    r[CEinstellungen::KONTENRAHMEN] = std::to_string(s.chartIndex);
+    r[CEinstellungen::UEBERSCHUSSRECHNUNG] = s.incomeSurplus ? "1" : "0";
+    r[CEinstellungen::KONTENRAHMEN_FIRMA_NAME] = s.templateCompany;
+}
+
+// ---------------------------------------------------------------- prompts
+
+bool ShellCompanyPrompts::MainDocumentExists() { return CZelvaroDoc::Current() != nullptr; }
+
+bool ShellCompanyPrompts::ChooseCompany(const std::string& title, const std::vector<std::string>& exclusions,
+                                        const std::string& preselected, bool extraButtons, std::string& chosen)
+{
+    CFirmenauswahl chooser(companies_, CMainFrame::Current());
+    chooser.title = title;
+    chooser.exclusions = exclusions;
+    chooser.preselected = preselected;
+    chooser.backupEnabled = chooser.dataFolderEnabled = extraButtons;
+    chooser.programFolder = programFolder;
+    if (chooser.exec() != QDialog::Accepted) return false;
+    return chooser.GetSelectedCompany(chosen);
+}
+
+bool ShellCompanyPrompts::RunNewCompanyWizard(CEinstellungen& record, const std::string& commandLineName)
+{
+    CompanySettings settings = SettingsFromRecord(record);
+    settings.name = commandLineName;
+    if (!zelvaro::RunNewCompanyWizard(companies_, settings, CMainFrame::Current())) return false;
+    SettingsToRecord(settings, record, true);
+    return true;
+}
+
+void ShellCompanyPrompts::SetDocumentTitle(const std::string& name)
+{
+    if (CZelvaroDoc* doc = CZelvaroDoc::Current()) doc->SetCompanyTitle(name);
+}
+
+void ShellCompanyPrompts::LockFailed()
+{
+    if (CMainFrame* frame = CMainFrame::Current()) frame->RunCommand(cmd::FirmaOeffnen);
+}
+
+void ShellCompanyPrompts::Message(const std::string& text) { ShowMessage(text); }
+
+// ---------------------------------------------------------------- services
+
+DataCompanyServices::DataCompanyServices(zlv::ProfileStore& profile, std::string programFolder)
+    : profile_(profile), programFolder_(std::move(programFolder)), prompts_(*this)
+{
+    prompts_.programFolder = programFolder_;
+}
+
+std::string DataCompanyServices::BindEngine()
+{
+    theKorvaxApi.Load();
+    if (!theKorvaxApi.IsBound()) {
+        std::string what = theKorvaxApi.LibraryPath().empty() ? std::string("libkorvax.so") : theKorvaxApi.LibraryPath();
+        if (!theKorvaxApi.MissingExport().empty()) what += ": " + theKorvaxApi.MissingExport();
+        return what;
+    }
+    theKorvaxApi.SetApplicationName("Zelvaro");
+    theKorvaxApi.SetNumericTPoints(1, 1);
+    theKorvaxApi.SetTryResolveDBReferencesLocal(1);
+    return {};
+}
+
+void DataCompanyServices::UnbindEngine() { theKorvaxApi.Unload(); }
+
+std::string DataCompanyServices::DataPath() { return GetDataPath(); }
+
+void DataCompanyServices::ClearDataPath() { profile_.writeString("ZLV_MANDANT", "DATAPATH", ""); }
+
+void DataCompanyServices::SetDataPath(const std::string& folder)
+{
+    profile_.writeString("ZLV_MANDANT", "DATAPATH", folder);
+}
+
+std::vector<std::string> DataCompanyServices::ListCompanies(const std::vector<std::string>& exclusions)
+{
+    std::vector<std::string> names;
+    ::ListCompanies(names, exclusions);
+    return names;
+}
+
+bool DataCompanyServices::IsCompanyLocked(const std::string& name, bool showGenericMessage)
+{
+    return ::IsCompanyLocked(name, showGenericMessage);
+}
+
+void DataCompanyServices::SetCommandLineCompany(const std::string& name, bool unknown)
+{
+    ::CommandLineCompany = name;
+    ::UnknownCommandLineCompany = unknown;
+}
+
+bool DataCompanyServices::OpenCompany(const std::string* name, bool chooserAllowed)
+{
+    return theGlobal.OpenCompany(name ? name->c_str() : nullptr, chooserAllowed, prompts_);
+}
+
+bool DataCompanyServices::IsOpen() { return theGlobal.IsOpen(); }
+
+std::string DataCompanyServices::CompanyName() { return theGlobal.IsOpen() ? theGlobal.m_FirmenName : std::string{}; }
+
+std::vector<std::string> DataCompanyServices::SaveAll()
+{
+    std::string failed;
+    if (theGlobal.SaveAll(&failed)) return {};
+    return {failed};
+}
+
+std::vector<std::string> DataCompanyServices::CloseCompany()
+{
+    std::string failed;
+    if (theGlobal.CloseCompany(&failed)) return {};
+    return {failed};
+}
+
+bool DataCompanyServices::DeleteCompanyFolder(const std::string& name) { return ::DeleteCompany(name); }
+
+CompanySettings DataCompanyServices::ReadSettings()
+{
+    theGlobal.m_Einstellungen.Read(theGlobal.m_dbEinstellungen);
+    return SettingsFromRecord(theGlobal.m_Einstellungen);
+}
+
+bool DataCompanyServices::WriteSettings(const CompanySettings& settings)
+{
+    if (!theGlobal.m_dbEinstellungen) return false;
+    // Chart, "Anderer" and the profit method stay as the company was made.
+    SettingsToRecord(settings, theGlobal.m_Einstellungen, false);
+    theGlobal.m_Einstellungen.Write(theGlobal.m_dbEinstellungen);
+    return true;
+}
+
+} // namespace zelvaro

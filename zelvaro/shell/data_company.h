@@ -1,0 +1,67 @@
+#pragma once
+// The shell's company services over the company layer: the binding table,
+// the open company object and its list, lock and settings record; and the
+// prompts through which the opening shows the chooser and the wizard.
+
+#include "zelvaro/data/company_prompts.h"
+#include "zelvaro/shell/company_services.h"
+
+namespace zlv { class ProfileStore; }
+
+namespace zelvaro {
+
+// The chooser, the new-company wizard and the opening's other questions
+// shown with the shell's dialogs.
+class ShellCompanyPrompts : public CompanyPrompts {
+public:
+    explicit ShellCompanyPrompts(CompanyServices& companies) : companies_(companies) {}
+
+    bool MainDocumentExists() override;
+    bool ChooseCompany(const std::string& title, const std::vector<std::string>& exclusions,
+                       const std::string& preselected, bool extraButtons, std::string& chosen) override;
+    bool RunNewCompanyWizard(CEinstellungen& record, const std::string& commandLineName) override;
+    void SetDocumentTitle(const std::string& name) override;
+    void LockFailed() override;
+    void Message(const std::string& text) override;
+
+    std::string programFolder;
+
+private:
+    CompanyServices& companies_;
+};
+
+class DataCompanyServices : public CompanyServices {
+public:
+    DataCompanyServices(zlv::ProfileStore& profile, std::string programFolder);
+
+    std::string BindEngine() override;
+    void UnbindEngine() override;
+    std::string DataPath() override;
+    void ClearDataPath() override;
+    void SetDataPath(const std::string& folder) override;
+    std::vector<std::string> ListCompanies(const std::vector<std::string>& exclusions) override;
+    bool IsCompanyLocked(const std::string& name, bool showGenericMessage) override;
+    void SetCommandLineCompany(const std::string& name, bool unknown) override;
+    bool OpenCompany(const std::string* name, bool chooserAllowed) override;
+    bool IsOpen() override;
+    std::string CompanyName() override;
+    std::vector<std::string> SaveAll() override;
+    std::vector<std::string> CloseCompany() override;
+    bool DeleteCompanyFolder(const std::string& name) override;
+    CompanySettings ReadSettings() override;
+    bool WriteSettings(const CompanySettings& settings) override;
+
+    ShellCompanyPrompts& Prompts() { return prompts_; }
+
+private:
+    zlv::ProfileStore& profile_;
+    std::string programFolder_;
+    ShellCompanyPrompts prompts_;
+};
+
+// The settings record's fields as the company page shows them, and back
+// (fields 2 to 16; the chart fields only where the page may change them).
+CompanySettings SettingsFromRecord(const CEinstellungen& record);
+void SettingsToRecord(const CompanySettings& settings, CEinstellungen& record, bool withChart);
+
+} // namespace zelvaro
