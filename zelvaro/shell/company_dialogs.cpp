@@ -35,6 +35,7 @@ CFirmenauswahl::CFirmenauswahl(CompanyServices& companies, QWidget* parent) : QD
     auto* label = new QLabel(QStringLiteral("&Auswahl:"), this);
     list_ = new QComboBox(this);
     list_->setMinimumWidth(300);
+    list_->setObjectName(QStringLiteral("companies"));
     label->setBuddy(list_);
     layout->addWidget(label);
     layout->addWidget(list_);
@@ -211,6 +212,12 @@ CFirmenProp::CFirmenProp(CompanyServices& companies, bool newCompany, QWidget* p
     connect(other_, &QCheckBox::toggled, this, [this] { OnAnderer(); });
     connect(dots_, &QPushButton::clicked, this, [this] { OnVorlageFirma(); });
 
+    name_->setObjectName(QStringLiteral("name"));
+    year_->setObjectName(QStringLiteral("businessYear"));
+    chart_->setObjectName(QStringLiteral("chart"));
+    other_->setObjectName(QStringLiteral("otherChart"));
+    incomeSurplus_->setObjectName(QStringLiteral("incomeSurplus"));
+    doubleEntry_->setObjectName(QStringLiteral("doubleEntry"));
     QWidget* order[] = {name_, name2_, street_, postcode_, city_, country_, phone_, fax_, email_, year_,
                         incomeSurplus_, doubleEntry_, chart_, other_, dots_};
     for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);

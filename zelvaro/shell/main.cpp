@@ -5,10 +5,13 @@
 #include "platform/text.h"
 #include "zelvaro/shell/data_company.h"
 #include "zelvaro/shell/qt_shell.h"
+#include "zelvaro/shell/script_runner.h"
 #include "zelvaro/shell/startup.h"
 #include "zelvaro/shell/zelvaro_app.h"
 
 #include <QApplication>
+
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
@@ -21,6 +24,14 @@ int main(int argc, char** argv)
     std::vector<std::string> arguments;
     const QStringList list = QApplication::arguments();
     for (qsizetype i = 1; i < list.size(); ++i) arguments.push_back(zelvaro::FromQ(list[i]));
+
+    // ZELVARO_SCRIPT names a file of answers to the program's dialogs
+    // (the start-up test drives the program with it).
+    zelvaro::ScriptRunner script;
+    if (const char* path = std::getenv("ZELVARO_SCRIPT"); path && *path) {
+        if (!script.Load(QString::fromLocal8Bit(path))) return 2;
+        script.Start();
+    }
 
     zlv::ProfileStore profile;
     const std::string programFolder = zelvaro::ProgramFolder();

@@ -1,0 +1,96 @@
+#include "zelvaro/shell/script_runner.h"
+
+#include "zelvaro/shell/main_frame.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace zelvaro {
+
+namespace {
+
+QString Plain(QString text) { return text.remove(QLatin1Char('&')).trimmed(); }
+
+QAbstractButton* FindButton(QWidget* dialog, const QString& caption)
+{
+    for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->isEnabled() && Plain(b->text()) == caption) return b;
+    return nullptr;
+}
+
+} // namespace
+
+bool ScriptRunner::Load(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (!line.isEmpty() && !line.startsWith(QLatin1Char('#'))) lines_ << line;
+    }
+    return true;
+}
+
+void ScriptRunner::Start()
+{
+    timer_.setInterval(20);
+    connect(&timer_, &QTimer::timeout, this, [this] { Step(); });
+    timer_.start();
+}
+
+void ScriptRunner::Step()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (lines_.isEmpty()) {
+        timer_.stop();
+        return;
+    }
+    const QString line = lines_.front();
+    const QString verb = line.section(QLatin1Char(' '), 0, 0);
+    const QString rest = line.section(QLatin1Char(' '), 1);
+
+    if (auto* box = qobject_cast<QMessageBox*>(modal); box && verb != QLatin1String("click")) {
+        std::fprintf(stderr, "script: message answered: %s\n", box->text().toUtf8().constData());
+        if (QAbstractButton* escape = box->escapeButton()) escape->click();
+        else box->reject();
+        return;
+    }
+    if (verb == QLatin1String("close")) {
+        CMainFrame* frame = CMainFrame::Current();
+        if (modal || !frame || !frame->isVisible()) return;
+        lines_.pop_front();
+        frame->close();
+        return;
+    }
+    if (!modal) return;
+    if (verb == QLatin1String("click")) {
+        QAbstractButton* button = FindButton(modal, rest);
+        if (!button) return; // the page with the button may still come
+        lines_.pop_front();
+        button->click();
+        return;
+    }
+    if (verb == QLatin1String("set")) {
+        const QString name = rest.section(QLatin1Char(' '), 0, 0);
+        const QString value = rest.section(QLatin1Char(' '), 1);
+        QWidget* target = modal->findChild<QWidget*>(name);
+        if (!target || !target->isVisible()) return;
+        lines_.pop_front();
+        if (auto* edit = qobject_cast<QLineEdit*>(target)) edit->setText(value);
+        else if (auto* combo = qobject_cast<QComboBox*>(target)) combo->setCurrentIndex(combo->findText(value));
+        else if (auto* button = qobject_cast<QAbstractButton*>(target)) button->setChecked(value == QLatin1String("1"));
+        return;
+    }
+    std::fprintf(stderr, "script: unknown command: %s\n", line.toUtf8().constData());
+    lines_.pop_front();
+}
+
+} // namespace zelvaro
