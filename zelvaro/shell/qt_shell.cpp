@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <cstdio>
+#include <cstdlib>
 #include <sys/stat.h>
 
 namespace zelvaro {
@@ -20,6 +22,9 @@ QWidget* OwnerOf(void* owner)
 zlv::MessageAnswer ShellUiServices::messageBox(std::string_view text, std::string_view caption,
                                                zlv::MessageIcon icon, zlv::MessageButtons buttons, void* owner)
 {
+    // A scripted run keeps a record of what the program said.
+    if (const char* script = std::getenv("ZELVARO_SCRIPT"); script && *script)
+        std::fprintf(stderr, "message: %s\n", zlv::utf8FromCp1252(text).c_str());
     QMessageBox box(OwnerOf(owner));
     box.setWindowTitle(ToQ(caption));
     box.setText(ToQ(text));
