@@ -227,7 +227,7 @@ bool ReadTextFile(const std::string& name, std::string& out)
     if (!FileExists(name) || IsDirectory(name))
         return false;
     std::string bytes;
-    if (!zlv::readWholeFile(NativePath(name), bytes))
+    if (!ReadEngineFile(name, bytes))
         return false;
     const std::size_t zero = bytes.find('\0');
     if (zero != std::string::npos)

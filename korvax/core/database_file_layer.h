@@ -1,59 +1,36 @@
 #pragma once
-// The few file-system operations a save of a database needs, behind one
-// interface: the system's own implementation serves the engine, and tests put
-// one in its place that fails or stops at any chosen step, to show that a
-// failed save never leaves a half-written file under the database's name.
-//
-// Paths are engine paths (1252 bytes, "/" or "\"); the system layer maps
-// them to the file system's names.
+// The file layer saves of a database go through (platform/file_layer.h) under
+// the engine's names: tests put a double in place (InstallFileLayer, hooks.h)
+// that fails or stops at any chosen step, to show that a failed save never
+// leaves a half-written file under the database's name.
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "korvax/base/native_path.h"
 #include "korvax/core/hooks.h"
+#include "platform/file_layer.h"
 
 namespace korvax {
 
-class TFileLayer {
-public:
-    virtual ~TFileLayer() = default;
+using TFileLayer = zlv::FileLayer;
 
-    // Makes a new, empty file for writing; an old file of that name is
-    // removed first (a link is never followed). The new file gets the
-    // permission bits of permissionsFrom when that file exists. -1 on failure.
-    virtual int Create(const std::string& path, const std::string& permissionsFrom) = 0;
-    // Writes every byte or gives false.
-    virtual bool Write(int handle, const char* data, size_t count) = 0;
-    virtual bool Sync(int handle) = 0;
-    // Always releases the handle; false when the system reported an error.
-    virtual bool CloseFile(int handle) = 0;
-    // Replaces `to` by `from` in one step.
-    virtual bool Rename(const std::string& from, const std::string& to) = 0;
-    // Makes the last rename in the folder of the path durable.
-    virtual bool SyncFolder(const std::string& path) = 0;
-    virtual bool Remove(const std::string& path) = 0;
-    // The whole file; false when it cannot be read.
-    virtual bool ReadAll(const std::string& path, std::string& bytes) = 0;
-    virtual bool Exists(const std::string& path) = 0;
-};
+// The operating system's files, by file-system names.
+inline TFileLayer& SystemFileLayer() { return zlv::systemFileLayer(); }
 
-// The operating system's files.
-TFileLayer& SystemFileLayer();
+// The layer in use, reached with engine paths (mapped by NativePath).
+inline TFileLayer& CurrentFileLayer() { return EngineFileLayer(); }
 
-// The layer that saves go through: the system's unless a test put another in
-// place (nullptr restores the system's).
-// InstallFileLayer (hooks.h) puts another in place.
-TFileLayer& CurrentFileLayer();
-
-// Writes the bytes to the temporary path, syncs them, renames the file over
-// the target and syncs the folder. On failure the temporary file is removed
-// and the target is left as it was.
-bool ReplaceFileAtomically(TFileLayer& layer, const std::string& target, const std::string& temporaryPath,
-                           std::string_view bytes);
-
-// Copies a file through the same steps (used for the backup copy).
-bool CopyFileAtomically(TFileLayer& layer, const std::string& source, const std::string& target,
-                        const std::string& temporaryPath);
+// See zlv::replaceFileAtomically and zlv::copyFileAtomically.
+inline bool ReplaceFileAtomically(TFileLayer& layer, const std::string& target, const std::string& temporaryPath,
+                                  std::string_view bytes)
+{
+    return zlv::replaceFileAtomically(layer, target, temporaryPath, bytes);
+}
+inline bool CopyFileAtomically(TFileLayer& layer, const std::string& source, const std::string& target,
+                               const std::string& temporaryPath)
+{
+    return zlv::copyFileAtomically(layer, source, target, temporaryPath);
+}
 
 } // namespace korvax

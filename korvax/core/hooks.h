@@ -9,11 +9,14 @@
 #include <string>
 #include <string_view>
 
+namespace zlv {
+class FileLayer;
+}
+
 namespace korvax {
 
 class TBaseFile;
 class TDBManager;
-class TFileLayer;
 struct TBackupDialogRequest;
 struct LinkOpenRequest;
 
@@ -47,8 +50,8 @@ LinkDatabaseOpener SetLinkDatabaseOpener(LinkDatabaseOpener opener);
 using BodyCompressor = bool (*)(std::string_view body, std::string& out);
 BodyCompressor SetBodyCompressor(BodyCompressor compressor);
 
-// The file layer saves go through (database_file_layer.h); tests put a
-// fault-injecting double in place.
-void InstallFileLayer(TFileLayer* layer);
+// The file layer every file write goes through (platform/file_layer.h);
+// tests put a fault-injecting double in place.
+void InstallFileLayer(zlv::FileLayer* layer);
 
 } // namespace korvax

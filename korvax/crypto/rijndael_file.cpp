@@ -8,7 +8,7 @@
 #include "korvax/base/exceptions.h"
 #include "korvax/crypto/rijndael.h"
 #include "korvax/crypto/secure_wipe.h"
-#include "platform/atomic_file.h"
+#include "korvax/base/native_path.h"
 
 #include <cerrno>
 #include <stdexcept>
@@ -56,7 +56,7 @@ void CRijndael::EncryptFile(const std::string& source, const std::string& target
     RequireKey();
     if (source == target) throw std::runtime_error("Crypto: Error#8!" + source + "!");
 
-    ReadOnlyFile in(source);
+    ReadOnlyFile in(NativePath(source));
     struct stat info {};
     if (in.Get() < 0 || ::fstat(in.Get(), &info) != 0 || !S_ISREG(info.st_mode))
         throw std::runtime_error("Crypto: Error#7!" + source + "!");
@@ -83,7 +83,7 @@ void CRijndael::EncryptFile(const std::string& source, const std::string& target
         output.append(reinterpret_cast<const char*>(cipher), size_t(length));
     }
 
-    if (!zlv::writeFileAtomically(target, output)) throw std::runtime_error("Crypto: Error#7!" + target + "!");
+    if (!WriteEngineFile(target, output)) throw std::runtime_error("Crypto: Error#7!" + target + "!");
 }
 
 } // namespace korvax

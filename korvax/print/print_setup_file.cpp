@@ -4,7 +4,7 @@
 
 #include "korvax/base/file_ex.h"
 #include "korvax/base/mem_file.h"
-#include "platform/atomic_file.h"
+#include "korvax/base/native_path.h"
 #include "korvax/settings/stored_values.h"
 #include "platform/text.h"
 
@@ -44,7 +44,7 @@ PrintSetupFileResult WritePrintSetupFile(const std::string& path, std::vector<TP
         WriteValue(buffer, static_cast<uint32_t>(setups.size()));
         for (TPrintData& setup : setups)
             setup.Write(buffer);
-        if (!zlv::writeFileAtomically(path, std::string_view(buffer.Data(), static_cast<std::size_t>(buffer.Length()))))
+        if (!WriteEngineFile(path, std::string_view(buffer.Data(), static_cast<std::size_t>(buffer.Length()))))
             return PrintSetupFileResult::WriteFailed;
         return PrintSetupFileResult::Done;
     } catch (const std::exception&) {

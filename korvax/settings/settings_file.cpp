@@ -4,7 +4,7 @@
 
 #include "korvax/base/file_ex.h"
 #include "korvax/base/mem_file.h"
-#include "platform/atomic_file.h"
+#include "korvax/base/native_path.h"
 #include "korvax/settings/stored_values.h"
 
 namespace korvax {
@@ -42,7 +42,7 @@ SettingsFileResult ExportSettingsFile(TBaseConfigClass& list, const std::string&
         TMemFile buffer(16 * 1024);
         WriteValue(buffer, SettingsFileTag);
         list.Save(buffer);
-        if (!zlv::writeFileAtomically(path, std::string_view(buffer.Data(), static_cast<std::size_t>(buffer.Length()))))
+        if (!WriteEngineFile(path, std::string_view(buffer.Data(), static_cast<std::size_t>(buffer.Length()))))
             return SettingsFileResult::WriteFailed;
         return SettingsFileResult::Done;
     } catch (const std::exception&) {

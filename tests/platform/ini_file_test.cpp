@@ -2,6 +2,7 @@
 #include "platform/atomic_file.h"
 #include "platform/profile_store.h"
 #include "platform/regional.h"
+#include "platform/fault_file_layer.h"
 #include "test_folder.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,20 @@ TEST(IniFile, WritesKeepTheRestOfTheFile)
     EXPECT_EQ(zlv::profileKeyNames(ini, "a"), (std::vector<std::string>{"x", "z"}));
     ASSERT_TRUE(zlv::deleteProfileSection(ini, "b"));
     EXPECT_EQ(zlv::profileSectionNames(ini), (std::vector<std::string>{"A", "C"}));
+}
+
+TEST(IniFile, AWriteThatFailsInTheFileLayerKeepsTheOldFile)
+{
+    TestFolder folder;
+    const auto ini = folder.write("a.ini", "[MAIN]\r\nKey=old\r\n");
+    zlv::test::FaultFileLayer layer;
+    layer.Arm(5, zlv::test::FaultFileLayer::Mode::Fail);   // the rename
+    zlv::installFileLayer(&layer);
+    const bool written = zlv::writeProfileString(ini, "MAIN", "Key", "new");
+    zlv::installFileLayer(nullptr);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(layer.Steps(), 5);
+    EXPECT_EQ(zlv::readProfileString(ini, "MAIN", "Key", ""), "old");
 }
 
 TEST(IniFile, RefusesTextsThatWouldAddLines)

@@ -6,6 +6,7 @@
 
 #include "korvax/settings/config_container.h"
 #include "korvax/settings/settings_samples.h"
+#include "platform/fault_file_layer.h"
 #include "platform/temp_files.h"
 
 namespace korvax {
@@ -118,6 +119,47 @@ TEST_F(SettingsFile, FailedExportLeavesNoFileBehind)
     std::filesystem::create_directory(Path("taken.email"));
     EXPECT_EQ(ExportSettingsFile(list, Path("taken.email")), SettingsFileResult::WriteFailed);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1);
+}
+
+TEST_F(SettingsFile, ANameWithAnUmlautIsWrittenInUtf8AndImportedAgain)
+{
+    TCalcContainer source;
+    source.Entries.push_back(test::MakeSample<TCalcData>("M\xFCller", 2));
+    const std::string name = Path("Geb\xFChren f\xFCr M\xFCller.calc");   // the engine's 1252 text
+    ASSERT_EQ(ExportSettingsFile(source, name), SettingsFileResult::Done);
+    EXPECT_TRUE(std::filesystem::exists(Path("Geb\xC3\xBChren f\xC3\xBCr M\xC3\xBCller.calc")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1);
+
+    TCalcContainer imported;
+    ASSERT_EQ(ImportSettingsFile(imported, name), SettingsFileResult::Done);
+    ASSERT_EQ(imported.Entries.size(), 1u);
+    EXPECT_EQ(imported.Entries[0].Name, "M\xFCller");
+}
+
+TEST_F(SettingsFile, EveryInjectedFailureOfTheFileLayerKeepsTheOldFile)
+{
+    TEmailContainer first;
+    first.Add("Alt");
+    ASSERT_EQ(ExportSettingsFile(first, Path("a.email")), SettingsFileResult::Done);
+    const std::string old = ReadAll(Path("a.email"));
+    TEmailContainer second;
+    second.Add("Neu");
+    second.Add("Neuer");
+    // Steps: create, write, sync, close, rename, folder sync. A failed folder
+    // sync comes after the rename: the new file is in place, the export fails.
+    for (int step = 1; step <= 6; ++step) {
+        zlv::test::FaultFileLayer layer;
+        layer.Arm(step, zlv::test::FaultFileLayer::Mode::Fail);
+        zlv::installFileLayer(&layer);
+        const SettingsFileResult result = ExportSettingsFile(second, Path("a.email"));
+        zlv::installFileLayer(nullptr);
+        EXPECT_EQ(result, SettingsFileResult::WriteFailed) << "step " << step;
+        if (step < 6)
+            EXPECT_EQ(ReadAll(Path("a.email")), old) << "step " << step;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1) << "step " << step;
+        if (step == 6)
+            ASSERT_EQ(ExportSettingsFile(first, Path("a.email")), SettingsFileResult::Done);
+    }
 }
 
 } // namespace

@@ -1,0 +1,127 @@
+#include "platform/file_layer.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/atomic_file.h"
+
+namespace zlv {
+
+namespace {
+
+class SystemLayer : public FileLayer {
+public:
+    int Create(const std::string& path, const std::string& permissionsFrom) override
+    {
+        ::unlink(path.c_str());
+        struct stat model {};
+        const bool hasModel = !permissionsFrom.empty() && ::stat(permissionsFrom.c_str(), &model) == 0;
+        const mode_t mode = hasModel ? (model.st_mode & 0777) : 0644;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return -1;
+        // The created file takes the bits the replaced file had (the umask
+        // must not narrow them), so a save never changes a file's permissions.
+        if (::fchmod(fd, mode) != 0) {
+            ::close(fd);
+            ::unlink(path.c_str());
+            return -1;
+        }
+        return fd;
+    }
+
+    bool Write(int handle, const char* data, size_t count) override
+    {
+        while (count > 0) {
+            const ssize_t n = ::write(handle, data, count);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            data += n;
+            count -= static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+    bool Sync(int handle) override { return ::fsync(handle) == 0; }
+    bool CloseFile(int handle) override { return ::close(handle) == 0; }
+    bool Rename(const std::string& from, const std::string& to) override
+    {
+        return ::rename(from.c_str(), to.c_str()) == 0;
+    }
+    bool SyncFolder(const std::string& path) override { return syncParentFolder(path); }
+    bool Remove(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
+
+    bool ReadAll(const std::string& path, std::string& bytes) override
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        std::string out;
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                ::close(fd);
+                return false;
+            }
+            if (n == 0)
+                break;
+            out.append(buffer, static_cast<size_t>(n));
+        }
+        ::close(fd);
+        bytes = std::move(out);
+        return true;
+    }
+
+    bool Exists(const std::string& path) override
+    {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    }
+};
+
+FileLayer* g_installedLayer = nullptr;
+
+} // namespace
+
+FileLayer& systemFileLayer()
+{
+    static SystemLayer layer;
+    return layer;
+}
+
+FileLayer& currentFileLayer() { return g_installedLayer ? *g_installedLayer : systemFileLayer(); }
+
+void installFileLayer(FileLayer* layer) { g_installedLayer = layer; }
+
+bool replaceFileAtomically(FileLayer& layer, const std::string& target, const std::string& temporaryPath,
+                           std::string_view bytes)
+{
+    const int handle = layer.Create(temporaryPath, target);
+    if (handle < 0)
+        return false;
+    bool ok = layer.Write(handle, bytes.data(), bytes.size()) && layer.Sync(handle);
+    ok = layer.CloseFile(handle) && ok;
+    if (ok && layer.Rename(temporaryPath, target))
+        return layer.SyncFolder(target);
+    layer.Remove(temporaryPath);
+    return false;
+}
+
+bool copyFileAtomically(FileLayer& layer, const std::string& source, const std::string& target,
+                        const std::string& temporaryPath)
+{
+    std::string bytes;
+    if (!layer.ReadAll(source, bytes))
+        return false;
+    return replaceFileAtomically(layer, target, temporaryPath, bytes);
+}
+
+} // namespace zlv

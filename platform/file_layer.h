@@ -1,0 +1,59 @@
+#pragma once
+// The one file layer every writer of user data goes through: the system's
+// implementation serves the programs, and tests put one in its place that
+// fails or stops at any chosen step, to show that a failed save never leaves
+// a half-written file under the file's name. Database saves, settings and
+// print set-up files, enciphered files and ini files all take this road.
+//
+// Paths here are file-system names (UTF-8, "/"). The engine maps its own
+// paths (1252, "\" or "/") to these in one place (korvax/base/native_path.h).
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zlv {
+
+class FileLayer {
+public:
+    virtual ~FileLayer() = default;
+
+    // Makes a new, empty file for writing; an old file of that name is
+    // removed first (a link is never followed). The new file gets the
+    // permission bits of permissionsFrom when that file exists. -1 on failure.
+    virtual int Create(const std::string& path, const std::string& permissionsFrom) = 0;
+    // Writes every byte or gives false.
+    virtual bool Write(int handle, const char* data, size_t count) = 0;
+    virtual bool Sync(int handle) = 0;
+    // Always releases the handle; false when the system reported an error.
+    virtual bool CloseFile(int handle) = 0;
+    // Replaces `to` by `from` in one step.
+    virtual bool Rename(const std::string& from, const std::string& to) = 0;
+    // Makes the last rename in the folder of the path durable.
+    virtual bool SyncFolder(const std::string& path) = 0;
+    virtual bool Remove(const std::string& path) = 0;
+    // The whole file; false when it cannot be read.
+    virtual bool ReadAll(const std::string& path, std::string& bytes) = 0;
+    virtual bool Exists(const std::string& path) = 0;
+};
+
+// The operating system's files.
+FileLayer& systemFileLayer();
+
+// The layer in use: the system's unless a test put another in place
+// (nullptr restores the system's).
+FileLayer& currentFileLayer();
+void installFileLayer(FileLayer* layer);
+
+// Writes the bytes to the temporary path, syncs them, renames the file over
+// the target and syncs the folder. On failure the temporary file is removed
+// and the target is left as it was; a folder that cannot be synced fails the
+// write too (the new file is in place, but the caller must not count on it).
+bool replaceFileAtomically(FileLayer& layer, const std::string& target, const std::string& temporaryPath,
+                           std::string_view bytes);
+
+// Copies a file through the same steps.
+bool copyFileAtomically(FileLayer& layer, const std::string& source, const std::string& target,
+                        const std::string& temporaryPath);
+
+} // namespace zlv
