@@ -12,6 +12,7 @@
 #include "platform/temp_files.h"
 #include "platform/text.h"
 #include "platform/ui_services.h"
+#include "zelvaro/base/company_lock.h"
 #include "zelvaro/data/belegnummer_order.h"
 #include "zelvaro/data/korvax_api.h"
 
@@ -98,7 +99,7 @@ bool CGlobal::CloseCompany(std::string* failedTable)
         }
         handle = nullptr;
     }
-    m_Lock.Release();
+    if (m_Lock->IsOpen()) m_Lock->Close();
     return ok;
 }
 
@@ -188,14 +189,14 @@ bool IsCompanyLocked(const std::string& name, bool showGenericMessage)
     // A name that is no folder name of the data folder is never followed.
     if (!IsValidCompanyName(name)) return false;
     std::string user, domain;
-    switch (zlv::TestCompanyLock(GetDataPath() + name + "/.current_user", user, domain)) {
-    case zlv::LockState::Free:
+    switch (zelvaro::TestCompanyLock(GetDataPath() + name, user, domain)) {
+    case zelvaro::CompanyLockState::Free:
         return false;
-    case zlv::LockState::HeldWithNames:
+    case zelvaro::CompanyLockState::HeldNamed:
         zlv::ui().messageBox("Die Datei wird gerade von '" + user + "'" + " auf " + domain + " benutzt!", "Zelvaro",
                              zlv::MessageIcon::Information, zlv::MessageButtons::Ok, nullptr);
         return true;
-    case zlv::LockState::HeldUnreadable:
+    case zelvaro::CompanyLockState::HeldUnknown:
         if (showGenericMessage)
             zlv::ui().messageBox("Die Datei wird gerade benutzt.", "Zelvaro", zlv::MessageIcon::Information,
                                  zlv::MessageButtons::Ok, nullptr);

@@ -5,12 +5,13 @@
 // program read its fields directly.
 
 #include <ctime>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "korvax/korvax.h"
-#include "zelvaro/data/company_lock.h"
+#include "zelvaro/base/file_handle.h"
 #include "zelvaro/data/date_selection.h"
 #include "zelvaro/data/einstellungen.h"
 
@@ -66,7 +67,9 @@ public:
     static constexpr const char* kAnlagenView = "Anlagen#1";
     static constexpr const char* kBilanzView = "Bilanz#1";
 
-    zlv::CompanyLock m_Lock;            // held while the company is open
+    // ".current_user", held while the company is open; not owned, so only
+    // CloseCompany closes it.
+    std::unique_ptr<zelvaro::CFileHandle> m_Lock = std::make_unique<zelvaro::CFileHandle>();
     CDateSelection m_Buchungszeitraum;  // the tool pane's period (slot 1000)
     bool m_StapelModus = true;          // new bookings go to the batch
 

@@ -13,6 +13,7 @@
 #include "platform/profile_store.h"
 #include "platform/text.h"
 #include "platform/ui_services.h"
+#include "zelvaro/base/company_lock.h"
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/chart_maintenance.h"
@@ -305,13 +306,11 @@ bool CGlobal::OpenCompanyImpl(const char* nameArg, bool choose, CompanyPrompts& 
     // 7.-8. Switch to the company and take its lock; the previous company
     // stays open until the lock is ours.
     const std::string newPath = data + name + "/";
-    zlv::CompanyLock lock;
-    const char* user = std::getenv("USERNAME");
-    const char* domain = std::getenv("USERDOMAIN");
-    if (!lock.Acquire(newPath + ".current_user", user ? user : "<USERNAME>", domain ? domain : "<USERDOMAIN>")) {
+    auto lock = std::make_unique<zelvaro::CFileHandle>();
+    if (!zelvaro::TakeCompanyLock(*lock, newPath)) {
         restore();
         std::string holder, holderDomain;
-        if (zlv::TestCompanyLock(newPath + ".current_user", holder, holderDomain) == zlv::LockState::HeldWithNames)
+        if (zelvaro::TestCompanyLock(newPath, holder, holderDomain) == zelvaro::CompanyLockState::HeldNamed)
             prompts.Message("Die Datei wird gerade von '" + holder + "' auf " + holderDomain + " benutzt!");
         else
             prompts.Message("Die Datei wird gerade benutzt.");
@@ -323,8 +322,7 @@ bool CGlobal::OpenCompanyImpl(const char* nameArg, bool choose, CompanyPrompts& 
     m_BelegePath = newPath + "belege/";
     prompts.SetDocumentTitle(name);
     CloseCompany();
-    m_Lock.Release();
-    m_Lock.TakeFrom(lock);
+    m_Lock = std::move(lock);
 
     // 9. The tables.
     std::string failed;

@@ -11,7 +11,7 @@
 #include "platform/file_lookup.h"
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/chart_maintenance.h"
-#include "zelvaro/data/company_lock.h"
+#include "zelvaro/base/company_lock.h"
 #include "zelvaro/data/company_rules.h"
 #include "zelvaro/data/company_schema.h"
 
@@ -455,8 +455,8 @@ TEST_F(OpenCompanyTest, LockHeldByAnotherProcessKeepsThePreviousCompany)
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        zlv::CompanyLock lock;
-        const bool held = lock.Acquire(data + "Beta/.current_user", "anna", "BUERO");
+        zelvaro::CFileHandle lock;
+        const bool held = zelvaro::TakeCompanyLock(lock, data + "Beta", "anna", "BUERO");
         char c = held ? '1' : '0';
         (void)!write(ready[1], &c, 1);
         (void)!read(release[0], &c, 1);
