@@ -1,0 +1,315 @@
+// Single bookings from outside: the import of one booking, debtor and
+// creditor accounts on demand, and the start-up booking file.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/file_lookup.h"
+#include "zelvaro/data/buchung.h"
+#include "zelvaro/data/cglobal.h"
+#include "zelvaro/data/company_prompts.h"
+#include "zelvaro/data/company_rules.h"
+#include "zelvaro/data/korvax_api.h"
+
+namespace {
+
+bool IsAccountNumber(const std::string& text)
+{
+    if (text.empty() || text.size() > 9) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// A decimal text with a point: optional sign, digits, optional fraction.
+bool IsAmount(const std::string& text)
+{
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    size_t digits = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+    }
+    return digits > 0 && digits <= 15 && i == text.size();
+}
+
+void Message(const std::string& text)
+{
+    if (CompanyPrompts* prompts = InstalledCompanyPrompts())
+        prompts->Message(text);
+    else
+        CompanyPrompts().Message(text);
+}
+
+std::string Stored(KORVAX_DB table, int field, int32_t id)
+{
+    const char* value = theKorvaxApi.GetData(table, field, id, 1, 0);
+    return value ? value : "";
+}
+
+void Set(KORVAX_DB table, int field, const std::string& value, int32_t id)
+{
+    theKorvaxApi.SetData(table, field, value.c_str(), id, 0, nullptr, nullptr);
+}
+
+void PartnerAccount(const std::string& nummer, const char* name, const std::time_t* date, long low, long high,
+                    const char* category, const char* defaultName)
+{
+    if (!IsAccountNumber(nummer)) return;
+    const long number = zlv::ReadInteger(nummer);
+    if (number < low || number > high) return;
+    KORVAX_DB konten = theGlobal.GetKontenDB(date);
+    int32_t found = -1;
+    // An existing account keeps its name: an import does not rename accounts.
+    if (theKorvaxApi.HasDataMember(konten, 2, nummer.c_str(), 0, 0, &found, -1) > 0 && found != -1) return;
+    const int32_t parent = FindKategorie(category, date);
+    const int32_t id = theKorvaxApi.AddRecord(konten, parent, nullptr, 0, nullptr, -1, 0, nullptr);
+    if (id < 0) return;
+    char fallback[64];
+    std::snprintf(fallback, sizeof fallback, defaultName, static_cast<int>(number));
+    Set(konten, 1, name && *name ? name : fallback, id);
+    Set(konten, 2, nummer, id);
+    Set(konten, 4, "2", id);
+    Set(konten, 5, std::to_string(theGlobal.FindSteuersatz(0.0)), id);
+    Set(konten, 21, "1", id);
+}
+
+} // namespace
+
+void GetDebitorKonto(const std::string& nummer, const char* name, const std::time_t* date)
+{
+    PartnerAccount(nummer, name, date, 10000, 69999, "debitoren", "Debitor %d");
+}
+
+void GetKreditorKonto(const std::string& nummer, const char* name, const std::time_t* date)
+{
+    PartnerAccount(nummer, name, date, 70000, 99999, "kreditoren", "Kreditor %d");
+}
+
+int32_t ImportBuchung(const std::string& dateText, const std::string& text, const std::string& amount,
+                      const std::string& konto1, const std::string& konto2, bool swap, bool batch, bool gross,
+                      int32_t habenRateId, int32_t sollRateId)
+{
+    // Checked before anything is written.
+    std::time_t date = 0;
+    if (!zlv::ParseDateDMY(dateText, date) || !IsAmount(amount) || !IsAccountNumber(konto1) ||
+        !IsAccountNumber(konto2))
+        return -1;
+    CBuchung b;
+    b[CBuchung::BELEGDATUM] = zlv::FormatDateDMY(date);
+    const int32_t id1 = FindKontoByNummer(konto1, &date);
+    const int32_t id2 = FindKontoByNummer(konto2, &date);
+    KORVAX_DB bookings = theGlobal.m_dbBuchungen;
+    const int32_t newId = theKorvaxApi.AddRecord(bookings, -2, nullptr, 0, nullptr, -1, 0, nullptr);
+    if (newId < 0) return -1;
+    KORVAX_DB konten = theGlobal.GetKontenDB(&date);
+
+    // A receipt number series for a finance account.
+    const std::string finance = IsFinanzkontoNummer(zlv::ReadInteger(konto1))   ? konto1
+                                : IsFinanzkontoNummer(zlv::ReadInteger(konto2)) ? konto2
+                                                                                 : std::string();
+    if (!finance.empty()) {
+        KORVAX_DB series = theGlobal.m_dbBelegnummern;
+        const std::string number = std::to_string(zlv::ReadInteger(finance));
+        int32_t existing = -1;
+        const int32_t account = FindKontoByNummer(finance, &date);
+        if (theKorvaxApi.HasDataMember(series, 6, number.c_str(), 1, 0, &existing, -1) <= 0 && account >= 0) {
+            const int32_t s = theKorvaxApi.AddRecord(series, -2, nullptr, 0, nullptr, -1, 0, nullptr);
+            if (s >= 0) {
+                const char* name = theKorvaxApi.GetData(konten, 1, account, 0, 0);
+                Set(series, 1, name ? name : "", s);
+                const char* nr = theKorvaxApi.GetData(konten, 2, account, 0, 0);
+                Set(series, 2, nr ? nr : "", s);
+                Set(series, 6, number, s);
+                Set(series, 5, std::to_string(account), s);
+                Set(series, 7, std::to_string(zlv::YearOf(date)), s);
+            }
+        }
+    }
+
+    // An account that is not found makes an incomplete booking: it goes to
+    // the batch marked invalid, as the integrity pass does.
+    const bool complete = id1 >= 0 && id2 >= 0;
+    b[CBuchung::IM_STAPEL] = batch || !complete ? "1" : "0";
+    if (!complete) b[CBuchung::INVALID] = "1";
+    const int32_t haben = swap ? id2 : id1, soll = swap ? id1 : id2;
+    b[CBuchung::HABENKONTO_NAME] = b[CBuchung::HABENKONTO_NUMMER] = std::to_string(haben);
+    b[CBuchung::SOLLKONTO_NAME] = b[CBuchung::SOLLKONTO_NUMMER] = std::to_string(soll);
+    b[CBuchung::BUCHUNGSTEXT] = text;
+    b[CBuchung::BUCHUNGSDATUM] = zlv::FormatDateDMY(std::time(nullptr));
+    b[CBuchung::SPLIT_CHAIN] = std::to_string(newId);
+
+    auto rateId = [&](int32_t given, int32_t account) -> int32_t {
+        if (given >= 0) return given;
+        if (account >= 0) return static_cast<int32_t>(zlv::ReadInteger(Stored(konten, 5, account)));
+        return -1;
+    };
+    const int32_t habenRate = rateId(habenRateId, haben), sollRate = rateId(sollRateId, soll);
+    const double habenPercent = habenRate >= 0 ? theGlobal.GetSteuersatz(habenRate, &date) : 0;
+    const double sollPercent = sollRate >= 0 ? theGlobal.GetSteuersatz(sollRate, &date) : 0;
+    // Rate, tax rate id and tax amount all come from one side: Haben when it
+    // carries tax, else Soll.
+    const bool habenTax = zlv::Round2(habenPercent) > 0;
+    const bool sollTax = !habenTax && zlv::Round2(sollPercent) > 0;
+    const double percent = habenTax ? habenPercent : sollTax ? sollPercent : 0;
+    const double f = percent / 100.0;
+    const double a = zlv::ReadNumber(amount);
+    double brutto, netto;
+    if (gross) {
+        brutto = zlv::Round2(a);
+        netto = zlv::Round2(a / (1 + f));
+    } else {
+        netto = zlv::Round2(a);
+        brutto = zlv::Round2(netto * f) + netto;
+    }
+    const double tax = zlv::Round2(brutto - netto);
+    b[CBuchung::BRUTTO_BETRAG] = zlv::FormatAmount(brutto);
+    b[CBuchung::NETTO_BETRAG] = zlv::FormatAmount(netto);
+    b[CBuchung::STEUER_WERT] = zlv::FormatAmount(tax);
+    b[CBuchung::STEUERSATZ_IN_PROZENT] = zlv::FormatAmount(percent);
+    double ustSoll = 0, ustHaben = 0;
+    if (habenTax) {
+        ustHaben = tax;
+        b[CBuchung::STEUERSATZ_NAME] = std::to_string(habenRate);
+    } else if (sollTax) {
+        ustSoll = tax;
+        b[CBuchung::STEUERSATZ_NAME] = std::to_string(sollRate);
+    } else {
+        b[CBuchung::STEUERSATZ_NAME] = std::to_string(theGlobal.FindSteuersatz(0.0));
+    }
+    b[CBuchung::UST_SOLL] = zlv::FormatAmount(ustSoll);
+    b[CBuchung::UST_HABEN] = zlv::FormatAmount(ustHaben);
+    b[CBuchung::HABEN_NETTO] = zlv::FormatAmount(brutto - ustHaben);
+    b[CBuchung::SOLL_NETTO] = zlv::FormatAmount(brutto - ustSoll);
+    if (soll >= 0) theGlobal.IncBenutzungsgrad(soll, &date);
+    if (haben >= 0) theGlobal.IncBenutzungsgrad(haben, &date);
+    b.Write(newId, true);
+    return newId;
+}
+
+// --- Start-up booking file -------------------------------------------------------
+
+namespace {
+
+std::string Trim(const std::string& text)
+{
+    size_t begin = 0, end = text.size();
+    while (begin < end && (text[begin] == ' ' || text[begin] == '\t')) ++begin;
+    while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
+    return text.substr(begin, end - begin);
+}
+
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    size_t pos = 0;
+    for (;;) {
+        const size_t next = text.find(separator, pos);
+        parts.push_back(text.substr(pos, next == std::string::npos ? std::string::npos : next - pos));
+        if (next == std::string::npos) break;
+        pos = next + 1;
+    }
+    return parts;
+}
+
+} // namespace
+
+StartupImportResult ReadStartupBookingFile(const std::string& company)
+{
+    StartupImportResult result;
+    // Only "<company>.tsv" of the data folder, for a name that is a folder name.
+    if (!IsValidCompanyName(company)) return result;
+    const std::string path = GetDataPath() + company + ".tsv";
+    const std::string fsPath = zlv::resolveFileName(zlv::fileSystemName(path));
+    std::FILE* file = std::fopen(fsPath.c_str(), "rb");
+    if (!file) {
+        if (errno == ENOENT) return result;
+        result.fileFound = true;
+        result.message = "Die Datei '" + path + "' konnte nicht ge\xF6" "ffnet werden:\n" + std::strerror(errno);
+        Message(result.message);
+        return result;
+    }
+    result.fileFound = true;
+    std::string bytes;
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
+    const bool readError = std::ferror(file) != 0;
+    std::fclose(file);
+    if (readError) {
+        result.message = "Die Datei '" + path + "' konnte nicht gelesen werden.";
+        Message(result.message);
+        return result;
+    }
+    std::string text;
+    for (char c : bytes)
+        if (c != '\r') text += c;
+
+    struct Line {
+        int number;
+        std::vector<std::string> fields;
+        std::time_t date;
+    };
+    std::vector<Line> lines;
+    int lineNumber = 0;
+    for (const std::string& raw : Split(text, '\n')) {
+        ++lineNumber;
+        const std::string line = Trim(raw);
+        if (line.empty()) continue;
+        std::vector<std::string> fields = Split(line, '\t');
+        for (std::string& f : fields) f = Trim(f);
+        auto fail = [&](const std::string& what) {
+            result.message = what + "\nZeile " + std::to_string(lineNumber) + " der Datei '" + path +
+                             "'. Es wurde keine Buchung \xFC" "bernommen; die Datei bleibt erhalten.";
+            Message(result.message);
+            return result;
+        };
+        if (fields.size() != 7) return fail("Es werden 7 Datenfelder erwartet!");
+        // The key is kept in a number field: it must be a number.
+        if (!IsAccountNumber(fields[0])) return fail("Der Schl\xFCssel '" + fields[0] + "' ist keine Zahl.");
+        std::time_t date = 0;
+        if (!zlv::ParseDateDMY(fields[1], date)) return fail("Das Belegdatum '" + fields[1] + "' ist kein Datum.");
+        if (!IsAmount(fields[2])) return fail("Der Betrag '" + fields[2] + "' ist keine Zahl.");
+        if (!IsAccountNumber(fields[3]) || !IsAccountNumber(fields[4]))
+            return fail("Die Kontonummern '" + fields[3] + "' und '" + fields[4] + "' m\xFCssen Zahlen sein.");
+        lines.push_back({lineNumber, std::move(fields), date});
+    }
+
+    KORVAX_DB bookings = theGlobal.m_dbBuchungen;
+    for (Line& line : lines) {
+        const std::vector<std::string>& f = line.fields;
+        if (theKorvaxApi.HasDataMember(bookings, CBuchung::KRELT_ID, f[0].c_str(), 1, 0, nullptr, -1) > 0) continue;
+        CBuchung b;
+        b[CBuchung::KRELT_ID] = f[0];
+        b[CBuchung::BELEGDATUM] = zlv::FormatDateDMY(line.date);
+        b[CBuchung::BRUTTO_BETRAG] = f[2];
+        // The link fields take record ids, found by the numbers.
+        b[CBuchung::SOLLKONTO_NUMMER_SICHERUNG] = f[3];
+        b[CBuchung::SOLLKONTO_NAME] = b[CBuchung::SOLLKONTO_NUMMER] = std::to_string(FindKontoByNummer(f[3], &line.date));
+        b[CBuchung::HABENKONTO_NUMMER_SICHERUNG] = f[4];
+        b[CBuchung::HABENKONTO_NAME] = b[CBuchung::HABENKONTO_NUMMER] =
+            std::to_string(FindKontoByNummer(f[4], &line.date));
+        b[CBuchung::BUCHUNGSTEXT] = f[5];
+        b[CBuchung::STEUERSATZ_IN_PROZENT] = "0";
+        const int32_t id = theKorvaxApi.AddRecord(bookings, -2, nullptr, 0, nullptr, -1, 1, nullptr);
+        if (id < 0) {
+            result.message = "Die Buchung der Zeile " + std::to_string(line.number) + " der Datei '" + path +
+                             "' konnte nicht angelegt werden. Die Datei bleibt erhalten.";
+            Message(result.message);
+            return result;
+        }
+        b.Write(id, false);
+        result.ids.push_back(id);
+        const char* partner = f[6].c_str();
+        GetDebitorKonto(f[4], partner, &line.date);
+        GetDebitorKonto(f[3], partner, &line.date);
+        GetKreditorKonto(f[4], partner, &line.date);
+        GetKreditorKonto(f[3], partner, &line.date);
+    }
+    // Only now that every booking is in the table does the file go.
+    std::remove(fsPath.c_str());
+    result.ok = true;
+    return result;
+}
