@@ -1,8 +1,8 @@
 #pragma once
-// The data fields of an accounts table, which the chart templates carry.
-// Field indexes the generator writes are named here.
+// Field indexes of the accounts table that the chart templates fill (the
+// field list itself is the company layer's, zelvaro/data/company_schema.h).
 
-#include "tools/mkdata/table_writer.h"
+#include <cstdint>
 
 namespace zlv::mkdata {
 
@@ -17,8 +17,5 @@ enum AccountField : int32_t {
     kAccountShownOutsideExpertMode = 24,
     kAccountEuerLine = 26,
 };
-
-// Adds every field of an accounts table in index order.
-void AddAccountFields(TableWriter& table);
 
 } // namespace zlv::mkdata

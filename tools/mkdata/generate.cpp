@@ -42,7 +42,7 @@ bool ShownOutsideExpertMode(const Chart& chart, const std::string& name)
 void WriteChart(const Chart& chart, const EuerLines& euer, const std::string& programDir, const char* file)
 {
     TableWriter table(file);
-    AddAccountFields(table);
+    table.AddSchema(zlv::AccountsSchema());
 
     std::map<std::string, int32_t> categoryIds;   // upper-cased name -> id
     for (const Category& category : chart.categories) {

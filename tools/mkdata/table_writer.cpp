@@ -103,6 +103,12 @@ void TableWriter::AddField(const FieldSpec& spec)
         EngineFailure(key_ + ": field " + spec.name + " refused");
 }
 
+void TableWriter::AddSchema(const zlv::TableSchema& schema)
+{
+    if (!zlv::AddSchemaFields(db_, schema, &KORVAX_AddField, &KORVAX_GetFieldInfo))
+        EngineFailure(key_ + ": fields of " + schema.fileName + " refused");
+}
+
 void TableWriter::Remember(int32_t id, const std::string& entryKey)
 {
     entries_.emplace_back(id, entryKey);

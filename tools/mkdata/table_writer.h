@@ -5,6 +5,7 @@
 // name.
 
 #include "korvax/korvax.h"
+#include "zelvaro/data/company_schema.h"
 
 #include <cstdint>
 #include <string>
@@ -49,6 +50,8 @@ public:
 
     // Appends the field; throws when the engine refuses it.
     void AddField(const FieldSpec& spec);
+    // Adds the fields of a company table as the company opening does.
+    void AddSchema(const zlv::TableSchema& schema);
     // A category or record below parent (-2 the root); entryKey must be
     // unique within the table, it fixes the entry's identifier.
     int32_t AddCategory(int32_t parent, const std::string& name, const std::string& entryKey);
