@@ -5,6 +5,7 @@
 #include "tools/mkdata/balance_source.h"
 #include "tools/mkdata/chart_source.h"
 #include "tools/mkdata/table_writer.h"
+#include "tools/mkdata/template_sources.h"
 
 #include <filesystem>
 #include <map>
@@ -16,6 +17,9 @@ const char* const kSkr04Template = "Standard/skr-04.dbd";
 const char* const kSkr03EuerTemplate = "Vorlagen/e\xFCr_skr03_06.dbd";
 const char* const kSkr04EuerTemplate = "Vorlagen/e\xFCr_skr04_06.dbd";
 const char* const kBalanceTemplate = "Vorlagen/bilanz_skr03.dbd";
+const char* const kSkr03BookingTexts = "Vorlagen/vorlage_skr03_neue_konten.Buchungstexte";
+const char* const kSkr04BookingTexts = "Vorlagen/vorlage_skr04_neue_konten.Buchungstexte";
+const char* const kAbcTable = "Standard/kontenabc.dbd";
 
 namespace {
 
@@ -43,6 +47,7 @@ void WriteChart(const Chart& chart, const EuerLines& euer, const std::string& pr
 {
     TableWriter table(file);
     table.AddSchema(zlv::AccountsSchema());
+    table.AddSort("Konten#1", kAccountNumber);
 
     std::map<std::string, int32_t> categoryIds;   // upper-cased name -> id
     for (const Category& category : chart.categories) {
@@ -128,7 +133,94 @@ void WriteBalanceMapping(const std::vector<BalanceRange>& ranges, const Chart& s
     table.Save(programDir + "/" + kBalanceTemplate);
 }
 
+// The default accounts are saved as numbers; the company opening links them
+// to its own accounts of the text's year.
+void WriteBookingTexts(const std::vector<BookingText>& texts, bool skr03, const std::string& programDir,
+                       const char* file)
+{
+    enum { kText = 1, kSavedCredit = 6, kSavedDebit = 7, kYear = 8 };
+    TableWriter table(file);
+    table.AddSchema(zlv::BookingTextsSchema());
+    table.AddSort("BuchungsTexte#1", kText);
+    for (const BookingText& text : texts) {
+        const int32_t id = table.AddRecord(-2, "text|" + text.text);
+        table.Set(kText, id, text.text);
+        table.Set(kSavedDebit, id, Text(skr03 ? text.skr03Debit : text.skr04Debit));
+        table.Set(kSavedCredit, id, Text(skr03 ? text.skr03Credit : text.skr04Credit));
+        table.Set(kYear, id, kBookingTextYear);
+    }
+    table.Save(programDir + "/" + file);
+}
+
+struct CompanyTable {
+    const char* file;
+    const zlv::TableSchema& (*schema)();
+    const char* sortName;      // nullptr: rows keep the order they were written in
+    int32_t sortField;
+};
+
+const CompanyTable kCompanyTables[] = {
+    {"Standard/Steuersaetze.dbd", &zlv::TaxRatesSchema, "Steuersaetze#1", 1},
+    {"Standard/Kontentypen.dbd", &zlv::AccountTypesSchema, nullptr, 0},
+    {"Standard/Belegnummern.dbd", &zlv::ReceiptNumbersSchema, "Belegnummern#1", 1},
+    {"Standard/Buchungstexte.dbd", &zlv::BookingTextsSchema, "BuchungsTexte#1", 1},
+    {"Standard/Buchungen.dbd", &zlv::BookingsSchema, "Buchungen#1", 1},
+    {"Standard/Kassenbericht.dbd", &zlv::CashReportSchema, nullptr, 0},
+    {"Standard/EA.dbd", &zlv::IncomeExpensesSchema, nullptr, 0},
+    {"Standard/anlagen.dbd", &zlv::AssetsSchema, "Anlagen#1", 0},
+    {"Standard/bilanz.dbd", &zlv::BalanceSheetSchema, nullptr, 0},
+    {"Standard/e\xFCr.dbd", &zlv::EuerSchema, nullptr, 0},
+};
+
+void WriteCompanyTables(const std::string& programDir)
+{
+    for (const CompanyTable& company : kCompanyTables) {
+        TableWriter table(company.file);
+        table.AddSchema(company.schema());
+        if (company.sortName)
+            table.AddSort(company.sortName, company.sortField);
+        // The whole program takes these record ids as the account types.
+        if (company.schema == &zlv::AccountTypesSchema) {
+            const char* const types[] = {"Einnahmen", "Ausgaben", "Neutral", "Anlagen"};
+            for (const char* type : types) {
+                const int32_t id = table.AddRecord(-2, std::string("type|") + type);
+                table.Set(1, id, type);
+            }
+        }
+        table.Save(programDir + "/" + company.file);
+    }
+}
+
+void WriteAbc(const std::vector<AbcEntry>& entries, const std::string& programDir)
+{
+    TableWriter table(kAbcTable);
+    table.AddField({"STICHWORT", "Stichwort", KORVAX_FIELD_TEXT});
+    table.AddField({"HINWEIS", "Hinweis", KORVAX_FIELD_TEXT});
+    table.AddField({"SKR03", "SKR03", KORVAX_FIELD_NUMBER});
+    table.AddField({"SKR04", "SKR04", KORVAX_FIELD_NUMBER});
+    table.AddSort("ABC#1", kAbcKeyword);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const AbcEntry& entry = entries[i];
+        const int32_t id = table.AddRecord(-2, "entry|" + Text(static_cast<long>(i)));
+        table.Set(kAbcKeyword, id, entry.keyword);
+        if (entry.skr03 >= 0) {
+            table.Set(kAbcSkr03, id, Text(entry.skr03));
+            table.Set(kAbcSkr04, id, Text(entry.skr04));
+        }
+    }
+    table.Save(programDir + "/" + kAbcTable);
+}
+
 } // namespace
+
+std::vector<std::string> CompanyTableTemplates()
+{
+    std::vector<std::string> files;
+    for (const CompanyTable& table : kCompanyTables)
+        files.push_back(table.file);
+    files.push_back(kAbcTable);
+    return files;
+}
 
 void GenerateAll(const std::string& sourceDir, const std::string& programDir)
 {
@@ -136,6 +228,8 @@ void GenerateAll(const std::string& sourceDir, const std::string& programDir)
     const Chart skr03 = LoadChart(sourceDir, "skr03", euer);
     const Chart skr04 = LoadChart(sourceDir, "skr04", euer);
     const std::vector<BalanceRange> balance = LoadBalanceRanges(sourceDir);
+    const std::vector<BookingText> bookingTexts = LoadBookingTexts(sourceDir, skr03, skr04);
+    const std::vector<AbcEntry> abc = LoadAbc(sourceDir, skr03, skr04);
 
     std::filesystem::create_directories(std::filesystem::path(programDir) / "Standard");
     std::filesystem::create_directories(std::filesystem::path(programDir) / "Vorlagen");
@@ -146,6 +240,10 @@ void GenerateAll(const std::string& sourceDir, const std::string& programDir)
     WriteEuerAssignment(skr03, euer, target, kSkr03EuerTemplate);
     WriteEuerAssignment(skr04, euer, target, kSkr04EuerTemplate);
     WriteBalanceMapping(balance, skr03, target);
+    WriteBookingTexts(bookingTexts, true, target, kSkr03BookingTexts);
+    WriteBookingTexts(bookingTexts, false, target, kSkr04BookingTexts);
+    WriteCompanyTables(target);
+    WriteAbc(abc, target);
 }
 
 } // namespace zlv::mkdata

@@ -3,7 +3,9 @@
 // Standard/ and Vorlagen/ with the chart templates and the evaluation
 // templates. Both folders are made when missing.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zlv::mkdata {
 
@@ -13,6 +15,21 @@ extern const char* const kSkr04Template;      // "Standard/skr-04.dbd"
 extern const char* const kSkr03EuerTemplate;  // "Vorlagen/eür_skr03_06.dbd"
 extern const char* const kSkr04EuerTemplate;  // "Vorlagen/eür_skr04_06.dbd"
 extern const char* const kBalanceTemplate;    // "Vorlagen/bilanz_skr03.dbd"
+extern const char* const kSkr03BookingTexts;  // "Vorlagen/vorlage_skr03_neue_konten.Buchungstexte"
+extern const char* const kSkr04BookingTexts;  // "Vorlagen/vorlage_skr04_neue_konten.Buchungstexte"
+extern const char* const kAbcTable;           // "Standard/kontenabc.dbd"
+
+// The company tables a new company copies from Standard/ (besides the two
+// charts), each with the company layer's fields and otherwise empty, but for
+// the four account types and the Kontierungs-ABC.
+std::vector<std::string> CompanyTableTemplates();
+
+// Year of the template booking texts: they name accounts of the charts
+// from 2007 on.
+inline constexpr const char* kBookingTextYear = "2007";
+
+// Fields of the Kontierungs-ABC.
+enum AbcField : int32_t { kAbcKeyword = 0, kAbcNote = 1, kAbcSkr03 = 2, kAbcSkr04 = 3 };
 
 // Fields of an EÜR assignment template.
 enum EuerTemplateField : int32_t { kEuerAccountNumber = 0, kEuerLine = 1, kEuerAccountName = 2 };

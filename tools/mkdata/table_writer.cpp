@@ -139,6 +139,12 @@ void TableWriter::Set(int32_t field, int32_t id, const std::string& value)
         EngineFailure(key_ + ": value of field " + std::to_string(field) + " refused: " + errorText);
 }
 
+void TableWriter::AddSort(const std::string& name, int32_t field)
+{
+    if (KORVAX_SetListSortTopInfo(db_, name.c_str(), field, 1, 0) != 1)
+        EngineFailure(key_ + ": sort setting " + name + " refused");
+}
+
 void TableWriter::Compress()
 {
     if (KORVAX_SetPWDAndCompression(db_, "", 1) != 1)

@@ -59,6 +59,10 @@ public:
     // Stores a 1252 value; throws when the engine refuses it.
     void Set(int32_t field, int32_t id, const std::string& value);
 
+    // A sort setting by one field, ascending; throws when the engine
+    // refuses.
+    void AddSort(const std::string& name, int32_t field);
+
     // Saves the body bzip2-compressed.
     void Compress();
 

@@ -9,7 +9,10 @@
 #include "tools/mkdata/generate.h"
 #include "tools/mkdata/source_table.h"
 #include "tools/mkdata/table_writer.h"
+#include "tools/mkdata/template_sources.h"
+#include "zelvaro/data/company_schema.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -554,6 +557,128 @@ TEST(ShippedBalanceTemplate, MapsEverySkr03AccountToPositionsOfTheLayout)
     }
 }
 
+// --- Company tables, booking texts, Kontierungs-ABC ------------------------------------
+
+// The tables a new company copies carry the company layer's fields; only the
+// account types have records, with the ids the program uses as types.
+TEST(ShippedCompanyTables, HaveTheCompanyFieldsAndTheAccountTypes)
+{
+    for (const zlv::TableSchema* schema : zlv::AllSchemas()) {
+        const std::string name = schema->fileName;
+        if (name == "Einstellungen.dbd" || name == "Konten.dbd")
+            continue;   // made by the opening itself; the charts are tested above
+        SCOPED_TRACE(Utf8(name));
+        OpenTable table("Standard/" + name);
+        ASSERT_NE(table.db, nullptr);
+        ASSERT_EQ(KORVAX_GetFieldSize(table.db), static_cast<int32_t>(schema->fields.size()));
+        for (const zlv::SchemaField& field : schema->fields) {
+            FieldDesc info{};
+            ASSERT_EQ(KORVAX_GetFieldInfo(table.db, field.index, &info, nullptr), 1) << field.name;
+            EXPECT_STREQ(info.name, field.name);
+            EXPECT_EQ(info.type, field.type) << field.name;
+        }
+        if (name != "Kontentypen.dbd") {
+            EXPECT_TRUE(table.entries.empty());
+            continue;
+        }
+        const std::map<int32_t, std::string> types = {{0, "Einnahmen"}, {1, "Ausgaben"}, {2, "Neutral"}, {3, "Anlagen"}};
+        ASSERT_EQ(table.entries.size(), types.size());
+        for (const auto& [id, type] : types)
+            EXPECT_EQ(table.entries.at(id).values.at(1), type);
+    }
+    std::vector<std::string> expected;
+    for (const char* file : {"Steuersaetze.dbd", "Kontentypen.dbd", "Belegnummern.dbd", "Buchungstexte.dbd",
+                             "Buchungen.dbd", "Kassenbericht.dbd", "EA.dbd", "anlagen.dbd", "bilanz.dbd",
+                             "e\xFCr.dbd", "kontenabc.dbd"})
+        expected.push_back(std::string("Standard/") + file);
+    std::vector<std::string> made = CompanyTableTemplates();
+    std::sort(expected.begin(), expected.end());
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, expected);
+}
+
+// The templates a company takes its booking texts from have the fields of
+// its own table (the opening refuses any other) and name accounts of their
+// chart by number, for the year 2007 on.
+TEST(ShippedBookingTexts, MatchTheCompanyTableAndNameAccountsOfTheirChart)
+{
+    const EuerLines euer = LoadEuerLines(kSources);
+    const Chart skr03 = LoadChart(kSources, "skr03", euer);
+    const Chart skr04 = LoadChart(kSources, "skr04", euer);
+    const std::vector<BookingText> source = LoadBookingTexts(kSources, skr03, skr04);
+    KORVAX_DB company = KORVAX_OpenDB(nullptr, nullptr, 1, 0, nullptr, 1, 0, 0);
+    ASSERT_TRUE(zlv::AddSchemaFields(company, zlv::BookingTextsSchema(), &KORVAX_AddField));
+    const struct {
+        const char* file;
+        const Chart* chart;
+    } cases[] = {{kSkr03BookingTexts, &skr03}, {kSkr04BookingTexts, &skr04}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        OpenTable texts(c.file);
+        ASSERT_NE(texts.db, nullptr);
+        EXPECT_EQ(KORVAX_HasSameDataFields(company, texts.db, 1), 1);
+        std::set<long> numbers;
+        for (const Account& account : c.chart->accounts)
+            numbers.insert(account.number);
+        std::set<std::string> seen;
+        for (const auto& [id, entry] : texts.entries) {
+            SCOPED_TRACE(Utf8(entry.values.at(1)));
+            EXPECT_TRUE(seen.insert(entry.values.at(1)).second);
+            EXPECT_TRUE(numbers.count(std::stol(entry.values.at(7))));   // saved Soll account
+            EXPECT_TRUE(numbers.count(std::stol(entry.values.at(6))));   // saved Haben account
+            EXPECT_EQ(entry.values.at(8), kBookingTextYear);
+            EXPECT_EQ(entry.values.at(2), "-1");
+            EXPECT_EQ(entry.values.at(3), "-1");
+        }
+        EXPECT_EQ(seen.size(), source.size());
+    }
+    KORVAX_CloseDB(company);
+    // The same text stands on corresponding accounts in both charts.
+    const auto find = [](const Chart& chart, long number) -> const Account& {
+        for (const Account& account : chart.accounts)
+            if (account.number == number)
+                return account;
+        throw std::runtime_error("missing");
+    };
+    for (const BookingText& text : source) {
+        SCOPED_TRACE(Utf8(text.text));
+        EXPECT_EQ(find(skr03, text.skr03Debit).type, find(skr04, text.skr04Debit).type);
+        EXPECT_EQ(find(skr03, text.skr03Credit).type, find(skr04, text.skr04Credit).type);
+    }
+}
+
+TEST(ShippedAbc, NamesAccountsOfBothChartsUnderLetterHeadings)
+{
+    OpenTable abc(kAbcTable);
+    ASSERT_NE(abc.db, nullptr);
+    const EuerLines euer = LoadEuerLines(kSources);
+    const Chart skr03 = LoadChart(kSources, "skr03", euer);
+    const Chart skr04 = LoadChart(kSources, "skr04", euer);
+    std::map<long, const Account*> in03, in04;
+    for (const Account& a : skr03.accounts)
+        in03[a.number] = &a;
+    for (const Account& a : skr04.accounts)
+        in04[a.number] = &a;
+    int headings = 0, keywords = 0;
+    for (const auto& [id, entry] : abc.entries) {
+        SCOPED_TRACE(Utf8(entry.values.at(kAbcKeyword)));
+        const std::string& n03 = entry.values.at(kAbcSkr03);
+        const std::string& n04 = entry.values.at(kAbcSkr04);
+        if (n03.empty()) {
+            EXPECT_TRUE(n04.empty());
+            EXPECT_EQ(entry.values.at(kAbcKeyword).size(), 1u);
+            ++headings;
+            continue;
+        }
+        ASSERT_TRUE(in03.count(std::stol(n03)));
+        ASSERT_TRUE(in04.count(std::stol(n04)));
+        EXPECT_EQ(in03[std::stol(n03)]->type, in04[std::stol(n04)]->type);
+        ++keywords;
+    }
+    EXPECT_GT(headings, 10);
+    EXPECT_GT(keywords, 50);
+}
+
 // --- Determinism ----------------------------------------------------------------------
 
 // A run gives the same bytes as the build's own run in another process; the
@@ -564,10 +689,14 @@ TEST(ShippedData, IsTheSameByteForByteOnEveryRun)
     ASSERT_FALSE(folder.empty());
     GenerateAll(kSources, folder);
     std::set<std::string> identifiers;
-    for (const char* file : {kSkr03Template, kSkr04Template, kSkr03EuerTemplate, kSkr04EuerTemplate, kBalanceTemplate}) {
+    std::vector<std::string> files = {kSkr03Template,     kSkr04Template,     kSkr03EuerTemplate, kSkr04EuerTemplate,
+                                      kBalanceTemplate,   kSkr03BookingTexts, kSkr04BookingTexts};
+    for (const std::string& file : CompanyTableTemplates())
+        files.push_back(file);
+    for (const std::string& file : files) {
         SCOPED_TRACE(Utf8(file));
         const std::string generated = ReadFile(folder + Utf8(file));
-        ASSERT_GT(generated.size(), 1000u);
+        ASSERT_GT(generated.size(), 100u);
         EXPECT_TRUE(generated == ReadFile(kProgramDir + "/" + Utf8(file)));
 
         KORVAX_DB db = KORVAX_OpenDB((Cp(folder) + file).c_str(), nullptr, 1, 0, nullptr, 1, 1, 0);
@@ -578,6 +707,6 @@ TEST(ShippedData, IsTheSameByteForByteOnEveryRun)
         KORVAX_CloseDB(db);
         identifiers.insert(identifier);
     }
-    EXPECT_EQ(identifiers.size(), 5u);
+    EXPECT_EQ(identifiers.size(), files.size());
     zlv::removeTree(folder);
 }
