@@ -85,14 +85,13 @@ std::span<const CGlobal::TableSlot> CGlobal::SaveOrder()
 
 bool CGlobal::CloseCompany(std::string* failedTable)
 {
-    bool ok = true;
     if (m_dbSteuersaetze) zlv::ProfileStore().writeString(kMandantSection, "LASTCOMPANY", m_FirmenName);
+    // The engine saves a modified table as it closes it but reports nothing
+    // of that save; the tables are saved first, so a failed save is known.
+    bool ok = SaveAll(failedTable);
     for (const TableSlot& slot : CloseOrder()) {
         KORVAX_DB& handle = this->*slot.handle;
         if (!handle) continue;
-        // The engine saves a modified table before it closes it; a close that
-        // fails is a save that failed. The handle goes either way: the
-        // engine has dropped the table from its pool.
         if (theKorvaxApi.CloseDB(handle) == 0 && theKorvaxApi.IsBound()) {
             if (ok && failedTable) *failedTable = slot.fileName;
             ok = false;

@@ -1,0 +1,168 @@
+// The company object: data folder, company list, closing and saving with
+// failures reported, the accounts table by year and the small helpers.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "company_fixture.h"
+#include "platform/profile_store.h"
+#include "zelvaro/data/buchung.h"
+#include "zelvaro/data/company_rules.h"
+
+namespace zlvtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class GlobalTest : public CompanyTest {};
+
+TEST_F(GlobalTest, DataFolderRules)
+{
+    zlv::ProfileStore profile;
+    struct Case {
+        const char* stored;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"/daten/Buch", "/daten/Buch/"},
+        {"/daten/Buch//", "/daten/Buch/"},
+        {"d:\\Buch\\", "d:/Buch/"},
+    };
+    for (const Case& c : cases) {
+        profile.writeString("ZLV_MANDANT", "DATAPATH", c.stored);
+        EXPECT_EQ(GetDataPath(), c.expected) << c.stored;
+    }
+    // Empty: the user's data folder, written back.
+    profile.writeString("ZLV_MANDANT", "DATAPATH", "");
+    const std::string fallback = GetDataPath();
+    EXPECT_EQ(fallback, std::string(getenv("XDG_DATA_HOME")) + "/Zelvaro/daten/");
+    EXPECT_EQ(profile.readString("ZLV_MANDANT", "DATAPATH"), fallback);
+    EXPECT_EQ(GetDataSubPath("Standard"), fallback + "Standard/");
+    profile.writeString("ZLV_MANDANT", "DATAPATH", data);
+}
+
+TEST_F(GlobalTest, CompanyListAndNames)
+{
+    for (const char* folder : {"Alpha", "STANDARD", "Vorlagen", "Archiv", "Beta"}) fs::create_directory(data + folder);
+    for (const char* folder : {"Alpha", "STANDARD", "Vorlagen", "Beta"}) std::ofstream(data + folder + "/Buchungen.dbd");
+    std::ofstream(data + "Gamma"); // a file, not a folder
+    std::vector<std::string> names;
+    ListCompanies(names, {"Standard", "Vorlagen"});
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "Beta"}));
+    EXPECT_TRUE(HasCompanies({"Standard", "Vorlagen"}));
+    EXPECT_FALSE(HasCompanies({"Standard", "Vorlagen", "alpha", "BETA"}));
+    EXPECT_TRUE(IsKnownCompany("alpha"));
+    EXPECT_FALSE(IsKnownCompany("Archiv"));
+
+    struct Case {
+        const char* name;
+        bool valid;
+    };
+    const Case cases[] = {{"Alpha", true}, {"M\xFCller & Co", true}, {"", false}, {".", false}, {"..", false},
+                          {".versteckt", false}, {"a/b", false}, {"a\\b", false}, {"../Alpha", false}};
+    for (const Case& c : cases) EXPECT_EQ(IsValidCompanyName(c.name), c.valid) << c.name;
+    EXPECT_FALSE(DeleteCompany("../Alpha"));
+    EXPECT_FALSE(IsCompanyLocked("../Alpha", true));
+
+    std::vector<std::string> files;
+    AddCompanyFileNames(files);
+    ASSERT_EQ(files.size(), 16u);
+    EXPECT_EQ(files.front(), "Steuersaetze.dbd");
+    EXPECT_EQ(files[11], "skr-03.dbd");
+    EXPECT_EQ(files.back(), "bilanz.dbd");
+}
+
+TEST_F(GlobalTest, TrimString)
+{
+    EXPECT_EQ(TrimString("--a-b--", 1, '-'), "a-b--");
+    EXPECT_EQ(TrimString("--a-b--", 2, '-'), "--a-b");
+    EXPECT_EQ(TrimString("--a-b--", 0, '-'), "a-b");
+    EXPECT_EQ(TrimString("----", 0, '-'), "");
+}
+
+TEST_F(GlobalTest, OpenSaveCloseAndAFailedSave)
+{
+    MakeStandardTemplates();
+    prompts.wizard = NewCompany("Muster", 0);
+    ASSERT_TRUE(Open(nullptr));
+    EXPECT_TRUE(theGlobal.m_Lock->IsOpen());
+    // The accounts table by the year of a date, or of the period's end.
+    std::time_t d2006 = 0, d2007 = 0;
+    zlv::MakeLocalDate(31, 12, 2006, d2006);
+    zlv::MakeLocalDate(1, 1, 2007, d2007);
+    EXPECT_EQ(theGlobal.GetKontenDB(&d2006), theGlobal.m_dbKonten);
+    EXPECT_EQ(theGlobal.GetKontenDB(&d2007), theGlobal.m_dbKonten07);
+    theGlobal.m_Buchungszeitraum.m_Ende = d2006;
+    EXPECT_EQ(theGlobal.GetKontenDB(), theGlobal.m_dbKonten);
+    theGlobal.m_Buchungszeitraum.m_Ende = d2007;
+    EXPECT_EQ(theGlobal.GetKontenDB(), theGlobal.m_dbKonten07);
+    EXPECT_EQ(FindKontoId(2176, &d2007), FindKontoByNummer("2176", &d2007));
+    EXPECT_EQ(FindKontoId(2176, &d2006), -1);
+
+    std::string failed;
+    EXPECT_TRUE(theGlobal.SaveAll(&failed));
+    EXPECT_EQ(failed, "");
+
+    // A bookings table whose file cannot be replaced: the folder entry is
+    // taken by a folder, which no save can write over (not even as root).
+    const std::string table = data + "Muster/Buchungen.dbd";
+    fs::rename(table, table + ".weg");
+    fs::create_directory(table);
+    ImportBuchung("01.02.2007", "x", "1", "1000", "1200", false, true, true, -1, -1);
+    EXPECT_FALSE(theGlobal.SaveAll(&failed));
+    EXPECT_EQ(failed, "Buchungen.dbd");
+    fs::remove(table);
+    fs::rename(table + ".weg", table);
+    // The same when the company is closed (opened afresh: the engine lets go
+    // of a file whose save failed).
+    theGlobal.CloseCompany();
+    ASSERT_TRUE(Open("Muster"));
+    ImportBuchung("02.02.2007", "y", "1", "1000", "1200", false, true, true, -1, -1);
+    fs::rename(table, table + ".weg");
+    fs::create_directory(table);
+    failed.clear();
+    EXPECT_FALSE(theGlobal.CloseCompany(&failed));
+    EXPECT_EQ(failed, "Buchungen.dbd");
+    for (const auto& slot : CGlobal::CloseOrder()) EXPECT_EQ(theGlobal.*slot.handle, nullptr) << slot.fileName;
+    EXPECT_FALSE(theGlobal.m_Lock->IsOpen());
+    EXPECT_EQ(zlv::ProfileStore().readString("ZLV_MANDANT", "LASTCOMPANY"), "Muster");
+    fs::remove(table);
+    fs::rename(table + ".weg", table);
+
+    // Closing again does nothing and writes nothing.
+    zlv::ProfileStore().writeString("ZLV_MANDANT", "LASTCOMPANY", "Anders");
+    EXPECT_TRUE(theGlobal.CloseCompany());
+    EXPECT_EQ(zlv::ProfileStore().readString("ZLV_MANDANT", "LASTCOMPANY"), "Anders");
+    EXPECT_EQ(theGlobal.m_FirmenName, "Muster"); // the name and folders stay
+}
+
+TEST_F(GlobalTest, DeletingAndMovingTheDataFolder)
+{
+    MakeStandardTemplates();
+    prompts.wizard = NewCompany("Muster", 0);
+    ASSERT_TRUE(Open(nullptr));
+    // The data folder never goes into its own subtree.
+    EXPECT_FALSE(ChangeDataPath(data + "Muster/neu", true, false));
+    EXPECT_EQ(GetDataPath(), data);
+    EXPECT_FALSE(fs::exists(data + "Muster/neu"));
+    // Elsewhere: only the templates when asked so.
+    const std::string other = zlv::makeTempFolder("zlv-andere-");
+    EXPECT_TRUE(ChangeDataPath(other, false, true));
+    EXPECT_EQ(GetDataPath(), other);
+    EXPECT_TRUE(fs::exists(other + "Standard/skr-03.dbd"));
+    EXPECT_FALSE(fs::exists(other + "Muster"));
+    EXPECT_TRUE(ChangeDataPath(data, false, false));
+    zlv::removeTree(other);
+
+    // Deleting the open company closes it first.
+    EXPECT_TRUE(DeleteCompany("Muster"));
+    EXPECT_FALSE(theGlobal.IsOpen());
+    EXPECT_FALSE(fs::exists(data + "Muster"));
+    EXPECT_FALSE(DeleteCompany("Muster"));
+}
+
+} // namespace
+} // namespace zlvtest

@@ -1,0 +1,182 @@
+// A company of an older program: a settings table of 40 fields (level 0),
+// going through every upgrade step at its next opening, and the integrity
+// pass over its bookings.
+#include <filesystem>
+
+#include "company_fixture.h"
+#include "zelvaro/data/buchung.h"
+#include "zelvaro/data/company_rules.h"
+#include "zelvaro/data/company_schema.h"
+
+namespace zlvtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class UpgradeTest : public CompanyTest {
+protected:
+    KORVAX_DB OpenFile(const std::string& path)
+    {
+        KORVAX_DB db = theKorvaxApi.OpenDB(path.c_str(), nullptr, 1, 0, nullptr, 1, 0, 1);
+        EXPECT_NE(db, nullptr) << path;
+        return db;
+    }
+    int32_t AddRow(KORVAX_DB db, std::initializer_list<std::pair<int, const char*>> values)
+    {
+        const int32_t id = theKorvaxApi.AddRecord(db, -2, nullptr, 0, nullptr, -1, 0, nullptr);
+        for (const auto& [field, value] : values) theKorvaxApi.SetData(db, field, value, id, 0, nullptr, nullptr);
+        return id;
+    }
+};
+
+TEST_F(UpgradeTest, OlderCompanyGoesThroughEveryStepOnce)
+{
+    MakeStandardTemplates();
+    prompts.wizard = NewCompany("Alt", 0);
+    ASSERT_TRUE(Open(nullptr));
+    const std::string folder = theGlobal.m_FirmenPath;
+    const std::vector<int32_t> rateIds = Records(theGlobal.m_dbSteuersaetze);
+    // Bookings of the old program: one whose Haben account is gone, a split
+    // part of a deleted main booking, and a split part that knows only its
+    // Haben account and sits in the journal while its main booking is in the batch.
+    KORVAX_DB b = theGlobal.m_dbBuchungen;
+    const int32_t broken = AddRow(b, {{1, "10.05.2007"}, {29, "3400"}, {28, "9999"}, {13, "0"}});
+    const int32_t main = AddRow(b, {{1, "11.05.2007"}, {29, "3400"}, {28, "1200"}, {13, "1"}});
+    const int32_t part = AddRow(b, {{1, "11.05.2007"}, {28, "1200"}, {23, "1"}, {13, "0"},
+                                    {22, std::to_string(main).c_str()}});
+    const int32_t gone = AddRow(b, {{1, "11.05.2007"}, {29, "3400"}, {28, "1200"}});
+    const int32_t orphan = AddRow(b, {{1, "11.05.2007"}, {28, "1200"}, {23, "1"}, {22, std::to_string(gone).c_str()}});
+    theKorvaxApi.DeleteRecord(b, gone, 6, 0, nullptr, 1);
+    // The normal rate of the old program had no second rate; account 1000
+    // was missing from its chart and 8400 had another name.
+    theKorvaxApi.SetData(theGlobal.m_dbSteuersaetze, 4, "", rateIds[2], 0, nullptr, nullptr);
+    theKorvaxApi.SetData(theGlobal.m_dbSteuersaetze, 6, "", rateIds[2], 0, nullptr, nullptr);
+    std::time_t d2006 = theGlobal.m_Referenzdatum2006;
+    theKorvaxApi.DeleteRecord(theGlobal.m_dbKonten, FindKontoByNummer("1000", &d2006), 6, 0, nullptr, 1);
+    theKorvaxApi.SetData(theGlobal.m_dbKonten, 1, "Umsatz", FindKontoByNummer("8400", &d2006), 0, nullptr, nullptr);
+    theGlobal.CloseCompany();
+
+    // Its settings table had 40 fields.
+    fs::remove(folder + "Einstellungen.dbd");
+    {
+        KORVAX_DB s = OpenFile(folder + "Einstellungen.dbd");
+        zlv::TableSchema forty = zlv::SettingsSchema();
+        forty.fields.resize(40);
+        zlv::AddSchemaFields(s, forty, theKorvaxApi.KORVAX_AddField);
+        AddRow(s, {{3, "Alt GmbH"}, {2, "2005"}, {12, "0"}, {13, "0"}, {16, "1"}, {36, "Steuerb\xFCro"}});
+        theKorvaxApi.CloseDB(s);
+    }
+    // Templates of the upgrade steps.
+    fs::create_directories(data + "Vorlagen");
+    {
+        KORVAX_DB euer = OpenFile(data + "Vorlagen/e\xFCr_skr03_06.dbd");
+        FieldDesc f = DefaultFieldDesc();
+        f.name = "KONTO";
+        theKorvaxApi.AddField(euer, &f, -1, 1);
+        f = DefaultFieldDesc();
+        f.name = "ZEILE";
+        theKorvaxApi.AddField(euer, &f, -1, 1);
+        AddRow(euer, {{0, "8400"}, {1, "12"}});
+        AddRow(euer, {{0, "4678"}, {1, "33"}});
+        AddRow(euer, {{0, "7777"}, {1, "44"}});
+        theKorvaxApi.CloseDB(euer);
+        KORVAX_DB texts = OpenFile(data + "Vorlagen/vorlage_skr03_neue_konten.Buchungstexte");
+        zlv::AddSchemaFields(texts, zlv::BookingTextsSchema(), theKorvaxApi.KORVAX_AddField);
+        AddRow(texts, {{1, "B\xFCrobedarf"}, {7, "3400"}, {6, "1200"}, {8, "2007"}});
+        theKorvaxApi.CloseDB(texts);
+        KORVAX_DB cash = OpenFile(data + "Standard/Kassenbericht.dbd");
+        zlv::AddSchemaFields(cash, zlv::CashReportSchema(), theKorvaxApi.KORVAX_AddField);
+        theKorvaxApi.KORVAX_SetListSortTopInfo(cash, "Kasse#9", 0, 1, 0);
+        theKorvaxApi.CloseDB(cash);
+    }
+
+    prompts.messages.clear();
+    ASSERT_TRUE(Open("Alt"));
+    // The settings table has all 45 fields; the 40 kept their values, the
+    // new ones their table defaults.
+    KORVAX_DB s = theGlobal.m_dbEinstellungen;
+    EXPECT_EQ(theKorvaxApi.GetFieldSize(s), 45);
+    EXPECT_EQ(Value(s, 3, 0), "Alt GmbH");
+    EXPECT_EQ(Value(s, 36, 0), "Steuerb\xFC" "ro");
+    EXPECT_EQ(Value(s, 40, 0), "1");
+    EXPECT_EQ(Value(s, 44, 0), "0");
+    EXPECT_EQ(Value(s, 43, 0), "10");
+    EXPECT_EQ(prompts.assetRebuilds, 1); // not new: its asset bookings are rebuilt
+    EXPECT_EQ(prompts.receiptWizardRuns, 1);
+
+    // Level 2: accounts copied from the standard template.
+    // Level 3: the EÜR assignment. Then the integrity pass.
+    const std::vector<std::string> expected = {
+        "Es wurden Wartungsarbeiten am Kontenrahmen durchgef\xFChrt.\n\n1 Konten wurden neu eingef\xFCgt, 12 Konten "
+        "wurden aktualisiert.",
+        "Es wurden Wartungsarbeiten am Kontenrahmen durchgef\xFChrt.\n\nDie Konten wurden um Zus\xE4tze f\xFCr die "
+        "E\xDCR-Zuordnung erweitert.\n2 Konten wurden dabei aktualisiert.",
+        "Es wurden 1 unvollst\xE4ndige Buchungen gefunden.\nDiese wurden in den Stapel \xFC" "berf\xFChrt und m\xFCssen "
+        "dort manuell neu gebucht werden.",
+    };
+    EXPECT_EQ(prompts.messages, expected);
+    EXPECT_GE(FindKontoByNummer("1000", &d2006), 0);
+    const int32_t k8400 = FindKontoByNummer("8400", &d2006);
+    EXPECT_EQ(Value(theGlobal.m_dbKonten, 1, k8400), "Erl\xF6se");
+    EXPECT_EQ(Value(theGlobal.m_dbKonten, 26, k8400), "12");
+    EXPECT_EQ(Value(theGlobal.m_dbKonten, 26, FindKontoByNummer("4678", &d2006)), "33");
+    // Level 4: the normal rate got 19 % from 1.1.2007.
+    EXPECT_EQ(Value(theGlobal.m_dbSteuersaetze, 4, rateIds[2]), "19.00");
+    EXPECT_DOUBLE_EQ(theGlobal.GetSteuersatz(rateIds[2], &theGlobal.m_Referenzdatum2007), 19.0);
+    // Level 5: the cash report's layouts.
+    int32_t field = -1, direction = -1;
+    EXPECT_EQ(theKorvaxApi.KORVAX_GetListSortTopInfo(theGlobal.m_dbKassenbericht, "Kasse#9", &field, &direction), 1);
+    // Level 9: the new booking text, linked to the accounts of its year.
+    auto named = [](const char* name) {
+        std::vector<int32_t> ids;
+        for (int32_t id : Records(theGlobal.m_dbBuchungstexte))
+            if (Value(theGlobal.m_dbBuchungstexte, 1, id) == name) ids.push_back(id);
+        return ids;
+    };
+    const std::vector<int32_t> texts = named("B\xFCrobedarf");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(Value(theGlobal.m_dbBuchungstexte, 2, texts[0]),
+              std::to_string(FindKontoByNummer("3400", &theGlobal.m_Referenzdatum2007)));
+
+    // The integrity pass: the broken booking went to the batch, marked
+    // invalid; the orphan is gone; the part follows its main booking.
+    b = theGlobal.m_dbBuchungen;
+    EXPECT_EQ(Value(b, CBuchung::IM_STAPEL, broken), "1");
+    EXPECT_EQ(Value(b, CBuchung::INVALID, broken), "1");
+    EXPECT_EQ(theKorvaxApi.HasMember(b, orphan), 0);
+    EXPECT_EQ(Value(b, CBuchung::INVALID, part), "0");
+    EXPECT_EQ(Value(b, CBuchung::IM_STAPEL, part), "1");
+    EXPECT_EQ(Value(b, CBuchung::HABENKONTO_NAME_SICHERUNG, main), "Bank"); // refreshed below level 10
+
+    // The next opening runs only the steps of every opening.
+    theGlobal.CloseCompany();
+    prompts.messages.clear();
+    ASSERT_TRUE(Open("Alt"));
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(named("B\xFCrobedarf").size(), 1u);
+    EXPECT_EQ(Value(theGlobal.m_dbBuchungen, CBuchung::INVALID, broken), "1"); // invalid ones are left alone
+}
+
+TEST_F(UpgradeTest, ProtectedCompanyProtectsEveryTable)
+{
+    MakeStandardTemplates();
+    prompts.wizard = NewCompany("Geheim", 0);
+    ASSERT_TRUE(Open(nullptr));
+    theGlobal.m_Password = "geheim12345678901234567890abcde"; // 31 characters
+    theGlobal.SetPasswordAll();
+    ASSERT_TRUE(theGlobal.CloseCompany());
+    ASSERT_TRUE(Open("Geheim"));
+    // The password comes back whole from the settings table and protects
+    // every company table, the evaluation tables too.
+    EXPECT_EQ(theGlobal.m_Password, "geheim12345678901234567890abcde");
+    for (const auto& slot : CGlobal::CloseOrder()) {
+        char password[32] = {};
+        int32_t compressed = 0;
+        ASSERT_NE(theGlobal.*slot.handle, nullptr) << slot.fileName;
+        theKorvaxApi.KORVAX_GetPWDAndCompression(theGlobal.*slot.handle, password, &compressed);
+        EXPECT_STREQ(password, "geheim12345678901234567890abcde") << slot.fileName;
+    }
+}
+
+} // namespace
+} // namespace zlvtest
