@@ -8,6 +8,23 @@
 
 namespace zlvtest {
 
+namespace {
+
+// The engine library goes before the program ends, as the program's own
+// exit does it; its module exit then runs while everything is in place.
+class EngineEnvironment : public testing::Environment {
+public:
+    void TearDown() override
+    {
+        theGlobal.CloseCompany();
+        theKorvaxApi.Unload();
+    }
+};
+[[maybe_unused]] testing::Environment* const engineEnvironment =
+    testing::AddGlobalTestEnvironment(new EngineEnvironment);
+
+} // namespace
+
 void CompanyTest::SetUpTestSuite()
 {
     if (!theKorvaxApi.IsBound()) {
