@@ -89,6 +89,15 @@ struct ChartCase {
 
 const ChartCase kCharts[] = {{"skr03", kSkr03Template, true}, {"skr04", kSkr04Template, false}};
 
+// Reading a chart's link fields makes the engine open the tables they
+// link to (Kontentypen.dbd, Steuersaetze.dbd beside the chart); they are
+// closed before the engine is unloaded.
+class CloseLinkedTables : public testing::Environment {
+public:
+    void TearDown() override { KORVAX_CloseAllDBs(); }
+};
+const testing::Environment* const kCloseLinkedTables = testing::AddGlobalTestEnvironment(new CloseLinkedTables);
+
 std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
