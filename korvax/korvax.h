@@ -319,7 +319,7 @@ KORVAX_API void KORVAX_Backup(int32_t reserved, int32_t fileCount, const char* c
 // --- Data fields ------------------------------------------------------------
 
 // 1 added or updated (an existing name is updated unless mustBeNew), 0 on
-// failure, -3 for a new name holding "|", "\", "{" or "}". A new field is
+// failure, -3 for a new name that is empty or holds "|", "\", "{" or "}". A new field is
 // always appended; desc->fieldIndex receives its index. NULL desc adds a
 // text field "Neues Datenfeld<n>".
 KORVAX_API int32_t KORVAX_AddField(KORVAX_DB db, FieldDesc* desc, int32_t position, int32_t mustBeNew);

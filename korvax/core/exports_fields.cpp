@@ -73,7 +73,7 @@ KORVAX_API int32_t KORVAX_AddField(KORVAX_DB handle, FieldDesc* desc, int32_t po
                 UpdateExistingField(db, existing, *desc, position);
                 return 1;
             }
-            if (HasForbiddenNameCharacter(desc->name))
+            if (*desc->name == '\0' || HasForbiddenNameCharacter(desc->name))
                 return -3;
             field.FromDesc(*desc);
         } else {
@@ -147,7 +147,7 @@ KORVAX_API int32_t KORVAX_GetFieldInfo(KORVAX_DB handle, int32_t index, FieldDes
 KORVAX_API const char* KORVAX_ConvertData(KORVAX_DB handle, int32_t index, const char* text,
                                           int32_t toStoredForm, int32_t yesNoAsWords, int32_t validate)
 {
-    static std::string result;
+    static TResultBuffer result;
     return RunFramedDb("ConvertData", handle, static_cast<const char*>(nullptr),
                        [&](TDBManager& db) -> const char* {
         const TDBFieldInfo* field = db.Field(index);

@@ -23,7 +23,7 @@ KORVAX_API int32_t KORVAX_GetLastError(void) { return LastError(); }
 
 KORVAX_API const char* KORVAX_GetLastErrorString(int32_t code)
 {
-    static std::string buffer;
+    static TResultBuffer buffer;
     try {
         return StoreResult(buffer, ErrorText(code));
     } catch (...) {

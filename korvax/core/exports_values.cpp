@@ -9,6 +9,7 @@
 #include "korvax/core/frame.h"
 #include "korvax/core/links.h"
 #include "korvax/core/notification.h"
+#include "korvax/core/value_operations.h"
 #include "korvax/korvax.h"
 
 using namespace korvax;
@@ -49,78 +50,18 @@ KORVAX_API int32_t KORVAX_SetData(KORVAX_DB handle, int32_t fieldIndex, const ch
                                   int32_t check, char* errorText, void* messageWindow)
 {
     return RunFramedDb("SetData", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
-        TDBCategoryData* entry = ResolvedEntry(db, id);
-        if (!entry)
-            return 0;
-        const TDBFieldInfo* field = db.Field(fieldIndex);
-        if (!field) {
-            SetLastError(kErrorFieldIndex);
-            return 0;
-        }
-        if (field->typeInfo.counting || field->typeInfo.readOnly) {
-            SetLastError(kErrorReadOnlyField);
-            return 0;
-        }
-        TDBRecordData* data = id >= 0 ? db.GetRecordData(entry->dataKey) : nullptr;
-        if (!data || !data->Value(field->valuePosition)) {
-            SetLastError(kErrorTargetData);
-            return 0;
-        }
-        if (!value) {
-            SetLastError(kErrorInputData);
-            return 0;
-        }
-        if (check && !field->typeInfo.allowDuplicates
-            && db.FindByValue(fieldIndex, value, false, true, id) >= 0) {
-            SetLastError(kErrorInputData);
-            return 0;
-        }
-        std::string normalized;
-        std::string_view stored;
-        const bool refusedEmpty = check && !field->typeInfo.allowEmpty && *value == '\0';
-        if (field->Type() == kTypeText && !refusedEmpty) {
-            stored = value;   // text is stored as given, without a copy
-        } else if (field->Type() == kTypeNumber && !refusedEmpty) {
-            field->typeInfo.NormalizeNumberInput(value, normalized);
-            stored = normalized;   // digits, sign and point only
-        } else {
-            std::string input = value;
-            std::string refusal;
-            if (!field->typeInfo.Normalize(input, normalized, check != 0, &refusal)) {
-                CopyToBuffer(errorText, kErrorTextBufferSize, refusal);
-                SetLastError(kErrorInputData);
-                return 0;
-            }
-            stored = normalized.c_str();   // up to a zero byte, as every stored value
-        }
-        if (db.sqlConnection != 0 && entry->sqlRowKey < 0)
-            db.SqlInsertRecord(messageWindow, *entry);
-        if (!db.SqlUpdateValue(messageWindow, stored, entry->sqlRowKey, *field)) {
-            SetLastError(kErrorSqlUpdate);
-            return 0;
-        }
-        data->SetValue(field->valuePosition, stored);
-        data->changeTime = db.StampTime();
-        data->changed = true;
-        data->temporary = false;
-        entry->temporary = false;
-        db.modified = true;
-        db.Notify(kNotifyValueChanged, id, fieldIndex);
-        // The linked entry becomes the news of the linked database; its own
-        // current entry stays.
-        if (field->Type() == kTypeLink) {
-            TDBChainList chains;
-            if (TDBRecursChecker* chain = SingleIntactChain(db, fieldIndex, chains))
-                chain->databases[1]->Notify(kNotifyCurrentChanged, LeadingEntryId(stored), kNotifyNoValue);
-        }
-        return 1;
+        std::optional<std::string> refusal;
+        const ErrorCode code = SetValue(db, fieldIndex, value, id, check != 0, &refusal, messageWindow);
+        if (refusal)
+            CopyToBuffer(errorText, kErrorTextBufferSize, *refusal);
+        return Succeeded(code) ? 1 : 0;
     });
 }
 
 KORVAX_API const char* KORVAX_GetData(KORVAX_DB handle, int32_t fieldIndex, int32_t id, int32_t raw,
                                       int32_t yesNoAsText)
 {
-    static std::string display;
+    static TResultBuffer display;
     return RunFramedDb("GetData", handle, static_cast<const char*>(nullptr),
                        [&](TDBManager& db) -> const char* {
         id = db.ResolveId(id);

@@ -84,11 +84,20 @@ TDBManager* FindDatabase(KORVAX_DB handle)
     return db;
 }
 
-const char* StoreResult(std::string& buffer, std::string_view text)
+const char* TResultBuffer::Store(std::string_view text)
 {
-    buffer.assign(text.data(), text.size());
-    return buffer.c_str();
+    if (text.size() + 1 > capacity_) {
+        const size_t capacity = std::max({text.size() + 1, capacity_ * 2, size_t{64}});
+        blocks_.push_back(std::make_unique<char[]>(capacity));
+        capacity_ = capacity;
+    }
+    char* block = blocks_.back().get();
+    std::memcpy(block, text.data(), text.size());
+    block[text.size()] = '\0';
+    return block;
 }
+
+const char* StoreResult(TResultBuffer& buffer, std::string_view text) { return buffer.Store(text); }
 
 void CopyToBuffer(char* buffer, size_t size, const std::string& text)
 {

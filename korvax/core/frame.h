@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "korvax/base/text_helpers.h"
 #include "korvax/korvax.h"
@@ -112,10 +114,35 @@ Result RunFramedDb(const char* exportName, KORVAX_DB handle, Result failure, Bod
     });
 }
 
-// Copies a text into the result buffer of an export and gives the buffer;
-// the buffer keeps its place while the text fits, so an earlier result
-// pointer shows the newer text.
-const char* StoreResult(std::string& buffer, std::string_view text);
+// The buffer of one export's string result. A pointer it gave stays valid
+// memory until the library is unloaded, as a host may still hold it: a
+// longer text gets a new block and the old blocks are kept (each new one at
+// least twice the last, so together they stay below twice the largest). The
+// next call of the same export may overwrite the text in the current block.
+class TResultBuffer {
+public:
+    TResultBuffer() = default;
+    TResultBuffer(const TResultBuffer&) = delete;
+    TResultBuffer& operator=(const TResultBuffer&) = delete;
+
+    const char* Store(std::string_view text);
+
+private:
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    size_t capacity_ = 0;
+};
+
+// Copies a text into the result buffer of an export and gives the buffer.
+const char* StoreResult(TResultBuffer& buffer, std::string_view text);
+
+// An operation's code as an export's result: true when done; otherwise the
+// code becomes the last error.
+inline bool Succeeded(ErrorCode code)
+{
+    if (code != kErrorNone)
+        SetLastError(code);
+    return code == kErrorNone;
+}
 
 // Copies a text into a caller's buffer of the given size, cut to fit and
 // always terminated.

@@ -1,6 +1,7 @@
 #include "korvax/query/database_binding.h"
 
 #include "korvax/core/frame.h"
+#include "korvax/core/value_operations.h"
 #include "korvax/korvax.h"
 #include "korvax/query/query_cache.h"
 
@@ -63,8 +64,10 @@ bool TDBManagerQueryDatabase::entryName(int32_t entry, std::string& name) const
 
 bool TDBManagerQueryDatabase::setData(int32_t entry, int32_t field, std::string_view text)
 {
+    // The engine's own write: no export frame, so the last error code stays.
     const std::string value(text);
-    return KORVAX_SetData(reinterpret_cast<KORVAX_DB>(&db_), field, value.c_str(), entry, 1, nullptr, nullptr) != 0;
+    int32_t id = entry;
+    return SetValue(db_, field, value.c_str(), id, true, nullptr, nullptr) == kErrorNone;
 }
 
 namespace {

@@ -17,8 +17,8 @@ using namespace korvax;
 namespace {
 
 // Process-wide result buffers: the next call overwrites them.
-std::string g_filterText;
-std::string g_parseText;
+TResultBuffer g_filterText;
+TResultBuffer g_parseText;
 
 TDBFilterParts ConditionFrom(const FilterPartDesc& desc)
 {

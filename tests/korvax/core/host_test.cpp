@@ -274,8 +274,11 @@ TEST(HostTest, FieldsRecordsAndValuesThroughTheLoadedLibrary)
     EXPECT_EQ(KORVAX_GetFieldSize(db), 3);
     EXPECT_EQ(KORVAX_GetFieldIndex(db, "belegdatum"), 1);
     FieldDesc bad = amount;
-    bad.name = "A|B";
-    EXPECT_EQ(KORVAX_AddField(db, &bad, -1, 1), -3);
+    for (const char* badName : {"A|B", "A\\B", "{A", "A}", ""}) {
+        bad.name = badName;
+        EXPECT_EQ(KORVAX_AddField(db, &bad, -1, 1), -3) << '"' << badName << '"';
+    }
+    EXPECT_EQ(KORVAX_GetFieldSize(db), 3);
 
     FieldDesc out{};
     ASSERT_EQ(KORVAX_GetFieldInfo(db, 0, &out, nullptr), 1);
@@ -328,6 +331,65 @@ intptr_t CountShownNode(intptr_t parent, int32_t, int32_t, int32_t, intptr_t use
 {
     ++*reinterpret_cast<int32_t*>(user);
     return parent;
+}
+
+TEST(HostTest, AStringResultStaysValidMemoryWhenALongerTextComes)
+{
+    // Each export's next call may overwrite the text, but a pointer the host
+    // still holds never points into freed memory (the sanitizer build sees
+    // every read of it). The texts are longer than any small-string buffer.
+    Engine engine;
+    ASSERT_TRUE(engine.loaded()) << dlerror();
+    KORVAX_BIND(engine, KORVAX_OpenDB);
+    KORVAX_BIND(engine, KORVAX_CloseAllDBs);
+    KORVAX_BIND(engine, KORVAX_AddField);
+    KORVAX_BIND(engine, KORVAX_AddRecord);
+    KORVAX_BIND(engine, KORVAX_SetData);
+    KORVAX_BIND(engine, KORVAX_GetData);
+    KORVAX_BIND(engine, KORVAX_ConvertData);
+    KORVAX_BIND(engine, KORVAX_GetLastErrorString);
+
+    KORVAX_DB db = KORVAX_OpenDB(nullptr, nullptr, 0, 0, nullptr, 0, 0, 0);
+    ASSERT_NE(db, nullptr);
+    FieldDesc amount{};
+    amount.type = KORVAX_FIELD_NUMBER;
+    amount.decimals = 2;
+    amount.maxLength = -1;
+    amount.allowEmpty = 1;
+    amount.allowDuplicates = 1;
+    amount.name = "BETRAG";
+    ASSERT_EQ(KORVAX_AddField(db, &amount, -1, 1), 1);
+    const int32_t record = KORVAX_AddRecord(db, -2, "Beleg", 0, nullptr, -1, 0, nullptr);
+    ASSERT_GE(record, 0);
+    const std::string longNumber = "1" + std::string(200, '0');
+    ASSERT_EQ(KORVAX_SetData(db, 0, "1,5", record, 0, nullptr, nullptr), 1);
+
+    struct Step {
+        const char* name;
+        std::function<const char*()> shortResult;
+        std::function<const char*()> longResult;
+    };
+    const Step steps[] = {
+        {"GetLastErrorString", [&] { return KORVAX_GetLastErrorString(KORVAX_ERROR_HANDLE); },
+         [&] { return KORVAX_GetLastErrorString(KORVAX_ERROR_IMPORT_CANCELLED); }},
+        {"GetData", [&] { return KORVAX_GetData(db, 0, record, 0, 0); },
+         [&] {
+             KORVAX_SetData(db, 0, longNumber.c_str(), record, 0, nullptr, nullptr);
+             return KORVAX_GetData(db, 0, record, 0, 0);
+         }},
+        {"ConvertData", [&] { return KORVAX_ConvertData(db, 0, "2,25", 1, 0, 0); },
+         [&] { return KORVAX_ConvertData(db, 0, longNumber.c_str(), 1, 0, 0); }},
+    };
+    for (const Step& step : steps) {
+        const char* first = step.shortResult();
+        ASSERT_NE(first, nullptr) << step.name;
+        const std::string firstText = first;
+        const char* second = step.longResult();
+        ASSERT_NE(second, nullptr) << step.name;
+        EXPECT_GT(std::strlen(second), firstText.size()) << step.name;
+        EXPECT_EQ(std::string(first), firstText) << step.name;
+    }
+    KORVAX_CloseAllDBs();
 }
 
 TEST(HostTest, CategoryTreeViewsDeletingAndMovingThroughTheLoadedLibrary)

@@ -1,0 +1,68 @@
+#include "korvax/core/value_operations.h"
+
+#include "korvax/core/db_manager.h"
+#include "korvax/core/links.h"
+#include "korvax/core/notification.h"
+
+namespace korvax {
+
+ErrorCode SetValue(TDBManager& db, int32_t fieldIndex, const char* value, int32_t& id, bool check,
+                   std::optional<std::string>* refusal, void* messageWindow)
+{
+    id = db.ResolveId(id);
+    TDBCategoryData* entry = id == kIdNone ? nullptr : db.GetEntry(id);
+    if (!entry)
+        return kErrorCursor;
+    const TDBFieldInfo* field = db.Field(fieldIndex);
+    if (!field)
+        return kErrorFieldIndex;
+    if (field->typeInfo.counting || field->typeInfo.readOnly)
+        return kErrorReadOnlyField;
+    TDBRecordData* data = id >= 0 ? db.GetRecordData(entry->dataKey) : nullptr;
+    if (!data || !data->Value(field->valuePosition))
+        return kErrorTargetData;
+    if (!value)
+        return kErrorInputData;
+    if (check && !field->typeInfo.allowDuplicates
+        && db.FindByValue(fieldIndex, value, false, true, id) >= 0)
+        return kErrorInputData;
+    std::string normalized;
+    std::string_view stored;
+    const bool refusedEmpty = check && !field->typeInfo.allowEmpty && *value == '\0';
+    if (field->Type() == kTypeText && !refusedEmpty) {
+        stored = value;   // text is stored as given, without a copy
+    } else if (field->Type() == kTypeNumber && !refusedEmpty) {
+        field->typeInfo.NormalizeNumberInput(value, normalized);
+        stored = normalized;   // digits, sign and point only
+    } else {
+        std::string input = value;
+        std::string text;
+        if (!field->typeInfo.Normalize(input, normalized, check, &text)) {
+            if (refusal)
+                *refusal = std::move(text);
+            return kErrorInputData;
+        }
+        stored = normalized.c_str();   // up to a zero byte, as every stored value
+    }
+    if (db.sqlConnection != 0 && entry->sqlRowKey < 0)
+        db.SqlInsertRecord(messageWindow, *entry);
+    if (!db.SqlUpdateValue(messageWindow, stored, entry->sqlRowKey, *field))
+        return kErrorSqlUpdate;
+    data->SetValue(field->valuePosition, stored);
+    data->changeTime = db.StampTime();
+    data->changed = true;
+    data->temporary = false;
+    entry->temporary = false;
+    db.modified = true;
+    db.Notify(kNotifyValueChanged, id, fieldIndex);
+    // The linked entry becomes the news of the linked database; its own
+    // current entry stays.
+    if (field->Type() == kTypeLink) {
+        TDBChainList chains;
+        if (TDBRecursChecker* chain = SingleIntactChain(db, fieldIndex, chains))
+            chain->databases[1]->Notify(kNotifyCurrentChanged, LeadingEntryId(stored), kNotifyNoValue);
+    }
+    return kErrorNone;
+}
+
+} // namespace korvax

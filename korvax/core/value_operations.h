@@ -1,0 +1,23 @@
+#pragma once
+// The work of the exports that write values, one home each, for the exports
+// and for the engine's own callers (the query language). Each gives an error
+// code (kErrorNone when done) and leaves the last error code alone: only an
+// export's frame sets it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "korvax/core/frame.h"
+
+namespace korvax {
+
+class TDBManager;
+
+// Stores a value of a field in an entry (id: any id, resolved in place):
+// brought into stored form, validated with check. refusal (may be null)
+// receives the field's error text when validation refuses the value.
+ErrorCode SetValue(TDBManager& db, int32_t fieldIndex, const char* value, int32_t& id, bool check,
+                   std::optional<std::string>* refusal, void* messageWindow);
+
+} // namespace korvax
