@@ -270,6 +270,21 @@ typedef int32_t (*FieldCompareFunc)(const char* first, const char* second);
 // low byte of the result counts, non-zero meaning true.
 typedef int32_t (*PrintCallback)(PrintRequest* request, int32_t code);
 
+// Codes of the print callback.
+enum {
+    KORVAX_PRINT_SETTINGS_OPENING = 0,   // before the settings sheet: may give extraPage
+    KORVAX_PRINT_PREPARE = 1,            // give filter, titles and ids; true uses them
+    KORVAX_PRINT_SETTINGS_CLOSED = 2,
+    KORVAX_PRINT_IDS_COPIED = 3,         // the returned id array may be freed now
+    KORVAX_PRINT_DATE_RANGE = 4          // ask the user for a date range; true rebuilds
+};
+
+// Flags of KORVAX_PrintTable.
+enum {
+    KORVAX_PRINT_DATE_BUTTON = 1,        // the preview offers the date-range button
+    KORVAX_PRINT_NO_SUMS = 2             // no sum rows
+};
+
 // Progress of an import (one value, result ignored).
 typedef int32_t (*KORVAX_ProgressCallback)(int32_t value);
 

@@ -138,6 +138,8 @@ public:
     int32_t RecordDataCount() const { return recordData_.Count(); }
     // Every record data in the table's walking order.
     std::vector<TDBRecordData*> AllRecordData() const { return recordData_.All(); }
+    // Every entry header in the table's walking order.
+    std::vector<TDBCategoryData*> AllEntries() const { return entries_.All(); }
     // Buckets of each of the three tables (all three have the same count).
     int32_t TableBucketCount() const { return entries_.BucketCount(); }
 
@@ -245,6 +247,15 @@ public:
     bool SortFlatBySetting(TListAndSortDisplayFieldInfoData setting, int32_t* count, int32_t** ids);
     // Reorders the ids in place; false (ids untouched) when it cannot.
     bool SortIds(TListAndSortDisplayFieldInfoData setting, int32_t count, int32_t* ids);
+
+    // --- Print marks (korvax/print/layout/print_marks.cpp) -----------------
+    // The mark of every entry header.
+    void SetAllMarks(uint8_t value);
+    // Clears every mark, marks the records of the default view that pass the
+    // filter (null or empty: all) and fills running numbers and totals.
+    void PreparePrintData(const char* filter);
+    // The marked records of the default view in tree order; gives their number.
+    int32_t CollectMarkedRecords(std::vector<TDBCategoryData*>& list);
 
     // --- Hooks of later layers ---------------------------------------------
     // Change notification to the host (notification.cpp): the callback's

@@ -41,6 +41,7 @@ struct TDBCategoryData : TSmallBlockObject {
     int32_t siblingPosition = -1;
     int32_t userData[3] = {-1, -1, -1};
     uint8_t flagBytes[2] = {0, 0};
+    uint8_t printMark = 0;     // set by the print preparation, not stored
     TDBNode* node = nullptr;   // the entry's node in the default view
     bool imported = false;
     bool temporary = false;    // not saved until it receives a value

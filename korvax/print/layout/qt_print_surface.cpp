@@ -1,0 +1,172 @@
+#include "korvax/print/layout/qt_print_surface.h"
+
+#include <QColor>
+#include <QPainter>
+#include <QPen>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/text.h"
+
+namespace korvax {
+
+QString QStringFrom1252(std::string_view text)
+{
+    QString out(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+    QChar* data = out.data();
+    for (size_t i = 0; i < text.size(); ++i)
+        data[i] = QChar(static_cast<char16_t>(zlv::codePointFromCp1252(static_cast<unsigned char>(text[i]))));
+    return out;
+}
+
+QString PrintFontFamily(const std::string& face)
+{
+    if (zlv::equalsNoCase(face, "Arial") || face.empty())
+        return QStringLiteral("Liberation Sans");
+    if (zlv::equalsNoCase(face, "Times New Roman"))
+        return QStringLiteral("Liberation Serif");
+    if (zlv::equalsNoCase(face, "Courier New"))
+        return QStringLiteral("Liberation Mono");
+    return QStringFrom1252(face);
+}
+
+namespace {
+
+QColor ColourOf(uint32_t colourRef)
+{
+    return QColor(static_cast<int>(colourRef & 0xFF), static_cast<int>((colourRef >> 8) & 0xFF),
+                  static_cast<int>((colourRef >> 16) & 0xFF));
+}
+
+} // namespace
+
+struct QtTextMeasurer::Entry {
+    PrintFont key;
+    QFont font;
+    QFontMetricsF metrics;
+    int32_t height;
+    int32_t leading;
+    std::unordered_map<std::string, int32_t> widths;
+
+    Entry(const PrintFont& k, const QFont& f, double scale)
+        : key(k), font(f), metrics(f), height(static_cast<int32_t>(std::lround((metrics.ascent() + metrics.descent()) / scale))),
+          leading(static_cast<int32_t>(std::lround(metrics.leading() / scale)))
+    {
+    }
+};
+
+QtTextMeasurer::QtTextMeasurer(double dpi) : dpi_(dpi), scale_(dpi / 254.0) {}
+QtTextMeasurer::~QtTextMeasurer() = default;
+
+QtTextMeasurer::Entry& QtTextMeasurer::Find(const PrintFont& font)
+{
+    if (last_ && last_->key == font)
+        return *last_;
+    for (auto& entry : fonts_)
+        if (entry->key == font)
+            return *(last_ = entry.get());
+    QFont f(PrintFontFamily(font.face));
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(std::abs(font.height) * scale_))));
+    f.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight == 0 ? 400 : font.weight, 1, 1000)));
+    f.setItalic(font.italic);
+    f.setUnderline(font.underline);
+    f.setStrikeOut(font.strikeOut);
+    // Unhinted outlines scale linearly, so widths do not depend on the size.
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(false);
+    fonts_.push_back(std::make_unique<Entry>(font, f, scale_));
+    return *(last_ = fonts_.back().get());
+}
+
+int32_t QtTextMeasurer::Width(const PrintFont& font, std::string_view text)
+{
+    if (text.empty())
+        return 0;
+    Entry& e = Find(font);
+    const std::string key(text);
+    if (const auto it = e.widths.find(key); it != e.widths.end())
+        return it->second;
+    const int32_t w = static_cast<int32_t>(std::lround(e.metrics.horizontalAdvance(QStringFrom1252(text)) / scale_));
+    if (e.widths.size() > 200000)
+        e.widths.clear();
+    e.widths.emplace(key, w);
+    return w;
+}
+
+int32_t QtTextMeasurer::Height(const PrintFont& font, std::string_view)
+{
+    return Find(font).height;
+}
+
+int32_t QtTextMeasurer::LineHeight(const PrintFont& font, bool withLeading)
+{
+    const Entry& e = Find(font);
+    return e.height + (withLeading ? std::max(0, e.leading) : 0);
+}
+
+const QFont& QtTextMeasurer::DeviceFont(const PrintFont& font)
+{
+    return Find(font).font;
+}
+
+double QtTextMeasurer::DeviceAscent(const PrintFont& font)
+{
+    return Find(font).metrics.ascent();
+}
+
+PainterSurface::PainterSurface(QPainter& painter, QtTextMeasurer& measurer, QPointF offset)
+    : PrintSurface(measurer), painter_(painter), qtMeasurer_(measurer), offset_(offset)
+{
+}
+
+QPointF PainterSurface::Device(double x, double y) const
+{
+    const double s = qtMeasurer_.Scale();
+    return {offset_.x() + (Origin().x + x) * s, offset_.y() + (Origin().y + y) * s};
+}
+
+void PainterSurface::DrawText(int32_t x, int32_t y, std::string_view text, const PrintRect* clip)
+{
+    if (text.empty())
+        return;
+    const QFont& font = qtMeasurer_.DeviceFont(Font());
+    if (currentFont_ != &font) {
+        painter_.setFont(font);
+        currentFont_ = &font;
+    }
+    if (currentColour_ != TextColor()) {
+        painter_.setPen(ColourOf(TextColor()));
+        currentColour_ = TextColor();
+    }
+    const QPointF at = Device(x, y) + QPointF(0, qtMeasurer_.DeviceAscent(Font()));
+    const QString q = QStringFrom1252(text);
+    // Clipping costs a clip path in the output; only a text that leaves its
+    // cell needs one.
+    const bool leaves = clip && (x < clip->left || x + TextWidth(text) > clip->right ||
+                                 y < clip->top || y + TextHeight(text) > clip->bottom);
+    if (leaves) {
+        painter_.save();
+        const QPointF tl = Device(clip->left, clip->top);
+        const QPointF br = Device(clip->right, clip->bottom);
+        painter_.setClipRect(QRectF(tl, br), Qt::IntersectClip);
+        painter_.drawText(at, q);
+        painter_.restore();
+        currentFont_ = nullptr;
+        currentColour_ = 0xFFFFFFFF;
+    } else {
+        painter_.drawText(at, q);
+    }
+}
+
+void PainterSurface::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, uint32_t colour)
+{
+    if (width <= 0)
+        return;
+    QPen pen(ColourOf(colour), width * qtMeasurer_.Scale(), Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+    painter_.setPen(pen);
+    painter_.drawLine(Device(x1, y1), Device(x2, y2));
+    currentColour_ = 0xFFFFFFFF;
+}
+
+} // namespace korvax

@@ -1,0 +1,75 @@
+#pragma once
+// The print-out on Qt: text measured with Qt's font metrics at the printer's
+// resolution, and a surface that draws on a QPainter of any paint device
+// (a PDF writer, a printer, a recorded preview page). "Arial", "Times New
+// Roman" and "Courier New" are drawn with the metric-compatible Liberation
+// fonts, so measurements are the same on every machine.
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPointF>
+#include <QString>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "korvax/print/layout/print_surface.h"
+
+class QPainter;
+
+namespace korvax {
+
+// The Qt family a face name of a print set-up is drawn with.
+QString PrintFontFamily(const std::string& face);
+QString QStringFrom1252(std::string_view text);
+
+class QtTextMeasurer : public TextMeasurer {
+public:
+    // dpi: dots per inch of the device the pages are made for.
+    explicit QtTextMeasurer(double dpi);
+    ~QtTextMeasurer() override;
+
+    int32_t Width(const PrintFont& font, std::string_view text) override;
+    int32_t Height(const PrintFont& font, std::string_view text) override;
+    int32_t LineHeight(const PrintFont& font, bool withLeading) override;
+
+    // Device dots per 0.1 mm.
+    double Scale() const { return scale_; }
+    double Dpi() const { return dpi_; }
+    // The font at device size, and its ascent in device dots.
+    const QFont& DeviceFont(const PrintFont& font);
+    double DeviceAscent(const PrintFont& font);
+
+private:
+    struct Entry;
+    Entry& Find(const PrintFont& font);
+
+    double dpi_;
+    double scale_;
+    std::vector<std::unique_ptr<Entry>> fonts_;
+    Entry* last_ = nullptr;
+};
+
+// Draws on a painter whose coordinates are device dots of the measurer's
+// resolution; (0, 0) of the page is the painter's offset point.
+class PainterSurface : public PrintSurface {
+public:
+    PainterSurface(QPainter& painter, QtTextMeasurer& measurer, QPointF offset = {});
+
+    void DrawText(int32_t x, int32_t y, std::string_view text, const PrintRect* clip) override;
+    void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, uint32_t colour) override;
+
+private:
+    QPointF Device(double x, double y) const;
+
+    QPainter& painter_;
+    QtTextMeasurer& qtMeasurer_;
+    QPointF offset_;
+    const QFont* currentFont_ = nullptr;
+    uint32_t currentColour_ = 0xFFFFFFFF;
+};
+
+} // namespace korvax
