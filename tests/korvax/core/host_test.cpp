@@ -133,7 +133,7 @@ TEST(HostTest, ExportsWithoutTheirFeatureYetFailAsSpecified)
         {"ImportDir", [&](KORVAX_DB h) { return KORVAX_ImportDir(h, "/tmp", 1, 1, 1, patterns); }, 0, 14},
         // A database not linked to a MySQL table: 0 without an error.
         {"ExecSQL", [&](KORVAX_DB h) { return KORVAX_ExecSQL(h, 1, 2, 3, 4, 5, 6); }, 0, 0},
-        {"PrintTable", [&](KORVAX_DB h) { return KORVAX_PrintTable(h, "Liste", nullptr, nullptr, 0, nullptr, -1, 0); }, 0, 27},
+        {"PrintTable", [&](KORVAX_DB h) { return KORVAX_PrintTable(h, "Liste", nullptr, nullptr, 0, nullptr, -1, 0); }, 1, 0},
         {"ExecAction, kind without action", [&](KORVAX_DB h) { return KORVAX_ExecAction(h, 0, 0, 4, nullptr, 0, nullptr, nullptr); }, 1, 0},
         {"ExecAction, no such setting", [&](KORVAX_DB h) { return KORVAX_ExecAction(h, 0, 0, 12, "Fehlt", 0, nullptr, nullptr); }, 0, 11},
     };
@@ -146,8 +146,10 @@ TEST(HostTest, ExportsWithoutTheirFeatureYetFailAsSpecified)
     }
     EXPECT_EQ(count, -7);
     EXPECT_EQ(ids, nullptr);
-    // A plain export: -1 for the handle, -2 for a name no set-up bears.
+    // A plain export: -1 for the handle, 1 for the set-up the print call
+    // added, -2 once no set-up bears the name.
     EXPECT_EQ(KORVAX_PrintTableDeleteOption(closed, "Liste"), -1);
+    EXPECT_EQ(KORVAX_PrintTableDeleteOption(db, "LISTE"), 1);
     EXPECT_EQ(KORVAX_PrintTableDeleteOption(db, "Liste"), -2);
     KORVAX_CloseAllDBs();
 }

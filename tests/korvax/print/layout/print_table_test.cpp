@@ -12,10 +12,15 @@
 namespace korvax::test {
 namespace {
 
+// The record as the host got it (copied out of the packed record).
 struct Call {
     int32_t code;
-    PrintRequest entry;      // the record as the host got it
     std::string title1;      // what word 1 showed
+    const char* filter;
+    const char* title1Text;
+    void* extraPage;
+    int32_t idCount;
+    int32_t* ids;
 };
 
 // What the host answers, per code.
@@ -27,7 +32,8 @@ Host* g_host = nullptr;
 
 int32_t Callback(PrintRequest* request, int32_t code)
 {
-    g_host->calls.push_back({code, *request, request->title1Template ? request->title1Template : "<null>"});
+    g_host->calls.push_back({code, request->title1Template ? request->title1Template : "<null>", request->filter,
+                             request->title1Text, request->extraPage, request->idCount, request->ids});
     return g_host->answer(*request, code) ? 0x101 : 0x100;   // only the low byte counts
 }
 
@@ -128,7 +134,7 @@ TEST_F(PrintTableTest, CallbackProtocolOfAFirstPrint)
     script = [](PrintRun& run) { run.Setup().Landscape = 1; };
     ASSERT_EQ(print("Liste", nullptr, true), 1);
     EXPECT_EQ(Codes(host), (std::vector<int32_t>{1, 3}));
-    const PrintRequest& first = host.calls[0].entry;
+    const Call& first = host.calls[0];
     EXPECT_EQ(host.calls[0].title1, "Vorlage");
     EXPECT_EQ(first.filter, nullptr);
     EXPECT_EQ(first.title1Text, nullptr);
@@ -205,12 +211,12 @@ TEST_F(PrintTableTest, SettingsAndDateRangeButtons)
     EXPECT_EQ(Codes(host), (std::vector<int32_t>{1, 3, 0, 1, 2, 3, 4, 1, 3}));
     EXPECT_EQ(page, &extraPage);
     // Code 1 after the sheet sees what code 0 left, ids reset, titles set.
-    const PrintRequest& again = host.calls[3].entry;
+    const Call& again = host.calls[3];
     EXPECT_EQ(again.extraPage, &extraPage);
     EXPECT_EQ(again.idCount, 0);
     EXPECT_EQ(again.ids, nullptr);
     EXPECT_EQ(host.calls[3].title1, "");
-    EXPECT_EQ(host.calls[6].entry.extraPage, nullptr);   // code 4 starts from zero
+    EXPECT_EQ(host.calls[6].extraPage, nullptr);   // code 4 starts from zero
     EXPECT_EQ(afterSettings, (std::vector<int32_t>{b}));
     EXPECT_EQ(printed, (std::vector<int32_t>{c}));
 
