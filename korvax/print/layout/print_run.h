@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "korvax/korvax.h"
+#include "korvax/print/layout/hooks.h"
 #include "korvax/print/layout/print_out.h"
 
 namespace korvax {
@@ -77,11 +78,8 @@ private:
     std::unique_ptr<TQarnexPrintOut> printOut_;
 };
 
-// Shows the preview of a run and returns when the user closed it. The
-// engine's dialogs install the window; until then (and in a host without a
-// display) the run is started and closed at once.
-using PrintPreviewRunner = void (*)(PrintRun& run);
-void SetPrintPreviewRunner(PrintPreviewRunner runner);
+// Runs the preview through the installed runner (hooks.h), or starts the
+// run and closes it when none is installed.
 void ShowPrintPreview(PrintRun& run);
 
 } // namespace korvax

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "korvax/print/layout/print_run.h"
+#include "korvax/print/layout/hooks.h"
 #include "korvax/print/print_setup_file.h"
 
 namespace korvax::test {
