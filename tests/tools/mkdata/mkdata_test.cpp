@@ -5,6 +5,7 @@
 #include "platform/temp_files.h"
 #include "platform/text.h"
 #include "table_2007.h"
+#include "tools/mkdata/balance_source.h"
 #include "tools/mkdata/chart_source.h"
 #include "tools/mkdata/generate.h"
 #include "tools/mkdata/source_table.h"
@@ -180,6 +181,57 @@ TEST(ChartSource, RefusesFaultyCharts)
     }
     std::ofstream(folder + "t.csv", std::ios::trunc) << header << good;
     EXPECT_EQ(LoadChart(folder, "t", euer).accounts.size(), 1u);
+    zlv::removeTree(folder);
+}
+
+// The balance ranges, booking texts and the Kontierungs-ABC are refused
+// with their place when they would give a wrong or ambiguous template.
+TEST(TemplateSources, RefuseFaultyRangesTextsAndKeywords)
+{
+    const std::string folder = zlv::makeTempFolder("mkdata-src-");
+    ASSERT_FALSE(folder.empty());
+    std::ofstream(folder + "euer_2006.csv") << "kennzahl;zeile;bezeichnung\n";
+    std::ofstream(folder + "c_kategorien.csv") << "name;oberkategorie;nicht_experte\nFinanzkonto;;1\n";
+    std::ofstream(folder + "c.csv") << "nummer;name;kategorie;typ;steuersatz;ustva;automatik;euer_kz\n"
+                                       "1000;Kasse;Finanzkonto;2;0;;0;\n1200;Bank;Finanzkonto;2;0;;0;\n";
+    const Chart chart = LoadChart(folder, "c", LoadEuerLines(folder));
+
+    const std::string ranges = "von;bis;kontext;aktiva;passiva;guv\n1000;1099;;IV. Kasse;;\n";
+    const std::string texts = "bezeichnung;skr03_soll;skr03_haben;skr04_soll;skr04_haben\nBar;1000;1200;1000;1200\n";
+    const std::string abc = "stichwort;skr03;skr04\nK;;\nKasse;1000;1000\n";
+    const struct {
+        const char* file;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"bilanz_skr03.csv", ranges + "1050;1150;;IV. Kasse;;\n", "range overlaps another"},
+        {"bilanz_skr03.csv", ranges + "999;999;;IV. Kasse;;\n", ""},
+        {"bilanz_skr03.csv", ranges + "0900;0950;;;;\n", "range without position"},
+        {"bilanz_skr03.csv", ranges + "2000;1900;;IV. Kasse;;\n", "range outside 1 to 99999 or reversed"},
+        {"bilanz_skr03.csv", ranges + "99990;100000;;IV. Kasse;;\n", "range outside 1 to 99999 or reversed"},
+        {"buchungstexte.csv", texts + "BAR;1000;1200;1000;1200\n", "booking text empty or given twice"},
+        {"buchungstexte.csv", texts + "Bank;1000;1300;1000;1200\n", "\"skr03_haben\" names no account of c"},
+        {"kontenabc.csv", abc + "Bank;1200;\n", "keyword without text, or with the number of one chart only"},
+        {"kontenabc.csv", abc + "Bank;1200;4711\n", "\"skr04\" names no account of c"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::ofstream(folder + "bilanz_skr03.csv", std::ios::trunc) << ranges;
+        std::ofstream(folder + "buchungstexte.csv", std::ios::trunc) << texts;
+        std::ofstream(folder + "kontenabc.csv", std::ios::trunc) << abc;
+        std::ofstream(folder + c.file, std::ios::trunc) << c.text;
+        // The faulty line is the last one.
+        const auto line = std::count(c.text.begin(), c.text.end(), '\n');
+        const std::string where = std::string(c.file) + ":" + std::to_string(line) + ": " + c.message;
+        try {
+            LoadBalanceRanges(folder);
+            LoadBookingTexts(folder, chart, chart);
+            LoadAbc(folder, chart, chart);
+            EXPECT_STREQ(c.message, "") << "accepted";
+        } catch (const SourceError& error) {
+            EXPECT_NE(std::string(error.what()).find(where), std::string::npos) << error.what();
+        }
+    }
     zlv::removeTree(folder);
 }
 
