@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "platform/file_lookup.h"
@@ -549,27 +550,47 @@ void CGlobal::CheckBookingsIntegrity(CompanyPrompts& prompts)
     zlv::IdList list;
     if (zlv::ListBookings("\\eval{INVALID|=|0}", list)) {
         const bool refreshNames = Level() < 10;
+        // The pass runs over every booking at every opening: it reads only
+        // the fields it decides by, looks each saved number up once per
+        // accounts table, and writes only values that change (the stored
+        // result is the same as writing every one of them).
+        std::map<std::pair<KORVAX_DB, std::string>, int32_t> accountOf;
+        auto findAccount = [&](KORVAX_DB konten, const std::string& number) {
+            const auto key = std::make_pair(konten, number);
+            const auto known = accountOf.find(key);
+            if (known != accountOf.end()) return known->second;
+            int32_t account = -1;
+            if (theKorvaxApi.HasDataMember(konten, 2, number.c_str(), 1, 0, &account, -1) <= 0 || account < 0)
+                account = -1;
+            accountOf.emplace(key, account);
+            return account;
+        };
+        auto stored = [&](int field, int32_t id) {
+            const char* value = theKorvaxApi.GetData(m_dbBuchungen, field, id, 1, 0);
+            return std::string(value ? value : "");
+        };
+        auto update = [&](int field, const std::string& value, int32_t id) {
+            if (stored(field, id) != value) Set(m_dbBuchungen, field, value.c_str(), id);
+        };
         for (int32_t id : list) {
+            if (zlv::ReadNumber(stored(CBuchung::INVALID, id)) != 0) continue;
             CBuchung b;
-            b.Read(id);
-            if (zlv::ReadNumber(b[CBuchung::INVALID]) != 0) continue;
+            const char* date = theKorvaxApi.GetData(m_dbBuchungen, CBuchung::BELEGDATUM, id, 0, 0);
+            b[CBuchung::BELEGDATUM] = date ? date : "";
             KORVAX_DB konten = GetKontenDB(b.GetBelegdatum());
             if (!b.GetBelegdatum()) {
                 const std::time_t now = std::time(nullptr);
                 konten = GetKontenDB(&now);
             }
             auto side = [&](int savedNumber, int nameField, int numberField, int savedName) {
-                int32_t account = -1;
-                if (theKorvaxApi.HasDataMember(konten, 2, b[savedNumber].c_str(), 1, 0, &account, -1) <= 0 ||
-                    account < 0)
-                    return false;
+                const int32_t account = findAccount(konten, stored(savedNumber, id));
+                if (account < 0) return false;
                 const std::string text = std::to_string(account);
-                Set(m_dbBuchungen, nameField, text.c_str(), id);
-                Set(m_dbBuchungen, numberField, text.c_str(), id);
+                update(nameField, text, id);
+                update(numberField, text, id);
                 if (refreshNames) {
                     const char* accountName = theKorvaxApi.GetData(konten, 1, account, 1, 0);
-                    const std::string copy = accountName ? accountName : "";
-                    Set(m_dbBuchungen, savedName, copy.c_str(), id);
+                    update(savedName, accountName ? accountName : "", id);
                 }
                 return true;
             };
@@ -577,6 +598,7 @@ void CGlobal::CheckBookingsIntegrity(CompanyPrompts& prompts)
                                     CBuchung::HABENKONTO_NUMMER, CBuchung::HABENKONTO_NAME_SICHERUNG);
             const bool soll = side(CBuchung::SOLLKONTO_NUMMER_SICHERUNG, CBuchung::SOLLKONTO_NAME,
                                    CBuchung::SOLLKONTO_NUMMER, CBuchung::SOLLKONTO_NAME_SICHERUNG);
+            b[CBuchung::IST_SPLIT] = stored(CBuchung::IST_SPLIT, id);
             const bool split = b.IsSplit();
             if ((split && !haben && !soll) || (!split && (!haben || !soll))) {
                 Set(m_dbBuchungen, CBuchung::IM_STAPEL, "1", id);
@@ -584,11 +606,11 @@ void CGlobal::CheckBookingsIntegrity(CompanyPrompts& prompts)
                 ++moved;
                 continue;
             }
-            if (split && zlv::ReadNumber(b[CBuchung::SPLITBUCHUNGS_ID]) != -1) {
-                const char* mainBatch = theKorvaxApi.GetData(m_dbBuchungen, CBuchung::IM_STAPEL,
-                                                             static_cast<int32_t>(zlv::ReadInteger(b[CBuchung::SPLITBUCHUNGS_ID])), 1, 0);
-                const std::string main = mainBatch ? mainBatch : "";
-                if (zlv::ReadNumber(main) != zlv::ReadNumber(b[CBuchung::IM_STAPEL]))
+            if (!split) continue;
+            const std::string mainIdText = stored(CBuchung::SPLITBUCHUNGS_ID, id);
+            if (zlv::ReadNumber(mainIdText) != -1) {
+                const std::string main = stored(CBuchung::IM_STAPEL, static_cast<int32_t>(zlv::ReadInteger(mainIdText)));
+                if (zlv::ReadNumber(main) != zlv::ReadNumber(stored(CBuchung::IM_STAPEL, id)))
                     Set(m_dbBuchungen, CBuchung::IM_STAPEL, main.c_str(), id);
             }
         }

@@ -1,0 +1,356 @@
+// The company layer on a large company, each figure beside its reference
+// measured in the same run:
+//
+//   bench_company [bookings (100000)] [rounds (3)]
+//
+// A new SKR03 company is made from the shipped templates beside the program
+// in a temporary data folder (the profile goes to a temporary folder too).
+// Its bookings table gets the given number of journal bookings over 300
+// accounts of the 2007 chart, dated 2007 and 2008, and is saved.
+//
+//   open      CGlobal::OpenCompany of that company: lock, the 16 tables
+//             with their schemas, chart maintenance, the integrity pass over
+//             every booking, booking period and years. Reference: the
+//             engine's own KORVAX_OpenDB of the same 16 files with the same
+//             arguments. Target: open <= 1.5 x bare opens.
+//   balances  CGlobal::GetKontoSaldoImZeitraum of each of the 300 accounts
+//             for 2008 (journal, net, by record id). Reference: SQLite, one
+//             GROUP BY over the same rows (a file database, no index on
+//             either side). Target: balances <= 1 x SQLite.
+//   post      CGlobal::BucheStapel of a batch of 10,000 bookings.
+//             Reference: SQLite inserts of the 10,000 rows in one
+//             transaction, committed. Target: post <= 2 x SQLite. Posting
+//             changes the table in memory; the save of the whole bookings
+//             table that makes it lasting follows as an extra line.
+//
+// Every figure is the best over the rounds. The balances of both sides are
+// compared, so a wrong figure cannot look fast.
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <sqlite3.h>
+
+#include "platform/profile_store.h"
+#include "platform/temp_files.h"
+#include "zelvaro/data/buchung.h"
+#include "zelvaro/data/cglobal.h"
+#include "zelvaro/data/company_prompts.h"
+#include "zelvaro/data/korvax_api.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kAccounts = 300;
+constexpr int kBatch = 10000;
+constexpr const char* kCompany = "Bench";
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Answers the new-company wizard; every other prompt keeps its default.
+class BenchPrompts : public CompanyPrompts {
+public:
+    bool RunNewCompanyWizard(CEinstellungen& record, const std::string&) override
+    {
+        record[CEinstellungen::NAME] = kCompany;
+        record[CEinstellungen::KONTENRAHMEN] = "0";
+        record[CEinstellungen::KONTENRAHMEN_FIRMA] = "0";
+        record[CEinstellungen::UEBERSCHUSSRECHNUNG] = "1";
+        return true;
+    }
+    void Message(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
+};
+
+struct Account {
+    int32_t id;
+    std::string number, name;
+};
+
+// One booking as both sides store it.
+struct Row {
+    int date;            // yyyymmdd
+    std::string dateText; // dd.mm.yyyy
+    int soll, haben;     // indexes into the accounts
+    long long cents;
+};
+
+std::vector<Account> PickAccounts()
+{
+    std::vector<Account> accounts;
+    zlv::IdList list;
+    zlv::ListEntries(theGlobal.m_dbKonten07, nullptr, list);
+    for (int32_t id : list) {
+        const char* number = theKorvaxApi.GetData(theGlobal.m_dbKonten07, 2, id, 1, 0);
+        const char* name = theKorvaxApi.GetData(theGlobal.m_dbKonten07, 1, id, 1, 0);
+        if (!number || !*number) continue;
+        accounts.push_back({id, number, name ? name : ""});
+        if (static_cast<int>(accounts.size()) == kAccounts) break;
+    }
+    return accounts;
+}
+
+std::vector<Row> MakeRows(int count, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> account(0, kAccounts - 1), day(1, 28), month(1, 12), year(2007, 2008),
+        cents(100, 500000);
+    std::vector<Row> rows(static_cast<size_t>(count));
+    for (Row& r : rows) {
+        const int d = day(random), m = month(random), y = year(random);
+        r.date = y * 10000 + m * 100 + d;
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d.%02d.%04d", d, m, y);
+        r.dateText = text;
+        r.soll = account(random);
+        do r.haben = account(random);
+        while (r.haben == r.soll);
+        r.cents = cents(random);
+    }
+    return rows;
+}
+
+// Writes the fields the journal, the balances and the integrity pass read.
+int32_t AddBooking(const Row& r, const std::vector<Account>& accounts, int n, bool batch)
+{
+    KORVAX_DB t = theGlobal.m_dbBuchungen;
+    const int32_t id = theKorvaxApi.AddRecord(t, -2, nullptr, 0, nullptr, -1, 0, nullptr);
+    if (id < 0) return id;
+    const Account& s = accounts[static_cast<size_t>(r.soll)];
+    const Account& h = accounts[static_cast<size_t>(r.haben)];
+    const std::string amount = zlv::FormatAmount(static_cast<double>(r.cents) / 100.0);
+    const std::string sollId = std::to_string(s.id), habenId = std::to_string(h.id);
+    const std::string number = "RE" + std::to_string(n);
+    const struct {
+        int field;
+        const char* value;
+    } values[] = {
+        {CBuchung::BELEGDATUM, r.dateText.c_str()},
+        {CBuchung::BELEGNUMMER, number.c_str()},
+        {CBuchung::BUCHUNGSTEXT, "Benchmark"},
+        {CBuchung::SOLLKONTO_NAME, sollId.c_str()},
+        {CBuchung::HABENKONTO_NAME, habenId.c_str()},
+        {CBuchung::BRUTTO_BETRAG, amount.c_str()},
+        {CBuchung::NETTO_BETRAG, amount.c_str()},
+        {CBuchung::STEUERSATZ_IN_PROZENT, "0.00"},
+        {CBuchung::SOLLKONTO_NUMMER, sollId.c_str()},
+        {CBuchung::HABENKONTO_NUMMER, habenId.c_str()},
+        {CBuchung::STORNO, "0"},
+        {CBuchung::IM_STAPEL, batch ? "1" : "0"},
+        {CBuchung::HABEN_NETTO, amount.c_str()},
+        {CBuchung::SOLL_NETTO, amount.c_str()},
+        {CBuchung::HABENKONTO_NUMMER_SICHERUNG, h.number.c_str()},
+        {CBuchung::SOLLKONTO_NUMMER_SICHERUNG, s.number.c_str()},
+        {CBuchung::INVALID, "0"},
+        {CBuchung::SOLLKONTO_NAME_SICHERUNG, s.name.c_str()},
+        {CBuchung::HABENKONTO_NAME_SICHERUNG, h.name.c_str()},
+    };
+    for (const auto& v : values) theKorvaxApi.SetData(t, v.field, v.value, id, 0, nullptr, nullptr);
+    return id;
+}
+
+bool Exec(sqlite3* db, const char* sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) == SQLITE_OK) return true;
+    std::fprintf(stderr, "sqlite: %s\n", error ? error : "?");
+    sqlite3_free(error);
+    return false;
+}
+
+void InsertRows(sqlite3* db, const std::vector<Row>& rows, size_t from, size_t to, int batch)
+{
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO buchungen (belegdatum, belegnummer, text, soll, haben, brutto, netto, im_stapel, "
+                       "invalid, storno) VALUES (?, ?, 'Benchmark', ?, ?, ?, ?, ?, 0, 0)",
+                       -1, &insert, nullptr);
+    for (size_t i = from; i < to; ++i) {
+        const Row& r = rows[i];
+        const std::string number = "RE" + std::to_string(i);
+        sqlite3_bind_int(insert, 1, r.date);
+        sqlite3_bind_text(insert, 2, number.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(insert, 3, r.soll);
+        sqlite3_bind_int(insert, 4, r.haben);
+        sqlite3_bind_int64(insert, 5, r.cents);
+        sqlite3_bind_int64(insert, 6, r.cents);
+        sqlite3_bind_int(insert, 7, batch);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+}
+
+const char* const kSqlTable =
+    "CREATE TABLE buchungen (id INTEGER PRIMARY KEY, belegdatum INTEGER, belegnummer TEXT, text TEXT, soll INTEGER, "
+    "haben INTEGER, brutto INTEGER, netto INTEGER, im_stapel INTEGER, invalid INTEGER, storno INTEGER)";
+
+// Soll minus Haben of each account in 2008, net, journal only.
+const char* const kSqlBalances =
+    "SELECT konto, SUM(s) - SUM(h) FROM ("
+    " SELECT soll AS konto, netto AS s, 0 AS h FROM buchungen WHERE belegdatum BETWEEN 20080101 AND 20081231"
+    "  AND im_stapel = 0 AND invalid = 0 AND storno = 0"
+    " UNION ALL"
+    " SELECT haben, 0, netto FROM buchungen WHERE belegdatum BETWEEN 20080101 AND 20081231"
+    "  AND im_stapel = 0 AND invalid = 0 AND storno = 0"
+    ") GROUP BY konto";
+
+void Ratio(const char* what, double mine, double reference, const char* referenceName, double target)
+{
+    const double ratio = reference > 0 ? mine / reference : 0;
+    std::printf("%-9s %9.3f s   %-10s %9.3f s   ratio %6.2f  (target <= %.1f: %s)\n", what, mine, referenceName,
+                reference, ratio, target, ratio <= target ? "met" : "NOT met");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int bookings = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 100000;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+
+    // Everything the run writes stays in one temporary folder.
+    const std::string home = zlv::makeTempFolder("zlv-bench-company-");
+    if (home.empty()) return 1;
+    setenv("XDG_CONFIG_HOME", (home + "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "share").c_str(), 1);
+    const std::string data = home + "daten/";
+    ::mkdir(data.c_str(), 0700);
+    zlv::ProfileStore().writeString("ZLV_MANDANT", "DATAPATH", data);
+
+    theKorvaxApi.Load();
+    if (!theKorvaxApi.IsBound()) {
+        std::fprintf(stderr, "libkorvax.so not bound: %s\n", theKorvaxApi.MissingExport().c_str());
+        return 1;
+    }
+    theKorvaxApi.SetApplicationName("Zelvaro");
+    theKorvaxApi.SetTryResolveDBReferencesLocal(1);
+    BenchPrompts prompts;
+    if (!theGlobal.OpenCompany(nullptr, false, prompts)) {
+        std::fprintf(stderr, "the company could not be made (templates beside the program?)\n");
+        return 1;
+    }
+    const std::vector<Account> accounts = PickAccounts();
+    if (static_cast<int>(accounts.size()) < kAccounts) {
+        std::fprintf(stderr, "the chart has fewer than %d accounts\n", kAccounts);
+        return 1;
+    }
+    const std::vector<Row> rows = MakeRows(bookings, 2008);
+    const std::vector<Row> batch = MakeRows(kBatch, 2007);
+    for (int i = 0; i < bookings; ++i) AddBooking(rows[static_cast<size_t>(i)], accounts, i, false);
+    std::string failed;
+    if (!theGlobal.CloseCompany(&failed)) {
+        std::fprintf(stderr, "saving failed: %s\n", failed.c_str());
+        return 1;
+    }
+    std::printf("company with %d bookings over %d accounts, best of %d rounds\n", bookings, kAccounts, rounds);
+
+    // SQLite: the same rows in a file database.
+    sqlite3* sql = nullptr;
+    sqlite3_open((home + "bench.sqlite").c_str(), &sql);
+    Exec(sql, kSqlTable);
+    Exec(sql, "BEGIN");
+    InsertRows(sql, rows, 0, rows.size(), 0);
+    Exec(sql, "COMMIT");
+
+    // --- open -------------------------------------------------------------
+    double open = 1e9, bare = 1e9;
+    const std::string folder = data + kCompany + "/";
+    for (int round = 0; round < rounds; ++round) {
+        Clock::time_point start = Clock::now();
+        if (!theGlobal.OpenCompany(kCompany, false, prompts)) {
+            std::fprintf(stderr, "opening failed\n");
+            return 1;
+        }
+        open = std::min(open, SecondsSince(start));
+        theGlobal.CloseCompany();
+
+        std::vector<KORVAX_DB> handles;
+        start = Clock::now();
+        for (const CGlobal::TableSlot& slot : CGlobal::CloseOrder()) {
+            const bool chart = std::string(slot.fileName).rfind("skr-", 0) == 0;
+            handles.push_back(theKorvaxApi.OpenDB((folder + slot.fileName).c_str(), nullptr, 1, 0, nullptr, 1,
+                                                  chart ? 1 : 0, 1));
+        }
+        bare = std::min(bare, SecondsSince(start));
+        for (KORVAX_DB h : handles)
+            if (h) theKorvaxApi.CloseDB(h);
+    }
+    Ratio("open", open, bare, "bare opens", 1.5);
+
+    // --- balances ---------------------------------------------------------
+    theGlobal.OpenCompany(kCompany, false, prompts);
+    zlv::MakeLocalDate(1, 1, 2008, theGlobal.m_Buchungszeitraum.m_Start);
+    zlv::MakeLocalDate(31, 12, 2008, theGlobal.m_Buchungszeitraum.m_Ende);
+    double balances = 1e9, grouped = 1e9;
+    std::vector<long long> mine(kAccounts), theirs(kAccounts);
+    for (int round = 0; round < rounds; ++round) {
+        Clock::time_point start = Clock::now();
+        for (int a = 0; a < kAccounts; ++a)
+            mine[static_cast<size_t>(a)] = std::llround(100.0 * theGlobal.GetKontoSaldoImZeitraum(
+                                                                    accounts[static_cast<size_t>(a)].id, false, -1, 0,
+                                                                    0, true, false, nullptr, 0));
+        balances = std::min(balances, SecondsSince(start));
+
+        std::fill(theirs.begin(), theirs.end(), 0);
+        start = Clock::now();
+        sqlite3_stmt* query = nullptr;
+        sqlite3_prepare_v2(sql, kSqlBalances, -1, &query, nullptr);
+        while (sqlite3_step(query) == SQLITE_ROW)
+            theirs[static_cast<size_t>(sqlite3_column_int(query, 0))] = sqlite3_column_int64(query, 1);
+        sqlite3_finalize(query);
+        grouped = std::min(grouped, SecondsSince(start));
+    }
+    if (mine != theirs) {
+        std::fprintf(stderr, "the balances differ from SQLite's\n");
+        return 1;
+    }
+    Ratio("balances", balances, grouped, "GROUP BY", 1.0);
+
+    // --- post -------------------------------------------------------------
+    double post = 1e9, inserts = 1e9, save = 1e9;
+    std::vector<int32_t> batchIds;
+    for (int i = 0; i < kBatch; ++i)
+        batchIds.push_back(AddBooking(batch[static_cast<size_t>(i)], accounts, bookings + i, true));
+    for (int round = 0; round < rounds; ++round) {
+        for (int32_t id : batchIds)
+            theKorvaxApi.SetData(theGlobal.m_dbBuchungen, CBuchung::IM_STAPEL, "1", id, 0, nullptr, nullptr);
+        Clock::time_point start = Clock::now();
+        const int posted = theGlobal.BucheStapel();
+        post = std::min(post, SecondsSince(start));
+        if (posted != kBatch) {
+            std::fprintf(stderr, "posted %d of %d\n", posted, kBatch);
+            return 1;
+        }
+        start = Clock::now();
+        theKorvaxApi.Save(theGlobal.m_dbBuchungen, nullptr);
+        save = std::min(save, SecondsSince(start));
+
+        Exec(sql, "DELETE FROM buchungen WHERE im_stapel = 1");
+        start = Clock::now();
+        Exec(sql, "BEGIN");
+        InsertRows(sql, batch, 0, batch.size(), 1);
+        Exec(sql, "COMMIT");
+        inserts = std::min(inserts, SecondsSince(start));
+    }
+    Ratio("post", post, inserts, "inserts", 2.0);
+    std::printf("%-9s %9.3f s   (saving the bookings table after posting, %d bookings)\n", "save", save,
+                bookings + kBatch);
+
+    sqlite3_close(sql);
+    theGlobal.CloseCompany();
+    theKorvaxApi.Unload();
+    zlv::removeTree(home);
+    return 0;
+}
