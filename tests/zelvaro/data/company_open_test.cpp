@@ -399,6 +399,111 @@ TEST_F(OpenCompanyTest, FolderNamesOfNewCompanies)
     EXPECT_EQ(companies.size(), std::size(cases));
 }
 
+TEST_F(OpenCompanyTest, FolderNameAttemptsAreBounded)
+{
+    MakeStandardTemplates();
+    // "Voll" and "Voll1" to "Voll99" are taken: the hundredth attempt is the last.
+    fs::create_directory(data + "Voll");
+    for (int i = 1; i < 100; ++i) fs::create_directory(data + "Voll" + std::to_string(i));
+    prompts.wizard = NewCompany("Voll", 0);
+    EXPECT_FALSE(Open(nullptr));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0], "F\xFCr die neue Firma 'Voll' konnte kein Ordner angelegt werden.");
+    EXPECT_FALSE(fs::exists(data + "Voll100"));
+    EXPECT_FALSE(theGlobal.IsOpen());
+    // One free name more, and the same wizard succeeds.
+    fs::remove(data + "Voll99");
+    prompts.messages.clear();
+    ASSERT_TRUE(Open(nullptr));
+    EXPECT_EQ(theGlobal.m_FirmenName, "Voll99");
+    // Without an EÜR assignment template the opening says nothing about it.
+    EXPECT_TRUE(prompts.messages.empty()) << prompts.messages.front();
+}
+
+TEST_F(OpenCompanyTest, TableThatCannotBeOpened)
+{
+    MakeStandardTemplates();
+    for (const char* name : {"Alpha", "Beta"}) {
+        prompts.wizard = NewCompany(name, 0);
+        ASSERT_TRUE(Open(nullptr));
+    }
+    theGlobal.CloseCompany();
+    auto spoil = [&](const std::string& file) {
+        std::FILE* f = std::fopen(zlv::fileSystemName(data + file).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("kein Datenbankinhalt, nur Text", f);
+        std::fclose(f);
+    };
+    // A master-data table: the opening stops, names the table, and the
+    // previous company is open again.
+    spoil("Beta/Steuersaetze.dbd");
+    ASSERT_TRUE(Open("Alpha"));
+    prompts.messages.clear();
+    EXPECT_FALSE(Open("Beta"));
+    ASSERT_FALSE(prompts.messages.empty());
+    EXPECT_EQ(prompts.messages.back(),
+              "Die Tabelle 'Steuersaetze.dbd' der Firma 'Beta' konnte nicht ge\xF6" "ffnet werden. Die Firma wurde "
+              "nicht ge\xF6" "ffnet.");
+    EXPECT_TRUE(theGlobal.IsOpen());
+    EXPECT_EQ(theGlobal.m_FirmenName, "Alpha");
+    EXPECT_EQ(theGlobal.m_FirmenPath, data + "Alpha/");
+    EXPECT_FALSE(IsCompanyLocked("Beta", false)); // Beta's lock was given back
+    theGlobal.CloseCompany();
+
+    // An evaluation table: a warning, the old file kept aside, a new one made.
+    spoil("Alpha/EA.dbd");
+    prompts.messages.clear();
+    ASSERT_TRUE(Open("Alpha"));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_NE(prompts.messages[0].find("'EA.dbd'"), std::string::npos) << prompts.messages[0];
+    EXPECT_NE(theGlobal.m_dbEA, nullptr);
+    EXPECT_EQ(theKorvaxApi.GetFieldSize(theGlobal.m_dbEA), 6);
+    EXPECT_TRUE(fs::exists(data + "Alpha/EA.dbd.defekt"));
+}
+
+TEST_F(OpenCompanyTest, ChartOfAnotherCompanyAnd2007Accounts)
+{
+    MakeStandardTemplates();
+    std::time_t d2007 = 0;
+    zlv::MakeLocalDate(1, 1, 2007, d2007);
+    auto fromCompany = [](const std::string& name, const std::string& source) {
+        return [=](CEinstellungen& record) {
+            record[CEinstellungen::NAME] = name;
+            record[CEinstellungen::KONTENRAHMEN] = "0";
+            record[CEinstellungen::KONTENRAHMEN_FIRMA] = "1";
+            record[CEinstellungen::KONTENRAHMEN_FIRMA_NAME] = source;
+            record[CEinstellungen::UEBERSCHUSSRECHNUNG] = "1";
+        };
+    };
+    prompts.documentExists = true; // "Neue Firma" of the running program
+    // The SKR04 company lends its chart: the new company records SKR04 as
+    // the source and gets the 2007 accounts with SKR04 numbers.
+    prompts.wizard = NewCompany("Nord", 1);
+    ASSERT_TRUE(Open(nullptr));
+    prompts.wizard = fromCompany("Kopie", "Nord");
+    ASSERT_TRUE(Open(nullptr));
+    EXPECT_EQ(theGlobal.m_FirmenName, "Kopie");
+    EXPECT_EQ(theGlobal.m_Einstellungen[CEinstellungen::KONTENRAHMEN], "1");
+    EXPECT_FALSE(theGlobal.IsSKR03());
+    EXPECT_FALSE(theGlobal.IsSKR04());
+    EXPECT_GE(FindKontoByNummer("6871", &d2007), 0);
+    EXPECT_LT(FindKontoByNummer("2176", &d2007), 0); // no SKR03 number in an SKR04 chart
+
+    // A chart of unknown source is left as it is.
+    theKorvaxApi.SetData(theGlobal.m_dbEinstellungen, CEinstellungen::KONTENRAHMEN, "-1", -4, 0, nullptr, nullptr);
+    theGlobal.CloseCompany();
+    prompts.wizard = fromCompany("Eigen", "Kopie");
+    ASSERT_TRUE(Open(nullptr));
+    EXPECT_EQ(theGlobal.m_FirmenName, "Eigen");
+    EXPECT_EQ(theGlobal.m_Einstellungen[CEinstellungen::KONTENRAHMEN], "-1");
+    const size_t accounts = Records(theGlobal.m_dbKonten).size();
+    EXPECT_EQ(Records(theGlobal.m_dbKonten07).size(), accounts);
+    EXPECT_LT(FindKontoByNummer("2176", &d2007), 0);
+    theGlobal.CloseCompany();
+    ASSERT_TRUE(Open("Eigen"));
+    EXPECT_EQ(Records(theGlobal.m_dbKonten07).size(), accounts);
+}
+
 TEST_F(OpenCompanyTest, WizardCancelledOrNoChartLeavesNothing)
 {
     // Without templates a new company cannot get a chart: it is not created.
