@@ -1,5 +1,7 @@
 #include "zelvaro/shell/commands.h"
 
+#include "zelvaro/reports/report_types.h"
+
 #include <algorithm>
 
 namespace zelvaro {
@@ -247,10 +249,13 @@ CommandState StateOfCommand(int id, const CommandContext& c)
     }
     if (IsShellCommand(id)) s.enabled = true;
     else if (IsCompanyCommand(id)) s.enabled = c.companyOpen;
+    else if (ReportTypeOfCommand(id, false) >= 0) s.enabled = c.companyOpen && c.reportsBuilt;
     // Everything else belongs to the booking form, the master-data dialogs,
     // the reports and the data exchange, none of which this build has yet.
     return s;
 }
+
+int ReportTypeOfCommand(int id, bool stapelMode) { return reports::ReportTypeOfCommand(id, stapelMode); }
 
 const char* CaptionOf(int id)
 {

@@ -74,6 +74,7 @@ struct CommandContext {
     bool bookingFormBuilt = false; // the view hosts a real booking form
     bool bookingModeBuilt = false; // the batch rules of the company layer exist
     bool engineDialogsBuilt = false; // the engine's password and list dialogs can be reached
+    bool reportsBuilt = false;     // the report commands can print
     bool stapelMode = true;
     int viewStyle = 4;             // the view's style flags
     bool printExpert = false;
@@ -93,6 +94,10 @@ struct CommandState {
 // Commands whose feature this build does not have yet are disabled, never
 // silently doing nothing; unknown ids are disabled.
 CommandState StateOfCommand(int id, const CommandContext& context);
+
+// The report type a command of "&Berichte" or a report button runs (the
+// buttons follow the Stapel mode); -1 for any other command.
+int ReportTypeOfCommand(int id, bool stapelMode);
 
 // The menu caption of a command (null when it has no menu item).
 const char* CaptionOf(int id);

@@ -56,6 +56,13 @@ public:
 
     virtual CompanySettings ReadSettings() = 0;
     virtual bool WriteSettings(const CompanySettings& settings) = 0;
+
+    // The evaluations: whether this build prints them, and printing one
+    // report type through the engine's preview.
+    virtual bool HasReports() { return false; }
+    virtual void PrintReport(int /*type*/) {}
+    // The company's booking mode (the report buttons follow it).
+    virtual bool StapelMode() { return true; }
 };
 
 } // namespace zelvaro

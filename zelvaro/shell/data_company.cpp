@@ -4,7 +4,10 @@
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/einstellungen.h"
 #include "zelvaro/data/korvax_api.h"
+#include "zelvaro/data/company_rules.h"
+#include "zelvaro/reports/report_print.h"
 #include "zelvaro/shell/company_dialogs.h"
+#include "zelvaro/shell/report_dialogs.h"
 #include "zelvaro/shell/main_frame.h"
 #include "zelvaro/shell/messages.h"
 #include "zelvaro/shell/zelvaro_view.h"
@@ -155,6 +158,15 @@ bool DataCompanyServices::OpenCompany(const std::string* name, bool chooserAllow
 bool DataCompanyServices::IsOpen() { return theGlobal.IsOpen(); }
 
 std::string DataCompanyServices::CompanyName() { return theGlobal.IsOpen() ? theGlobal.m_FirmenName : std::string{}; }
+
+void DataCompanyServices::PrintReport(int type)
+{
+    static QtReportDialogs dialogs;
+    reports::InstallReportDialogs(&dialogs);
+    reports::PrintReport(type);
+}
+
+bool DataCompanyServices::StapelMode() { return theGlobal.m_StapelModus; }
 
 std::vector<std::string> DataCompanyServices::SaveAll()
 {

@@ -50,6 +50,9 @@ public:
     bool DeleteCompanyFolder(const std::string& name) override;
     CompanySettings ReadSettings() override;
     bool WriteSettings(const CompanySettings& settings) override;
+    bool HasReports() override { return true; }
+    void PrintReport(int type) override;
+    bool StapelMode() override;
 
     ShellCompanyPrompts& Prompts() { return prompts_; }
 

@@ -170,6 +170,7 @@ CommandState CMainFrame::StateOf(int id) const
     CommandContext c;
     c.companyOpen = companies_.IsOpen();
     c.bookingFormBuilt = HasBookingFormFactory();
+    c.reportsBuilt = companies_.HasReports();
     c.viewStyle = view_ ? view_->StyleFlags() : kDefaultViewStyle;
     c.printExpert = printExpert_;
     c.toolBarShown = toolBar_ && !toolBar_->isHidden();
@@ -206,7 +207,9 @@ void CMainFrame::RunCommand(int id)
     case cmd::Hilfe: OnHilfe(); break;
     case cmd::Info: OnAbout(); break;
     case cmd::DruckExperte: printExpert_ = !printExpert_; break;
-    default: break;
+    default:
+        if (const int type = ReportTypeOfCommand(id, companies_.StapelMode()); type >= 0) companies_.PrintReport(type);
+        break;
     }
     UpdateCommands();
 }

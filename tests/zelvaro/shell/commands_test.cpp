@@ -133,6 +133,10 @@ TEST(MainMenu, EnabledStatesFollowWhatIsBuiltAndTheProgramState)
     CommandContext full = open;
     full.bookingFormBuilt = full.bookingModeBuilt = full.engineDialogsBuilt = true;
     full.bookingListRows = 3;
+    CommandContext reports = open;
+    reports.reportsBuilt = true;
+    CommandContext reportsClosed = reports;
+    reportsClosed.companyOpen = false;
 
     struct Case {
         int id;
@@ -157,6 +161,9 @@ TEST(MainMenu, EnabledStatesFollowWhatIsBuiltAndTheProgramState)
         {cmd::Kontoauszuege, &full, false},   {32782, &full, false},
         {32807, &full, false},                {cmd::ListenansichtKonfigurieren, &full, false},
         {99999, &full, false},
+        // Reports print once the build has them and a company is open.
+        {32782, &reports, true},              {32842, &reports, true},
+        {32814, &reportsClosed, false},       {32844, &reports, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(StateOfCommand(c.id, *c.context).enabled, c.enabled) << c.id;

@@ -1,0 +1,41 @@
+#pragma once
+// The report commands and the one print callback every report print hands
+// the engine: at code 1 it computes the period, runs the report's engine,
+// and gives the filter, the id list and the page titles; at code 3 it
+// releases the id list; at code 4 it asks for the report's own period.
+
+#include <string>
+
+#include "korvax/korvax.h"
+
+namespace zelvaro::reports {
+
+// The two questions a report print may ask the user. The headless default
+// cancels both.
+class ReportDialogs {
+public:
+    virtual ~ReportDialogs() = default;
+    // The account book's range: two account number texts and "Alle Konten
+    // ausgeben"; false when cancelled.
+    virtual bool ChooseAccountRange(std::string& from, std::string& to, bool& all);
+    // The "Datumsbereich" sheet for the report type; it stores the chosen
+    // period in the report type's profile slot. False when cancelled.
+    virtual bool ChooseDateRange(int type, int variant);
+};
+void InstallReportDialogs(ReportDialogs* dialogs);
+
+// The current report type, set by every report command.
+extern int g_nBerichtTyp;
+
+// CMainFrame::BerichtDruckCallback.
+int32_t BerichtDruckCallback(PrintRequest* request, int32_t code);
+
+// Prints a report type through the engine's preview (the journal's sort,
+// the accounts table of the period, the emptied account book before the
+// call). False for an unknown type or no open company.
+bool PrintReport(int type);
+
+// The accounts table the totals-and-balances list of a type prints.
+KORVAX_DB GetSuSaKontenDB(int type);
+
+} // namespace zelvaro::reports

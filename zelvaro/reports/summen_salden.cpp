@@ -1,0 +1,223 @@
+// The totals-and-balances list: one pass over the bookings of the variant,
+// the sums per account kept in a vector sorted by account number, then
+// written into the accounts table of the period's start year.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "zelvaro/data/buchung.h"
+#include "zelvaro/data/cglobal.h"
+#include "zelvaro/data/company_rules.h"
+#include "zelvaro/data/einstellungen.h"
+#include "zelvaro/data/korvax_api.h"
+#include "zelvaro/reports/evaluations.h"
+#include "zelvaro/reports/report_types.h"
+
+namespace zelvaro::reports {
+
+std::vector<CSusaSort> g_SusaListe;
+
+namespace {
+
+constexpr const char* kSortName = "BerichtSummenUndSalden#1";
+constexpr const char* kClassRow = "0,16;1,16;2,16;3,16;4,16;5,16;6,16";
+// Account-class boundaries.
+constexpr int32_t kClassBounds[] = {1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 70000, 10000};
+
+enum KontoField {
+    MARKIERT = 7, LETZTE_BUCHUNG = 8, EB_AKTIVA = 9, EB_PASSIVA = 10, SUMME_SOLL_IM = 11, SUMME_HABEN_IM = 12,
+    SUMME_SOLL_BIS = 13, SUMME_HABEN_BIS = 14, SALDO_SOLL_IM = 15, SALDO_HABEN_IM = 16, SALDO_SOLL_BIS = 17,
+    SALDO_HABEN_BIS = 18, DRUCK_FLAGS = 25
+};
+
+void Set(KORVAX_DB table, int field, const std::string& value, int32_t id)
+{
+    theKorvaxApi.SetData(table, field, value.c_str(), id, 0, nullptr, nullptr);
+}
+
+CSusaSort Line(int32_t nummer, int32_t kontoId, int date)
+{
+    CSusaSort line;
+    line.Kontonummer = nummer;
+    line.KontoId = kontoId;
+    line.LetzteBuchung = date;
+    return line;
+}
+
+// Balance of one side pair into its two fields; both empty when even.
+void WriteBalance(KORVAX_DB table, int32_t id, Cents soll, Cents haben, int sollField, int habenField)
+{
+    if ((soll != 0 || haben != 0) && soll != haben) {
+        if (soll > haben) {
+            Set(table, sollField, CentsText(soll - haben), id);
+            Set(table, habenField, "", id);
+        } else {
+            Set(table, habenField, CentsText(haben - soll), id);
+            Set(table, sollField, "", id);
+        }
+    }
+}
+
+} // namespace
+
+void AddSusaZeile(const CSusaSort& line)
+{
+    if (line.Kontonummer == 0) return;
+    auto at = std::lower_bound(g_SusaListe.begin(), g_SusaListe.end(), line);
+    if (at == g_SusaListe.end() || at->Kontonummer != line.Kontonummer) {
+        g_SusaListe.insert(at, line);
+        return;
+    }
+    at->SollIm += line.SollIm;
+    at->HabenIm += line.HabenIm;
+    at->SollBis += line.SollBis;
+    at->HabenBis += line.HabenBis;
+    at->EBSoll += line.EBSoll;
+    at->EBHaben += line.EBHaben;
+    at->EBSollIm += line.EBSollIm;
+    at->EBHabenIm += line.EBHabenIm;
+    at->LetzteBuchung = std::max(at->LetzteBuchung, line.LetzteBuchung);
+}
+
+void BerechneSummenUndSalden(std::time_t& to, std::time_t yearStart, std::time_t from, int32_t* count,
+                             int32_t** ids, int type)
+{
+    g_SusaListe.clear();
+    if (count) *count = 0;
+    if (ids) *ids = nullptr;
+    CutAtEnd2006(yearStart, to);
+
+    KORVAX_DB konten = theGlobal.GetKontenDB(&yearStart);
+    KORVAX_DB buchungen = theGlobal.m_dbBuchungen;
+    if (theKorvaxApi.KORVAX_SetListSortTopInfo) theKorvaxApi.KORVAX_SetListSortTopInfo(konten, kSortName, 2, 1, 0);
+
+    std::string filter = type == 4 ? VariantFilter(1) : type == 8 ? VariantFilter(0) : VariantFilter(2);
+    filter += " and \\eval{STORNO|=|0}";
+    zlv::IdList bookings;
+    zlv::ListBookings(filter.c_str(), bookings);
+
+    int32_t accountCount = 0;
+    int32_t* accountIds = nullptr;
+    if (theKorvaxApi.KORVAX_SortFlat && theKorvaxApi.KORVAX_SortFlat(konten, kSortName, &accountCount, &accountIds) != 1) {
+        accountCount = 0;
+        accountIds = nullptr;
+    }
+    if (accountCount <= 0 && accountIds) {
+        // An empty list is handed on as none, so nothing is left to free.
+        theKorvaxApi.GetCategoryDeleteChildList(accountIds);
+        accountIds = nullptr;
+        accountCount = 0;
+    }
+    for (int32_t i = 0; i < accountCount; ++i) {
+        const int32_t id = accountIds[i];
+        Set(konten, MARKIERT, "0", id);
+        Set(konten, DRUCK_FLAGS, "", id);
+        for (int f = EB_AKTIVA; f <= SALDO_HABEN_BIS; ++f) Set(konten, f, "", id);
+    }
+
+    const int toDate = DateNumber(to), startDate = DateNumber(yearStart), fromDate = DateNumber(from);
+    for (int32_t id : bookings) {
+        CBuchung b;
+        if (!b.ReadSplitPart(id)) continue;
+        const int date = DateNumber(b[CBuchung::BELEGDATUM]);
+        // Saved account types filled in where they are missing.
+        for (auto [typeField, kontoField] : {std::pair{CBuchung::HABENKONTOTYP_SICHERUNG, CBuchung::HABENKONTO_NAME},
+                                             std::pair{CBuchung::SOLLKONTOTYP_SICHERUNG, CBuchung::SOLLKONTO_NAME}}) {
+            if (!b[typeField].empty()) continue;
+            std::time_t when = 0;
+            KORVAX_DB table = zlv::ParseDateDMY(b[CBuchung::BELEGDATUM], when) ? theGlobal.GetKontenDB(&when) : konten;
+            const char* kind = theKorvaxApi.GetData(table, 4, static_cast<int32_t>(zlv::ReadInteger(b[kontoField])), 1, 0);
+            b[typeField] = kind ? kind : "";
+            Set(buchungen, typeField, b[typeField], id);
+        }
+        std::string vatNummer, secondNummer;
+        int32_t vatId = -1, secondId = -1;
+        double tax = 0;
+        int side = 0;
+        bool twoSided = false;
+        const bool vat = GetSteuerautomatikKonto(b, vatNummer, vatId, tax, side, twoSided, secondNummer, secondId);
+        if (date == 0 || date > toDate) continue;
+
+        const int32_t soll = static_cast<int32_t>(zlv::ReadInteger(b[CBuchung::SOLLKONTO_NUMMER_SICHERUNG]));
+        const int32_t haben = static_cast<int32_t>(zlv::ReadInteger(b[CBuchung::HABENKONTO_NUMMER_SICHERUNG]));
+        const int32_t sollId = static_cast<int32_t>(zlv::ReadInteger(b[CBuchung::SOLLKONTO_NAME]));
+        const int32_t habenId = static_cast<int32_t>(zlv::ReadInteger(b[CBuchung::HABENKONTO_NAME]));
+        const Cents sollNetto = ToCents(b[CBuchung::SOLL_NETTO]), habenNetto = ToCents(b[CBuchung::HABEN_NETTO]);
+        const Cents ustSoll = ToCents(b[CBuchung::UST_SOLL]), ustHaben = ToCents(b[CBuchung::UST_HABEN]);
+        const Cents taxCents = std::llround(tax * 100.0);
+        const int32_t vatNumber = static_cast<int32_t>(zlv::ReadInteger(vatNummer));
+        const int32_t secondNumber = static_cast<int32_t>(zlv::ReadInteger(secondNummer));
+
+        auto add = [&](bool inPeriod) {
+            auto pick = [&](CSusaSort& l, Cents sollValue, Cents habenValue) {
+                (inPeriod ? l.SollIm : l.SollBis) += sollValue;
+                (inPeriod ? l.HabenIm : l.HabenBis) += habenValue;
+                AddSusaZeile(l);
+            };
+            if (vat) {
+                if (twoSided) {
+                    CSusaSort first = Line(vatNumber, vatId, date);
+                    pick(first, 0, taxCents < 0 ? -taxCents : taxCents);
+                    CSusaSort second = Line(secondNumber, secondId, date);
+                    pick(second, taxCents < 0 ? -taxCents : taxCents, 0);
+                } else {
+                    CSusaSort line = Line(vatNumber, vatId, date);
+                    pick(line, ustSoll, ustHaben);
+                }
+            }
+            CSusaSort sollLine = Line(soll, sollId, date);
+            pick(sollLine, sollNetto, 0);
+            CSusaSort habenLine = Line(haben, habenId, date);
+            pick(habenLine, 0, habenNetto);
+        };
+        if (date >= startDate) {
+            if (haben == 9000) {
+                CSusaSort eb = Line(soll, sollId, date);
+                eb.EBSoll = sollNetto;
+                if (date >= fromDate) eb.EBSollIm = sollNetto;
+                AddSusaZeile(eb);
+            }
+            if (soll == 9000) {
+                CSusaSort eb = Line(haben, habenId, date);
+                eb.EBHaben = habenNetto;
+                if (date >= fromDate) eb.EBHabenIm = habenNetto;
+                AddSusaZeile(eb);
+            }
+            add(false);
+        }
+        if (date >= fromDate) add(true);
+    }
+
+    bool used[std::size(kClassBounds)] = {};
+    for (const CSusaSort& line : g_SusaListe) {
+        if (line.Kontonummer == 9000) continue;
+        const int32_t id = line.KontoId;
+        Set(konten, MARKIERT, "1", id);
+        Set(konten, LETZTE_BUCHUNG, DateNumberText(line.LetzteBuchung), id);
+        if (line.EBSoll > 0) Set(konten, EB_AKTIVA, CentsText(line.EBSoll), id);
+        if (line.EBHaben > 0) Set(konten, EB_PASSIVA, CentsText(line.EBHaben), id);
+        // The opening balance leaves a period sum only when it was booked
+        // inside the period; credit notes keep their sign.
+        auto sum = [&](int field, Cents value) {
+            if (value != 0) Set(konten, field, CentsText(value), id);
+        };
+        sum(SUMME_SOLL_IM, line.SollIm - line.EBSollIm);
+        sum(SUMME_HABEN_IM, line.HabenIm - line.EBHabenIm);
+        sum(SUMME_SOLL_BIS, line.SollBis - line.EBSoll);
+        sum(SUMME_HABEN_BIS, line.HabenBis - line.EBHaben);
+        WriteBalance(konten, id, line.SollIm, line.HabenIm, SALDO_SOLL_IM, SALDO_HABEN_IM);
+        WriteBalance(konten, id, line.SollBis, line.HabenBis, SALDO_SOLL_BIS, SALDO_HABEN_BIS);
+        // The first printed account at or above each class boundary starts
+        // the class with a sum row.
+        for (size_t b = 0; b < std::size(kClassBounds); ++b) {
+            if (used[b] || line.Kontonummer < kClassBounds[b]) continue;
+            used[b] = true;
+            Set(konten, DRUCK_FLAGS, kClassRow, id);
+        }
+    }
+    if (count) *count = accountCount;
+    if (ids) *ids = accountIds;
+}
+
+} // namespace zelvaro::reports

@@ -1,0 +1,58 @@
+#include "zelvaro/shell/report_dialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QIntValidator>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "platform/profile_store.h"
+#include "platform/text.h"
+
+namespace zelvaro {
+
+namespace {
+
+QString Q(const char* cp1252) { return QString::fromStdString(zlv::utf8FromCp1252(cp1252)); }
+
+} // namespace
+
+bool QtReportDialogs::ChooseAccountRange(std::string& from, std::string& to, bool& all)
+{
+    // The choices are remembered per user, as the account book's dialog does.
+    zlv::ProfileStore profile;
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(Q("Bitte w\xE4hlen Sie ein Konto aus..."));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* form = new QFormLayout;
+    auto* fromEdit = new QLineEdit(&dialog);
+    auto* toEdit = new QLineEdit(&dialog);
+    for (QLineEdit* edit : {fromEdit, toEdit}) edit->setValidator(new QIntValidator(0, 999999, edit));
+    fromEdit->setText(QString::fromStdString(profile.readString("KONTENBUCH", "NUMMER_VON", "")));
+    toEdit->setText(QString::fromStdString(profile.readString("KONTENBUCH", "NUMMER_BIS", "")));
+    form->addRow(Q("Ausgabe ab Konto:"), fromEdit);
+    form->addRow(Q("Ausgabe bis Konto:"), toEdit);
+    layout->addLayout(form);
+    auto* allBox = new QCheckBox(Q("Alle Konten ausgeben"), &dialog);
+    allBox->setChecked(profile.readInt("KONTENBUCH", "ALLE_KONTEN", 0) != 0);
+    layout->addWidget(allBox);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(Q("OK"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(Q("Abbrechen"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    from = fromEdit->text().toStdString();
+    to = toEdit->text().toStdString();
+    all = allBox->isChecked();
+    profile.writeString("KONTENBUCH", "NUMMER_VON", from);
+    profile.writeString("KONTENBUCH", "NUMMER_BIS", to);
+    profile.writeInt("KONTENBUCH", "ALLE_KONTEN", all ? 1 : 0);
+    return true;
+}
+
+} // namespace zelvaro

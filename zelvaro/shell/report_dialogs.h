@@ -1,0 +1,14 @@
+#pragma once
+// The questions a report print asks, as Qt dialogs: the account range of
+// the account book ("Bitte wählen Sie ein Konto aus...").
+
+#include "zelvaro/reports/report_print.h"
+
+namespace zelvaro {
+
+class QtReportDialogs : public reports::ReportDialogs {
+public:
+    bool ChooseAccountRange(std::string& from, std::string& to, bool& all) override;
+};
+
+} // namespace zelvaro
