@@ -313,7 +313,9 @@ KORVAX_API KORVAX_DB KORVAX_OpenDB(const char* fileName, const char* password, i
                                    int32_t sizeClass, int32_t readOnly, int32_t failIfNotWritable);
 KORVAX_API int32_t KORVAX_CloseDB(KORVAX_DB db);
 KORVAX_API int32_t KORVAX_CloseDBByFileName(const char* fileName);
-KORVAX_API void KORVAX_CloseAllDBs(void);
+// 1 when every database is closed; 0 with error 26 when a modified
+// database could not be saved: it stays open, with its changes.
+KORVAX_API int32_t KORVAX_CloseAllDBs(void);
 
 // --- Database files: load, save, password and compression --------------------
 

@@ -1,6 +1,8 @@
 #include "platform/ui_services.h"
 
 #include <cerrno>
+#include <climits>
+#include <unistd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -33,19 +35,33 @@ UiServices& ui()
 
 void installUiServices(UiServices* services) { installed = services; }
 
-int runProgram(const std::string& program, const std::vector<std::string>& arguments, bool wait)
+int runProgram(const std::string& program, const std::vector<std::string>& arguments, bool wait,
+               const std::string& workingFolder)
 {
     if (program.empty()) return -1;
+    // A bare name is looked up in PATH (xdg-open, sendmail); a path is used as it is.
+    const bool searchPath = program.find('/') == std::string::npos;
+    std::string path = program;
+    if (!searchPath && path[0] != '/' && !workingFolder.empty()) {
+        char here[PATH_MAX];
+        if (!::getcwd(here, sizeof here)) return -1;
+        path = std::string(here) + "/" + path;
+    }
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
+    argv.push_back(const_cast<char*>(path.c_str()));
     for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) return -1;
+    if (!workingFolder.empty() && posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str()) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return -1;
+    }
     pid_t pid = 0;
-    // A bare name is looked up in PATH (xdg-open, sendmail); a path is used as it is.
-    const bool searchPath = program.find('/') == std::string::npos;
-    const int rc = searchPath ? posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ)
-                              : posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    const int rc = searchPath ? posix_spawnp(&pid, path.c_str(), &actions, nullptr, argv.data(), environ)
+                              : posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return -1;
     if (!wait) return 0;
     int status = 0;

@@ -65,6 +65,9 @@ void installUiServices(UiServices* services);
 
 // Runs a program with an argument vector (never a shell); waits for it when
 // asked. Gives the exit code when waited for, 0 when started, -1 on failure.
-int runProgram(const std::string& program, const std::vector<std::string>& arguments, bool wait);
+// A working folder, when given, is the program's current folder (a relative
+// program path still counts from the caller's).
+int runProgram(const std::string& program, const std::vector<std::string>& arguments, bool wait,
+               const std::string& workingFolder = {});
 
 } // namespace zlv

@@ -1,8 +1,15 @@
 #include "korvax/base/native_path.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <vector>
+
 #include "platform/atomic_file.h"
 #include "platform/file_layer.h"
 #include "platform/file_lookup.h"
+#include "platform/text.h"
 
 namespace korvax {
 
@@ -38,6 +45,51 @@ private:
 std::string NativePath(std::string_view enginePath)
 {
     return zlv::resolveFileName(zlv::fileSystemName(zlv::toInternalPath(std::string(enginePath))));
+}
+
+FileIdentity IdentityOf(std::string_view enginePath)
+{
+    FileIdentity identity;
+    std::string path = zlv::toInternalPath(std::string(enginePath));
+    if (path.empty() || path[0] != '/') {
+        char folder[PATH_MAX];
+        if (::getcwd(folder, sizeof folder))
+            path = std::string(folder) + "/" + path;
+    }
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string part = path.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    for (const std::string& part : parts)
+        identity.normalised += "/" + part;
+    if (identity.normalised.empty())
+        identity.normalised = "/";
+
+    struct stat info {};
+    if (::stat(NativePath(identity.normalised).c_str(), &info) == 0) {
+        identity.exists = true;
+        identity.device = info.st_dev;
+        identity.inode = info.st_ino;
+    }
+    return identity;
+}
+
+bool SameFile(const FileIdentity& a, const FileIdentity& b)
+{
+    if (a.exists && b.exists)
+        return a.device == b.device && a.inode == b.inode;
+    return zlv::equalsNoCase(a.normalised, b.normalised);
 }
 
 zlv::FileLayer& EngineFileLayer()

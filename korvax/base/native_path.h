@@ -16,6 +16,19 @@ namespace korvax {
 
 std::string NativePath(std::string_view enginePath);
 
+// What makes two engine paths the same file, whatever their spelling
+// ("\" or "/", case, "." and ".." segments, relative to the current
+// folder): device and inode once the file exists, else the normalised path
+// compared without regard to case.
+struct FileIdentity {
+    bool exists = false;
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    std::string normalised;   // absolute, "/" separated, no "." or ".." segments
+};
+FileIdentity IdentityOf(std::string_view enginePath);
+bool SameFile(const FileIdentity& a, const FileIdentity& b);
+
 // The file layer in use (platform/file_layer.h), reached with engine paths:
 // each path is mapped with NativePath, then handed on.
 zlv::FileLayer& EngineFileLayer();

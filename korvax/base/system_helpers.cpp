@@ -50,7 +50,8 @@ bool looksLikeAddress(const std::string& file)
 
 // Starts or opens; gives 33 on success, else the Windows shell result that
 // names the reason.
-int execute(const std::string& file, const std::string& parameters, const std::string& verb, bool wait)
+int execute(const std::string& file, const std::string& parameters, const std::string& folder,
+            const std::string& verb, bool wait)
 {
     if (looksLikeAddress(file))
         return zlv::ui().openWithDesktop(file) ? 33 : 31;
@@ -64,13 +65,13 @@ int execute(const std::string& file, const std::string& parameters, const std::s
             return ::stat(folder.c_str(), &folderInfo) == 0 ? 2 : 3;
         }
         // A bare name is a program looked up in PATH.
-        const int code = zlv::runProgram(path, splitParameters(zlv::utf8FromCp1252(parameters)), wait);
+        const int code = zlv::runProgram(path, splitParameters(zlv::utf8FromCp1252(parameters)), wait, folder);
         return code == -1 ? 2 : 33;
     }
     const bool program = S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
     const bool openVerb = verb.empty() || zlv::equalsNoCase(verb, "open");
     if (program && openVerb) {
-        const int code = zlv::runProgram(path, splitParameters(zlv::utf8FromCp1252(parameters)), wait);
+        const int code = zlv::runProgram(path, splitParameters(zlv::utf8FromCp1252(parameters)), wait, folder);
         return code == -1 ? 11 : 33;
     }
     if (::access(path.c_str(), R_OK) != 0)
@@ -111,15 +112,17 @@ std::string ShellErrorText(int result)
     }
 }
 
-bool ShellExecuteWait(const std::string& file, const std::string& parameters, const std::string&, int, int,
-                      const std::string& verb, bool wait, void*)
+bool ShellExecuteWait(const std::string& file, const std::string& parameters, const std::string& folder, int,
+                      int, const std::string& verb, bool wait, void*)
 {
     const bool noFile = file.empty();
     const std::string target = noFile ? parameters : file;
     const std::string arguments = noFile ? std::string() : parameters;
     if (target.empty())
         return false;
-    const int result = execute(target, arguments, verb, wait);
+    // A working folder that is not there fails the start, as on the shell.
+    const std::string workingFolder = folder.empty() ? std::string() : NativePath(folder);
+    const int result = execute(target, arguments, workingFolder, verb, wait);
     if (result > 32)
         return true;
     const std::string text = target + " " + arguments + "\n\n" + ShellErrorText(result);

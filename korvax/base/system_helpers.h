@@ -16,8 +16,8 @@ void ShowHelp(void* owner, const std::string& helpFile, int32_t context);
 // quotes grouping), or hands a document or address to the desktop's program
 // for it. With wait set a started program is waited for. On failure a message
 // box "Error" names the file, the parameters and the reason. An empty file
-// means the parameters name what to open. The folder and show mode have no
-// counterpart here and are ignored.
+// means the parameters name what to open. A started program runs in the
+// folder when one is given; the show mode has no counterpart here.
 bool ShellExecuteWait(const std::string& file, const std::string& parameters, const std::string& folder,
                       int show, int ignored, const std::string& verb, bool wait, void* owner);
 

@@ -17,6 +17,7 @@
 #include "korvax/core/db_manager.h"
 #include "korvax/core/frame.h"
 #include "platform/text.h"
+#include "platform/ui_services.h"
 
 namespace korvax {
 
@@ -69,6 +70,9 @@ bool OpenFileObject(TDBManager& db, bool readOnly)
 
 bool ReadAttachedFile(TDBManager& db, TPageBuffer& bytes)
 {
+    // A file that could not be held open after a save is opened again first.
+    if (!db.blocks.file && !OpenFileObject(db, db.readOnly))
+        return false;
     TFileEx* file = db.blocks.file.get();
     if (!file)
         return false;
@@ -115,7 +119,7 @@ uint64_t MonotonicMilliseconds()
     return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-bool IsAttached(const TDBManager& db) { return db.blocks.file && db.blocks.file->IsOpen(); }
+bool IsAttached(const TDBManager& db) { return db.fileAttached; }
 
 bool FileWriteTime(const std::string& fileName, zlv::FILETIME& time)
 {
@@ -153,6 +157,7 @@ bool AttachDatabaseFile(TDBManager& db, const std::string& fileName, bool create
     const bool oldReadOnly = db.readOnly;
     auto restore = [&] {
         db.blocks.file.reset();
+        db.fileAttached = false;
         db.fileName = oldName;
         db.backupName = oldBackup;
         db.temporaryName = oldTemporary;
@@ -167,6 +172,7 @@ bool AttachDatabaseFile(TDBManager& db, const std::string& fileName, bool create
         restore();
         return false;
     }
+    db.fileAttached = true;
 
     if (exists) {
         if (!LoadFromAttachedFile(db)) {
@@ -202,6 +208,8 @@ bool SafeSaveDatabase(TDBManager& db)
     RememberPassword(db.fileName, db.password);
     db.blocks.file.reset();
 
+    // The database stays attached whatever happens: when the folder is gone
+    // for a while, the changes stay modified and the next save tries again.
     TFileLayer& layer = CurrentFileLayer();
     bool saved = CopyFileAtomically(layer, db.fileName, db.backupName, TemporaryNameOf(db.backupName))
                  && WriteImageTo(db, db.fileName, db.temporaryName);
@@ -218,6 +226,7 @@ bool CloseDatabaseFile(TDBManager& db)
             return false;
     }
     db.blocks.file.reset();
+    db.fileAttached = false;
     if (!db.temporaryName.empty() && PathExists(db.temporaryName))
         WipeFile(db.temporaryName);
     return true;
@@ -228,7 +237,36 @@ void ReleaseDatabase(TDBManager& db)
     db.closing = true;
     CloseDatabaseFile(db);
     db.blocks.file.reset();
+    db.fileAttached = false;
     WipeText(db.password);
+}
+
+std::string RecoveryNameOf(const std::string& fileName)
+{
+    std::string folder, name;
+    SplitPath(fileName, folder, name);
+    return folder + "~" + name + ".recovered";
+}
+
+bool RecoverUnsavedDatabase(TDBManager& db)
+{
+    if (!db.modified || db.readOnly || !IsAttached(db))
+        return true;
+    const std::string target = RecoveryNameOf(db.fileName);
+    bool written = false;
+    try {
+        written = SaveDatabaseAs(db, target);
+    } catch (...) {
+        written = false;
+    }
+    const std::string text =
+        written ? "Die Änderungen an der Datenbank \"" + db.fileName
+                      + "\" konnten nicht gespeichert werden. Sie wurden in \"" + target + "\" gesichert."
+                : "Die Änderungen an der Datenbank \"" + db.fileName
+                      + "\" konnten nicht gespeichert werden und gehen verloren.";
+    zlv::ui().messageBox(text, Settings().applicationTitle, written ? zlv::MessageIcon::Warning : zlv::MessageIcon::Error,
+                         zlv::MessageButtons::Ok, nullptr);
+    return written;
 }
 
 bool ReloadDatabase(TDBManager& db)

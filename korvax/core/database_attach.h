@@ -36,6 +36,16 @@ bool CloseDatabaseFile(TDBManager& db);
 // failure nobody can be told of any more), the password wiped.
 void ReleaseDatabase(TDBManager& db);
 
+// Name of the recovery file of a database file: "~<name>.recovered" in
+// the same folder.
+std::string RecoveryNameOf(const std::string& fileName);
+
+// Writes a database that can no longer be saved to its recovery file
+// (atomically) and tells the user where its changes went, or that they
+// could not be written; for the end of the process, where nothing can be
+// kept open. False when nothing could be written.
+bool RecoverUnsavedDatabase(TDBManager& db);
+
 // Reads the attached file again, replacing unsaved changes; false (error 25
 // for a file that cannot be read) with the database unchanged.
 bool ReloadDatabase(TDBManager& db);

@@ -64,6 +64,9 @@ public:
     int32_t nextEntryId = 0;
     int32_t currentEntry = kIdRoot;
     std::string fileName;
+    // Attached to fileName: stays so while the file cannot be held open (a
+    // save whose reopen failed), so that every later save tries again.
+    bool fileAttached = false;
     std::string importDefinitionName;
     bool textSource = false;
     int32_t categoryColumnCount = 0;

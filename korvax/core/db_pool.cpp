@@ -1,5 +1,8 @@
 #include "korvax/core/db_pool.h"
 
+#include <algorithm>
+
+#include "korvax/base/native_path.h"
 #include "korvax/base/us_strings.h"
 #include "korvax/core/database_attach.h"
 #include "korvax/core/db_manager.h"
@@ -28,6 +31,14 @@ TDBManager* TDBPoolManager::FindByName(const char* fileName) const
     const std::string name = TrimBlanks(fileName);
     for (size_t i = 0; i < names_.size(); ++i)
         if (zlv::equalsNoCase(names_[i], name))
+            return handles_[i].get();
+    // Another spelling of the same file. Registered files are looked at
+    // each time: a save replaces a file, and with it its inode.
+    if (name.empty())
+        return nullptr;
+    const FileIdentity wanted = IdentityOf(name);
+    for (size_t i = 0; i < names_.size(); ++i)
+        if (!names_[i].empty() && SameFile(wanted, IdentityOf(names_[i])))
             return handles_[i].get();
     return nullptr;
 }
@@ -63,17 +74,39 @@ std::unique_ptr<TDBManager> TDBPoolManager::Remove(TDBManager* db)
     return nullptr;
 }
 
-void TDBPoolManager::CloseAll()
+bool TDBPoolManager::CloseAll()
 {
-    // The first database is destroyed while it is still registered, then
-    // removed, as closing may look at the pool.
-    while (!handles_.empty()) {
-        ReleaseDatabase(*handles_.front());
-        handles_.front().reset();
-        handles_.erase(handles_.begin());
-        names_.erase(names_.begin());
+    // Each database is destroyed while it is still registered, then removed,
+    // as closing may look at the pool.
+    std::vector<const TDBManager*> kept;
+    for (;;) {
+        size_t i = 0;
+        while (i < handles_.size() && std::find(kept.begin(), kept.end(), handles_[i].get()) != kept.end())
+            ++i;
+        if (i == handles_.size())
+            break;
+        TDBManager& db = *handles_[i];
+        if (!CloseDatabaseFile(db)) {
+            kept.push_back(&db);
+            continue;
+        }
+        ReleaseDatabase(db);
+        handles_[i].reset();
+        handles_.erase(handles_.begin() + static_cast<std::ptrdiff_t>(i));
+        names_.erase(names_.begin() + static_cast<std::ptrdiff_t>(i));
     }
-    names_.clear();
+    return kept.empty();
+}
+
+void TDBPoolManager::CloseAllAtExit()
+{
+    if (CloseAll())
+        return;
+    for (auto& db : handles_) {
+        RecoverUnsavedDatabase(*db);
+        db->saveOnClose = false;
+    }
+    CloseAll();
 }
 
 TDBManager* TDBPoolManager::At(int32_t index) const

@@ -40,8 +40,13 @@ public:
     // Unregisters a database and gives it to the caller (who destroys it);
     // nullptr when it was not registered.
     std::unique_ptr<TDBManager> Remove(TDBManager* db);
-    // Destroys and removes the first database until none is left.
-    void CloseAll();
+    // Closes and destroys every database; one whose save fails stays open
+    // (false then), so that what could not be saved is not thrown away.
+    bool CloseAll();
+    // At the end of the process, where nothing can be kept: a database
+    // whose save fails is written to its recovery file first (the user is
+    // told), then every database is destroyed.
+    void CloseAllAtExit();
 
     int32_t Count() const { return static_cast<int32_t>(handles_.size()); }
     TDBManager* At(int32_t index) const;

@@ -57,13 +57,17 @@ KORVAX_API int32_t KORVAX_CloseDBByFileName(const char* fileName)
     });
 }
 
-KORVAX_API void KORVAX_CloseAllDBs(void)
+KORVAX_API int32_t KORVAX_CloseAllDBs(void)
 {
+    // The last error code is left alone unless a save fails: a modified
+    // database whose save fails stays open, as with KORVAX_CloseDB.
     try {
-        TDBPoolManager::Instance().CloseAll();
+        if (TDBPoolManager::Instance().CloseAll())
+            return 1;
     } catch (...) {
-        // Closing cannot report a failure; every database is gone regardless.
     }
+    SetLastError(kErrorFileWrite);
+    return 0;
 }
 
 } // extern "C"

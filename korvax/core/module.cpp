@@ -1,7 +1,8 @@
 // Start and exit of the engine module: the process-wide records get their
 // start values and the engine's working folder is made when the library is
 // loaded; when it is unloaded every open database is closed (a modified one
-// is saved by its close) and the working folder goes with everything in it.
+// is saved by its close, or written to its recovery file when that save
+// fails) and the working folder goes with everything in it.
 
 #include <memory>
 
@@ -24,7 +25,7 @@ struct EngineModule {
     ~EngineModule()
     {
         try {
-            TDBPoolManager::Instance().CloseAll();
+            TDBPoolManager::Instance().CloseAllAtExit();
         } catch (...) {
             // Nothing can be reported while the library is unloaded.
         }

@@ -1,11 +1,13 @@
 #include "korvax/core/notification.h"
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "korvax/core/db_manager.h"
+#include "korvax/core/db_pool.h"
 #include "korvax/core/links.h"
 
 namespace korvax {
@@ -72,37 +74,29 @@ bool PassedOn(int32_t kind)
     }
 }
 
-} // namespace
 
-NotifyEvent& CurrentNotifyEvent() { return g_event; }
+// Events raised by the callback's own engine calls, waiting for it to return.
+// An event raised while a waiting one is delivered is one level deeper; the
+// levels are bounded, so two hosts' callbacks answering each other's writes
+// cannot run forever.
+constexpr int32_t kMaxNotifyDepth = 16;
+struct PendingEvent {
+    TDBManager* db;
+    int32_t kind, id, value1, value2, value3;
+    int32_t depth;
+};
+std::deque<PendingEvent> g_pending;
+int32_t g_deliveryDepth = 0;
+bool g_delivering = false;
 
-void ResetNotificationState()
+// One event to the host and along the link chains.
+int32_t Deliver(TDBManager& db, int32_t kind, int32_t id, int32_t value1, int32_t value2, int32_t value3)
 {
-    g_notifyOn = true;
-    g_callback = nullptr;
-    g_notificationArmed = false;
-    g_userValue = 0;
-    g_event = StartEvent();
-}
-
-bool NotificationReachesHost()
-{
-    return g_notifyOn && g_callback && g_event.busy != 1;
-}
-
-int32_t TDBManager::Notify(int32_t kind, int32_t id, int32_t value1, int32_t value2, int32_t value3)
-{
-    if (!g_notifyOn || !g_callback)
-        return 1;
-    // Events caused by the callback's own engine calls are not raised: the
-    // record is the callback's until it returns.
-    if (g_event.busy == 1)
-        return 1;
-    DescribeEntry(*this, id);
+    DescribeEntry(db, id);
     g_event.value1 = value1;
     g_event.value2 = value2;
     g_event.value3 = value3;
-    int32_t result = CallHost(*this, kind, id);
+    int32_t result = CallHost(db, kind, id);
     if (Vetoable(kind) && result == 0)
         return 0;
     if (!PassedOn(kind))
@@ -111,8 +105,8 @@ int32_t TDBManager::Notify(int32_t kind, int32_t id, int32_t value1, int32_t val
     // Along every intact link chain, each database reached gets the event for
     // the entry its predecessor's current entry links to, once per call.
     TDBChainList chains;
-    BuildLinkChains(this, chains, -1, nullptr, 0);
-    std::vector<TDBManager*> reached{this};
+    BuildLinkChains(&db, chains, -1, nullptr, 0);
+    std::vector<TDBManager*> reached{&db};
     for (const auto& chain : chains) {
         if (!chain->Intact())
             continue;
@@ -138,6 +132,74 @@ int32_t TDBManager::Notify(int32_t kind, int32_t id, int32_t value1, int32_t val
                 return 0;
         }
     }
+    return result;
+}
+
+// Delivers the waiting events in order (those of databases closed meanwhile
+// are dropped); the record is left as the first call left it, as a delete
+// reads the callback's answer back from it.
+void DeliverPending()
+{
+    if (g_delivering || g_pending.empty())
+        return;
+    g_delivering = true;
+    const NotifyEvent outer = g_event;
+    while (!g_pending.empty()) {
+        const PendingEvent event = g_pending.front();
+        g_pending.pop_front();
+        if (!g_callback || !g_notifyOn || !TDBPoolManager::Instance().Find(event.db))
+            continue;
+        g_deliveryDepth = event.depth;
+        try {
+            Deliver(*event.db, event.kind, event.id, event.value1, event.value2, event.value3);
+        } catch (...) {
+            g_deliveryDepth = 0;
+            g_delivering = false;
+            g_event = outer;
+            g_pending.clear();
+            throw;
+        }
+    }
+    g_deliveryDepth = 0;
+    g_delivering = false;
+    g_event = outer;
+}
+
+} // namespace
+
+NotifyEvent& CurrentNotifyEvent() { return g_event; }
+
+void ResetNotificationState()
+{
+    g_notifyOn = true;
+    g_callback = nullptr;
+    g_notificationArmed = false;
+    g_userValue = 0;
+    g_event = StartEvent();
+    g_pending.clear();
+    g_deliveryDepth = 0;
+    g_delivering = false;
+}
+
+bool NotificationReachesHost()
+{
+    return g_notifyOn && g_callback && g_event.busy != 1;
+}
+
+int32_t TDBManager::Notify(int32_t kind, int32_t id, int32_t value1, int32_t value2, int32_t value3)
+{
+    if (!g_notifyOn || !g_callback)
+        return 1;
+    // The record is the callback's until it returns: an event that its own
+    // engine calls raise waits and is delivered after it, in order. A
+    // waiting event cannot refuse what already happened.
+    if (g_event.busy == 1) {
+        if (g_deliveryDepth < kMaxNotifyDepth)
+            g_pending.push_back({this, kind, id, value1, value2, value3, g_deliveryDepth + 1});
+        return 1;
+    }
+    const int32_t result = Deliver(*this, kind, id, value1, value2, value3);
+    DeliverPending();
     return result;
 }
 

@@ -51,7 +51,9 @@ protected:
     {
         switch (event->type()) {
         case QEvent::KeyPress:
-            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            // Esc and Enter (either key) cancel the running operation.
+            if (const int key = static_cast<QKeyEvent*>(event)->key();
+                key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
                 escapePressed = true;
                 return true;
             }

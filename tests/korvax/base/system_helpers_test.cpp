@@ -5,6 +5,8 @@
 #include "platform/ui_services.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <unistd.h>
 #include <vector>
 
@@ -122,6 +124,25 @@ TEST_F(SystemHelpers, ShellExecuteRunsProgramsWithArgumentVectors)
     EXPECT_TRUE(ShellExecuteWait("", path("record.sh"), "", 1, 0, "", true, nullptr));
     EXPECT_EQ(readFile("args"), "");
     EXPECT_TRUE(exists("args"));
+}
+
+TEST_F(SystemHelpers, ShellExecuteStartsProgramsInTheirWorkingFolder)
+{
+    writeFile("where.sh", "#!/bin/sh\npwd > \"$(dirname \"$0\")/where\"\n");
+    ::chmod(path("where.sh").c_str(), 0700);
+    makeFolder("Arbeit");
+    std::string folder = path("Arbeit");
+    for (char& c : folder)
+        if (c == '/')
+            c = '\\';
+    EXPECT_TRUE(ShellExecuteWait(path("where.sh"), "", folder, 1, 0, "open", true, nullptr));
+    char real[PATH_MAX] = {};
+    ASSERT_NE(::realpath(path("Arbeit").c_str(), real), nullptr);
+    EXPECT_EQ(readFile("where"), std::string(real) + "\n");
+
+    // A working folder that is not there fails the start.
+    EXPECT_FALSE(ShellExecuteWait(path("where.sh"), "", path("fehlt"), 1, 0, "open", true, nullptr));
+    EXPECT_FALSE(ui.boxes.empty());
 }
 
 TEST_F(SystemHelpers, ShellExecuteOpensDocumentsOnTheDesktop)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -375,6 +376,50 @@ TEST_F(DatabaseSaveTest, TheFirstReadWriteAttachOfAFileMakesItsBackup)
     writeFile("~b.dbd", "halb");
     KORVAX_CloseDB(db);
     EXPECT_FALSE(exists("~b.dbd"));
+}
+
+} // namespace
+} // namespace korvax::test
+
+namespace korvax::test {
+namespace {
+
+struct RecordingUi : ScriptedPasswordUi {
+    zlv::MessageAnswer messageBox(std::string_view text, std::string_view, zlv::MessageIcon,
+                                  zlv::MessageButtons, void*) override
+    {
+        messages.emplace_back(text);
+        return zlv::MessageAnswer::Ok;
+    }
+    std::vector<std::string> messages;
+};
+
+// Closing everything keeps what cannot be saved; at the end of the process,
+// where nothing can be kept, it goes to the recovery file and the user is told.
+TEST_F(DatabaseSaveTest, WhatCannotBeSavedAtTheEndGoesToItsRecoveryFile)
+{
+    RecordingUi recording;
+    zlv::installUiServices(&recording);
+    KORVAX_DB db = MakeSample("r.dbd");
+    const std::string before = readFile("r.dbd");
+    KORVAX_AddCategory(db, -2, "Gerettet");
+    FaultFileLayer layer;
+    InstallFileLayer(&layer);
+    layer.Arm(1, FaultFileLayer::Mode::Fail);
+    EXPECT_EQ(KORVAX_CloseAllDBs(), 0);
+    EXPECT_EQ(KORVAX_GetLastError(), 26);
+    EXPECT_EQ(KORVAX_GetDBCount(), 1);
+    EXPECT_TRUE(recording.messages.empty());
+
+    layer.Arm(1, FaultFileLayer::Mode::Fail);
+    TDBPoolManager::Instance().CloseAllAtExit();
+    InstallFileLayer(nullptr);
+    zlv::installUiServices(&ui);
+    EXPECT_EQ(KORVAX_GetDBCount(), 0);
+    EXPECT_EQ(readFile("r.dbd"), before);
+    EXPECT_NE(readFile("~r.dbd.recovered").find("Gerettet"), std::string::npos);
+    ASSERT_EQ(recording.messages.size(), 1u);
+    EXPECT_NE(recording.messages[0].find(path("~r.dbd.recovered")), std::string::npos) << recording.messages[0];
 }
 
 } // namespace

@@ -4,11 +4,14 @@
 // (German), as the test's private profile folder holds no [intl] section.
 
 #include <dirent.h>
+#include <elf.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <cstdlib>
 #include <string>
@@ -22,12 +25,54 @@ namespace {
 using Engine = korvax::test::LoadedEngine;
 using korvax::test::EngineLibraryPath;
 
+// The names of the symbols a shared library defines in its dynamic symbol
+// table, read from its ELF file.
+std::vector<std::string> DefinedDynamicSymbols(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> names;
+    if (image.size() < sizeof(Elf64_Ehdr))
+        return names;
+    Elf64_Ehdr header;
+    std::memcpy(&header, image.data(), sizeof header);
+    auto section = [&](size_t index) {
+        Elf64_Shdr s{};
+        const size_t at = header.e_shoff + index * header.e_shentsize;
+        if (at + sizeof s <= image.size())
+            std::memcpy(&s, image.data() + at, sizeof s);
+        return s;
+    };
+    for (size_t i = 0; i < header.e_shnum; ++i) {
+        const Elf64_Shdr symbols = section(i);
+        if (symbols.sh_type != SHT_DYNSYM)
+            continue;
+        const Elf64_Shdr strings = section(symbols.sh_link);
+        for (size_t at = symbols.sh_offset; at + sizeof(Elf64_Sym) <= symbols.sh_offset + symbols.sh_size;
+             at += sizeof(Elf64_Sym)) {
+            Elf64_Sym symbol;
+            std::memcpy(&symbol, image.data() + at, sizeof symbol);
+            const int binding = ELF64_ST_BIND(symbol.st_info);
+            if (symbol.st_shndx == SHN_UNDEF || (binding != STB_GLOBAL && binding != STB_WEAK)
+                || symbol.st_name >= strings.sh_size)
+                continue;
+            names.emplace_back(image.c_str() + strings.sh_offset + symbol.st_name);
+        }
+    }
+    return names;
+}
+
 TEST(HostTest, LibraryExportsOnlyTheKorvaxInterface)
 {
     Engine engine;
     ASSERT_TRUE(engine.loaded()) << dlerror();
     EXPECT_EQ(engine.bind<void*>("_ZN6korvax14TDBPoolManager8InstanceEv"), nullptr);
     EXPECT_EQ(engine.bind<void*>("KORVAX_NoSuchExport"), nullptr);
+
+    const std::vector<std::string> symbols = DefinedDynamicSymbols(EngineLibraryPath());
+    EXPECT_GT(symbols.size(), 90u);
+    for (const std::string& name : symbols)
+        EXPECT_EQ(name.rfind("KORVAX_", 0), 0u) << name << " is exported beside the interface";
 }
 
 TEST(HostTest, FrameAndPoolThroughTheLoadedLibrary)

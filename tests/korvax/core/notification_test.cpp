@@ -2,6 +2,7 @@
 // switch, the event record, and events passed on along link fields.
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "linked_databases.h"
@@ -92,25 +93,59 @@ TEST_F(NotificationTest, RefusingTheLeaveStopsDuplicateRecord)
     EXPECT_EQ(of(db).EntryCount(), 1);
 }
 
-TEST_F(NotificationTest, EngineCallsOfTheCallbackRaiseNothingAndLeaveTheOuterEvent)
+// An event raised by the callback's own engine calls waits until the
+// callback returns and then arrives, in order; the record is left as the
+// outer call left it.
+TEST_F(NotificationTest, EngineCallsOfTheCallbackRaiseTheirEventsAfterItAndLeaveTheOuterEvent)
 {
     const int32_t name = addField("Name");
+    const int32_t other = addField("Anderes");
     const int32_t id = addRecord();
     seen.clear();
+    int writes = 0;
     answer = [&](const NotifyEvent& event) {
-        if (event.kind == kNotifyValueChanged) {
-            EXPECT_EQ(KORVAX_SetData(db, name, "inner", id, 0, nullptr, nullptr), 1);
+        if (event.kind == kNotifyValueChanged && event.value1 == name && writes++ == 0) {
+            EXPECT_EQ(KORVAX_SetData(db, other, "inner", id, 0, nullptr, nullptr), 1);
+            EXPECT_EQ(KORVAX_SetData(db, name, "second", id, 0, nullptr, nullptr), 1);
+            EXPECT_EQ(seen.size(), 1u) << "nothing arrives while the callback runs";
         }
         return 1;
     };
     ASSERT_EQ(KORVAX_SetData(db, name, "outer", id, 0, nullptr, nullptr), 1);
-    const std::vector<SeenEvent> expected = {{kNotifyValueChanged, db, id, -2, 0, name}};
+    const std::vector<SeenEvent> expected = {
+        {kNotifyValueChanged, db, id, -2, 0, name},
+        {kNotifyValueChanged, db, id, -2, 0, other},
+        {kNotifyValueChanged, db, id, -2, 0, name},
+    };
     EXPECT_EQ(seen, expected);
-    EXPECT_EQ(raw(name, id), "inner");
+    EXPECT_EQ(raw(other, id), "inner");
+    EXPECT_EQ(raw(name, id), "second");
     const NotifyEvent& event = CurrentNotifyEvent();
     EXPECT_EQ(event.kind, kNotifyValueChanged);
     EXPECT_EQ(event.entryId, id);
     EXPECT_EQ(event.value1, name);
+    EXPECT_EQ(event.busy, 0);
+}
+
+// A callback that answers every change with another write ends: the waiting
+// events are bounded in depth.
+TEST_F(NotificationTest, CallbacksAnsweringEachWriteWithAnotherEndAtTheDepthBound)
+{
+    const int32_t name = addField("Name");
+    const int32_t id = addRecord();
+    seen.clear();
+    int writes = 0;
+    answer = [&](const NotifyEvent& event) {
+        if (event.kind == kNotifyValueChanged)
+            KORVAX_SetData(db, name, std::to_string(++writes).c_str(), id, 0, nullptr, nullptr);
+        return 1;
+    };
+    ASSERT_EQ(KORVAX_SetData(db, name, "0", id, 0, nullptr, nullptr), 1);
+    EXPECT_EQ(seen.size(), 17u) << "the first event and sixteen levels of waiting ones";
+    EXPECT_EQ(writes, 17);
+    answer = nullptr;
+    ASSERT_EQ(KORVAX_SetData(db, name, "x", id, 0, nullptr, nullptr), 1);
+    EXPECT_EQ(seen.size(), 18u) << "after the bound events arrive again";
 }
 
 TEST_F(NotificationTest, SwitchedOffNothingArrivesAndNothingIsRefused)

@@ -149,7 +149,7 @@ TEST_F(PasswordPrompt, CancelGivesNoPassword)
     EXPECT_EQ(password, "unchanged");
 }
 
-TEST_F(WidgetTest, CancelPollSeesEscOnceAndDropsOtherInput)
+TEST_F(WidgetTest, CancelPollSeesEscOrEnterOnceAndDropsOtherInput)
 {
     QLineEdit edit;
     edit.show();
@@ -160,6 +160,11 @@ TEST_F(WidgetTest, CancelPollSeesEscOnceAndDropsOtherInput)
     QCoreApplication::postEvent(&edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     EXPECT_TRUE(zlv::ui().cancelRequested());
     EXPECT_FALSE(zlv::ui().cancelRequested());
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        QCoreApplication::postEvent(&edit, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+        EXPECT_TRUE(zlv::ui().cancelRequested()) << key;
+        EXPECT_FALSE(zlv::ui().cancelRequested()) << key;
+    }
     // Outside a poll the input reaches its widget as always.
     QCoreApplication::postEvent(&edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, QStringLiteral("b")));
     QCoreApplication::processEvents();
