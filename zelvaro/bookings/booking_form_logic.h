@@ -1,0 +1,310 @@
+#pragma once
+// The rules of the booking form without widgets: the state of every field,
+// the fills of its combos, the selection cascade, the automatic tax rate,
+// posting, changing, deleting and splitting bookings, the balance and tax
+// labels, the account filters and the booking list. The Qt form mirrors
+// this state: it writes what the user typed into the fields, calls one
+// handler and shows the state again.
+//
+// The company is the open `theGlobal`, reached through the binding table;
+// the user, the profile and the clock are handed in, so tests answer every
+// question and pin the day.
+
+#include <cstdint>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "korvax/korvax.h"
+#include "platform/ui_services.h"
+
+namespace zlv { class ProfileStore; }
+
+namespace zelvaro::bookings {
+
+// The three layouts: expert (Soll and Haben), simple (Konto, Kategorie,
+// Einnahme/Ausgabe) and the modal dialog of a split booking's parts.
+enum class FormLayout { Expert = 140, Simple = 161, SplitPart = 155 };
+
+// Control ids of the form.
+namespace ctl {
+inline constexpr int Ok = 1, Cancel = 2;
+inline constexpr int Liste = 1000, Buchen = 1001, Neu = 1002, Betrag = 1003, Storno = 1004, Aufteilen = 1005,
+                     BuchungstextButton = 1006, BelegScannen = 1007, BelegAnschauen = 1008, SollNummer = 1009,
+                     Belegnummern = 1010, Buchungstext = 1011, HabenNummer = 1012, Brutto = 1013,
+                     BelegEntfernen = 1014, BelegnummernButton = 1015, Belegnummer = 1016, Soll = 1017,
+                     Haben = 1018, Steuer = 1019, Datum = 1020, LabelSoll = 1026, LabelHaben = 1027,
+                     LabelBetrag = 1028, Einnahme = 1030, Ausgabe = 1031, KontonrAnzeigen = 1034,
+                     Schnellbuch = 1035, Steuerzeile = 1036, SollSaldo = 1037, HabenSaldo = 1038, Rest = 1039,
+                     LabelBelegnummer = 1040, BelegnummernNutzen = 1041, KontierungsABC = 1043, Hilfe = 1044,
+                     HabenFilter = 1045, SollFilter = 1046, Gruppe = 1047, ListCaption = 1053, Logo = 1054,
+                     Listenansicht = 1055, DatumSpin = 1056;
+} // namespace ctl
+
+// Account filter menu commands: even for the Soll button, odd for Haben.
+namespace filtercmd {
+inline constexpr int Hits = 5000, Kein = 5010, Kontenbaum = 5020, Einnahmen = 5030, Ausgaben = 5040,
+                     Neutral = 5050, Finanzkonten = 5060, Benutzer = 5070, Reduziert = 5080, Anlagen = 5090;
+}
+
+// A combo over one field of a table: entry ids (-1 the empty entry), their
+// texts, the selection and, for editable combos, the typed text.
+struct Combo {
+    KORVAX_DB table = nullptr;
+    int displayField = 1;
+    std::vector<int32_t> ids;
+    std::vector<std::string> texts;
+    int selected = -1;
+    std::string editText;
+
+    int Count() const { return static_cast<int>(ids.size()); }
+    int32_t SelectedId() const { return selected >= 0 && selected < Count() ? ids[selected] : -1; }
+    int FindId(int32_t id) const;
+    // Selects the entry of the id; an id that is missing and not negative
+    // is added from its record when the record shows a text.
+    bool SelectRecord(int32_t id);
+    void Unselect();
+    // The selection's text, or the typed text of an editable combo.
+    std::string Text() const;
+    // Fills from the table: records below the root under the filter, with
+    // an empty first entry when asked; the old selection index is kept.
+    void Fill(KORVAX_DB table, int field, bool withEmpty, int32_t root, const std::string& filter);
+};
+
+struct ControlState {
+    bool visible = true;
+    bool enabled = true;
+};
+
+// The parts of a split booking.
+struct SplitInfo {
+    bool isSplit = false;
+    bool partsOnSoll = true;
+    bool hasVat = false;
+    int64_t vatSum = 0, grossSum = 0, netSum = 0;   // cents
+    std::vector<int32_t> partIds;
+    std::vector<int32_t> partAccounts;
+};
+
+// Everything the form asks the user or the program around it.
+class BookingPrompts {
+public:
+    virtual ~BookingPrompts() = default;
+    // A plain message box.
+    virtual void Message(const std::string& text);
+    // A question with these buttons (question icon).
+    virtual zlv::MessageAnswer Question(const std::string& text, zlv::MessageButtons buttons);
+    // One of the hints 0-2; true when the user goes on (or switched it off).
+    virtual bool Hint(int number);
+    // The entry selected in the account tree pane; false without the pane.
+    virtual bool AccountTreeSelection(int32_t& id)
+    {
+        (void)id;
+        return false;
+    }
+    // "Anlagen..." of the filter menus.
+    virtual void OpenAssets() {}
+    // The booking years changed (the tool pane rebuilds its period button).
+    virtual void BookingYearsChanged() {}
+};
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual std::time_t Now() const { return std::time(nullptr); }
+};
+
+class BookingFormLogic {
+public:
+    // simple: the view's simple layout; splitDialog: this form is the
+    // dialog of a split booking's parts (layout 155).
+    BookingFormLogic(bool simple, bool splitDialog, BookingPrompts& prompts, zlv::ProfileStore& profile,
+                     const Clock& clock);
+    ~BookingFormLogic();
+    BookingFormLogic(const BookingFormLogic&) = delete;
+    BookingFormLogic& operator=(const BookingFormLogic&) = delete;
+
+    FormLayout Layout() const;
+    bool Simple() const { return simple_; }
+    bool IsSplitDialog() const { return isSplitDialog_; }
+    // Whether a control exists in the layout, and whether it is never shown.
+    bool Exists(int id) const;
+
+    // Set-up as the form opens: filters from the profile, the combos, the
+    // options, the mode, the first series.
+    void SetUp();
+    // As the form goes: stores the filters in the profile and, in the main
+    // form, deletes pre-created split main records that stayed empty.
+    void Close();
+
+    // --- fields (the widget writes what the user typed) ---------------------
+    std::string dateText;
+    Combo belegnummern;         // 1010 receipt-number series ("Konto:" in simple mode)
+    std::string belegnummerText; // 1016
+    Combo buchungstext;         // 1011, editable
+    std::string betragText;     // 1003
+    bool brutto = true;         // 1013
+    std::string sollNummerText; // 1009
+    Combo soll;                 // 1017
+    std::string habenNummerText; // 1012
+    Combo haben;                // 1018
+    Combo steuer;               // 1019, index 0 = none
+    bool einnahme = true;       // 1030 / 1031
+    bool kontonummernAnzeigen = false; // 1034
+    bool schnellbuchmodus = false;     // 1035
+    bool belegnummernNutzen = false;   // 1041
+
+    // --- what the form shows -------------------------------------------------
+    std::string buchenCaption = "&Buchen";
+    std::string stornoCaption = "&L\xF6schen";
+    std::string sollSaldo, habenSaldo, steuerzeile, restText;
+    std::string groupCaption, listCaption;
+    std::string labelSoll, labelHaben, labelBetrag;
+    std::string windowCaption;  // of the split-part dialog
+    std::map<int, ControlState> controls;
+    int focusRequest = 0;       // a control to focus, 0 none; the widget clears it
+    // Combos laid out wide (account numbers hidden).
+    bool combosWidened = true;
+
+    // The booking list: its filter, its rows and the selected rows.
+    std::string listFilter;
+    std::vector<int32_t> listIds;
+    std::vector<int32_t> listSelection;
+    bool listRebuildColumns = false;
+    int listVersion = 0;        // raised at every refill
+
+    // --- form state ------------------------------------------------------------
+    bool editing = false;
+    int32_t editedId = -1;
+    int32_t selectedId = -1;
+    int32_t splitMainId = -1;
+    bool splitOnSoll = true;
+    int64_t splitAmount = 0;    // cents, in the split-part dialog
+    bool stapelMode = true;
+    bool bruttoMemory = true;
+    int lastAccountSide = 0;
+    std::vector<int32_t> preCreatedMainIds;
+    std::string habenFilterText, sollFilterText;
+    int32_t habenFilterRoot = -2, sollFilterRoot = -2;
+    int habenFilterType = filtercmd::Kein + 1, sollFilterType = filtercmd::Kein;
+    std::string splitDateText;   // in the split-part dialog: the main booking's date
+
+    // --- operations ----------------------------------------------------------------
+    void FillBuchungstexte();
+    void FillBelegnummern();
+    void FillSteuersaetze();
+    void FillKonten(bool haben, bool soll);
+    void OnNeu();
+    void UpdateControls(bool enable);
+    // The receipt date of the form; null when empty or no date.
+    const std::time_t* ParseBelegdatum();
+
+    // A user's choice in a combo (1010, 1011, 1017, 1018, 1019).
+    void OnComboSelect(int comboId, int32_t recordId);
+    void OnSollNummerChange();
+    void OnHabenNummerChange();
+    void WaehleSteuersatz();
+    // Focus left a number edit; gainingIsFormControl tells where it went.
+    void OnNummerKillFocus(int editId, bool gainingIsFormControl);
+    void OnKontonummernAnzeigen();
+    void OnSchnellbuchmodus();
+    void OnBelegnummernNutzen();
+    // The up-down control: a negative change steps one day forward.
+    void OnDatumSpin(int delta);
+    // Quick entry: the control focus moves to from this one on Enter or
+    // Tab, 0 when the key is not taken.
+    int QuickEntryTarget(int focusId) const;
+    // Enter on this control posts.
+    bool EnterPosts(int focusId) const;
+
+    // Posting (true when a booking was written).
+    bool OnBuchen();
+
+    // The list.
+    void OnListSelect(int32_t id);
+    void LoadBuchung(int32_t id);
+    // "&Löschen": the selected rows (the first is checked); true when deleted.
+    bool OnStorno();
+    int GetSplitInfo(int32_t mainId, SplitInfo* info) const;
+    // "&Aufteilen": the dialog of the parts, ready to run; null when stopped.
+    std::unique_ptr<BookingFormLogic> BeginSplit();
+    // After the parts dialog closed.
+    void EndSplit(BookingFormLogic& dialog);
+    // The parts dialog may close.
+    bool CheckSplitSumme();
+    void OnEinnahme();
+    void OnAusgabe();
+    void TauscheSplitSeiten(int32_t mainId, bool income);
+
+    // Balances and the tax line.
+    void UpdateSalden();
+    void UpdateSteuerzeile(bool withBalances);
+    void OnBetragChange() { UpdateSteuerzeile(true); }
+    void OnBrutto() { UpdateSteuerzeile(true); }
+    void ClearBalanceCache();
+
+    // Account filters.
+    void OnKontenFilter(int command);
+    void UpdateKontenFilter(bool haben, bool soll);
+    // The account tree's selection changed (filters that follow it).
+    void AccountTreeSelected(int32_t id);
+
+    // The list and the mode.
+    void RefreshBuchungsliste(const std::vector<int32_t>* ids, bool rebuildColumns);
+    void UpdateStapelModus(bool stapel);
+
+    // Profile key names of the filters ("SOLLFILTER_ROOT_%s_%d_%d").
+    std::string ProfileKey(const char* prefix) const;
+
+private:
+    struct BalanceCache {
+        int32_t soll = -1, haben = -1;
+        int64_t sollBalance = 0, habenBalance = 0;
+        bool valid = false;
+    };
+
+    KORVAX_DB Konten() const;
+    std::string SettingText(int field) const;
+    void WriteSetting(int field, const std::string& value);
+    int Flags() const;
+    std::string AccountField(int32_t id, int field) const;
+    int64_t AmountCents() const;
+    int32_t SeriesAccount() const;
+    void AnnounceFirstSeries();
+    void SelectSollAccount(int32_t id, bool fromUser);
+    void SelectHabenAccount(int32_t id);
+    void ApplyAccountNumber(bool soll);
+    void Show(int id, bool visible);
+    void Enable(int id, bool enabled);
+    bool BookingHasParts(SplitInfo* info) const;
+    bool PostChecked();
+    void AdvanceCounters(int32_t id, const std::string& digits, int32_t sollId, int32_t habenId,
+                         const std::time_t& date);
+    void AfterDeleteOrWrite();
+
+    bool simple_;
+    bool isSplitDialog_;
+    BookingPrompts& prompts_;
+    zlv::ProfileStore& profile_;
+    const Clock& clock_;
+    bool cascadeBusy_ = false;
+    bool suppressListRefresh_ = false;
+    bool closed_ = false;
+    BalanceCache cache_;
+    std::time_t parsedDate_ = 0;
+    std::time_t splitDate_ = 0;
+    bool splitDateValid_ = false;
+};
+
+// The filter texts of the account menus (GetKontenFilter); false leaves the
+// outputs as they were (a message explains where one is due).
+bool GetKontenFilter(int command, int32_t& root, std::string& filter, BookingPrompts& prompts);
+// "(\eval{NUMMER|=|1200|1} or \eval{NUMMER|=|1000|1})"; false for a list
+// without numbers or with a piece that is not all digits.
+bool BuildKontonummernFilter(const std::string& numbers, std::string& filter);
+// The reduced standard chart of SKR03 or SKR04 as a number list.
+const char* ReducedChart(bool skr03);
+
+} // namespace zelvaro::bookings

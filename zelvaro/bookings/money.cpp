@@ -1,0 +1,79 @@
+#include "zelvaro/bookings/money.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "zelvaro/base/number_text.h"
+
+namespace zelvaro::bookings {
+
+int64_t ParseCents(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    int64_t whole = 0;
+    bool any = false;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        if (whole < 100'000'000'000'000LL) whole = whole * 10 + (text[i] - '0');
+        ++i;
+        any = true;
+    }
+    int64_t cents = 0;
+    int decimals = 0;
+    bool roundUp = false;
+    if (i < text.size() && (text[i] == ',' || text[i] == '.')) {
+        ++i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            if (decimals < 2) cents = cents * 10 + (text[i] - '0');
+            else if (decimals == 2) roundUp = text[i] >= '5';
+            ++decimals;
+            ++i;
+            any = true;
+        }
+    }
+    if (!any) return 0;
+    for (; decimals < 2; ++decimals) cents *= 10;
+    int64_t value = whole * 100 + cents + (roundUp ? 1 : 0);
+    return negative ? -value : value;
+}
+
+int64_t RateHundredths(double percent) { return ParseCents(FormatFixed(percent, 2)); }
+
+int64_t MulDivRound(int64_t a, int64_t b, int64_t c)
+{
+    const __int128 product = static_cast<__int128>(a) * b;
+    const bool negative = product < 0;
+    const __int128 magnitude = negative ? -product : product;
+    const __int128 quotient = (magnitude * 2 + c) / (2 * static_cast<__int128>(c));
+    return static_cast<int64_t>(negative ? -quotient : quotient);
+}
+
+int64_t NetFromGross(int64_t grossCents, int64_t rateHundredths)
+{
+    return MulDivRound(grossCents, 10000, 10000 + rateHundredths);
+}
+
+int64_t TaxOnNet(int64_t netCents, int64_t rateHundredths) { return MulDivRound(netCents, rateHundredths, 10000); }
+
+std::string CentsText(int64_t cents)
+{
+    const int64_t magnitude = cents < 0 ? -cents : cents;
+    std::string text = std::to_string(magnitude / 100) + ".";
+    const int64_t rest = magnitude % 100;
+    if (rest < 10) text += "0";
+    text += std::to_string(rest);
+    return cents < 0 ? "-" + text : text;
+}
+
+std::string CentsDisplay(int64_t cents, bool group)
+{
+    return FormatNumber(CentsValue(cents), 2, true, group);
+}
+
+double CentsValue(int64_t cents) { return static_cast<double>(cents) / 100.0; }
+
+int64_t ToCents(double value) { return ParseCents(FormatFixed(value, 2)); }
+
+} // namespace zelvaro::bookings
