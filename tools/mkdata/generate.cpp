@@ -43,9 +43,19 @@ bool ShownOutsideExpertMode(const Chart& chart, const std::string& name)
     return true;
 }
 
+// The folder of the print set-up sources (the reports' set-ups), empty for none.
+std::string g_setupDir;
+
+void TakePrintSetups(TableWriter& table, const char* sourceFile)
+{
+    if (!g_setupDir.empty() && sourceFile)
+        table.TakeSettings(g_setupDir + "/" + sourceFile);
+}
+
 void WriteChart(const Chart& chart, const EuerLines& euer, const std::string& programDir, const char* file)
 {
     TableWriter table(file);
+    TakePrintSetups(table, "Druck-Konten.dbd");
     table.AddSchema(zlv::AccountsSchema());
     table.AddSort("Konten#1", kAccountNumber);
 
@@ -157,6 +167,7 @@ struct CompanyTable {
     const zlv::TableSchema& (*schema)();
     const char* sortName;      // nullptr: rows keep the order they were written in
     int32_t sortField;
+    const char* printSetups = nullptr;  // source of the table's print set-ups
 };
 
 const CompanyTable kCompanyTables[] = {
@@ -164,9 +175,9 @@ const CompanyTable kCompanyTables[] = {
     {"Standard/Kontentypen.dbd", &zlv::AccountTypesSchema, nullptr, 0},
     {"Standard/Belegnummern.dbd", &zlv::ReceiptNumbersSchema, "Belegnummern#1", 1},
     {"Standard/Buchungstexte.dbd", &zlv::BookingTextsSchema, "BuchungsTexte#1", 1},
-    {"Standard/Buchungen.dbd", &zlv::BookingsSchema, "Buchungen#1", 1},
-    {"Standard/Kassenbericht.dbd", &zlv::CashReportSchema, nullptr, 0},
-    {"Standard/EA.dbd", &zlv::IncomeExpensesSchema, nullptr, 0},
+    {"Standard/Buchungen.dbd", &zlv::BookingsSchema, "Buchungen#1", 1, "Druck-Buchungen.dbd"},
+    {"Standard/Kassenbericht.dbd", &zlv::CashReportSchema, nullptr, 0, "Druck-Kassenbericht.dbd"},
+    {"Standard/EA.dbd", &zlv::IncomeExpensesSchema, nullptr, 0, "Druck-EA.dbd"},
     {"Standard/anlagen.dbd", &zlv::AssetsSchema, "Anlagen#1", 0},
     {"Standard/bilanz.dbd", &zlv::BalanceSheetSchema, nullptr, 0},
     {"Standard/e\xFCr.dbd", &zlv::EuerSchema, nullptr, 0},
@@ -176,6 +187,7 @@ void WriteCompanyTables(const std::string& programDir)
 {
     for (const CompanyTable& company : kCompanyTables) {
         TableWriter table(company.file);
+        TakePrintSetups(table, company.printSetups);
         table.AddSchema(company.schema());
         if (company.sortName)
             table.AddSort(company.sortName, company.sortField);
@@ -222,8 +234,9 @@ std::vector<std::string> CompanyTableTemplates()
     return files;
 }
 
-void GenerateAll(const std::string& sourceDir, const std::string& programDir)
+void GenerateAll(const std::string& sourceDir, const std::string& programDir, const std::string& setupDir)
 {
+    g_setupDir = setupDir.empty() ? std::string() : cp1252FromUtf8(setupDir);
     const EuerLines euer = LoadEuerLines(sourceDir);
     const Chart skr03 = LoadChart(sourceDir, "skr03", euer);
     const Chart skr04 = LoadChart(sourceDir, "skr04", euer);

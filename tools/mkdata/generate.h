@@ -45,9 +45,11 @@ enum BalanceTemplateField : int32_t {
     kBalanceProfitLoss = 6,
 };
 
-// sourceDir and programDir are file-system (UTF-8) paths. Throws
-// SourceError for a bad source and std::runtime_error when the engine
-// refuses a table.
-void GenerateAll(const std::string& sourceDir, const std::string& programDir);
+// sourceDir and programDir are file-system (UTF-8) paths; setupDir (may be
+// empty) holds the print set-up sources of the reports ("reportprint
+// setups"), moved into the accounts, bookings, EA and account book tables.
+// Throws SourceError for a bad source and std::runtime_error when the
+// engine refuses a table.
+void GenerateAll(const std::string& sourceDir, const std::string& programDir, const std::string& setupDir = {});
 
 } // namespace zlv::mkdata

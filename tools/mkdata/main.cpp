@@ -1,4 +1,4 @@
-// mkdata <source folder> <program folder>: generates the shipped templates
+// mkdata <source folder> <program folder> [<print set-up folder>]: generates the shipped templates
 // (Standard/, Vorlagen/) of the program folder from zelvaro/res/data.
 #include "tools/mkdata/generate.h"
 
@@ -9,12 +9,12 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: mkdata <source folder> <program folder>\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: mkdata <source folder> <program folder> [<print set-up folder>]\n");
         return 2;
     }
     try {
-        zlv::mkdata::GenerateAll(argv[1], argv[2]);
+        zlv::mkdata::GenerateAll(argv[1], argv[2], argc == 4 ? argv[3] : "");
     } catch (const std::exception& error) {
         std::fprintf(stderr, "mkdata: %s\n", error.what());
         KORVAX_CloseAllDBs();

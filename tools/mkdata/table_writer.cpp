@@ -76,6 +76,17 @@ TableWriter::TableWriter(std::string key) : key_(std::move(key))
         EngineFailure(key_ + ": no new database");
 }
 
+void TableWriter::TakeSettings(const std::string& sourcePath)
+{
+    KORVAX_DB source = KORVAX_OpenDB(sourcePath.c_str(), nullptr, 1, 0, nullptr, 1, 1, 0);
+    if (!source)
+        EngineFailure(key_ + ": settings source " + sourcePath + " cannot be opened");
+    const int32_t moved = KORVAX_MoveOptions(source, db_);
+    KORVAX_CloseDB(source);
+    if (moved != 1)
+        EngineFailure(key_ + ": settings of " + sourcePath + " refused");
+}
+
 TableWriter::~TableWriter()
 {
     if (db_)

@@ -48,6 +48,11 @@ public:
 
     KORVAX_DB Handle() const { return db_; }
 
+    // Takes every named setting of another table (its print set-ups); the
+    // table's own views and sorts must be added afterwards. Throws when the
+    // source cannot be read.
+    void TakeSettings(const std::string& sourcePath);
+
     // Appends the field; throws when the engine refuses it.
     void AddField(const FieldSpec& spec);
     // Adds the fields of a company table as the company opening does.

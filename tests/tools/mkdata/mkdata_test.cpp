@@ -748,7 +748,7 @@ TEST(ShippedData, IsTheSameByteForByteOnEveryRun)
 {
     const std::string folder = zlv::makeTempFolder("mkdata-run-");
     ASSERT_FALSE(folder.empty());
-    GenerateAll(kSources, folder);
+    GenerateAll(kSources, folder, ZLV_PRINT_SETUP_DIR);
     std::set<std::string> identifiers;
     std::vector<std::string> files = {kSkr03Template,     kSkr04Template,     kSkr03EuerTemplate, kSkr04EuerTemplate,
                                       kBalanceTemplate,   kSkr03BookingTexts, kSkr04BookingTexts};

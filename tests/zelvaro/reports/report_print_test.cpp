@@ -1,0 +1,201 @@
+// The report print callback on a company with bookings: what code 1 gives
+// (filter, ids, titles), that code 3 releases the list, every report type
+// through the engine's print call, and reports printed into PDF files from
+// the shipped set-ups, read back with poppler.
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <fstream>
+
+#include "platform/profile_store.h"
+#include "platform/temp_files.h"
+#include "platform/text.h"
+#include "report_fixture.h"
+#include "zelvaro/data/cglobal.h"
+#include "zelvaro/data/korvax_api.h"
+#include "zelvaro/reports/evaluations.h"
+#include "zelvaro/reports/report_print.h"
+#include "zelvaro/reports/report_types.h"
+
+using namespace zelvaro::reports;
+
+namespace zlvtest {
+namespace {
+
+std::string RunTool(const QString& program, const QStringList& arguments, int* exitCode = nullptr)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000)) return {};
+    if (exitCode) *exitCode = process.exitCode();
+    return process.readAllStandardOutput().toStdString() + process.readAllStandardError().toStdString();
+}
+
+QString Utf8(const std::string& cp1252) { return QString::fromStdString(zlv::utf8FromCp1252(cp1252)); }
+
+class AccountRange : public ReportDialogs {
+public:
+    bool ChooseAccountRange(std::string& from, std::string& to, bool& all) override
+    {
+        ++asked;
+        from = this->from;
+        to = this->to;
+        all = false;
+        return true;
+    }
+    std::string from = "1200", to = "1200";
+    int asked = 0;
+};
+
+class ReportPrintTest : public ReportCompanyTest {
+protected:
+    void SetUp() override
+    {
+        ReportCompanyTest::SetUp();
+        if (HasFatalFailure()) return;
+        const TestBooking bookings[] = {
+            {"02.01.2007", 1200, 9000, 520000, 0, false, "Er\xF6" "ffnung Bank", "EB1"},
+            {"10.02.2007", 1200, 8400, 23800, 19, false, "Beratung Februar", "R1"},
+            {"05.03.2007", 1000, 8300, 5350, 7, false, "B\xFC" "cher", "R2"},
+            {"20.04.2007", 4930, 1200, 11900, 19, true, "Toner", "K1"},
+            {"20.05.2007", 4200, 1200, 80000, 0, false, "Miete Mai", "K2", true},
+        };
+        for (const TestBooking& b : bookings) Write(b);
+        // The tool pane's period: the year 2007.
+        CDateSelection& period = theGlobal.m_Buchungszeitraum;
+        period.m_Jahr = 2007;
+        period.m_Quartal = period.m_Monat = -1;
+        period.m_UserRange = period.m_ShowAll = false;
+        CEinstellungen settings;
+        settings.Read(theGlobal.m_dbEinstellungen);
+        settings[CEinstellungen::FINANZAMT_STEUERNUMMER] = "12/345/67890";
+        settings.Write(theGlobal.m_dbEinstellungen);
+        InstallReportDialogs(&range);
+    }
+    void TearDown() override
+    {
+        InstallReportDialogs(nullptr);
+        ReportCompanyTest::TearDown();
+    }
+
+    AccountRange range;
+};
+
+TEST_F(ReportPrintTest, CodeOneGivesFilterIdsAndTitles)
+{
+    struct Case {
+        int type;
+        const char* filterStart;
+        bool ids;
+        const char* title2;
+    } cases[] = {
+        {8, "\\eval{MARKIERT|=|1};", true, "Summen - und Saldenliste in EUR , 2007"},
+        {9, "", true, "Einnahme- \xDC" "berschussrechnung in EUR , 2007"},
+        {22, "", true, "BWA f\xFCr den Buchungsstapel in EUR , 2007"},
+        {24, "", true, "Kontobuch in EUR , 2007"},
+        {0, "\\eval{BELEGDATUM|>=|01.01.2007} and \\eval{BELEGDATUM|<=|31.12.2007} and \\eval{IM_STAPEL|=|0}", false,
+         "Journal ausf\xFChrlich in EUR , 2007"},
+        {19, "\\eval{BELEGDATUM|>=|01.01.2007} and \\eval{BELEGDATUM|<=|31.12.2007} and \\eval{IM_STAPEL|=|1}", false,
+         "Buchungsstapel vereinfacht in EUR , 2007"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        g_nBerichtTyp = c.type;
+        PrintRequest request{};
+        request.title1Template = "";
+        request.title2Template = "";
+        ASSERT_EQ(BerichtDruckCallback(&request, KORVAX_PRINT_PREPARE), 1);
+        ASSERT_NE(request.filter, nullptr);
+        EXPECT_EQ(std::string(request.filter).rfind(c.filterStart, 0), 0u) << request.filter;
+        EXPECT_EQ(request.ids != nullptr, c.ids);
+        EXPECT_EQ(request.idCount > 0, c.ids);
+        EXPECT_STREQ(request.title1Template, "<MANDANT>");
+        EXPECT_STREQ(request.title2Template, "<TITEL>, <DATUMSBEREICH>");
+        EXPECT_EQ(std::string(request.title1Text), theGlobal.m_FirmenName);
+        EXPECT_STREQ(request.title2Text, c.title2);
+        EXPECT_EQ(BerichtDruckCallback(&request, KORVAX_PRINT_IDS_COPIED), 1);
+        EXPECT_EQ(request.ids, nullptr);
+    }
+    EXPECT_EQ(range.asked, 1);
+
+    // A template of the set-up is kept and expanded; the tax number comes
+    // from the settings.
+    g_nBerichtTyp = 21;
+    PrintRequest request{};
+    request.title1Template = "<STEUERNR>";
+    request.title2Template = "<TITEL><->";
+    ASSERT_EQ(BerichtDruckCallback(&request, KORVAX_PRINT_PREPARE), 1);
+    EXPECT_STREQ(request.title1Template, "<STEUERNR>");
+    EXPECT_STREQ(request.title1Text, "12/345/67890");
+    EXPECT_STREQ(request.title2Text, "BWA in EUR ");
+    BerichtDruckCallback(&request, KORVAX_PRINT_IDS_COPIED);
+
+    // Codes 0 and 2 answer false, 4 asks (the headless default cancels).
+    EXPECT_EQ(BerichtDruckCallback(&request, KORVAX_PRINT_SETTINGS_OPENING), 0);
+    EXPECT_EQ(BerichtDruckCallback(&request, KORVAX_PRINT_SETTINGS_CLOSED), 0);
+    EXPECT_EQ(BerichtDruckCallback(&request, KORVAX_PRINT_DATE_RANGE), 0);
+    // Code 3 without a list does nothing.
+    EXPECT_EQ(BerichtDruckCallback(&request, KORVAX_PRINT_IDS_COPIED), 1);
+}
+
+TEST_F(ReportPrintTest, EveryReportTypePrintsThroughTheEngine)
+{
+    for (const ReportTypeInfo& info : ReportTypes()) {
+        SCOPED_TRACE(info.type);
+        EXPECT_EQ(PrintReport(info.type), info.table != ReportTable::Euer);
+        EXPECT_EQ(g_nBerichtTyp, info.table != ReportTable::Euer ? info.type : g_nBerichtTyp);
+    }
+    // The totals-and-balances list of 2007 was computed into the 2007 accounts.
+    const int32_t bank = AccountId(1200, 2007);
+    EXPECT_EQ(Value(theGlobal.m_dbKonten07, 7, bank), "1");
+    EXPECT_FALSE(PrintReport(99));
+}
+
+TEST_F(ReportPrintTest, ReportsPrintIntoPdfFiles)
+{
+    const std::string folder = zlv::makeTempFolder("zlv-report-pdf-");
+    ASSERT_FALSE(folder.empty());
+    const struct {
+        int type;
+        KORVAX_DB table;
+        const char* file;
+        std::vector<const char*> texts;
+    } cases[] = {
+        {8, theGlobal.m_dbKonten07, "Konten07.dbd",
+         {"Summen - und Saldenliste in EUR , 2007", "Testfirma", "Bank", "8400", "Zwischensumme", "5.200,00"}},
+        {9, theGlobal.m_dbEA, "EA.dbd", {"Betriebseinnahmen", "Summe Betriebsausgaben", "Betriebsergebnis", "172,50"}},
+        {24, theGlobal.m_dbKassenbericht, "Kassenbericht.dbd", {"Konto '1200' (Bank)", "Summe", "5.319,00"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const ReportTypeInfo* info = FindReportType(c.type);
+        g_nBerichtTyp = c.type;
+        PrintRequest request{};
+        request.title1Template = "";
+        request.title2Template = "";
+        ASSERT_EQ(BerichtDruckCallback(&request, KORVAX_PRINT_PREPARE), 1);
+        QStringList arguments = {"pdf", QString::fromStdString(theGlobal.m_FirmenPath + c.file), info->setup,
+                                 QString::number(info->rowFormatField), QString::number(info->flags),
+                                 QString::fromStdString(folder + std::to_string(c.type) + ".pdf"),
+                                 Utf8(request.title1Text), Utf8(request.title2Text),
+                                 *request.filter ? QString::fromStdString(request.filter) : QString("-")};
+        for (int32_t i = 0; i < request.idCount; ++i) arguments << QString::number(request.ids[i]);
+        BerichtDruckCallback(&request, KORVAX_PRINT_IDS_COPIED);
+        ASSERT_TRUE(theGlobal.SaveAll());
+
+        int exitCode = -1;
+        const std::string output = RunTool(QString(ZLV_PROGRAM_DIR) + "/reportprint", arguments, &exitCode);
+        ASSERT_EQ(exitCode, 0) << output;
+        const std::string pdf = folder + std::to_string(c.type) + ".pdf";
+        const std::string text = RunTool("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
+        for (const char* expected : c.texts)
+            EXPECT_NE(text.find(zlv::utf8FromCp1252(expected)), std::string::npos) << expected << "\n" << text;
+        if (const char* keep = getenv("ZLV_KEEP_REPORT_PDF"))
+            RunTool("cp", {QString::fromStdString(pdf), QString(keep) + "/" + QString::number(c.type) + ".pdf"});
+    }
+    zlv::removeTree(folder);
+}
+
+} // namespace
+} // namespace zlvtest

@@ -1,0 +1,113 @@
+#include "tools/reportprint/report_setups.h"
+
+#include "korvax/print/print_fonts.h"
+
+namespace zlv::reportprint {
+
+namespace {
+
+struct Column {
+    const char* field;
+    const char* title;
+    bool sum = false;
+    double width = 0;   // mm; 0 sizes the column to its texts
+};
+
+korvax::TPrintData Setup(const char* name, bool landscape, int points, const std::vector<Column>& columns)
+{
+    korvax::TPrintData setup;
+    setup.Name = name;
+    setup.Landscape = landscape ? 1 : 0;
+    setup.FieldFont = korvax::MakePrintFont(points, false);
+    setup.ColumnTitleFont = korvax::MakePrintFont(points, true);
+    for (const Column& c : columns) {
+        korvax::TPrintItem item;
+        item.FieldName = c.field;
+        item.ColumnTitle = c.title;
+        item.Font = korvax::MakePrintFont(points, false);
+        item.Sum = c.sum ? 1 : 0;
+        item.Subtotals = c.sum ? 1 : 0;
+        if (c.width > 0) {
+            item.AutoWidth = 0;
+            item.Width = c.width;
+        }
+        setup.Items.push_back(item);
+    }
+    return setup;
+}
+
+} // namespace
+
+std::vector<SetupFile> ReportSetups()
+{
+    std::vector<SetupFile> files;
+    files.push_back({"Druck-Buchungen.dbd",
+                     {Setup("DruckDoppelteBJournal", true, 8,
+                            {{"BELEGDATUM", "Datum"},
+                             {"BELEGNUMMER", "Beleg"},
+                             {"BUCHUNGSTEXT", "Buchungstext", false, 70},
+                             {"SOLLKONTO_NUMMER_SICHERUNG", "Soll"},
+                             {"SOLLKONTO_NAME_SICHERUNG", "Soll-Konto", false, 45},
+                             {"HABENKONTO_NUMMER_SICHERUNG", "Haben"},
+                             {"HABENKONTO_NAME_SICHERUNG", "Haben-Konto", false, 45},
+                             {"STEUERSATZ_IN_PROZENT", "Steuer %"},
+                             {"NETTO_BETRAG", "Netto", true},
+                             {"BRUTTO_BETRAG", "Brutto", true}}),
+                      Setup("DruckDoppelteBJournal2", true, 8,
+                            {{"BELEGDATUM", "Datum"},
+                             {"BELEGNUMMER", "Beleg"},
+                             {"BUCHUNGSTEXT", "Buchungstext", false, 70},
+                             {"KONTONUMMER", "Konto"},
+                             {"KONTONAME", "Kontoname", false, 45},
+                             {"KONTONUMMER2", "Gegenkonto"},
+                             {"KONTONAME2", "Gegenkontoname", false, 45},
+                             {"NETTO_BETRAG", "Netto", true},
+                             {"STEUER_WERT", "Steuer", true},
+                             {"BRUTTO_BETRAG", "Brutto", true}})}});
+    files.push_back({"Druck-Konten.dbd",
+                     {Setup("DruckSummenUndSalden", true, 8,
+                            {{"NUMMER", "Konto"},
+                             {"NAME", "Bezeichnung", false, 55},
+                             {"LETZTE_BUCHUNG", "Letzte Buchung"},
+                             {"EB_AKTIVA", "EB Soll", true},
+                             {"EB_PASSIVA", "EB Haben", true},
+                             {"SUMME_SOLL_IM_AUSGABEZEITRAUM", "Soll Zeitraum", true},
+                             {"SUMME_HABEN_IM_AUSGABEZEITRAUM", "Haben Zeitraum", true},
+                             {"SUMME_SOLL_BIS_AUSGABEZEITRAUM", "Soll kumuliert", true},
+                             {"SUMME_HABEN_BIS_AUSGABEZEITRAUM", "Haben kumuliert", true},
+                             {"SALDO_SOLL_BIS_AUSGABEZEITRAUM", "Saldo Soll", true},
+                             {"SALDO_HABEN_BIS_AUSGABEZEITRAUM", "Saldo Haben", true}})}});
+    files.push_back({"Druck-EA.dbd",
+                     {Setup("DruckEA", false, 10,
+                            {{"KONTONUMMER", "Nummer", false, 20},
+                             {"KATEGORIE", "Kategorie", false, 110},
+                             {"SUMME", "Summe", false, 35}}),
+                      Setup("DruckEA2", false, 9,
+                            {{"KONTONUMMER", "Nummer", false, 18},
+                             {"KATEGORIE", "Kategorie", false, 60},
+                             {"UNTERKATEGORIE", "Buchungstext", false, 70},
+                             {"SUMME", "Summe", false, 30}}),
+                      Setup("DruckEA3", true, 9,
+                            {{"KONTONUMMER", "Nummer", false, 18},
+                             {"KATEGORIE", "Kategorie", false, 70},
+                             {"UNTERKATEGORIE", "Buchungstext", false, 90},
+                             {"BELEGDATUM", "Belegdatum", false, 25},
+                             {"SUMME", "Summe", false, 30}})}});
+    files.push_back({"Druck-Kassenbericht.dbd",
+                     {Setup("DruckKassenbericht", true, 8,
+                            {{"Belegdatum", "Datum"},
+                             {"Belegnummer", "Beleg"},
+                             {"Buchungstext", "Buchungstext", false, 60},
+                             {"Konto", "Gegenkonto"},
+                             {"Brutto", "Brutto"},
+                             {"Netto", "Netto"},
+                             {"Steuer (%)", "Steuer %"},
+                             {"Vorsteuer", "Vorsteuer"},
+                             {"Umsatzsteuer", "Umsatzsteuer"},
+                             {"Soll", "Soll"},
+                             {"Haben", "Haben"},
+                             {"Summe", "Saldo"}})}});
+    return files;
+}
+
+} // namespace zlv::reportprint
