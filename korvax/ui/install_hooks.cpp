@@ -1,6 +1,10 @@
 #include "korvax/ui/install_hooks.h"
 
+#include "korvax/print/layout/hooks.h"
 #include "korvax/ui/list_sort_page.h"
+#include "korvax/ui/print_preview_window.h"
+#include "korvax/ui/print_setup_list_page.h"
+#include "korvax/ui/print_setup_sheet.h"
 #include "korvax/ui/qt_ui_services.h"
 #include "korvax/ui/sort_categories_dialog.h"
 #include "korvax/views/hooks.h"
@@ -11,6 +15,8 @@ void InstallUiHooks()
 {
     SetListSortPageMaker(&MakeListSortPage);
     SetSortCategoriesDialogRunner(&SortCategoriesWithDialog);
+    SetPrintPreviewRunner(&RunPrintPreview);
+    SetPrintSetupSheetRunner(&RunPrintSetupSheet);
     InstallQtUiServices();
 }
 
@@ -18,6 +24,9 @@ void UninstallUiHooks()
 {
     SetListSortPageMaker(nullptr);
     SetSortCategoriesDialogRunner(nullptr);
+    SetPrintPreviewRunner(nullptr);
+    SetPrintSetupSheetRunner(nullptr);
+    ReleasePreviewPrinter();
     UninstallQtUiServices();
 }
 

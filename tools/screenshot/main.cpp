@@ -11,6 +11,9 @@
 #include "korvax/ui/sort_categories_dialog.h"
 #include "korvax/ui/property_sheet.h"
 #include "korvax/ui/install_hooks.h"
+#include "korvax/print/layout/hooks.h"
+#include "korvax/print/layout/print_run.h"
+#include "korvax/ui/print_preview_window.h"
 #include "korvax/ui/qt_ui_services.h"
 #include "korvax/views/hooks.h"
 #include "korvax/ui/window_helpers.h"
@@ -79,6 +82,58 @@ KORVAX_DB SampleDatabase()
     return db;
 }
 
+// A journal of 120 bookings printed through the preview at a zoom entry.
+int g_previewZoom = 8;
+
+void PreviewAtZoom(korvax::PrintRun& run)
+{
+    korvax::TQRXPreviewWindow window(run);
+    if (!window.SetupWindow()) return;
+    window.resize(1200, 860);
+    window.SelectZoom(g_previewZoom);
+    window.exec();
+}
+
+int32_t PreviewTitles(PrintRequest* request, int32_t code)
+{
+    if (code != KORVAX_PRINT_PREPARE) return 0;
+    request->title1Text = "Journal 2026";
+    request->title2Text = "Zeitraum: 01.01.2026 bis 31.12.2026";
+    return 1;
+}
+
+void ShowPreview(int zoom)
+{
+    KORVAX_DB db = SampleDatabase();
+    const char* texts[] = {"B\xFCromaterial", "Miete Januar", "Telefon und Internet", "Erl\xF6se Beratung",
+                           "Fahrtkosten", "Bewirtung Kunde M\xFCller"};
+    for (int i = 0; i < 120; ++i) {
+        const int32_t id = KORVAX_AddRecord(db, -2, nullptr, 0, nullptr, -1, 0, nullptr);
+        const std::string date = std::to_string(1 + i % 28) + "." + std::to_string(1 + i / 10) + ".2026";
+        const std::string amount = std::to_string(10 + (i * 37) % 900) + "," + std::to_string(10 + i % 90);
+        KORVAX_SetData(db, 0, date.c_str(), id, 0, nullptr, nullptr);
+        KORVAX_SetData(db, 1, amount.c_str(), id, 0, nullptr, nullptr);
+        KORVAX_SetData(db, 2, texts[i % 6], id, 0, nullptr, nullptr);
+        KORVAX_SetData(db, 3, i % 3 ? "1" : "0", id, 0, nullptr, nullptr);
+    }
+    korvax::TPrintData setup;
+    setup.Name = "Journal";
+    for (const char* field : {"Datum", "Buchungstext", "Betrag", "Bezahlt"}) {
+        korvax::TPrintItem item;
+        item.FieldName = field;
+        item.ColumnTitle = field;
+        item.Sum = std::string(field) == "Betrag" || std::string(field) == "Bezahlt";
+        setup.Items.push_back(item);
+    }
+    setup.Items[0].ColumnTitle = "Belegdatum";
+    reinterpret_cast<korvax::TDBManager*>(db)->blocks.printSetups.push_back(setup);
+    g_previewZoom = zoom;
+    korvax::SetPrintPreviewRunner(&PreviewAtZoom);
+    KORVAX_PrintTable(db, "Journal", nullptr, &PreviewTitles, 0, nullptr, -1, 1);
+    korvax::SetPrintPreviewRunner(&korvax::RunPrintPreview);
+    KORVAX_CloseDB(db);
+}
+
 int ShowSheet(bool hideCancel)
 {
     korvax::TExPropertySheet sheet(nullptr, hideCancel ? "Druckeinstellungen" : "Datenfelder bearbeiten", hideCancel);
@@ -126,6 +181,8 @@ const std::map<std::string, std::function<void()>>& Dialogs()
              korvax::RunSortCategoriesDialog(state);
          }},
         {"property-sheet", [] { ShowSheet(false); }},
+        {"preview", [] { ShowPreview(8); }},
+        {"preview-40", [] { ShowPreview(6); }},
         {"data-fields", [] {
              KORVAX_DB db = SampleDatabase();
              KORVAX_ConfigDataFields(db, nullptr, "Datenfelder bearbeiten", 1);

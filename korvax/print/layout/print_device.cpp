@@ -49,7 +49,7 @@ int32_t PrintToDevice(TQarnexPrintOut& out, QPagedPaintDevice& device, int dpi)
 }
 
 bool WritePrintOutPdf(TQarnexPrintOut& out, const std::string& path, const std::string& title, int32_t* pages,
-                      std::string* errorText)
+                      std::string* errorText, const QPageLayout* layout)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -59,9 +59,11 @@ bool WritePrintOutPdf(TQarnexPrintOut& out, const std::string& path, const std::
         writer.setResolution(kPdfDpi);
         writer.setTitle(QStringFrom1252(title));
         writer.setCreator(QStringFrom1252(title));
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
-                                         out.Setup().Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                         QMarginsF(0, 0, 0, 0)));
+        writer.setPageLayout(layout ? *layout
+                                    : QPageLayout(QPageSize(QPageSize::A4),
+                                                  out.Setup().Landscape ? QPageLayout::Landscape
+                                                                        : QPageLayout::Portrait,
+                                                  QMarginsF(0, 0, 0, 0)));
         count = PrintToDevice(out, writer, kPdfDpi);
     }
     if (pages)

@@ -27,10 +27,11 @@ int32_t PrintToDevice(TQarnexPrintOut& out, QPagedPaintDevice& device, int dpi);
 // Resolution of the PDF files the engine writes.
 constexpr int kPdfDpi = 600;
 
-// Writes the print-out as a PDF file (A4, the set-up's orientation) that
-// replaces the file at path (a file-system name) only once it is complete.
-// False, with the reason, when nothing was written.
+// Writes the print-out as a PDF file that replaces the file at path (a
+// file-system name) only once it is complete: on the page layout given, or
+// A4 without margins in the set-up's orientation. False, with the reason,
+// when nothing was written.
 bool WritePrintOutPdf(TQarnexPrintOut& out, const std::string& path, const std::string& title,
-                      int32_t* pages, std::string* errorText);
+                      int32_t* pages, std::string* errorText, const QPageLayout* layout = nullptr);
 
 } // namespace korvax
