@@ -42,11 +42,20 @@ int CGlobal::DeleteStapel()
 
 int CGlobal::BucheStapel()
 {
+    // One pass over the batch: its valid bookings are posted, its invalid
+    // ones counted (posting never changes INVALID, so they are the ones a
+    // second listing after posting would find).
     zlv::IdList list;
-    zlv::ListBookings("\\eval{IM_STAPEL|=|1} and \\eval{INVALID|=|0};", list);
-    int posted = 0;
+    zlv::ListBookings("\\eval{IM_STAPEL|=|1};", list);
+    int posted = 0, invalid = 0;
     std::string failed;
     for (int32_t id : list) {
+        const char* flag = theKorvaxApi.GetData(m_dbBuchungen, CBuchung::INVALID, id, 1, 0);
+        const double state = zlv::ReadNumber(flag ? flag : "");
+        if (state != 0) {
+            if (state == 1) ++invalid;
+            continue;
+        }
         // Only a booking whose flag was really written counts as posted.
         if (theKorvaxApi.SetData(m_dbBuchungen, CBuchung::IM_STAPEL, "0", id, 0, nullptr, nullptr) == 1)
             ++posted;
@@ -65,14 +74,12 @@ int CGlobal::BucheStapel()
     if (!failed.empty())
         Message("Die Buchungen mit den Nummern " + failed +
                 " konnten nicht \xFC" "bernommen werden und befinden sich weiter im Buchungsstapel.");
-    zlv::IdList invalid;
-    zlv::ListBookings("\\eval{IM_STAPEL|=|1} and \\eval{INVALID|=|1};", invalid);
-    if (invalid.count > 0) {
+    if (invalid > 0) {
         char text[256];
         std::snprintf(text, sizeof text,
                       "Es befinden sich noch %d ung\xFCltige Eintr\xE4ge im Buchungsstapel, diese m\xFCssen manuell "
                       "gebucht werden.",
-                      invalid.count);
+                      invalid);
         Message(text);
     }
     return posted;

@@ -125,8 +125,9 @@ public:
     static std::span<const TableSlot> CloseOrder();
     static std::span<const TableSlot> SaveOrder();
 
-    // The integrity pass over the bookings that every opening runs.
-    void CheckBookingsIntegrity(CompanyPrompts& prompts);
+    // The integrity pass over the bookings that every opening runs; true
+    // when it changed the table.
+    bool CheckBookingsIntegrity(CompanyPrompts& prompts);
 
 private:
     bool OpenCompanyImpl(const char* name, bool choose, CompanyPrompts& prompts);

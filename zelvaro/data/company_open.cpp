@@ -475,13 +475,16 @@ bool CGlobal::OpenCompanyImpl(const char* nameArg, bool choose, CompanyPrompts& 
     }
     // 9. Bookings: receipt number order, integrity pass, orphaned split parts.
     if (ok && (ok = required(m_dbBuchungen, "Buchungen.dbd", pwd))) {
+        // The bookings table is the company's largest: it is saved here only
+        // when the schema or the integrity pass changed it (an unchanged
+        // table would be written again byte for byte).
+        bool fieldsAdded = false;
         zlv::AddSchemaFields(m_dbBuchungen, BookingsSchema(), theKorvaxApi.KORVAX_AddField,
-                             theKorvaxApi.KORVAX_GetFieldInfo);
-        theKorvaxApi.Save(m_dbBuchungen, nullptr);
+                             theKorvaxApi.KORVAX_GetFieldInfo, &fieldsAdded);
+        if (fieldsAdded) theKorvaxApi.Save(m_dbBuchungen, nullptr);
         theKorvaxApi.SetCompareFunc(m_dbBuchungen, CBuchung::BELEGNUMMER, &CGlobal::CompareBelegnummer);
-        CheckBookingsIntegrity(prompts);
-        DeleteVerwaisteSplitteile();
-        theKorvaxApi.Save(m_dbBuchungen, nullptr);
+        const bool repaired = CheckBookingsIntegrity(prompts);
+        if (DeleteVerwaisteSplitteile() > 0 || repaired) theKorvaxApi.Save(m_dbBuchungen, nullptr);
     }
     if (!ok) {
         // The company cannot be worked with; the previous one is opened again.
@@ -544,9 +547,10 @@ bool CGlobal::OpenCompanyImpl(const char* nameArg, bool choose, CompanyPrompts& 
     return true;
 }
 
-void CGlobal::CheckBookingsIntegrity(CompanyPrompts& prompts)
+bool CGlobal::CheckBookingsIntegrity(CompanyPrompts& prompts)
 {
     int moved = 0;
+    bool changed = false;
     zlv::IdList list;
     if (zlv::ListBookings("\\eval{INVALID|=|0}", list)) {
         const bool refreshNames = Level() < 10;
@@ -570,7 +574,9 @@ void CGlobal::CheckBookingsIntegrity(CompanyPrompts& prompts)
             return std::string(value ? value : "");
         };
         auto update = [&](int field, const std::string& value, int32_t id) {
-            if (stored(field, id) != value) Set(m_dbBuchungen, field, value.c_str(), id);
+            if (stored(field, id) == value) return;
+            Set(m_dbBuchungen, field, value.c_str(), id);
+            changed = true;
         };
         for (int32_t id : list) {
             if (zlv::ReadNumber(stored(CBuchung::INVALID, id)) != 0) continue;
@@ -610,8 +616,10 @@ void CGlobal::CheckBookingsIntegrity(CompanyPrompts& prompts)
             const std::string mainIdText = stored(CBuchung::SPLITBUCHUNGS_ID, id);
             if (zlv::ReadNumber(mainIdText) != -1) {
                 const std::string main = stored(CBuchung::IM_STAPEL, static_cast<int32_t>(zlv::ReadInteger(mainIdText)));
-                if (zlv::ReadNumber(main) != zlv::ReadNumber(stored(CBuchung::IM_STAPEL, id)))
+                if (zlv::ReadNumber(main) != zlv::ReadNumber(stored(CBuchung::IM_STAPEL, id))) {
                     Set(m_dbBuchungen, CBuchung::IM_STAPEL, main.c_str(), id);
+                    changed = true;
+                }
             }
         }
     }
@@ -623,4 +631,5 @@ void CGlobal::CheckBookingsIntegrity(CompanyPrompts& prompts)
                       moved);
         prompts.Message(text);
     }
+    return changed || moved > 0;
 }

@@ -370,8 +370,9 @@ bool InPlace(KORVAX_DB db, const SchemaField& field, const FieldDesc& want, GetF
 } // namespace
 
 bool AddSchemaFields(KORVAX_DB db, const TableSchema& schema, AddFieldFunction addField,
-                     GetFieldInfoFunction getFieldInfo)
+                     GetFieldInfoFunction getFieldInfo, bool* changed)
 {
+    if (changed) *changed = false;
     if (!addField) return false;
     bool ok = true;
     for (const SchemaField& field : schema.fields) {
@@ -380,6 +381,7 @@ bool AddSchemaFields(KORVAX_DB db, const TableSchema& schema, AddFieldFunction a
         if (getFieldInfo && !schema.appendAtEnd && InPlace(db, field, desc, getFieldInfo)) continue;
         const int32_t position = schema.appendAtEnd ? -1 : field.index;
         const int32_t result = addField(db, &desc, position, field.keep ? 0 : 1);
+        if (result == 1 && changed) *changed = true;
         if (result == 1 && !schema.appendAtEnd && desc.fieldIndex >= 0 &&
             desc.fieldIndex != field.index) {
             // A new field is appended by the engine; it belongs at its index.

@@ -74,6 +74,6 @@ using GetFieldInfoFunction = int32_t (*)(KORVAX_DB, int32_t, FieldDesc*, FieldDe
 // type, decimals, caption and link is left alone: adding it again would only
 // clear its hidden flag.
 bool AddSchemaFields(KORVAX_DB db, const TableSchema& schema, AddFieldFunction addField,
-                     GetFieldInfoFunction getFieldInfo = nullptr);
+                     GetFieldInfoFunction getFieldInfo = nullptr, bool* changed = nullptr);
 
 } // namespace zlv
