@@ -2,6 +2,8 @@
 // going through every upgrade step at its next opening, and the integrity
 // pass over its bookings.
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "company_fixture.h"
 #include "zelvaro/data/buchung.h"
@@ -148,10 +150,18 @@ TEST_F(UpgradeTest, OlderCompanyGoesThroughEveryStepOnce)
     EXPECT_EQ(Value(b, CBuchung::IM_STAPEL, part), "1");
     EXPECT_EQ(Value(b, CBuchung::HABENKONTO_NAME_SICHERUNG, main), "Bank"); // refreshed below level 10
 
-    // The next opening runs only the steps of every opening.
+    // The next opening runs only the steps of every opening; it finds
+    // nothing to repair and leaves the bookings file as it was.
     theGlobal.CloseCompany();
+    auto bytes = [&] {
+        std::ifstream in(folder + "Buchungen.dbd", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytes();
+    ASSERT_FALSE(before.empty());
     prompts.messages.clear();
     ASSERT_TRUE(Open("Alt"));
+    EXPECT_EQ(bytes(), before);
     EXPECT_TRUE(prompts.messages.empty());
     EXPECT_EQ(named("B\xFCrobedarf").size(), 1u);
     EXPECT_EQ(Value(theGlobal.m_dbBuchungen, CBuchung::INVALID, broken), "1"); // invalid ones are left alone
