@@ -1,6 +1,9 @@
 #include "zelvaro/data/date_selection.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unordered_map>
 
 #include "platform/profile_store.h"
 #include "zelvaro/data/cglobal.h"
@@ -14,12 +17,30 @@ bool MakeLocalDate(int day, int month, int year, std::time_t& out)
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     const int days = month == 2 && leap ? 29 : kDays[month - 1];
     if (day > days) return false;
+    // mktime looks at the time zone again on every call (without TZ it
+    // reads the zone file's status each time); the company layer turns every
+    // booking's date into a time, so the midnights found are kept per thread,
+    // as long as TZ stays the same.
+    thread_local std::unordered_map<int32_t, std::time_t> midnights;
+    thread_local std::string zone;
+    const char* tz = std::getenv("TZ");
+    if (zone != (tz ? tz : "\x01")) {
+        midnights.clear();
+        zone = tz ? tz : "\x01";
+    }
+    const int32_t key = year * 10000 + month * 100 + day;
+    if (const auto known = midnights.find(key); known != midnights.end()) {
+        out = known->second;
+        return true;
+    }
     std::tm tm{};
     tm.tm_mday = day;
     tm.tm_mon = month - 1;
     tm.tm_year = year - 1900;
     tm.tm_isdst = -1;
     out = std::mktime(&tm);
+    if (midnights.size() >= 8192) midnights.clear();
+    midnights.emplace(key, out);
     return true;
 }
 

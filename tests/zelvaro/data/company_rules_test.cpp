@@ -643,3 +643,35 @@ TEST_F(RulesTest, DateSelectionRangesTextsAndSlots)
 
 } // namespace
 } // namespace zlvtest
+
+namespace zlvtest {
+namespace {
+
+TEST(LocalDates, FollowTheTimeZone)
+{
+    // Midnights are remembered; a changed TZ must not get the old zone's.
+    const char* saved = std::getenv("TZ");
+    const std::string before = saved ? saved : "";
+    std::time_t berlin = 0, utc = 0, again = 0;
+    setenv("TZ", "Europe/Berlin", 1);
+    tzset();
+    ASSERT_TRUE(zlv::MakeLocalDate(1, 7, 2007, berlin));
+    setenv("TZ", "UTC", 1);
+    tzset();
+    ASSERT_TRUE(zlv::MakeLocalDate(1, 7, 2007, utc));
+    EXPECT_EQ(utc, 1183248000); // 2007-07-01 00:00 UTC
+    EXPECT_EQ(utc - berlin, 2 * 3600);
+    setenv("TZ", "Europe/Berlin", 1);
+    tzset();
+    ASSERT_TRUE(zlv::MakeLocalDate(1, 7, 2007, again));
+    EXPECT_EQ(again, berlin);
+    // Days that do not exist stay refused.
+    EXPECT_FALSE(zlv::MakeLocalDate(29, 2, 2007, again));
+    EXPECT_TRUE(zlv::MakeLocalDate(29, 2, 2008, again));
+    if (saved) setenv("TZ", before.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+}
+
+} // namespace
+} // namespace zlvtest

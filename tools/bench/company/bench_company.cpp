@@ -1,7 +1,7 @@
 // The company layer on a large company, each figure beside its reference
 // measured in the same run:
 //
-//   bench_company [bookings (100000)] [rounds (3)]
+//   bench_company [bookings (100000)] [rounds (3)] [open|balances|post (all)]
 //
 // A new SKR03 company is made from the shipped templates beside the program
 // in a temporary data folder (the profile goes to a temporary folder too).
@@ -219,6 +219,8 @@ int main(int argc, char** argv)
 {
     const int bookings = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 100000;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const std::string only = argc > 3 ? argv[3] : "";
+    auto runs = [&](const char* part) { return only.empty() || only == part; };
 
     // Everything the run writes stays in one temporary folder.
     const std::string home = zlv::makeTempFolder("zlv-bench-company-");
@@ -267,7 +269,7 @@ int main(int argc, char** argv)
     // --- open -------------------------------------------------------------
     double open = 1e9, bare = 1e9;
     const std::string folder = data + kCompany + "/";
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < (runs("open") ? rounds : 0); ++round) {
         Clock::time_point start = Clock::now();
         if (!theGlobal.OpenCompany(kCompany, false, prompts)) {
             std::fprintf(stderr, "opening failed\n");
@@ -287,7 +289,7 @@ int main(int argc, char** argv)
         for (KORVAX_DB h : handles)
             if (h) theKorvaxApi.CloseDB(h);
     }
-    Ratio("open", open, bare, "bare opens", 1.5);
+    if (runs("open")) Ratio("open", open, bare, "bare opens", 1.5);
 
     // --- balances ---------------------------------------------------------
     theGlobal.OpenCompany(kCompany, false, prompts);
@@ -295,7 +297,7 @@ int main(int argc, char** argv)
     zlv::MakeLocalDate(31, 12, 2008, theGlobal.m_Buchungszeitraum.m_Ende);
     double balances = 1e9, grouped = 1e9;
     std::vector<long long> mine(kAccounts), theirs(kAccounts);
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < (runs("balances") ? rounds : 0); ++round) {
         Clock::time_point start = Clock::now();
         for (int a = 0; a < kAccounts; ++a)
             mine[static_cast<size_t>(a)] = std::llround(100.0 * theGlobal.GetKontoSaldoImZeitraum(
@@ -316,14 +318,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the balances differ from SQLite's\n");
         return 1;
     }
-    Ratio("balances", balances, grouped, "GROUP BY", 1.0);
+    if (runs("balances")) Ratio("balances", balances, grouped, "GROUP BY", 1.0);
 
     // --- post -------------------------------------------------------------
     double post = 1e9, inserts = 1e9, save = 1e9;
     std::vector<int32_t> batchIds;
     for (int i = 0; i < kBatch; ++i)
         batchIds.push_back(AddBooking(batch[static_cast<size_t>(i)], accounts, bookings + i, true));
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < (runs("post") ? rounds : 0); ++round) {
         for (int32_t id : batchIds)
             theKorvaxApi.SetData(theGlobal.m_dbBuchungen, CBuchung::IM_STAPEL, "1", id, 0, nullptr, nullptr);
         Clock::time_point start = Clock::now();
@@ -344,8 +346,8 @@ int main(int argc, char** argv)
         Exec(sql, "COMMIT");
         inserts = std::min(inserts, SecondsSince(start));
     }
-    Ratio("post", post, inserts, "inserts", 2.0);
-    std::printf("%-9s %9.3f s   (saving the bookings table after posting, %d bookings)\n", "save", save,
+    if (runs("post")) Ratio("post", post, inserts, "inserts", 2.0);
+    if (runs("post")) std::printf("%-9s %9.3f s   (saving the bookings table after posting, %d bookings)\n", "save", save,
                 bookings + kBatch);
 
     sqlite3_close(sql);
