@@ -4,6 +4,8 @@
 // deleting a company, and the settings record the settings sheet edits. The
 // program runs on the real company layer; tests give the shell a double.
 
+#include "korvax/korvax.h"
+
 #include <string>
 #include <vector>
 
@@ -63,6 +65,9 @@ public:
     virtual void PrintReport(int /*type*/) {}
     // The company's booking mode (the report buttons follow it).
     virtual bool StapelMode() { return true; }
+    // The accounts table of the tool pane's period, which both account panes
+    // show; null without a company.
+    virtual KORVAX_DB AccountsTable() { return nullptr; }
 };
 
 } // namespace zelvaro

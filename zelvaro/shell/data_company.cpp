@@ -168,6 +168,8 @@ void DataCompanyServices::PrintReport(int type)
 
 bool DataCompanyServices::StapelMode() { return theGlobal.m_StapelModus; }
 
+KORVAX_DB DataCompanyServices::AccountsTable() { return IsOpen() ? theGlobal.GetKontenDB() : nullptr; }
+
 std::vector<std::string> DataCompanyServices::SaveAll()
 {
     std::string failed;

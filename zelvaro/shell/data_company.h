@@ -53,6 +53,7 @@ public:
     bool HasReports() override { return true; }
     void PrintReport(int type) override;
     bool StapelMode() override;
+    KORVAX_DB AccountsTable() override;
 
     ShellCompanyPrompts& Prompts() { return prompts_; }
 

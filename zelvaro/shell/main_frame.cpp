@@ -3,8 +3,13 @@
 #include "platform/profile_store.h"
 #include "platform/text.h"
 #include "zelvaro/base/calendar.h"
+#include "zelvaro/data/cglobal.h"
 #include "zelvaro/shell/company_dialogs.h"
 #include "zelvaro/shell/company_services.h"
+#include "zelvaro/shell/controls/buttons.h"
+#include "zelvaro/shell/controls/data_list.h"
+#include "zelvaro/shell/controls/tool_pane.h"
+#include "zelvaro/shell/controls/tree_list.h"
 #include "zelvaro/shell/messages.h"
 #include "zelvaro/shell/qt_shell.h"
 #include "zelvaro/shell/small_dialogs.h"
@@ -33,39 +38,40 @@ namespace {
 CMainFrame* currentFrame = nullptr;
 
 // The empty stand-in a pane shows until its control exists.
-QWidget* EmptyPaneControl(QWidget* parent)
-{
-    auto* w = new QWidget(parent);
-    w->setAutoFillBackground(true);
-    w->setBackgroundRole(QPalette::Base);
-    return w;
-}
-
-void InitPane(QDockWidget* pane, const char* objectName)
+void InitPane(QDockWidget* pane, const char* objectName, QWidget* control)
 {
     pane->setObjectName(QString::fromLatin1(objectName));
     pane->setAllowedAreas(Qt::AllDockWidgetAreas);
     pane->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
-    pane->setWidget(EmptyPaneControl(pane));
+    pane->setWidget(control);
     pane->setMinimumWidth(220);
+}
+
+DBListOptions AccountListOptions()
+{
+    DBListOptions options;
+    // A double click only picks the account for the booking form.
+    options.inPlaceEditing = false;
+    return options;
 }
 
 } // namespace
 
-CHauptKontenBaumBar::CHauptKontenBaumBar(QWidget* parent) : QDockWidget(QStringLiteral("Konten: Hierarchie"), parent)
+CHauptKontenBaumBar::CHauptKontenBaumBar(QWidget* parent)
+    : QDockWidget(QStringLiteral("Konten: Hierarchie"), parent), tree_(new CTreeListCtrl(this))
 {
-    InitPane(this, "HauptKontenBaumBar");
+    // The account tree pane allows no dragging, renaming or deleting.
+    tree_->m_bReadOnly = true;
+    InitPane(this, "HauptKontenBaumBar", tree_);
 }
-
-void CHauptKontenBaumBar::SetControl(QWidget* control) { setWidget(control); }
 
 CHauptKontoListeBar::CHauptKontoListeBar(QWidget* parent)
     : QDockWidget(QStringLiteral("Konten: Listenansicht"), parent)
 {
-    InitPane(this, "HauptKontoListeBar");
+    const DBListOptions options = AccountListOptions();
+    list_ = new CDBBaseList(nullptr, &options, this);
+    InitPane(this, "HauptKontoListeBar", list_);
 }
-
-void CHauptKontoListeBar::SetControl(QWidget* control) { setWidget(control); }
 
 CMainFrame::CMainFrame(CompanyServices& companies, zlv::ProfileStore& profile, std::string programFolder,
                        CZelvaroDoc& document)
@@ -84,13 +90,31 @@ CMainFrame::CMainFrame(CompanyServices& companies, zlv::ProfileStore& profile, s
     BuildAccelerators();
     statusBar()->showMessage(QStringLiteral("Bereit"));
 
+    // The tool pane: report buttons, report period and booking mode.
+    toolPaneBar_ = new QToolBar(QStringLiteral("Werkzeuge"), this);
+    toolPaneBar_->setObjectName(QStringLiteral("ToolPane"));
+    toolPaneBar_->setMovable(false);
+    toolPane_ = new CToolDialog(toolPaneBar_);
+    toolPane_->Initialize();
+    toolPane_->onReport = [this](int id) { RunCommand(id); };
+    toolPane_->onBookingMode = [this](int id) { RunCommand(id); };
+    toolPane_->onAccountsTableChanged = [this] { FillAccountPanes(); };
+    toolPaneBar_->addWidget(toolPane_);
+    toolPaneBar_->toggleViewAction()->setVisible(false);
+    addToolBarBreak();
+    addToolBar(toolPaneBar_);
+
     treePane_ = new CHauptKontenBaumBar(this);
     listPane_ = new CHauptKontoListeBar(this);
+    treePane_->Tree()->m_bShowDataField = true;
+    treePane_->Tree()->m_nDataField = 1;
+    treePane_->Tree()->onSelectionChanged = [this](int32_t id, CTreeListCtrl*) { OnAccountTreeSelection(id); };
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
     addDockWidget(Qt::RightDockWidgetArea, treePane_);
     addDockWidget(Qt::RightDockWidgetArea, listPane_);
     splitDockWidget(treePane_, listPane_, Qt::Vertical);
-    resizeDocks({treePane_}, {280}, Qt::Horizontal);
+    resizeDocks({treePane_}, {300}, Qt::Horizontal);
+    FillAccountPanes();
     UpdateCommands();
 }
 
@@ -187,6 +211,47 @@ void CMainFrame::UpdateCommands()
         action->setCheckable(s.checkable);
         if (s.checkable) action->setChecked(s.checked);
     }
+    if (toolPane_) {
+        // Report buttons of reports this build cannot print yet are disabled.
+        for (int i = 0; i < 8; ++i)
+            toolPane_->ReportButton(i)->setEnabled(StateOf(kReportButtonFirst + i).enabled);
+        toolPane_->BookingModeButton()->setEnabled(companies_.IsOpen());
+        toolPane_->PeriodButton()->setEnabled(companies_.IsOpen());
+    }
+}
+
+void CMainFrame::FillAccountPanes()
+{
+    KORVAX_DB table = companies_.AccountsTable();
+    if (treePane_) treePane_->Tree()->Fill(table, "KontenView2", 1);
+    if (listPane_) {
+        CDBBaseList* list = listPane_->List();
+        list->m_Table = table;
+        list->Fill(CGlobal::kKontenView, CGlobal::kKontenView, -2, true, false, nullptr);
+    }
+}
+
+void CMainFrame::OnAccountTreeSelection(int32_t id)
+{
+    if (!listPane_ || !treePane_) return;
+    const bool single = !treePane_->Tree()->IsCategory(id);
+    listPane_->List()->Fill(CGlobal::kKontenView, CGlobal::kKontenView, id, false, single, "\\eval{ANZEIGEN|=|1}");
+}
+
+std::vector<std::string> CMainFrame::SaveAll()
+{
+    if (listPane_) listPane_->List()->StoreColumnWidths();
+    return companies_.SaveAll();
+}
+
+void CMainFrame::ReleaseAccountPanes()
+{
+    if (listPane_) {
+        listPane_->List()->StoreColumnWidths();
+        listPane_->List()->m_Table = nullptr;
+        listPane_->List()->Fill(nullptr, nullptr, -2, true, false, nullptr);
+    }
+    if (treePane_) treePane_->Tree()->Fill(nullptr, nullptr, 1);
 }
 
 void CMainFrame::RunCommand(int id)
@@ -231,7 +296,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 {
     // The tables are saved here, while the user can still be asked; a table
     // that cannot be saved keeps the program open unless the user insists.
-    if (companies_.IsOpen() && !ReportSave(companies_.SaveAll(), true)) {
+    if (companies_.IsOpen() && !ReportSave(SaveAll(), true)) {
         event->ignore();
         return;
     }
@@ -241,15 +306,21 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 void CMainFrame::CompanyChanged()
 {
     document_.SetCompanyTitle(companies_.IsOpen() ? companies_.CompanyName() : std::string{});
+    FillAccountPanes();
+    if (toolPane_) {
+        toolPane_->RebuildPeriodButton();
+        toolPane_->UpdateBookingModeButton();
+    }
     if (view_ && view_->Form()) view_->Form()->CompanyChanged();
     UpdateCommands();
     update();
 }
 
-void CMainFrame::OnSpeichern() { ReportSave(companies_.SaveAll(), false); }
+void CMainFrame::OnSpeichern() { ReportSave(SaveAll(), false); }
 
 void CMainFrame::OnNeueFirma()
 {
+    ReleaseAccountPanes();
     if (!companies_.OpenCompany(nullptr, false)) {
         CompanyChanged();
         return;
@@ -274,6 +345,7 @@ void CMainFrame::OnFirmaOeffnen()
         if (chooser.exec() != QDialog::Accepted || !chooser.GetSelectedCompany(name)) return;
         if (!companies_.IsCompanyLocked(name, true)) break;
     }
+    ReleaseAccountPanes();
     companies_.OpenCompany(&name, false);
     CompanyChanged();
 }
@@ -295,7 +367,10 @@ void CMainFrame::OnFirmaLoeschen()
     const bool isOpen = companies_.IsOpen() && zlv::equalsNoCase(name, companies_.CompanyName());
     // A company another program holds is never deleted under its feet.
     if (!isOpen && companies_.IsCompanyLocked(name, true)) return;
-    if (isOpen) companies_.CloseCompany();
+    if (isOpen) {
+        ReleaseAccountPanes();
+        companies_.CloseCompany();
+    }
     if (!companies_.DeleteCompanyFolder(name))
         ShowMessage("Die Firma '" + name + "' konnte nicht vollst\xE4ndig gel\xF6scht werden.",
                     zlv::MessageIcon::Error, zlv::MessageButtons::Ok, this);
@@ -317,7 +392,7 @@ void CMainFrame::OnEinstellungen()
 
 void CMainFrame::OnBackup()
 {
-    ReportSave(companies_.SaveAll(), false);
+    ReportSave(SaveAll(), false);
     QProcess::startDetached(ToQ(programFolder_ + "Zelvaro-Backup"), {});
 }
 

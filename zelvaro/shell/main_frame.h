@@ -8,6 +8,7 @@
 #include <QDockWidget>
 #include <QMainWindow>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,23 +21,31 @@ namespace zlv { class ProfileStore; }
 
 namespace zelvaro {
 
+class CDBBaseList;
+class CToolDialog;
+class CTreeListCtrl;
 class CompanyServices;
 class CZelvaroDoc;
 class CZelvaroView;
 
-// "Konten: Hierarchie": holds the account tree once that control exists.
+// "Konten: Hierarchie": the account tree (folders only, read-only).
 class CHauptKontenBaumBar : public QDockWidget {
 public:
     explicit CHauptKontenBaumBar(QWidget* parent);
-    // The pane's one child, always filling it.
-    void SetControl(QWidget* control);
+    CTreeListCtrl* Tree() const { return tree_; }
+
+private:
+    CTreeListCtrl* tree_;
 };
 
-// "Konten: Listenansicht": holds the account list once that control exists.
+// "Konten: Listenansicht": the account list (no in-place editing).
 class CHauptKontoListeBar : public QDockWidget {
 public:
     explicit CHauptKontoListeBar(QWidget* parent);
-    void SetControl(QWidget* control);
+    CDBBaseList* List() const { return list_; }
+
+private:
+    CDBBaseList* list_;
 };
 
 // Downloads one address; false on failure or time-out.
@@ -59,6 +68,13 @@ public:
     CZelvaroView* View() const { return view_; }
     CHauptKontenBaumBar* TreePane() const { return treePane_; }
     CHauptKontoListeBar* ListPane() const { return listPane_; }
+    CToolDialog* ToolPane() const { return toolPane_; }
+
+    // Both account panes show the accounts table of the period anew.
+    void FillAccountPanes();
+    // The account tree's selection: the list shows that folder's accounts
+    // marked to be shown, or the one account.
+    void OnAccountTreeSelection(int32_t id);
     bool PrintExpert() const { return printExpert_; }
 
     // The company changed: the title, the panes and the booking form follow.
@@ -88,6 +104,10 @@ private:
     void BuildToolBar();
     void BuildAccelerators();
     bool ReportSave(const std::vector<std::string>& failed, bool askToContinue);
+    // Saving: the account list's column widths go into its table first.
+    std::vector<std::string> SaveAll();
+    // Before a company closes: the panes let go of its tables.
+    void ReleaseAccountPanes();
 
     CompanyServices& companies_;
     zlv::ProfileStore& profile_;
@@ -97,6 +117,8 @@ private:
     CHauptKontenBaumBar* treePane_ = nullptr;
     CHauptKontoListeBar* listPane_ = nullptr;
     QToolBar* toolBar_ = nullptr;
+    QToolBar* toolPaneBar_ = nullptr;
+    CToolDialog* toolPane_ = nullptr;
     std::map<int, QAction*> actions_;
     bool printExpert_ = false;
     UpdateDownloader downloader_;

@@ -54,6 +54,14 @@ void ScriptRunner::Step()
         return;
     }
     const QString line = lines_.front();
+    // A line that waits long is named once, with the window it waits on.
+    if (line != waitingLine_) {
+        waitingLine_ = line;
+        waitingSteps_ = 0;
+    } else if (++waitingSteps_ == 250) {
+        std::fprintf(stderr, "script: still waiting for '%s' (modal window: %s)\n", line.toUtf8().constData(),
+                     modal ? modal->windowTitle().toUtf8().constData() : "none");
+    }
     const QString verb = line.section(QLatin1Char(' '), 0, 0);
     const QString rest = line.section(QLatin1Char(' '), 1);
 
@@ -68,6 +76,15 @@ void ScriptRunner::Step()
         if (modal || !frame || !frame->isVisible()) return;
         lines_.pop_front();
         frame->close();
+        return;
+    }
+    if (verb == QLatin1String("grab")) {
+        // The main window as the user sees it, once it is shown and idle.
+        CMainFrame* frame = CMainFrame::Current();
+        if (modal || !frame || !frame->isVisible()) return;
+        lines_.pop_front();
+        if (!frame->grab().save(rest))
+            std::fprintf(stderr, "script: cannot write %s\n", rest.toUtf8().constData());
         return;
     }
     if (!modal) return;
