@@ -39,6 +39,8 @@ void RelinkKontoIds(KORVAX_DB table, int pairs, const int* numberFields, const i
 int GetBuchungsart(const CBuchung& booking, bool* flag = nullptr, int* kind = nullptr);
 bool IsFinanzkontoNummer(long nummer);
 bool IsUstAutomatikKonto(const std::string& nummer);
+// An account whose bookings get an automatic VAT account whatever their rate.
+bool IsSteuerautomatikSonderkonto(long nummer);
 bool GetSteuerautomatikKonto(CBuchung& booking, std::string& nummer, int32_t& id, double& tax, int& kind,
                              bool& special, std::string& secondNummer, int32_t& secondId);
 

@@ -125,6 +125,32 @@ bool IsUstAutomatikKonto(const std::string& nummer)
     return false;
 }
 
+namespace {
+
+// Accounts whose bookings carry their VAT on both sides (intra-EU
+// acquisitions and the like), whatever the booking's tax rate.
+struct SpecialGroup {
+    std::initializer_list<long> skr03Numbers, skr04Numbers;
+    const char *account03, *account04, *second03, *second04;
+    double factor;
+    bool negate;
+};
+const SpecialGroup kSpecialGroups[] = {
+    {{3120, 3125, 3425, 3440}, {5920, 5925, 5425, 5440}, "1774", "3804", "1574", "1404", 1.19, true},
+    {{3420}, {5420}, "1772", "3802", "1572", "1402", 1.07, true},
+    {{3140, 3145, 3435}, {5940, 5945, 5435}, "1774", "3804", nullptr, nullptr, 1.19, false},
+};
+
+} // namespace
+
+bool IsSteuerautomatikSonderkonto(long nummer)
+{
+    for (const SpecialGroup& g : kSpecialGroups)
+        for (long n : theGlobal.IsSKR03() ? g.skr03Numbers : g.skr04Numbers)
+            if (n == nummer) return true;
+    return false;
+}
+
 bool GetSteuerautomatikKonto(CBuchung& booking, std::string& nummer, int32_t& id, double& tax, int& kind,
                              bool& special, std::string& secondNummer, int32_t& secondId)
 {
@@ -173,18 +199,7 @@ bool GetSteuerautomatikKonto(CBuchung& booking, std::string& nummer, int32_t& id
     };
     const bool isSkr03 = theGlobal.IsSKR03();
     const double gross = zlv::ReadNumber(booking[CBuchung::BRUTTO_BETRAG]);
-    struct Group {
-        std::initializer_list<long> skr03Numbers, skr04Numbers;
-        const char *account03, *account04, *second03, *second04;
-        double factor;
-        bool negate;
-    };
-    const Group groups[] = {
-        {{3120, 3125, 3425, 3440}, {5920, 5925, 5425, 5440}, "1774", "3804", "1574", "1404", 1.19, true},
-        {{3420}, {5420}, "1772", "3802", "1572", "1402", 1.07, true},
-        {{3140, 3145, 3435}, {5940, 5945, 5435}, "1774", "3804", nullptr, nullptr, 1.19, false},
-    };
-    for (const Group& g : groups) {
+    for (const SpecialGroup& g : kSpecialGroups) {
         if (!onAccount(isSkr03 ? g.skr03Numbers : g.skr04Numbers)) continue;
         special = true;
         nummer = isSkr03 ? g.account03 : g.account04;

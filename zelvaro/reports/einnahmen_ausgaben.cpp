@@ -124,7 +124,14 @@ void BerechneEinnahmenAusgaben(std::time_t to, std::time_t from, int32_t* count,
     zlv::ListBookings(filter.c_str(), bookings);
     for (int32_t id : bookings) {
         CBuchung b;
-        if (!b.ReadSplitPart(id)) continue;
+        if (!ReadPosting(b, id,
+                         {CBuchung::ID, CBuchung::BELEGDATUM, CBuchung::BELEGNUMMER, CBuchung::BUCHUNGSTEXT,
+                          CBuchung::NETTO_BETRAG, CBuchung::BRUTTO_BETRAG, CBuchung::STEUERSATZ_IN_PROZENT, CBuchung::UST_SOLL,
+                          CBuchung::UST_HABEN, CBuchung::HABEN_NETTO, CBuchung::SOLL_NETTO,
+                          CBuchung::HABENKONTO_NUMMER_SICHERUNG, CBuchung::SOLLKONTO_NUMMER_SICHERUNG,
+                          CBuchung::SPLIT_CHAIN, CBuchung::SOLLKONTO_NAME_SICHERUNG, CBuchung::HABENKONTO_NAME_SICHERUNG,
+                          CBuchung::HABENKONTOTYP_SICHERUNG, CBuchung::SOLLKONTOTYP_SICHERUNG}))
+            continue;
         const int32_t soll = static_cast<int32_t>(zlv::ReadInteger(b[CBuchung::SOLLKONTO_NUMMER_SICHERUNG]));
         const int32_t haben = static_cast<int32_t>(zlv::ReadInteger(b[CBuchung::HABENKONTO_NUMMER_SICHERUNG]));
         if (accountFilter != -1 && soll != accountFilter && haben != accountFilter) continue;
@@ -196,7 +203,10 @@ void BerechneEinnahmenAusgaben(std::time_t to, std::time_t from, int32_t* count,
         double tax = 0;
         int side = 0;
         bool twoSided = false;
-        if (!bwa && GetSteuerautomatikKonto(b, vatNummer, vatId, tax, side, twoSided, secondNummer, secondId)) {
+        const bool mayHaveVat = L.Steuersatz > 0 || IsSteuerautomatikSonderkonto(soll) ||
+                                IsSteuerautomatikSonderkonto(haben);
+        if (!bwa && mayHaveVat &&
+            GetSteuerautomatikKonto(b, vatNummer, vatId, tax, side, twoSided, secondNummer, secondId)) {
             const Cents taxCents = std::llround(tax * 100.0);
             const std::time_t* receipt = dated ? &when : nullptr;
             TEASorter V = L;

@@ -7,6 +7,7 @@
 // two decimals. Every filter is built from constants and numbers.
 
 #include <cstdint>
+#include <initializer_list>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -30,6 +31,14 @@ int DateNumber(const std::string& text);
 int DateNumber(std::time_t time);
 // "%02d.%02d.%d" of yyyymmdd.
 std::string DateNumberText(int number);
+
+// Reads the fields of a booking the evaluations need (the others stay as a
+// new booking has them) and, for a part of a split booking, the side it
+// takes from its main booking, as CBuchung::ReadSplitPart does; false for a
+// split booking's main record, which is no posting of its own.
+bool ReadPosting(CBuchung& booking, int32_t id, std::initializer_list<int> fields);
+// Reads further fields of a booking (no split completion).
+void ReadMore(CBuchung& booking, int32_t id, std::initializer_list<int> fields);
 
 // An id list of the program's allocator (the account book's rows): count
 // ids plus one spare entry, released with FreeProgramIds.

@@ -119,7 +119,12 @@ void BerechneSummenUndSalden(std::time_t& to, std::time_t yearStart, std::time_t
     const int toDate = DateNumber(to), startDate = DateNumber(yearStart), fromDate = DateNumber(from);
     for (int32_t id : bookings) {
         CBuchung b;
-        if (!b.ReadSplitPart(id)) continue;
+        if (!ReadPosting(b, id,
+                         {CBuchung::BELEGDATUM, CBuchung::STEUERSATZ_IN_PROZENT,
+                          CBuchung::HABEN_NETTO, CBuchung::SOLL_NETTO, CBuchung::HABENKONTO_NUMMER_SICHERUNG,
+                          CBuchung::SOLLKONTO_NUMMER_SICHERUNG, CBuchung::HABENKONTOTYP_SICHERUNG,
+                          CBuchung::SOLLKONTOTYP_SICHERUNG}))
+            continue;
         const int date = DateNumber(b[CBuchung::BELEGDATUM]);
         // Saved account types filled in where they are missing.
         for (auto [typeField, kontoField] : {std::pair{CBuchung::HABENKONTOTYP_SICHERUNG, CBuchung::HABENKONTO_NAME},
@@ -136,7 +141,16 @@ void BerechneSummenUndSalden(std::time_t& to, std::time_t yearStart, std::time_t
         double tax = 0;
         int side = 0;
         bool twoSided = false;
-        const bool vat = GetSteuerautomatikKonto(b, vatNummer, vatId, tax, side, twoSided, secondNummer, secondId);
+        // Only a booking with a rate or on a special account can have an
+        // automatic VAT account; the others are not asked.
+        const bool mayHaveVat =
+            ToCents(b[CBuchung::STEUERSATZ_IN_PROZENT]) > 0 ||
+            IsSteuerautomatikSonderkonto(zlv::ReadInteger(b[CBuchung::SOLLKONTO_NUMMER_SICHERUNG])) ||
+            IsSteuerautomatikSonderkonto(zlv::ReadInteger(b[CBuchung::HABENKONTO_NUMMER_SICHERUNG]));
+        if (mayHaveVat)
+            ReadMore(b, id, {CBuchung::UST_SOLL, CBuchung::UST_HABEN, CBuchung::BRUTTO_BETRAG});
+        const bool vat = mayHaveVat &&
+                         GetSteuerautomatikKonto(b, vatNummer, vatId, tax, side, twoSided, secondNummer, secondId);
         if (date == 0 || date > toDate) continue;
 
         const int32_t soll = static_cast<int32_t>(zlv::ReadInteger(b[CBuchung::SOLLKONTO_NUMMER_SICHERUNG]));

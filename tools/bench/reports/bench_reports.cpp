@@ -1,0 +1,287 @@
+// The totals-and-balances list on a large company, beside its reference
+// measured in the same run:
+//
+//   bench_reports [bookings (100000)] [rounds (3)]
+//
+// A new SKR03 company is made from the shipped templates beside the program
+// in a temporary data folder. Its bookings table gets the given number of
+// journal bookings over 300 accounts of the 2007 chart, dated 2007.
+//
+//   susa   BerechneSummenUndSalden for 1.4.2007 to 30.9.2007 (journal):
+//          every booking read and summed per account for the period and
+//          from the year start, written into the accounts table. Reference:
+//          SQLite computing the same four sums per account with one GROUP BY
+//          over the same rows (a file database, no index on either side).
+//          Target: susa <= 1 x SQLite.
+//
+// Every figure is the best over the rounds; the sums of both sides are
+// compared, so a wrong figure cannot look fast.
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <sqlite3.h>
+
+#include "platform/profile_store.h"
+#include "platform/temp_files.h"
+#include "zelvaro/data/buchung.h"
+#include "zelvaro/data/cglobal.h"
+#include "zelvaro/data/company_prompts.h"
+#include "zelvaro/data/date_selection.h"
+#include "zelvaro/data/korvax_api.h"
+#include "zelvaro/reports/evaluations.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kAccounts = 300;
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+class BenchPrompts : public CompanyPrompts {
+public:
+    bool RunNewCompanyWizard(CEinstellungen& record, const std::string&) override
+    {
+        record[CEinstellungen::NAME] = "Bench";
+        record[CEinstellungen::KONTENRAHMEN] = "0";
+        record[CEinstellungen::KONTENRAHMEN_FIRMA] = "0";
+        record[CEinstellungen::UEBERSCHUSSRECHNUNG] = "1";
+        return true;
+    }
+    void Message(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
+};
+
+struct Account {
+    int32_t id;
+    std::string number, name, type;
+};
+
+struct Row {
+    int date;
+    std::string dateText;
+    int soll, haben;
+    long long cents;
+};
+
+std::vector<Account> PickAccounts()
+{
+    std::vector<Account> accounts;
+    zlv::IdList list;
+    zlv::ListEntries(theGlobal.m_dbKonten07, nullptr, list);
+    for (int32_t id : list) {
+        const char* number = theKorvaxApi.GetData(theGlobal.m_dbKonten07, 2, id, 1, 0);
+        const char* name = theKorvaxApi.GetData(theGlobal.m_dbKonten07, 1, id, 1, 0);
+        const char* type = theKorvaxApi.GetData(theGlobal.m_dbKonten07, 4, id, 1, 0);
+        // Not the opening-balance account, whose bookings the list treats apart.
+        if (!number || !*number || std::string(number) == "9000") continue;
+        accounts.push_back({id, number, name ? name : "", type ? type : ""});
+        if (static_cast<int>(accounts.size()) == kAccounts) break;
+    }
+    return accounts;
+}
+
+std::vector<Row> MakeRows(int count, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> account(0, kAccounts - 1), day(1, 28), month(1, 12), cents(100, 500000);
+    std::vector<Row> rows(static_cast<size_t>(count));
+    for (Row& r : rows) {
+        const int d = day(random), m = month(random);
+        r.date = 2007 * 10000 + m * 100 + d;
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d.%02d.2007", d, m);
+        r.dateText = text;
+        r.soll = account(random);
+        do r.haben = account(random);
+        while (r.haben == r.soll);
+        r.cents = cents(random);
+    }
+    return rows;
+}
+
+void AddBooking(const Row& r, const std::vector<Account>& accounts, int n)
+{
+    KORVAX_DB t = theGlobal.m_dbBuchungen;
+    const int32_t id = theKorvaxApi.AddRecord(t, -2, nullptr, 0, nullptr, -1, 0, nullptr);
+    if (id < 0) return;
+    const Account& s = accounts[static_cast<size_t>(r.soll)];
+    const Account& h = accounts[static_cast<size_t>(r.haben)];
+    const std::string amount = zlv::FormatAmount(static_cast<double>(r.cents) / 100.0);
+    const std::string sollId = std::to_string(s.id), habenId = std::to_string(h.id);
+    const std::string number = "RE" + std::to_string(n);
+    const struct {
+        int field;
+        const char* value;
+    } values[] = {
+        {CBuchung::BELEGDATUM, r.dateText.c_str()},
+        {CBuchung::BELEGNUMMER, number.c_str()},
+        {CBuchung::BUCHUNGSTEXT, "Benchmark"},
+        {CBuchung::SOLLKONTO_NAME, sollId.c_str()},
+        {CBuchung::HABENKONTO_NAME, habenId.c_str()},
+        {CBuchung::BRUTTO_BETRAG, amount.c_str()},
+        {CBuchung::NETTO_BETRAG, amount.c_str()},
+        {CBuchung::STEUERSATZ_IN_PROZENT, "0.00"},
+        {CBuchung::SOLLKONTO_NUMMER, sollId.c_str()},
+        {CBuchung::HABENKONTO_NUMMER, habenId.c_str()},
+        {CBuchung::STORNO, "0"},
+        {CBuchung::IM_STAPEL, "0"},
+        {CBuchung::HABEN_NETTO, amount.c_str()},
+        {CBuchung::SOLL_NETTO, amount.c_str()},
+        {CBuchung::HABENKONTO_NUMMER_SICHERUNG, h.number.c_str()},
+        {CBuchung::SOLLKONTO_NUMMER_SICHERUNG, s.number.c_str()},
+        {CBuchung::INVALID, "0"},
+        {CBuchung::SOLLKONTO_NAME_SICHERUNG, s.name.c_str()},
+        {CBuchung::HABENKONTO_NAME_SICHERUNG, h.name.c_str()},
+        {CBuchung::HABENKONTOTYP_SICHERUNG, h.type.c_str()},
+        {CBuchung::SOLLKONTOTYP_SICHERUNG, s.type.c_str()},
+    };
+    for (const auto& v : values) theKorvaxApi.SetData(t, v.field, v.value, id, 0, nullptr, nullptr);
+}
+
+bool Exec(sqlite3* db, const char* sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) == SQLITE_OK) return true;
+    std::fprintf(stderr, "sqlite: %s\n", error ? error : "?");
+    sqlite3_free(error);
+    return false;
+}
+
+// Per account: Soll and Haben in the period, Soll and Haben from the year start.
+const char* const kSqlSums =
+    "SELECT konto, SUM(CASE WHEN belegdatum >= 20070401 THEN s ELSE 0 END),"
+    " SUM(CASE WHEN belegdatum >= 20070401 THEN h ELSE 0 END), SUM(s), SUM(h) FROM ("
+    " SELECT soll AS konto, belegdatum, netto AS s, 0 AS h FROM buchungen"
+    "  WHERE belegdatum BETWEEN 20070101 AND 20070930 AND im_stapel = 0 AND invalid = 0 AND storno = 0"
+    " UNION ALL"
+    " SELECT haben, belegdatum, 0, netto FROM buchungen"
+    "  WHERE belegdatum BETWEEN 20070101 AND 20070930 AND im_stapel = 0 AND invalid = 0 AND storno = 0"
+    ") GROUP BY konto";
+
+struct Sums {
+    long long sollIm = 0, habenIm = 0, sollBis = 0, habenBis = 0;
+    bool operator==(const Sums&) const = default;
+};
+
+long long Cents(const char* text) { return text && *text ? std::llround(std::strtod(text, nullptr) * 100.0) : 0; }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int bookings = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 100000;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+
+    const std::string home = zlv::makeTempFolder("zlv-bench-reports-");
+    if (home.empty()) return 1;
+    setenv("XDG_CONFIG_HOME", (home + "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "share").c_str(), 1);
+    const std::string data = home + "daten/";
+    ::mkdir(data.c_str(), 0700);
+    zlv::ProfileStore().writeString("ZLV_MANDANT", "DATAPATH", data);
+
+    theKorvaxApi.Load();
+    if (!theKorvaxApi.IsBound()) {
+        std::fprintf(stderr, "libkorvax.so not bound: %s\n", theKorvaxApi.MissingExport().c_str());
+        return 1;
+    }
+    theKorvaxApi.SetApplicationName("Zelvaro");
+    theKorvaxApi.SetTryResolveDBReferencesLocal(1);
+    BenchPrompts prompts;
+    if (!theGlobal.OpenCompany(nullptr, false, prompts)) {
+        std::fprintf(stderr, "the company could not be made (templates beside the program?)\n");
+        return 1;
+    }
+    const std::vector<Account> accounts = PickAccounts();
+    if (static_cast<int>(accounts.size()) < kAccounts) {
+        std::fprintf(stderr, "the chart has fewer than %d accounts\n", kAccounts);
+        return 1;
+    }
+    const std::vector<Row> rows = MakeRows(bookings, 2007);
+    for (int i = 0; i < bookings; ++i) AddBooking(rows[static_cast<size_t>(i)], accounts, i);
+    std::printf("company with %d bookings over %d accounts, best of %d rounds\n", bookings, kAccounts, rounds);
+
+    sqlite3* sql = nullptr;
+    sqlite3_open((home + "bench.sqlite").c_str(), &sql);
+    Exec(sql,
+         "CREATE TABLE buchungen (id INTEGER PRIMARY KEY, belegdatum INTEGER, belegnummer TEXT, text TEXT, soll "
+         "INTEGER, haben INTEGER, brutto INTEGER, netto INTEGER, im_stapel INTEGER, invalid INTEGER, storno INTEGER)");
+    Exec(sql, "BEGIN");
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(sql,
+                       "INSERT INTO buchungen (belegdatum, belegnummer, text, soll, haben, brutto, netto, im_stapel, "
+                       "invalid, storno) VALUES (?, ?, 'Benchmark', ?, ?, ?, ?, 0, 0, 0)",
+                       -1, &insert, nullptr);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string number = "RE" + std::to_string(i);
+        sqlite3_bind_int(insert, 1, rows[i].date);
+        sqlite3_bind_text(insert, 2, number.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(insert, 3, rows[i].soll);
+        sqlite3_bind_int(insert, 4, rows[i].haben);
+        sqlite3_bind_int64(insert, 5, rows[i].cents);
+        sqlite3_bind_int64(insert, 6, rows[i].cents);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    Exec(sql, "COMMIT");
+
+    std::time_t from = 0, to = 0, yearStart = 0;
+    zlv::MakeLocalDate(1, 4, 2007, from);
+    zlv::MakeLocalDate(30, 9, 2007, to);
+    zlv::MakeLocalDate(1, 1, 2007, yearStart);
+    double susa = 1e9, grouped = 1e9;
+    std::vector<Sums> mine(kAccounts), theirs(kAccounts);
+    for (int round = 0; round < rounds; ++round) {
+        Clock::time_point start = Clock::now();
+        std::time_t end = to;
+        int32_t count = 0;
+        int32_t* ids = nullptr;
+        zelvaro::reports::BerechneSummenUndSalden(end, yearStart, from, &count, &ids, 8);
+        susa = std::min(susa, SecondsSince(start));
+        if (ids) theKorvaxApi.GetCategoryDeleteChildList(ids);
+
+        start = Clock::now();
+        sqlite3_stmt* query = nullptr;
+        sqlite3_prepare_v2(sql, kSqlSums, -1, &query, nullptr);
+        while (sqlite3_step(query) == SQLITE_ROW) {
+            Sums& s = theirs[static_cast<size_t>(sqlite3_column_int(query, 0))];
+            s = {sqlite3_column_int64(query, 1), sqlite3_column_int64(query, 2), sqlite3_column_int64(query, 3),
+                 sqlite3_column_int64(query, 4)};
+        }
+        sqlite3_finalize(query);
+        grouped = std::min(grouped, SecondsSince(start));
+    }
+    KORVAX_DB konten = theGlobal.m_dbKonten07;
+    for (int a = 0; a < kAccounts; ++a) {
+        const int32_t id = accounts[static_cast<size_t>(a)].id;
+        mine[static_cast<size_t>(a)] = {Cents(theKorvaxApi.GetData(konten, 11, id, 1, 0)),
+                                        Cents(theKorvaxApi.GetData(konten, 12, id, 1, 0)),
+                                        Cents(theKorvaxApi.GetData(konten, 13, id, 1, 0)),
+                                        Cents(theKorvaxApi.GetData(konten, 14, id, 1, 0))};
+    }
+    if (mine != theirs) {
+        std::fprintf(stderr, "the sums differ from SQLite's\n");
+        return 1;
+    }
+    const double ratio = grouped > 0 ? susa / grouped : 0;
+    std::printf("susa      %9.3f s   GROUP BY   %9.3f s   ratio %6.2f  (target <= 1.0: %s)\n", susa, grouped, ratio,
+                ratio <= 1.0 ? "met" : "NOT met");
+    theGlobal.CloseCompany();
+    theKorvaxApi.Unload();
+    sqlite3_close(sql);
+    zlv::removeTree(home);
+    return 0;
+}
