@@ -56,13 +56,14 @@ void PropertySheetRules::Start()
 
 void PropertySheetRules::Show(int index)
 {
-    Entry& entry = pages_[static_cast<size_t>(index)];
+    // The page is taken by pointer: setting it up may add pages to the sheet.
+    SheetPage* page = pages_[static_cast<size_t>(index)].page.get();
     current_ = index;
-    if (!entry.setUp) {
-        entry.setUp = true;
-        entry.page->SetupWindow();
+    if (!pages_[static_cast<size_t>(index)].setUp) {
+        pages_[static_cast<size_t>(index)].setUp = true;
+        page->SetupWindow();
     }
-    entry.page->SetActive();
+    page->SetActive();
     if (observer_) {
         observer_->CurrentPageChanged(index);
         observer_->ButtonsChanged();

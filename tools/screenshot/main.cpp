@@ -14,6 +14,7 @@
 #include "korvax/print/layout/hooks.h"
 #include "korvax/print/layout/print_run.h"
 #include "korvax/ui/print_preview_window.h"
+#include "korvax/ui/print_settings_pages.h"
 #include "korvax/ui/qt_ui_services.h"
 #include "korvax/views/hooks.h"
 #include "korvax/ui/window_helpers.h"
@@ -134,6 +135,23 @@ void ShowPreview(int zoom)
     KORVAX_CloseDB(db);
 }
 
+// The preview's settings sheet with its two pages, shown at a page.
+void ShowPrintSettings(int startPage)
+{
+    KORVAX_DB db = SampleDatabase();
+    korvax::TPrintData working;
+    working.Name = "Journal";
+    working.Title1Template = "Journal 2026";
+    {
+        korvax::TExPropertySheet sheet(nullptr, "Druckeinstellungen", true, startPage);
+        sheet.Rules().SetShowHelp(true);
+        korvax::AddPrintSettingsPages(sheet.Rules(), *reinterpret_cast<korvax::TDBManager*>(db), "Journal",
+                                      working);
+        sheet.Execute();
+    }
+    KORVAX_CloseDB(db);
+}
+
 int ShowSheet(bool hideCancel)
 {
     korvax::TExPropertySheet sheet(nullptr, hideCancel ? "Druckeinstellungen" : "Datenfelder bearbeiten", hideCancel);
@@ -183,6 +201,20 @@ const std::map<std::string, std::function<void()>>& Dialogs()
         {"property-sheet", [] { ShowSheet(false); }},
         {"preview", [] { ShowPreview(8); }},
         {"preview-40", [] { ShowPreview(6); }},
+        {"print-output-fields", [] { ShowPrintSettings(0); }},
+        {"print-page-setup", [] { ShowPrintSettings(1); }},
+        {"print-setups", [] {
+             KORVAX_DB db = SampleDatabase();
+             auto& setups = reinterpret_cast<korvax::TDBManager*>(db)->blocks.printSetups;
+             for (const char* name : {"Journal", "Kontenliste", "Buchungsstapel"}) {
+                 korvax::TPrintData setup;
+                 setup.Name = name;
+                 setups.push_back(setup);
+             }
+             setups[1].Description = "Alle Konten mit Kontonummer und Bezeichnung";
+             KORVAX_ConfigOptions(db, nullptr, KORVAX_OPTION_PRINT, 0, nullptr, "Kontenliste");
+             KORVAX_CloseDB(db);
+         }},
         {"data-fields", [] {
              KORVAX_DB db = SampleDatabase();
              KORVAX_ConfigDataFields(db, nullptr, "Datenfelder bearbeiten", 1);

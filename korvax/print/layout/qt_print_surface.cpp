@@ -41,13 +41,23 @@ QColor ColourOf(uint32_t colourRef)
 
 } // namespace
 
+namespace {
+
+// Looks texts up by view, so a measure that is known allocates nothing.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+} // namespace
+
 struct QtTextMeasurer::Entry {
     PrintFont key;
     QFont font;
     QFontMetricsF metrics;
     int32_t height;
     int32_t leading;
-    std::unordered_map<std::string, int32_t> widths;
+    std::unordered_map<std::string, int32_t, TextHash, std::equal_to<>> widths;
 
     Entry(const PrintFont& k, const QFont& f, double scale)
         : key(k), font(f), metrics(f), height(static_cast<int32_t>(std::lround((metrics.ascent() + metrics.descent()) / scale))),
@@ -84,13 +94,12 @@ int32_t QtTextMeasurer::Width(const PrintFont& font, std::string_view text)
     if (text.empty())
         return 0;
     Entry& e = Find(font);
-    const std::string key(text);
-    if (const auto it = e.widths.find(key); it != e.widths.end())
+    if (const auto it = e.widths.find(text); it != e.widths.end())
         return it->second;
     const int32_t w = static_cast<int32_t>(std::lround(e.metrics.horizontalAdvance(QStringFrom1252(text)) / scale_));
     if (e.widths.size() > 200000)
         e.widths.clear();
-    e.widths.emplace(key, w);
+    e.widths.emplace(std::string(text), w);
     return w;
 }
 
@@ -138,6 +147,7 @@ void PainterSurface::DrawText(int32_t x, int32_t y, std::string_view text, const
     if (currentColour_ != TextColor()) {
         painter_.setPen(ColourOf(TextColor()));
         currentColour_ = TextColor();
+        currentWidth_ = 0;
     }
     const QPointF at = Device(x, y) + QPointF(0, qtMeasurer_.DeviceAscent(Font()));
     const QString q = QStringFrom1252(text);
@@ -154,6 +164,7 @@ void PainterSurface::DrawText(int32_t x, int32_t y, std::string_view text, const
         painter_.restore();
         currentFont_ = nullptr;
         currentColour_ = 0xFFFFFFFF;
+        currentWidth_ = -1;
     } else {
         painter_.drawText(at, q);
     }
@@ -163,10 +174,13 @@ void PainterSurface::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, in
 {
     if (width <= 0)
         return;
-    QPen pen(ColourOf(colour), width * qtMeasurer_.Scale(), Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
-    painter_.setPen(pen);
+    if (width != currentWidth_ || colour != currentColour_) {
+        painter_.setPen(QPen(ColourOf(colour), width * qtMeasurer_.Scale(), Qt::SolidLine, Qt::SquareCap,
+                             Qt::MiterJoin));
+        currentWidth_ = width;
+        currentColour_ = colour;
+    }
     painter_.drawLine(Device(x1, y1), Device(x2, y2));
-    currentColour_ = 0xFFFFFFFF;
 }
 
 } // namespace korvax

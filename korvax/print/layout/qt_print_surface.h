@@ -68,8 +68,12 @@ private:
     QPainter& painter_;
     QtTextMeasurer& qtMeasurer_;
     QPointF offset_;
+    // The painter's pen: its colour, and its width in 0.1 mm (0 for the
+    // pen texts are drawn with). A text takes any pen of its colour, so
+    // cells and their frames of one colour share one pen.
     const QFont* currentFont_ = nullptr;
     uint32_t currentColour_ = 0xFFFFFFFF;
+    int32_t currentWidth_ = -1;
 };
 
 } // namespace korvax
