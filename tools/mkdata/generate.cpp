@@ -58,6 +58,10 @@ void WriteChart(const Chart& chart, const EuerLines& euer, const std::string& pr
     TakePrintSetups(table, "Druck-Konten.dbd");
     table.AddSchema(zlv::AccountsSchema());
     table.AddSort("Konten#1", kAccountNumber);
+    table.AddSort("Konten#2", kAccountNumber);
+    // The account list pane and the accounts dialog show number and name first.
+    table.AddListView("Konten#1", {{kAccountNumber, 70}, {kAccountName, 240}});
+    table.AddListView("Konten#2", {{kAccountNumber, 70}, {kAccountName, 240}});
 
     std::map<std::string, int32_t> categoryIds;   // upper-cased name -> id
     for (const Category& category : chart.categories) {

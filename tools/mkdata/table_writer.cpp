@@ -4,8 +4,14 @@
 #include "tools/mkdata/source_table.h"
 
 #include <array>
+#include <cstdlib>
+#include <memory>
 #include <cstring>
 #include <fstream>
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
 #include <stdexcept>
 
 namespace zlv::mkdata {
@@ -154,6 +160,37 @@ void TableWriter::AddSort(const std::string& name, int32_t field)
 {
     if (KORVAX_SetListSortTopInfo(db_, name.c_str(), field, 1, 0) != 1)
         EngineFailure(key_ + ": sort setting " + name + " refused");
+}
+
+void TableWriter::AddListView(const std::string& name, const std::vector<std::pair<int32_t, int32_t>>& leading)
+{
+    // The generator is no Qt program: it gets an offscreen application for
+    // the moment the page is open.
+    std::unique_ptr<QApplication> own;
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "mkdata";
+        static char* argv[] = {name, nullptr};
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        own = std::make_unique<QApplication>(argc, argv);
+    }
+    // Closed once it is shown (its page makes the setting while showing).
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->isVisible()) modal->close();
+    });
+    closer.start(10);
+    KORVAX_ConfigView(db_, nullptr, "", name.c_str(), 0);
+    if (KORVAX_GetListDisplayFieldSize(db_, name.c_str()) <= 0)
+        EngineFailure(key_ + ": list view " + name + " not made");
+    int32_t position = 0;
+    for (const auto& [field, width] : leading) {
+        if (KORVAX_SetListDisplayFieldPos(db_, name.c_str(), position, width, field) != 1 ||
+            KORVAX_SetListDisplayFieldInfoColWidth(db_, name.c_str(), position, width) != 1)
+            EngineFailure(key_ + ": list view " + name + " refuses field " + std::to_string(field));
+        ++position;
+    }
 }
 
 void TableWriter::Compress()

@@ -67,6 +67,11 @@ public:
     // A sort setting by one field, ascending; throws when the engine
     // refuses.
     void AddSort(const std::string& name, int32_t field);
+    // A list view with every shown field as a column, the given fields
+    // first with their widths. The engine makes such a setting only when
+    // its page opens, so the page is opened and closed at once (the
+    // generator runs with an offscreen QApplication).
+    void AddListView(const std::string& name, const std::vector<std::pair<int32_t, int32_t>>& leading);
 
     // Saves the body bzip2-compressed.
     void Compress();

@@ -288,6 +288,27 @@ TEST(ShippedCharts, HoldEveryAccountOfTheSourceWithItsValues)
 
 // The categories the program looks for by name, and which direct children of
 // "Sachkonten" stay visible outside expert mode.
+TEST(ShippedCharts, HaveTheListViewsOfTheAccountPanes)
+{
+    for (const ChartCase& c : kCharts) {
+        SCOPED_TRACE(c.label);
+        OpenTable table(c.file);
+        ASSERT_NE(table.db, nullptr);
+        for (const char* view : {"Konten#1", "Konten#2"}) {
+            ASSERT_GT(KORVAX_GetListDisplayFieldSize(table.db, view), 2) << view;
+            ListDisplayFieldInfo first{}, second{};
+            ASSERT_EQ(KORVAX_GetListDisplayFieldInfo(table.db, view, 0, &first), 1);
+            ASSERT_EQ(KORVAX_GetListDisplayFieldInfo(table.db, view, 1, &second), 1);
+            EXPECT_STREQ(first.fieldName, "NUMMER");
+            EXPECT_STREQ(second.fieldName, "NAME");
+            EXPECT_EQ(first.width, 70);
+            int32_t field = -1, direction = -1;
+            EXPECT_EQ(KORVAX_GetListSortTopInfo(table.db, view, &field, &direction), 1);
+            EXPECT_EQ(field, 2);
+        }
+    }
+}
+
 TEST(ShippedCharts, HaveTheCategoriesTheProgramLooksFor)
 {
     const std::set<std::string> shownChildren = {
