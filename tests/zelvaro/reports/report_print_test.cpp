@@ -166,6 +166,11 @@ TEST_F(ReportPrintTest, ReportsPrintIntoPdfFiles)
          {"Summen - und Saldenliste in EUR , 2007", "Testfirma", "Bank", "8400", "Zwischensumme", "5.200,00"}},
         {9, theGlobal.m_dbEA, "EA.dbd", {"Betriebseinnahmen", "Summe Betriebsausgaben", "Betriebsergebnis", "172,50"}},
         {24, theGlobal.m_dbKassenbericht, "Kassenbericht.dbd", {"Konto '1200' (Bank)", "Summe", "5.319,00"}},
+        {21, theGlobal.m_dbEA, "EA.dbd", {"BWA in EUR , 2007", "Gesamtleistung", "Gesamtkosten", "150,00"}},
+        {13, theGlobal.m_dbEA, "EA.dbd", {"Einnahmen", "Miete Mai", "-800,00"}},
+        {15, theGlobal.m_dbEA, "EA.dbd", {"Beratung Februar", "10.02.2007", "\xDC" "berschuss"}},
+        {0, theGlobal.m_dbBuchungen, "Buchungen.dbd", {"Journal ausf\xFChrlich in EUR , 2007", "Beratung Februar", "Toner"}},
+        {19, theGlobal.m_dbBuchungen, "Buchungen.dbd", {"Buchungsstapel vereinfacht", "Miete Mai", "Raumkosten"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
