@@ -184,7 +184,7 @@ const CompanyTable kCompanyTables[] = {
     {"Standard/EA.dbd", &zlv::IncomeExpensesSchema, nullptr, 0, "Druck-EA.dbd"},
     {"Standard/anlagen.dbd", &zlv::AssetsSchema, "Anlagen#1", 0},
     {"Standard/bilanz.dbd", &zlv::BalanceSheetSchema, nullptr, 0},
-    {"Standard/e\xFCr.dbd", &zlv::EuerSchema, nullptr, 0},
+    {"Standard/e\xFCr.dbd", &zlv::EuerSchema, nullptr, 0, "Druck-Euer.dbd"},
 };
 
 void WriteCompanyTables(const std::string& programDir)

@@ -107,6 +107,11 @@ std::vector<SetupFile> ReportSetups()
                              {"Soll", "Soll"},
                              {"Haben", "Haben"},
                              {"Summe", "Saldo"}})}});
+    files.push_back({"Druck-Euer.dbd",
+                     {Setup("csEURView", false, 10,
+                            {{"KONTONUMMER", "Konto", false, 30},
+                             {"BETRAG", "Betrag", false, 40},
+                             {"ZEILE", "Zeile", false, 25}})}});
     return files;
 }
 

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 
+#include "zelvaro/base/system_helpers.h"
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/company_rules.h"
 #include "zelvaro/data/einstellungen.h"
 #include "zelvaro/data/korvax_api.h"
+#include "zelvaro/reports/anlage_euer.h"
 #include "zelvaro/reports/evaluations.h"
 #include "zelvaro/reports/report_types.h"
 
@@ -161,7 +163,18 @@ KORVAX_DB GetSuSaKontenDB(int type)
 bool PrintReport(int type)
 {
     const ReportTypeInfo* info = FindReportType(type);
-    if (!info || !theGlobal.IsOpen() || info->table == ReportTable::Euer) return false;
+    if (!info || !theGlobal.IsOpen()) return false;
+    if (info->table == ReportTable::Euer) {
+        // The Anlage EÜR is computed before the print, for the tool pane's year.
+        CDateSelection period = theGlobal.m_Buchungszeitraum;
+        period.ComputeRange();
+        const std::string refusal = AnlageEURRefusal(info->variant, period.m_Start, period.m_Ende);
+        if (!refusal.empty()) {
+            ShowMessageBox(nullptr, refusal.c_str(), "Zelvaro", MessageStyle::IconInformation);
+            return false;
+        }
+        BerechneAnlageEUR(zlv::YearOf(period.m_Start), info->variant);
+    }
     g_nBerichtTyp = type;
     KORVAX_DB table = TableOf(*info);
     if (info->table == ReportTable::Buchungen && theKorvaxApi.KORVAX_SetListSortTopInfo && theKorvaxApi.KORVAX_Sort) {

@@ -103,6 +103,8 @@ const std::vector<CommandType>& CommandTable()
         // Tool pane: "Journal" and "Stapel" always, the others by the Stapel mode.
         {10000, 0, 0},    {10001, 1, 1},    {10002, 8, 4},    {10003, 9, 10},   {10004, 12, 13},
         {10005, 21, 22},  {10006, 24, 25},
+        // Anlage EÜR.
+        {32863, 30, 30},  {32864, 31, 31},  {32865, 32, 32},
     };
     return table;
 }

@@ -499,3 +499,93 @@ TEST_F(EvaluationsTest, SimplifiedJournalFillsOnlyItsDisplayFields)
 
 } // namespace
 } // namespace zlvtest
+
+#include "zelvaro/reports/anlage_euer.h"
+
+namespace zlvtest {
+namespace {
+
+TEST_F(EvaluationsTest, AnlageEuerGroupsTheAccountsByFormLine)
+{
+    // Reference from the raw bookings of the 2007 journal without reversals:
+    // net sums of the income and expense accounts, gross sum of the bank.
+    std::map<int, long long> net;
+    long long bank = 0;
+    for (const auto& p : Postings()) {
+        if (p.stapel || p.storno || p.date < 20070101 || p.date > 20071231) continue;
+        if (ChartType(p.haben) == 0) net[p.haben] += p.net;
+        if (ChartType(p.soll) == 1) net[p.soll] -= p.net;
+        if (p.soll == 1200) bank += p.gross;
+        if (p.haben == 1200) bank -= p.gross;
+    }
+    BerechneAnlageEUR(2007, 0);
+    KORVAX_DB euer = theGlobal.m_dbEuer;
+    zlv::IdList list;
+    zlv::ListEntries(euer, nullptr, list);
+    struct Row {
+        std::string account, amount, line, format;
+    };
+    std::vector<Row> rows;
+    for (int32_t id : list)
+        rows.push_back({Value(euer, 0, id), Value(euer, 1, id), Value(euer, 2, id), Value(euer, 3, id)});
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front().format, "32, Konten mit Zuordnung:");
+
+    // 8300 and 8400 share the revenue line: two rows, then the sum row with
+    // the line number; the expense account 4930 has a line of its own.
+    auto find = [&](const std::string& account) {
+        return std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.account == account; });
+    };
+    const auto at8300 = find("8300");
+    ASSERT_NE(at8300, rows.end());
+    const auto at8400 = at8300 + 1;
+    ASSERT_EQ(at8400->account, "8400");
+    EXPECT_EQ(StoredCents(at8300->amount), net[8300]);
+    EXPECT_EQ(StoredCents(at8400->amount), net[8400]);
+    const auto sum = at8400 + 1;
+    EXPECT_EQ(sum->format, "0,1;1,1;2,1");
+    const std::string line = Value(theGlobal.m_dbKonten07, 26, AccountId(8400, 2007));
+    ASSERT_FALSE(line.empty());
+    EXPECT_EQ(Value(theGlobal.m_dbKonten07, 26, AccountId(8300, 2007)), line);
+    EXPECT_EQ(sum->line, line);
+    EXPECT_TRUE(at8300->line.empty() && at8400->line.empty());
+    EXPECT_EQ(StoredCents(sum->amount), net[8300] + net[8400]);
+    EXPECT_EQ(sum->amount.find(','), std::string::npos) << "amounts keep their decimal point";
+    const auto at4930 = find("4930");
+    ASSERT_NE(at4930, rows.end());
+    EXPECT_EQ(StoredCents(at4930->amount), net[4930]);
+
+    // The bank has no form line: after the second heading, with its gross sum.
+    const auto second = std::find_if(rows.begin(), rows.end(),
+                                     [](const Row& r) { return r.format == "32, Konten ohne Zuordnung:"; });
+    ASSERT_NE(second, rows.end());
+    const auto atBank = find("1200");
+    ASSERT_NE(atBank, rows.end());
+    EXPECT_GT(atBank, second);
+    EXPECT_EQ(StoredCents(atBank->amount), bank);
+
+    // A year without bookings keeps only the first heading.
+    BerechneAnlageEUR(2009, 0);
+    zlv::IdList empty;
+    zlv::ListEntries(euer, nullptr, empty);
+    ASSERT_EQ(empty.count, 1);
+    EXPECT_EQ(Value(euer, 3, empty.ids[0]), "32, Konten mit Zuordnung:");
+}
+
+TEST(AnlageEuer, PeriodRefusals)
+{
+    auto day = [](int d, int m, int y) {
+        std::time_t t = 0;
+        zlv::MakeLocalDate(d, m, y, t);
+        return t;
+    };
+    EXPECT_EQ(AnlageEURRefusal(0, day(1, 7, 2006), day(30, 6, 2007)),
+              "Bitte w\xE4hlen Sie im Zeitfilter ein einzelnes Wirtschaftsjahr aus.");
+    EXPECT_EQ(AnlageEURRefusal(2, day(1, 1, 2007), day(31, 12, 2007)).rfind("Diese Ausgabe ist noch nicht", 0), 0u);
+    EXPECT_EQ(AnlageEURRefusal(2, day(1, 1, 2006), day(31, 12, 2006)), "");
+    EXPECT_EQ(AnlageEURRefusal(0, day(1, 1, 2007), day(31, 12, 2007)), "");
+    EXPECT_EQ(AnlageEURRefusal(1, day(1, 4, 2008), day(30, 6, 2008)), "");
+}
+
+} // namespace
+} // namespace zlvtest

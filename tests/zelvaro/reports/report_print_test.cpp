@@ -14,6 +14,7 @@
 #include "report_fixture.h"
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/korvax_api.h"
+#include "zelvaro/reports/anlage_euer.h"
 #include "zelvaro/reports/evaluations.h"
 #include "zelvaro/reports/report_print.h"
 #include "zelvaro/reports/report_types.h"
@@ -143,8 +144,12 @@ TEST_F(ReportPrintTest, EveryReportTypePrintsThroughTheEngine)
 {
     for (const ReportTypeInfo& info : ReportTypes()) {
         SCOPED_TRACE(info.type);
-        EXPECT_EQ(PrintReport(info.type), info.table != ReportTable::Euer);
-        EXPECT_EQ(g_nBerichtTyp, info.table != ReportTable::Euer ? info.type : g_nBerichtTyp);
+        // Stapel and journal together are refused for the Anlage EÜR of 2007.
+        const bool refused = info.type == 32;
+        EXPECT_EQ(PrintReport(info.type), !refused);
+        if (!refused) {
+            EXPECT_EQ(g_nBerichtTyp, info.type);
+        }
     }
     // The totals-and-balances list of 2007 was computed into the 2007 accounts.
     const int32_t bank = AccountId(1200, 2007);
@@ -171,16 +176,20 @@ TEST_F(ReportPrintTest, ReportsPrintIntoPdfFiles)
         {15, theGlobal.m_dbEA, "EA.dbd", {"Beratung Februar", "10.02.2007", "\xDC" "berschuss"}},
         {0, theGlobal.m_dbBuchungen, "Buchungen.dbd", {"Journal ausf\xFChrlich in EUR , 2007", "Beratung Februar", "Toner"}},
         {19, theGlobal.m_dbBuchungen, "Buchungen.dbd", {"Buchungsstapel vereinfacht", "Miete Mai", "Raumkosten"}},
+        {30, theGlobal.m_dbEuer, "e\xFCr.dbd",
+         {"Ausf\xFCllhilfe Anlage E\xDCR in EUR , 2007", "Konten mit Zuordnung:", "Konten ohne Zuordnung:", "8400",
+          "250,00"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
         const ReportTypeInfo* info = FindReportType(c.type);
+        if (c.type == 30) BerechneAnlageEUR(2007, 0);
         g_nBerichtTyp = c.type;
         PrintRequest request{};
         request.title1Template = "";
         request.title2Template = "";
         ASSERT_EQ(BerichtDruckCallback(&request, KORVAX_PRINT_PREPARE), 1);
-        QStringList arguments = {"pdf", QString::fromStdString(theGlobal.m_FirmenPath + c.file), info->setup,
+        QStringList arguments = {"pdf", Utf8(theGlobal.m_FirmenPath + c.file), info->setup,
                                  QString::number(info->rowFormatField), QString::number(info->flags),
                                  QString::fromStdString(folder + std::to_string(c.type) + ".pdf"),
                                  Utf8(request.title1Text), Utf8(request.title2Text),

@@ -101,6 +101,7 @@ TEST(ReportTypes, CommandsAndToolPaneButtons)
         // "Journal" and "Stapel" ignore the Stapel mode; the others follow it.
         {10000, 0, 0},   {10001, 1, 1},   {10002, 8, 4},   {10003, 9, 10},  {10004, 12, 13}, {10005, 21, 22},
         {10006, 24, 25},
+        {32863, 30, 30}, {32864, 31, 31}, {32865, 32, 32},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
