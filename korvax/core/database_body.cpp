@@ -19,6 +19,7 @@
 #include "korvax/core/database_view_stream.h"
 #include "korvax/core/db_manager.h"
 #include "korvax/core/environment.h"
+#include "korvax/print/print_setup_list.h"
 
 namespace korvax {
 
@@ -231,10 +232,7 @@ void TDBBody::Write(TDBManager& db, TBaseFile& stream)
         stream.Write(listAndSort.data(), int64_t(listAndSort.size()));
     }
 
-    WriteString(blocks.defaultPrintSetup, stream);
-    WriteInt32(int32_t(blocks.printSetups.size()), stream);
-    for (TPrintData& setup : blocks.printSetups)
-        setup.Write(stream);
+    WritePrintSetupList(stream, blocks.defaultPrintSetup, blocks.printSetups);
 
     if (g_blockForms && db.filterList) {
         g_blockForms->writeFilters(db, stream);
@@ -343,15 +341,8 @@ bool TDBBody::ReadBlocks(TDBManager& db, TBodyReadStream& stream, int16_t versio
 
     if (version >= 4)
         ReadString(blocks.defaultPrintSetup, stream);
-    if (version >= 3) {
-        blocks.printSetups.clear();
-        const int32_t count = ReadCount(stream, TPrintData::MinimumStoredSize);
-        for (int32_t i = 0; i < count; ++i) {
-            TPrintData setup;
-            setup.Read(stream);
-            blocks.printSetups.push_back(std::move(setup));
-        }
-    }
+    if (version >= 3)
+        ReadPrintSetups(stream, blocks.printSetups, stream.StatedRemaining());
     if (version >= 5) {
         if (g_blockForms) {
             if (!g_blockForms->readFilters(db, stream))

@@ -2,13 +2,21 @@
 
 #include <cstring>
 
+#include "korvax/print/hooks.h"
+
 namespace korvax {
 
 namespace {
 
-// There is no screen to ask inside the engine; fonts are made for the
-// standard logical resolution of a desktop screen.
-constexpr int32_t ScreenPixelsPerInchY = 96;
+ScreenResolutionSource g_screenResolution = nullptr;
+
+// The screen's resolution when a display can tell it, else the standard
+// logical resolution of a desktop screen.
+int32_t ScreenPixelsPerInchY()
+{
+    const int32_t dpi = g_screenResolution ? g_screenResolution() : 0;
+    return dpi > 0 ? dpi : 96;
+}
 
 // Multiply-divide rounding to the nearest integer, halves away from zero.
 int32_t MulDiv(int32_t number, int32_t numerator, int32_t denominator)
@@ -20,11 +28,16 @@ int32_t MulDiv(int32_t number, int32_t numerator, int32_t denominator)
 
 } // namespace
 
+void SetScreenResolutionSource(ScreenResolutionSource source)
+{
+    g_screenResolution = source;
+}
+
 TFontRecord MakePrintFont(int32_t points, bool bold)
 {
     TFontRecord font;
     font.Flags = 0x30103; // scalable fonts only
-    font.LogFont.lfHeight = -MulDiv(points, ScreenPixelsPerInchY, 72);
+    font.LogFont.lfHeight = -MulDiv(points, ScreenPixelsPerInchY(), 72);
     font.LogFont.lfOutPrecision = 11;
     font.LogFont.lfQuality = 6;
     std::strcpy(font.LogFont.lfFaceName, "Arial");

@@ -8,7 +8,8 @@
 
 namespace korvax {
 
-// Height is minus points x 96 / 72, rounded; bold sets weight 700.
+// Height is minus points x the screen's dots per inch (hooks.h; 96 without a
+// display) / 72, rounded; bold sets weight 700.
 TFontRecord MakePrintFont(int32_t points, bool bold);
 
 } // namespace korvax

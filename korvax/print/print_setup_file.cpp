@@ -1,5 +1,7 @@
 #include "korvax/print/print_setup_file.h"
 
+#include "korvax/print/print_setup_list.h"
+
 #include <exception>
 
 #include "korvax/base/file_ex.h"
@@ -19,17 +21,10 @@ PrintSetupFileResult ReadPrintSetupFile(const std::string& path, uint8_t printTy
     try {
         if (ReadValue<uint32_t>(file) != PrintSetupFileMagic)
             return PrintSetupFileResult::WrongFileType;
-        const uint32_t count = ReadValue<uint32_t>(file);
-        RequireRemaining(file, static_cast<int64_t>(count) * TPrintData::MinimumStoredSize);
-        std::vector<TPrintData> scratch;
-        for (uint32_t i = 0; i < count; ++i) {
-            TPrintData setup;
-            setup.Read(file);
-            if (setup.PrintType != printType)
-                return PrintSetupFileResult::WrongPrintType;
-            scratch.push_back(std::move(setup));
-        }
-        records = std::move(scratch);
+        // The count is unsigned here; one beyond int32 cannot fit any file.
+        if (!ReadPrintSetups(file, records, file.Remaining(),
+                             [printType](const TPrintData& setup) { return setup.PrintType == printType; }))
+            return PrintSetupFileResult::WrongPrintType;
         return PrintSetupFileResult::Done;
     } catch (const std::exception&) {
         return PrintSetupFileResult::WrongFileType;
@@ -41,9 +36,7 @@ PrintSetupFileResult WritePrintSetupFile(const std::string& path, std::vector<TP
     try {
         TMemFile buffer(64 * 1024);
         WriteValue(buffer, PrintSetupFileMagic);
-        WriteValue(buffer, static_cast<uint32_t>(setups.size()));
-        for (TPrintData& setup : setups)
-            setup.Write(buffer);
+        WritePrintSetups(buffer, setups);
         if (!WriteEngineFile(path, std::string_view(buffer.Data(), static_cast<std::size_t>(buffer.Length()))))
             return PrintSetupFileResult::WriteFailed;
         return PrintSetupFileResult::Done;

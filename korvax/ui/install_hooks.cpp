@@ -1,5 +1,6 @@
 #include "korvax/ui/install_hooks.h"
 
+#include "korvax/print/hooks.h"
 #include "korvax/print/layout/hooks.h"
 #include "korvax/ui/list_sort_page.h"
 #include "korvax/ui/print_preview_window.h"
@@ -7,6 +8,7 @@
 #include "korvax/ui/print_setup_sheet.h"
 #include "korvax/ui/qt_ui_services.h"
 #include "korvax/ui/sort_categories_dialog.h"
+#include "korvax/ui/window_helpers.h"
 #include "korvax/views/hooks.h"
 
 namespace korvax {
@@ -17,6 +19,7 @@ void InstallUiHooks()
     SetSortCategoriesDialogRunner(&SortCategoriesWithDialog);
     SetPrintPreviewRunner(&RunPrintPreview);
     SetPrintSetupSheetRunner(&RunPrintSetupSheet);
+    SetScreenResolutionSource(&ScreenPixelsPerInchY);
     InstallQtUiServices();
 }
 
@@ -26,6 +29,7 @@ void UninstallUiHooks()
     SetSortCategoriesDialogRunner(nullptr);
     SetPrintPreviewRunner(nullptr);
     SetPrintSetupSheetRunner(nullptr);
+    SetScreenResolutionSource(nullptr);
     ReleasePreviewPrinter();
     UninstallQtUiServices();
 }

@@ -5,6 +5,7 @@
 
 #include "korvax/base/exceptions.h"
 #include "korvax/base/mem_file.h"
+#include "korvax/print/hooks.h"
 #include "korvax/print/print_setup_file.h"
 #include "korvax/settings/test_bytes.h"
 
@@ -101,6 +102,30 @@ TEST(PrintSetupFileMessages, GermanAndEnglish)
                  "This type of configuration cannot be inserted here!");
     EXPECT_STREQ(PrintSetupFileMessage(PrintSetupFileResult::WriteFailed, true), "Fehler beim Schreiben!");
     EXPECT_STREQ(PrintSetupFileMessage(PrintSetupFileResult::WriteFailed, false), "Error writing file!");
+}
+
+} // namespace
+} // namespace korvax
+
+namespace korvax {
+namespace {
+
+TEST(PrintFonts, NewSetupsTakeTheScreensResolution)
+{
+    const struct {
+        int dpi;
+        int32_t field, title2;   // 10 and 12 points
+    } cases[] = {{0, -13, -16}, {96, -13, -16}, {120, -17, -20}, {144, -20, -24}};
+    for (const auto& t : cases) {
+        static int dpi;
+        dpi = t.dpi;
+        SetScreenResolutionSource(t.dpi ? +[] { return dpi; } : nullptr);
+        const TPrintData setup;
+        EXPECT_EQ(setup.FieldFont.LogFont.lfHeight, t.field) << t.dpi;
+        EXPECT_EQ(setup.Title2Font.LogFont.lfHeight, t.title2) << t.dpi;
+        EXPECT_EQ(setup.FieldFont.PointSize, 100);
+    }
+    SetScreenResolutionSource(nullptr);
 }
 
 } // namespace
