@@ -2,6 +2,7 @@
 // company, else the last one or the one the user chooses.
 
 #include "platform/profile_store.h"
+#include "zelvaro/bookings/booking_form_widget.h"
 #include "platform/text.h"
 #include "zelvaro/shell/data_company.h"
 #include "zelvaro/shell/qt_shell.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
         script.Start();
     }
 
+    zelvaro::bookings::RegisterBookingForm();
     zlv::ProfileStore profile;
     const std::string programFolder = zelvaro::ProgramFolder();
     zelvaro::DataCompanyServices companies(profile, programFolder);

@@ -1,0 +1,367 @@
+// The booking form's widgets offscreen: the three layouts and their
+// controls, the keyboard rules, and the whole road through the program:
+// a new SKR03 company, ten bookings typed into the form, the batch posted,
+// the program closed and started again.
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <memory>
+
+#include "../data/company_fixture.h"
+#include "zelvaro/bookings/booking_form_widget.h"
+#include "zelvaro/bookings/money.h"
+#include "zelvaro/data/buchung.h"
+#include "zelvaro/data/company_rules.h"
+#include "zelvaro/shell/data_company.h"
+#include "zelvaro/shell/main_frame.h"
+#include "zelvaro/shell/qt_shell.h"
+#include "zelvaro/shell/zelvaro_app.h"
+#include "zelvaro/shell/zelvaro_view.h"
+
+namespace zlvtest {
+namespace {
+
+using namespace zelvaro::bookings;
+using zelvaro::FromQ;
+using zelvaro::ToQ;
+
+std::unique_ptr<QApplication> application;
+
+class ApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "zelvaro_bookings_ui_test";
+        static char* argv[] = {name, nullptr};
+        application = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { application.reset(); }
+};
+[[maybe_unused]] ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+
+// Making a company shows the engine's view set-up of a new table: every
+// modal window that comes up while the action runs is closed.
+template <typename F> auto ClosingModals(F&& action)
+{
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [] {
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) modal->reject();
+    });
+    timer.start();
+    return action();
+}
+
+class SilentPrompts : public BookingPrompts {
+public:
+    void Message(const std::string& text) override { messages.push_back(text); }
+    zlv::MessageAnswer Question(const std::string&, zlv::MessageButtons) override { return answer; }
+    bool Hint(int) override { return true; }
+    std::vector<std::string> messages;
+    zlv::MessageAnswer answer = zlv::MessageAnswer::Yes;
+};
+
+class WidgetTest : public CompanyTest {
+protected:
+    void SetUp() override
+    {
+        CompanyTest::SetUp();
+        MakeStandardTemplates();
+        prompts.wizard = NewCompany("Muster", 0, false);
+        ASSERT_TRUE(ClosingModals([&] { return Open(nullptr); }));
+        CDateSelection& period = theGlobal.m_Buchungszeitraum;
+        period.m_Jahr = 2007;
+        period.m_ShowAll = false;
+        period.ComputeRange();
+        const int32_t settings = theKorvaxApi.Seek(theGlobal.m_dbEinstellungen, -3, nullptr);
+        theKorvaxApi.SetData(theGlobal.m_dbEinstellungen, CEinstellungen::FLAGS, "0", settings, 0, nullptr, nullptr);
+    }
+    void TearDown() override
+    {
+        form.reset();
+        CompanyTest::TearDown();
+    }
+    CBuchungsDialog& Make(FormLayout layout)
+    {
+        form.reset();
+        form = std::make_unique<CBuchungsDialog>(layout, profile, nullptr, nullptr, &ask);
+        form->resize(1000, 600);
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        return *form;
+    }
+    template <typename T> T* W(int id) { return qobject_cast<T*>(form->Control(id)); }
+    void Type(int id, const char* text)
+    {
+        auto* e = W<QLineEdit>(id);
+        ASSERT_NE(e, nullptr) << id;
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, ToQ(text));
+    }
+    void Choose(int id, const std::string& text)
+    {
+        auto* c = W<QComboBox>(id);
+        ASSERT_NE(c, nullptr);
+        const int index = c->findText(ToQ(text));
+        ASSERT_GE(index, 0) << text;
+        c->setCurrentIndex(index);
+        emit c->activated(index);
+    }
+
+    SilentPrompts ask;
+    zlv::ProfileStore profile;
+    std::unique_ptr<CBuchungsDialog> form;
+};
+
+TEST_F(WidgetTest, ControlsPerLayoutModeAndOptions)
+{
+    struct Case {
+        FormLayout layout;
+        bool stapel, numbers, receipts;
+        std::vector<int> visibleEnabled, visibleDisabled, hidden, absent;
+    };
+    const std::vector<Case> cases = {
+        {FormLayout::Expert, true, false, false,
+         {ctl::Datum, ctl::Buchungstext, ctl::Betrag, ctl::Soll, ctl::Haben, ctl::Steuer, ctl::Buchen, ctl::Neu,
+          ctl::Aufteilen, ctl::SollFilter, ctl::HabenFilter, ctl::BelegnummernNutzen},
+         {ctl::BelegAnschauen, ctl::BelegEntfernen},
+         {ctl::SollNummer, ctl::HabenNummer, ctl::Belegnummern, ctl::Belegnummer},
+         {ctl::Einnahme, ctl::Ausgabe, ctl::BelegnummernButton, ctl::Rest, ctl::Ok, ctl::Cancel}},
+        {FormLayout::Expert, true, true, true,
+         {ctl::SollNummer, ctl::HabenNummer, ctl::Belegnummern, ctl::Belegnummer},
+         {},
+         {},
+         {}},
+        {FormLayout::Expert, false, true, true,
+         {ctl::BelegnummernNutzen, ctl::BelegScannen},
+         {ctl::Datum, ctl::Betrag, ctl::Soll, ctl::Haben, ctl::Buchen, ctl::Neu, ctl::Storno, ctl::Aufteilen,
+          ctl::Belegnummern},
+         {},
+         {}},
+        {FormLayout::Simple, true, false, false,
+         {ctl::Belegnummern, ctl::Soll, ctl::Einnahme, ctl::Ausgabe, ctl::BelegnummernButton, ctl::Buchen},
+         {},
+         {ctl::SollNummer, ctl::Belegnummer},
+         {ctl::Haben, ctl::HabenNummer, ctl::HabenFilter, ctl::Rest}},
+        {FormLayout::Simple, false, true, true,
+         {ctl::Belegnummern, ctl::BelegnummernNutzen},
+         {ctl::Soll, ctl::Einnahme, ctl::Ausgabe, ctl::Buchen, ctl::Neu, ctl::SollNummer},
+         {},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.layout)) + (c.stapel ? " Stapel" : " Journal") +
+                     (c.numbers ? " numbers" : "") + (c.receipts ? " receipts" : ""));
+        theGlobal.m_StapelModus = c.stapel;
+        const int32_t settings = theKorvaxApi.Seek(theGlobal.m_dbEinstellungen, -3, nullptr);
+        theKorvaxApi.SetData(theGlobal.m_dbEinstellungen, CEinstellungen::KONTONUMMERN_IM_BUCHUNGSDIALOG,
+                             c.numbers ? "1" : "0", settings, 0, nullptr, nullptr);
+        theKorvaxApi.SetData(theGlobal.m_dbEinstellungen, CEinstellungen::NUTZEBUCHUNGSNUMMERN, c.receipts ? "1" : "0",
+                             settings, 0, nullptr, nullptr);
+        Make(c.layout);
+        for (int id : c.visibleEnabled) {
+            ASSERT_NE(form->Control(id), nullptr) << id;
+            EXPECT_TRUE(form->Control(id)->isVisible()) << id;
+            EXPECT_TRUE(form->Control(id)->isEnabled()) << id;
+        }
+        for (int id : c.visibleDisabled) {
+            ASSERT_NE(form->Control(id), nullptr) << id;
+            EXPECT_TRUE(form->Control(id)->isVisible()) << id;
+            EXPECT_FALSE(form->Control(id)->isEnabled()) << id;
+        }
+        for (int id : c.hidden) {
+            ASSERT_NE(form->Control(id), nullptr) << id;
+            EXPECT_FALSE(form->Control(id)->isVisible()) << id;
+        }
+        for (int id : c.absent) EXPECT_EQ(form->Control(id), nullptr) << id;
+    }
+    theGlobal.m_StapelModus = true;
+    // The option boxes are stored in the settings at once.
+    Make(FormLayout::Expert);
+    EXPECT_TRUE(W<QCheckBox>(ctl::KontonrAnzeigen)->isChecked());
+    W<QCheckBox>(ctl::KontonrAnzeigen)->click();
+    EXPECT_FALSE(form->Control(ctl::SollNummer)->isVisible());
+    EXPECT_EQ(theGlobal.m_Einstellungen[CEinstellungen::KONTONUMMERN_IM_BUCHUNGSDIALOG], "0");
+    W<QCheckBox>(ctl::KontonrAnzeigen)->click();
+    EXPECT_TRUE(form->Control(ctl::SollNummer)->isVisible());
+    EXPECT_EQ(theGlobal.m_Einstellungen[CEinstellungen::KONTONUMMERN_IM_BUCHUNGSDIALOG], "1");
+}
+
+TEST_F(WidgetTest, KeyboardEnterEscapeQuickEntryAndTheChangeCaption)
+{
+    CBuchungsDialog& f = Make(FormLayout::Expert);
+    // Enter in the amount moves on; Escape keeps the form.
+    W<QLineEdit>(ctl::Betrag)->setFocus();
+    QTest::keyClick(W<QLineEdit>(ctl::Betrag), Qt::Key_Return);
+    EXPECT_NE(QApplication::focusWidget(), f.Control(ctl::Betrag));
+    QTest::keyClick(W<QLineEdit>(ctl::Betrag), Qt::Key_Escape);
+    EXPECT_TRUE(f.isVisible());
+    // Quick entry: Soll number -> Haben number -> tax.
+    for (int box : {ctl::KontonrAnzeigen, ctl::Schnellbuch})
+        if (!W<QCheckBox>(box)->isChecked()) W<QCheckBox>(box)->click();
+    ASSERT_TRUE(f.Control(ctl::SollNummer)->isVisible());
+    W<QLineEdit>(ctl::SollNummer)->setFocus();
+    QTest::keyClick(W<QLineEdit>(ctl::SollNummer), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), f.Control(ctl::HabenNummer));
+    QTest::keyClick(W<QLineEdit>(ctl::HabenNummer), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), f.Control(ctl::Steuer));
+
+    // A booking typed and posted with Enter on the tax combo.
+    Type(ctl::Datum, "10.01.2007");
+    W<QComboBox>(ctl::Buchungstext)->setEditText(ToQ("Ware"));
+    Type(ctl::Betrag, "119,00");
+    Type(ctl::SollNummer, "3400");
+    Type(ctl::HabenNummer, "1200");
+    EXPECT_EQ(FromQ(W<QComboBox>(ctl::Soll)->currentText()), "Wareneingang 19 % Vorsteuer");
+    EXPECT_EQ(FromQ(W<QLabel>(ctl::Steuerzeile)->text()), "19,0% = 19,00");
+    W<QComboBox>(ctl::Steuer)->setFocus();
+    QTest::keyClick(W<QComboBox>(ctl::Steuer), Qt::Key_Return);
+    ASSERT_EQ(f.List()->rowCount(), 1) << (ask.messages.empty() ? "" : ask.messages.back());
+    EXPECT_TRUE(W<QLineEdit>(ctl::Betrag)->text().isEmpty());
+    // Double click loads it: "Än&dern".
+    f.List()->cellDoubleClicked(0, 0);
+    EXPECT_EQ(FromQ(W<QPushButton>(ctl::Buchen)->text()), "\xC4n&dern");
+    EXPECT_EQ(FromQ(W<QLineEdit>(ctl::Betrag)->text()), "119,00");
+    W<QPushButton>(ctl::Neu)->click();
+    EXPECT_EQ(FromQ(W<QPushButton>(ctl::Buchen)->text()), "&Buchen");
+}
+
+TEST_F(WidgetTest, SplitDialogLayoutAndProfileKeysOnClose)
+{
+    CBuchungsDialog& f = Make(FormLayout::Expert);
+    Type(ctl::Datum, "10.01.2007");
+    Type(ctl::Betrag, "100,00");
+    bool ran = false;
+    CBuchungsDialog::SplitRunner() = [&](CBuchungsDialog& d) {
+        ran = true;
+        EXPECT_EQ(FromQ(d.windowTitle()), "Soll splitten");
+        for (int id : {ctl::Haben, ctl::HabenNummer, ctl::Belegnummern, ctl::Aufteilen, ctl::Hilfe, ctl::Steuerzeile})
+            EXPECT_TRUE(!d.Control(id) || !d.Control(id)->isVisible()) << id;
+        EXPECT_TRUE(d.Control(ctl::Ok) && d.Control(ctl::Cancel) && d.Control(ctl::Rest));
+        EXPECT_EQ(FromQ(static_cast<QLabel*>(d.Control(ctl::Rest))->text()),
+                  "Buchungsbetrag: 100,00   Noch nicht verbucht 100,00:");
+        d.reject();  // no parts: closes
+        return 0;
+    };
+    ask.answer = zlv::MessageAnswer::Yes;
+    W<QPushButton>(ctl::Aufteilen)->click();
+    CBuchungsDialog::SplitRunner() = nullptr;
+    EXPECT_TRUE(ran);
+    f.Logic()->OnKontenFilter(filtercmd::Einnahmen);
+    form.reset();
+    EXPECT_EQ(profile.readInt("BUCHUNGSDIALOG", "SOLLFILTER_TYPE_Muster_0_0", 0), filtercmd::Einnahmen);
+    EXPECT_EQ(profile.readString("BUCHUNGSDIALOG", "SOLLFILTER_STRING_Muster_0_0", ""), "\\eval{KONTENTYP_ID|=|0|1}");
+}
+
+} // namespace
+} // namespace zlvtest
+
+namespace zlvtest {
+namespace {
+
+// The program's folder (the test runs beside libkorvax.so and the shipped
+// templates).
+std::string ProgramFolder()
+{
+    char path[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string text(path, n > 0 ? static_cast<size_t>(n) : 0);
+    return text.substr(0, text.rfind('/') + 1);
+}
+
+class RoadTest : public CompanyTest {};
+
+TEST_F(RoadTest, TenBookingsThroughTheProgramReachTheJournalAndSurviveARestart)
+{
+    const std::string program = ProgramFolder();
+    SetTemplateSourceFolder(program);
+    prompts.wizard = NewCompany("Strandkorb", 0, false);
+    ASSERT_TRUE(ClosingModals([&] { return Open(nullptr); }));
+    ASSERT_TRUE(theGlobal.CloseCompany());
+
+    zlv::ProfileStore profile;
+    profile.writeInt("DLG_BUCHEN", "STYLE", 0);  // the expert form
+    RegisterBookingForm();
+    struct Entry {
+        const char *date, *text, *amount, *soll, *haben;
+    };
+    const Entry entries[] = {
+        {"02.01.2007", "Einlage", "5000,00", "1200", "1890"},  {"03.01.2007", "Wareneinkauf", "1190,00", "3400", "1200"},
+        {"05.01.2007", "Barverkauf", "595,00", "1000", "8400"}, {"08.01.2007", "Miete", "800,00", "4210", "1200"},
+        {"10.01.2007", "Verkauf", "2380,00", "1200", "8400"},   {"12.01.2007", "B\xFCromaterial", "119,00", "4930", "1000"},
+        {"15.01.2007", "Porto", "55,00", "4910", "1000"},        {"18.01.2007", "Telefon", "59,50", "4920", "1200"},
+        {"20.01.2007", "Wareneinkauf", "476,00", "3400", "1200"}, {"25.01.2007", "Kasse an Bank", "300,00", "1200", "1000"},
+    };
+    std::map<int, long long> balances;
+    {
+        zelvaro::DataCompanyServices companies(profile, program);
+        zelvaro::CZelvaroApp app(companies, profile, program);
+        ASSERT_TRUE(app.InitInstance({"Strandkorb"}, false)) << (ui.messages.empty() ? "" : ui.messages.back());
+        auto* page = dynamic_cast<BookingFormPage*>(app.MainFrame()->View()->Form());
+        ASSERT_NE(page, nullptr);
+        CBuchungsDialog& f = *page->Form();
+        auto* numbers = qobject_cast<QCheckBox*>(f.Control(ctl::KontonrAnzeigen));
+        if (!numbers->isChecked()) numbers->click();
+        for (const Entry& e : entries) {
+            SCOPED_TRACE(e.text);
+            auto type = [&](int id, const char* text) {
+                auto* edit = qobject_cast<QLineEdit*>(f.Control(id));
+                edit->setFocus();
+                edit->selectAll();
+                QTest::keyClicks(edit, ToQ(text));
+            };
+            type(ctl::Datum, e.date);
+            auto* text = qobject_cast<QComboBox*>(f.Control(ctl::Buchungstext));
+            text->setEditText(ToQ(e.text));
+            type(ctl::Betrag, e.amount);
+            type(ctl::SollNummer, e.soll);
+            type(ctl::HabenNummer, e.haben);
+            qobject_cast<QPushButton*>(f.Control(ctl::Buchen))->click();
+        }
+        ASSERT_EQ(f.List()->rowCount(), 10) << (ui.messages.empty() ? "" : ui.messages.back());
+        // The batch goes to the journal.
+        EXPECT_EQ(theGlobal.BucheStapel(), 10);
+        page->UpdateStapelModus(false);
+        EXPECT_EQ(f.List()->rowCount(), 10);
+        for (int account : {1000, 1200, 3400, 8400})
+            balances[account] = std::llround(100 * theGlobal.GetKontoSaldo(account, "01.01.2007", "31.12.2007", true,
+                                                                              -1, 0, 0, false, false, nullptr, 0));
+        EXPECT_EQ(balances[1200], (5000 - 1190 - 800 + 2380 - 59.5 - 476 + 300) * 100);
+        app.MainFrame()->close();
+        EXPECT_EQ(app.ExitInstance(), 0);
+    }
+    {
+        zelvaro::DataCompanyServices companies(profile, program);
+        zelvaro::CZelvaroApp app(companies, profile, program);
+        ASSERT_TRUE(app.InitInstance({"Strandkorb"}, false));
+        auto* page = dynamic_cast<BookingFormPage*>(app.MainFrame()->View()->Form());
+        ASSERT_NE(page, nullptr);
+        page->UpdateStapelModus(false);
+        EXPECT_EQ(page->Form()->List()->rowCount(), 10);
+        EXPECT_EQ(Records(theGlobal.m_dbBuchungen, "\\eval{IM_STAPEL|=|0|1}").size(), 10u);
+        for (const auto& [account, cents] : balances)
+            EXPECT_EQ(std::llround(100 * theGlobal.GetKontoSaldo(account, "01.01.2007", "31.12.2007", true, -1, 0, 0,
+                                                                 false, false, nullptr, 0)),
+                      cents)
+                << account;
+        EXPECT_EQ(app.ExitInstance(), 0);
+    }
+    zelvaro::SetBookingFormFactory(nullptr);
+    if (!theKorvaxApi.IsBound()) SetUpTestSuite();
+}
+
+} // namespace
+} // namespace zlvtest

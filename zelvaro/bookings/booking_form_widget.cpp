@@ -1,0 +1,886 @@
+#include "zelvaro/bookings/booking_form_widget.h"
+
+#include "platform/profile_store.h"
+#include "platform/regional.h"
+#include "zelvaro/base/number_text.h"
+#include "zelvaro/bookings/money.h"
+#include "zelvaro/data/buchung.h"
+#include "zelvaro/data/cglobal.h"
+#include "zelvaro/data/korvax_api.h"
+#include "zelvaro/shell/controls/control_rules.h"
+#include "zelvaro/shell/messages.h"
+#include "zelvaro/shell/qt_shell.h"
+#include "zelvaro/shell/small_dialogs.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zelvaro::bookings {
+
+namespace {
+
+const char* const kIdProperty = "zlvControlId";
+
+std::string Raw(KORVAX_DB table, int field, int32_t id, bool raw = true)
+{
+    const char* value = theKorvaxApi.GetData(table, field, id, raw ? 1 : 0, 0);
+    return value ? value : "";
+}
+
+// Number edits: characters by the control rules, the number rewritten when
+// the focus leaves.
+class NumberEdit : public QLineEdit {
+public:
+    NumberEdit(controls::NumberEditRules rules, QWidget* parent) : QLineEdit(parent), rules_(rules) {}
+    std::function<void()> focusLost;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const QString text = event->text();
+        if (text.size() == 1 && text[0].isPrint() &&
+            !controls::NumberEditAcceptsChar(FromQ(text)[0], rules_, zlv::regionalSettings().decimalSeparator))
+            return;
+        QLineEdit::keyPressEvent(event);
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        const std::string now = controls::NumberEditTextAtFocusLoss(FromQ(text()), rules_);
+        if (FromQ(text()) != now) setText(ToQ(now));
+        QLineEdit::focusOutEvent(event);
+        if (focusLost) focusLost();
+    }
+
+private:
+    controls::NumberEditRules rules_;
+};
+
+// The date edit: digits and the date separator; completed at focus loss.
+class DateEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    std::function<void()> focusLost;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const QString text = event->text();
+        if (text.size() == 1 && text[0].isPrint() &&
+            !controls::DateEditAcceptsChar(FromQ(text)[0], zlv::regionalSettings().dateSeparator))
+            return;
+        QLineEdit::keyPressEvent(event);
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        const std::string typed = FromQ(text());
+        if (!typed.empty()) {
+            const std::string done =
+                controls::CompleteDateText(typed, zlv::regionalSettings().dateSeparator, std::time(nullptr));
+            if (done != typed) setText(ToQ(done));
+        }
+        QLineEdit::focusOutEvent(event);
+        if (focusLost) focusLost();
+    }
+};
+
+// Enter on these keeps its own meaning; on every other control it moves on.
+bool IsButtonLike(int id)
+{
+    switch (id) {
+    case ctl::Buchen: case ctl::Neu: case ctl::Storno: case ctl::Aufteilen: case ctl::BelegScannen:
+    case ctl::BelegAnschauen: case ctl::BelegEntfernen: case ctl::KontonrAnzeigen: case ctl::Schnellbuch:
+    case ctl::Ok: case ctl::Cancel:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const struct {
+    const char* text;
+    int offset;   // from 5000; the Haben id is one above
+} kFilterMenu[] = {
+    {"Kein Filter", 10}, {nullptr, 0}, {"Reduzierter Standardkontenrahmen", 80}, {nullptr, 0},
+    {"Benutzerdefiniert", 70}, {nullptr, 0}, {"Hits", 0}, {nullptr, 0},
+    {"Aktuelle Auswahl im Kontenbaum", 20}, {nullptr, 0}, {"Einnahmen", 30}, {"Ausgaben", 40},
+    {"Neutral", 50}, {"Finanzkonten", 60}, {nullptr, 0},
+};
+
+} // namespace
+
+// --- Prompts ------------------------------------------------------------------------
+
+void QtBookingPrompts::Message(const std::string& text) { ShowMessage(text, zlv::MessageIcon::None, zlv::MessageButtons::Ok, owner_); }
+
+zlv::MessageAnswer QtBookingPrompts::Question(const std::string& text, zlv::MessageButtons buttons)
+{
+    return ShowMessage(text, zlv::MessageIcon::Question, buttons, owner_);
+}
+
+bool QtBookingPrompts::Hint(int number)
+{
+    CHintDlg hint(number, profile_, owner_);
+    if (hint.DoNotShow()) return true;
+    return hint.exec() == QDialog::Accepted;
+}
+
+// --- Form -----------------------------------------------------------------------------
+
+std::function<int(CBuchungsDialog&)>& CBuchungsDialog::SplitRunner()
+{
+    static std::function<int(CBuchungsDialog&)> runner;
+    return runner;
+}
+
+CBuchungsDialog::CBuchungsDialog(FormLayout layout, zlv::ProfileStore& profile, QWidget* parent,
+                                 std::unique_ptr<BookingFormLogic> splitLogic, BookingPrompts* prompts)
+    : QDialog(parent), layout_(layout), profile_(profile)
+{
+    if (prompts) {
+        prompts_ = prompts;
+    } else {
+        ownPrompts_ = std::make_unique<QtBookingPrompts>(profile, this);
+        prompts_ = ownPrompts_.get();
+    }
+    if (layout != FormLayout::SplitPart) setWindowFlags(Qt::Widget);
+    setObjectName(layout == FormLayout::Expert ? "BookingFormExpert"
+                  : layout == FormLayout::Simple ? "BookingFormSimple"
+                                                 : "BookingFormSplit");
+    Build();
+    if (splitLogic) {
+        logic_ = std::move(splitLogic);
+        setWindowTitle(ToQ(logic_->windowCaption));
+        setModal(true);
+    } else {
+        CompanyChanged();
+    }
+    Push();
+}
+
+CBuchungsDialog::~CBuchungsDialog()
+{
+    dying_ = true;
+    if (logic_ && layout_ != FormLayout::SplitPart) logic_->Close();
+    // The controls go while the rules still exist: a control that loses the
+    // focus as it goes calls back into the form.
+    for (QObject* child : children())
+        if (child->isWidgetType()) delete child;
+}
+
+QWidget* CBuchungsDialog::Control(int id) const
+{
+    const auto it = controls_.find(id);
+    return it == controls_.end() ? nullptr : it->second;
+}
+
+QWidget* CBuchungsDialog::Make(int id, QWidget* widget)
+{
+    widget->setProperty(kIdProperty, id);
+    widget->setObjectName(QStringLiteral("ctl%1").arg(id));
+    controls_[id] = widget;
+    return widget;
+}
+
+QMenu* CBuchungsDialog::FilterMenu(bool soll)
+{
+    auto* menu = new QMenu(this);
+    for (const auto& item : kFilterMenu) {
+        if (!item.text) {
+            menu->addSeparator();
+            continue;
+        }
+        const int command = 5000 + item.offset + (soll ? 0 : 1);
+        QAction* action = menu->addAction(ToQ(item.text));
+        action->setCheckable(true);
+        action->setData(command);
+        connect(action, &QAction::triggered, this, [this, command] { Act([&] { logic_->OnKontenFilter(command); }); });
+    }
+    menu->addSeparator();
+    QAction* assets = menu->addAction(ToQ("Anlagen..."));
+    connect(assets, &QAction::triggered, this, [this] { Act([&] { logic_->OnKontenFilter(filtercmd::Anlagen); }); });
+    connect(menu, &QMenu::aboutToShow, this, [this, menu, soll] {
+        const int type = soll ? logic_->sollFilterType : logic_->habenFilterType;
+        for (QAction* a : menu->actions())
+            if (a->isCheckable()) a->setChecked(a->data().toInt() == type);
+    });
+    return menu;
+}
+
+void CBuchungsDialog::Build()
+{
+    const bool split = layout_ == FormLayout::SplitPart;
+    const bool simple = layout_ == FormLayout::Simple;
+    auto label = [&](int id, const char* text) { return static_cast<QLabel*>(Make(id, new QLabel(ToQ(text), this))); };
+    auto plain = [&](const char* text) { return new QLabel(ToQ(text), this); };
+    auto button = [&](int id, const char* text) {
+        return static_cast<QPushButton*>(Make(id, new QPushButton(ToQ(text), this)));
+    };
+    auto check = [&](int id, const char* text) { return static_cast<QCheckBox*>(Make(id, new QCheckBox(ToQ(text), this))); };
+    auto combo = [&](int id, bool editable) {
+        auto* c = new QComboBox(this);
+        c->setEditable(editable);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        c->setMaxVisibleItems(20);
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(12);
+        return static_cast<QComboBox*>(Make(id, c));
+    };
+    controls::NumberEditRules accountRules{true, 0, false};
+    controls::NumberEditRules receiptRules{true, 0, false};
+    controls::NumberEditRules amountRules{false, 2, false};
+
+    auto* date = static_cast<DateEdit*>(Make(ctl::Datum, new DateEdit(this)));
+    date->setMaxLength(10);
+    date->setFixedWidth(90);
+    auto* spinUp = new QToolButton(this);
+    spinUp->setArrowType(Qt::UpArrow);
+    auto* spinDown = new QToolButton(this);
+    spinDown->setArrowType(Qt::DownArrow);
+    auto* spin = Make(ctl::DatumSpin, new QWidget(this));
+    {
+        auto* v = new QVBoxLayout(spin);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(0);
+        for (QToolButton* b : {spinUp, spinDown}) {
+            b->setFixedSize(18, 12);
+            b->setFocusPolicy(Qt::NoFocus);
+            v->addWidget(b);
+        }
+    }
+    connect(spinUp, &QToolButton::clicked, this, [this] { Act([&] { logic_->OnDatumSpin(-1); }); });
+    connect(spinDown, &QToolButton::clicked, this, [this] { Act([&] { logic_->OnDatumSpin(1); }); });
+
+    combo(ctl::Belegnummern, !simple);
+    auto* receipt = static_cast<NumberEdit*>(Make(ctl::Belegnummer, new NumberEdit(receiptRules, this)));
+    receipt->setFixedWidth(70);
+    combo(ctl::Buchungstext, true);
+    auto* textButton = button(ctl::BuchungstextButton, "...");
+    textButton->setFixedWidth(28);
+    textButton->setToolTip(ToQ("Buchungstexte verwalten"));
+    auto* amount = static_cast<NumberEdit*>(Make(ctl::Betrag, new NumberEdit(amountRules, this)));
+    amount->setFixedWidth(110);
+    amount->setAlignment(Qt::AlignRight);
+    check(ctl::Brutto, "Brutto");
+    auto* sollNr = static_cast<NumberEdit*>(Make(ctl::SollNummer, new NumberEdit(accountRules, this)));
+    sollNr->setMaxLength(5);
+    sollNr->setFixedWidth(60);
+    combo(ctl::Soll, false);
+    auto* sollFilter = static_cast<QToolButton*>(Make(ctl::SollFilter, new QToolButton(this)));
+    sollFilter->setText(ToQ("Filter"));
+    sollFilter->setPopupMode(QToolButton::InstantPopup);
+    sollFilter->setMenu(FilterMenu(true));
+    combo(ctl::Steuer, false);
+    label(ctl::LabelSoll, simple ? "Kategorie:" : split ? "Konto:" : "Sollkonto:");
+    label(ctl::LabelBetrag, "Betrag:");
+    label(ctl::SollSaldo, "");
+    label(ctl::Gruppe, "");
+    auto* buchen = button(ctl::Buchen, "&Buchen");
+    buchen->setDefault(false);
+    buchen->setAutoDefault(false);
+    button(ctl::Neu, "&Neu");
+    button(ctl::Storno, "&L\xF6schen");
+    check(ctl::KontonrAnzeigen, "Kontonr. anzeigen");
+    button(ctl::BelegScannen, "Beleg einscannen");
+    button(ctl::BelegAnschauen, "Beleg anschauen");
+    button(ctl::BelegEntfernen, "Beleg entfernen");
+
+    if (!split) {
+        label(ctl::LabelBelegnummer, simple ? "Konto:" : "Belegnummer:");
+        button(ctl::Aufteilen, "&Aufteilen");
+        button(ctl::Hilfe, "&Hilfe");
+        check(ctl::Schnellbuch, "Schnellbuchmodus");
+        check(ctl::BelegnummernNutzen, "Belegnummern nutzen");
+        check(ctl::KontierungsABC, "Kontierungs-ABC");
+        label(ctl::Steuerzeile, "");
+        label(ctl::HabenSaldo, "");
+        label(ctl::ListCaption, "");
+        button(ctl::Listenansicht, "Listenansicht...")->setToolTip(ToQ("Listenansicht konfigurieren..."));
+    } else {
+        label(ctl::Rest, "");
+        button(ctl::Ok, "OK");
+        button(ctl::Cancel, "Abbrechen");
+    }
+    if (layout_ == FormLayout::Expert) {
+        auto* habenNr = static_cast<NumberEdit*>(Make(ctl::HabenNummer, new NumberEdit(accountRules, this)));
+        habenNr->setMaxLength(5);
+        habenNr->setFixedWidth(60);
+        combo(ctl::Haben, false);
+        auto* habenFilter = static_cast<QToolButton*>(Make(ctl::HabenFilter, new QToolButton(this)));
+        habenFilter->setText(ToQ("Filter"));
+        habenFilter->setPopupMode(QToolButton::InstantPopup);
+        habenFilter->setMenu(FilterMenu(false));
+        label(ctl::LabelHaben, "Habenkonto:");
+    }
+    if (simple) {
+        auto* seriesButton = button(ctl::BelegnummernButton, "...");
+        seriesButton->setFixedWidth(28);
+        seriesButton->setToolTip(ToQ("Belegnummern verwalten"));
+        Make(ctl::Einnahme, new QRadioButton(ToQ("Einnahme"), this));
+        Make(ctl::Ausgabe, new QRadioButton(ToQ("Ausgabe"), this));
+    }
+
+    list_ = static_cast<QTableWidget*>(Make(ctl::Liste, new QTableWidget(this)));
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setSelectionMode(split ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->verticalHeader()->hide();
+    list_->horizontalHeader()->setStretchLastSection(false);
+    list_->setAlternatingRowColors(true);
+    list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 6);
+    QFont bold = font();
+    bold.setBold(true);
+
+    // The grid of the entries, inside the group box that names the mode.
+    auto* group = new QGroupBox(this);
+    group->setObjectName("ctl1047box");
+    auto* grid = new QGridLayout(group);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(5);
+    auto* dateRow = new QHBoxLayout;
+    dateRow->setSpacing(2);
+    dateRow->addWidget(date);
+    dateRow->addWidget(spin);
+    dateRow->addStretch(1);
+    auto box = [](std::initializer_list<QWidget*> widgets, bool stretch = false) {
+        auto* h = new QHBoxLayout;
+        h->setSpacing(4);
+        for (QWidget* w : widgets) h->addWidget(w);
+        if (stretch) h->addStretch(1);
+        return h;
+    };
+    int row = 0;
+    grid->addWidget(plain("Datum:"), row, 0);
+    grid->addLayout(dateRow, row, 1);
+    if (!split) {
+        grid->addWidget(Control(ctl::LabelBelegnummer), row, 2);
+        if (simple)
+            grid->addLayout(box({Control(ctl::Belegnummern), Control(ctl::BelegnummernButton), receipt}), row, 3);
+        else
+            grid->addLayout(box({Control(ctl::Belegnummern), receipt}), row, 3);
+    }
+    ++row;
+    grid->addWidget(plain("Buchungstext:"), row, 0);
+    grid->addLayout(box({Control(ctl::Buchungstext), textButton}), row, 1, 1, 3);
+    ++row;
+    grid->addWidget(Control(ctl::LabelBetrag), row, 0);
+    grid->addLayout(box({amount, Control(ctl::Brutto)}, true), row, 1);
+    grid->addWidget(plain(simple || split ? "Steuer:" : "Steuern:"), row, 2);
+    grid->addWidget(Control(ctl::Steuer), row, 3);
+    ++row;
+    grid->addWidget(Control(ctl::LabelSoll), row, 0);
+    grid->addLayout(box({sollNr, Control(ctl::Soll), sollFilter}), row, 1, 1, 3);
+    ++row;
+    if (layout_ == FormLayout::Expert) {
+        grid->addWidget(Control(ctl::LabelHaben), row, 0);
+        grid->addLayout(box({Control(ctl::HabenNummer), Control(ctl::Haben), Control(ctl::HabenFilter)}), row, 1, 1, 3);
+        ++row;
+    }
+    if (simple) {
+        grid->addLayout(box({Control(ctl::Einnahme), Control(ctl::Ausgabe)}, true), row, 1);
+        ++row;
+    }
+    // Balances and the tax line.
+    auto* info = new QVBoxLayout;
+    info->setSpacing(3);
+    if (!split) {
+        Control(ctl::Steuerzeile)->setMinimumWidth(150);
+        info->addWidget(Control(ctl::Steuerzeile));
+        info->addWidget(Control(ctl::SollSaldo));
+        info->addWidget(Control(ctl::HabenSaldo));
+    } else {
+        info->addWidget(Control(ctl::SollSaldo));
+        info->addWidget(Control(ctl::Rest));
+    }
+    info->addStretch(1);
+    grid->addLayout(info, 0, 4, row, 1);
+    grid->setColumnStretch(3, 1);
+    grid->setColumnMinimumWidth(4, 180);
+
+    // Buttons at the right.
+    auto* buttons = new QGridLayout;
+    buttons->setSpacing(4);
+    int b = 0;
+    buttons->addWidget(buchen, b, 0);
+    buttons->addWidget(Control(ctl::Neu), b++, 1);
+    if (!split) {
+        buttons->addWidget(Control(ctl::Aufteilen), b, 0);
+        buttons->addWidget(Control(ctl::Storno), b++, 1);
+        buttons->addWidget(Control(ctl::Hilfe), b++, 1);
+    } else {
+        buttons->addWidget(Control(ctl::Storno), b++, 0);
+        buttons->addWidget(Control(ctl::Ok), b, 0);
+        buttons->addWidget(Control(ctl::Cancel), b++, 1);
+    }
+    buttons->addWidget(Control(ctl::BelegScannen), b++, 0, 1, 2);
+    buttons->addWidget(Control(ctl::BelegAnschauen), b, 0);
+    buttons->addWidget(Control(ctl::BelegEntfernen), b++, 1);
+    buttons->setRowStretch(b, 1);
+
+    auto* options = new QHBoxLayout;
+    options->addWidget(Control(ctl::KontonrAnzeigen));
+    if (!split) {
+        options->addWidget(Control(ctl::Schnellbuch));
+        options->addWidget(Control(ctl::BelegnummernNutzen));
+        options->addWidget(Control(ctl::KontierungsABC));
+    }
+    options->addStretch(1);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(group, 1);
+    top->addLayout(buttons);
+
+    auto* listHead = new QHBoxLayout;
+    if (!split) {
+        static_cast<QLabel*>(Control(ctl::ListCaption))->setFont(bold);
+        listHead->addWidget(Control(ctl::ListCaption), 1);
+        listHead->addWidget(Control(ctl::Listenansicht));
+    }
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(8, 8, 8, 10);
+    outer->addLayout(top);
+    outer->addLayout(options);
+    if (!split) outer->addLayout(listHead);
+    outer->addWidget(list_, 1);
+    Control(ctl::Gruppe)->hide();
+    // Only the caption is bold (the mode), not the controls inside.
+    group->setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; } QGroupBox * { font-weight: normal; }"));
+    controls_[ctl::Gruppe] = group;
+    group->setProperty(kIdProperty, ctl::Gruppe);
+    if (split) {
+        // The parts keep the main booking's date.
+        date->setReadOnly(true);
+        resize(720, 480);
+    }
+
+    Wire();
+    // Enter, Tab and Escape go through the form's rules.
+    for (auto& [id, w] : controls_) {
+        w->installEventFilter(this);
+        if (auto* c = qobject_cast<QComboBox*>(w); c && c->lineEdit()) c->lineEdit()->installEventFilter(this);
+    }
+}
+
+void CBuchungsDialog::Wire()
+{
+    auto clicked = [&](int id, auto handler) {
+        if (auto* b = qobject_cast<QAbstractButton*>(Control(id)))
+            connect(b, &QAbstractButton::clicked, this, [this, handler] { Act(handler); });
+    };
+    clicked(ctl::Buchen, [this] { Buchen(); });
+    connect(static_cast<QPushButton*>(Control(ctl::Buchen)), &QPushButton::clicked, this, [] {});
+    clicked(ctl::Neu, [this] { logic_->OnNeu(); });
+    clicked(ctl::Brutto, [this] { logic_->OnBrutto(); });
+    clicked(ctl::KontonrAnzeigen, [this] { logic_->OnKontonummernAnzeigen(); });
+    clicked(ctl::Schnellbuch, [this] { logic_->OnSchnellbuchmodus(); });
+    clicked(ctl::BelegnummernNutzen, [this] { logic_->OnBelegnummernNutzen(); });
+    clicked(ctl::Einnahme, [this] { logic_->OnEinnahme(); });
+    clicked(ctl::Ausgabe, [this] { logic_->OnAusgabe(); });
+    clicked(ctl::Hilfe, [this] { zlv::ui().showHelp("", logic_->Simple() ? 1250 : 1240, this); });
+    if (auto* b = qobject_cast<QAbstractButton*>(Control(ctl::Storno)))
+        connect(b, &QAbstractButton::clicked, this, [this] { Storno(); });
+    if (auto* b = qobject_cast<QAbstractButton*>(Control(ctl::Aufteilen)))
+        connect(b, &QAbstractButton::clicked, this, [this] { Aufteilen(); });
+    if (auto* b = qobject_cast<QAbstractButton*>(Control(ctl::Ok)))
+        connect(b, &QAbstractButton::clicked, this, [this] { accept(); });
+    if (auto* b = qobject_cast<QAbstractButton*>(Control(ctl::Cancel)))
+        connect(b, &QAbstractButton::clicked, this, [this] { reject(); });
+    for (int id : {ctl::Belegnummern, ctl::Buchungstext, ctl::Soll, ctl::Haben, ctl::Steuer})
+        if (auto* c = qobject_cast<QComboBox*>(Control(id)))
+            connect(c, QOverload<int>::of(&QComboBox::activated), this, [this, id](int) { ComboChosen(id); });
+    auto edited = [&](int id, auto handler) {
+        if (auto* e = qobject_cast<QLineEdit*>(Control(id)))
+            connect(e, &QLineEdit::textEdited, this, [this, handler](const QString&) { Act(handler); });
+    };
+    edited(ctl::SollNummer, [this] { logic_->OnSollNummerChange(); });
+    edited(ctl::HabenNummer, [this] { logic_->OnHabenNummerChange(); });
+    edited(ctl::Betrag, [this] { logic_->OnBetragChange(); });
+    for (int id : {ctl::SollNummer, ctl::HabenNummer, ctl::Betrag, ctl::Belegnummer}) {
+        if (auto* e = dynamic_cast<NumberEdit*>(Control(id)))
+            e->focusLost = [this, id] {
+                if (!logic_ || pushing_ || dying_) return;
+                QWidget* now = QApplication::focusWidget();
+                Pull();
+                logic_->OnNummerKillFocus(id, now && isAncestorOf(now));
+            };
+    }
+    if (auto* d = dynamic_cast<DateEdit*>(Control(ctl::Datum)))
+        d->focusLost = [this] {
+            if (logic_ && !pushing_ && !dying_) Act([] {});
+        };
+    connect(list_, &QTableWidget::itemSelectionChanged, this, [this] {
+        if (pushing_ || !logic_ || dying_) return;
+        const QList<QTableWidgetSelectionRange> ranges = list_->selectedRanges();
+        std::vector<int32_t> ids;
+        for (const auto& r : ranges)
+            for (int row = r.topRow(); row <= r.bottomRow(); ++row)
+                ids.push_back(list_->item(row, 0)->data(Qt::UserRole).toInt());
+        Pull();
+        logic_->OnListSelect(ids.empty() ? -1 : ids.front());
+        logic_->listSelection = ids;
+        Push();
+    });
+    connect(list_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        if (!logic_) return;
+        const int id = list_->item(row, 0)->data(Qt::UserRole).toInt();
+        Act([&] { logic_->LoadBuchung(id); });
+    });
+}
+
+template <typename F> void CBuchungsDialog::Act(F&& action)
+{
+    if (!logic_ || pushing_ || dying_) return;
+    Pull();
+    action();
+    Push();
+}
+
+void CBuchungsDialog::ComboChosen(int id)
+{
+    if (!logic_ || pushing_ || dying_) return;
+    auto* c = static_cast<QComboBox*>(Control(id));
+    Pull();
+    const int32_t record = c->currentIndex() >= 0 ? c->currentData().toInt() : -1;
+    logic_->OnComboSelect(id, record);
+    Push();
+}
+
+void CBuchungsDialog::Pull()
+{
+    BookingFormLogic& l = *logic_;
+    auto text = [&](int id) {
+        auto* e = qobject_cast<QLineEdit*>(Control(id));
+        return e ? FromQ(e->text()) : std::string{};
+    };
+    auto checked = [&](int id, bool fallback) {
+        auto* b = qobject_cast<QAbstractButton*>(Control(id));
+        return b ? b->isChecked() : fallback;
+    };
+    auto combo = [&](int id, Combo& model) {
+        auto* c = qobject_cast<QComboBox*>(Control(id));
+        if (!c) return;
+        model.selected = c->currentIndex() < model.Count() ? c->currentIndex() : -1;
+        if (c->isEditable()) {
+            model.editText = FromQ(c->currentText());
+            if (model.selected >= 0 && model.texts[model.selected] != model.editText) model.selected = -1;
+        } else if (model.selected >= 0) {
+            model.editText = model.texts[model.selected];
+        }
+    };
+    if (layout_ != FormLayout::SplitPart) l.dateText = text(ctl::Datum);
+    l.belegnummerText = text(ctl::Belegnummer);
+    l.betragText = text(ctl::Betrag);
+    l.sollNummerText = text(ctl::SollNummer);
+    l.habenNummerText = text(ctl::HabenNummer);
+    combo(ctl::Belegnummern, l.belegnummern);
+    combo(ctl::Buchungstext, l.buchungstext);
+    combo(ctl::Soll, l.soll);
+    combo(ctl::Haben, l.haben);
+    combo(ctl::Steuer, l.steuer);
+    l.brutto = checked(ctl::Brutto, l.brutto);
+    l.einnahme = checked(ctl::Einnahme, l.einnahme);
+    l.kontonummernAnzeigen = checked(ctl::KontonrAnzeigen, l.kontonummernAnzeigen);
+    l.schnellbuchmodus = checked(ctl::Schnellbuch, l.schnellbuchmodus);
+    l.belegnummernNutzen = checked(ctl::BelegnummernNutzen, l.belegnummernNutzen);
+}
+
+void CBuchungsDialog::PushCombo(int id, const Combo& model, bool editable)
+{
+    auto* c = qobject_cast<QComboBox*>(Control(id));
+    if (!c) return;
+    bool same = c->count() == model.Count();
+    for (int i = 0; same && i < model.Count(); ++i)
+        same = c->itemData(i).toInt() == model.ids[i] && FromQ(c->itemText(i)) == model.texts[i];
+    if (!same) {
+        c->clear();
+        for (int i = 0; i < model.Count(); ++i) c->addItem(ToQ(model.texts[i]), model.ids[i]);
+    }
+    c->setCurrentIndex(model.selected);
+    if (editable && c->isEditable()) c->setEditText(ToQ(model.Text()));
+}
+
+void CBuchungsDialog::PushList()
+{
+    BookingFormLogic& l = *logic_;
+    if (shownListVersion_ == l.listVersion) return;
+    shownListVersion_ = l.listVersion;
+    static const struct {
+        const char* title;
+        int field;
+        bool raw;
+        int width;
+    } columns[] = {
+        {"Nr.", -1, true, 90},         {"Datum", CBuchung::BELEGDATUM, false, 85},
+        {"Beleg", CBuchung::BELEGNUMMER, true, 70}, {"Buchungstext", CBuchung::BUCHUNGSTEXT, true, 220},
+        {"Soll", CBuchung::SOLLKONTO_NUMMER_SICHERUNG, true, 60},
+        {"Haben", CBuchung::HABENKONTO_NUMMER_SICHERUNG, true, 60},
+        {"Betrag", CBuchung::BRUTTO_BETRAG, true, 95}, {"USt. %", CBuchung::STEUERSATZ_IN_PROZENT, true, 60},
+        {"USt.", CBuchung::STEUER_WERT, true, 80},
+    };
+    const int columnCount = static_cast<int>(std::size(columns));
+    if (list_->columnCount() != columnCount) {
+        list_->setColumnCount(columnCount);
+        QStringList titles;
+        for (const auto& c : columns) titles << ToQ(c.title);
+        list_->setHorizontalHeaderLabels(titles);
+        for (int i = 0; i < columnCount; ++i) list_->setColumnWidth(i, columns[i].width);
+        list_->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    }
+    list_->setRowCount(static_cast<int>(l.listIds.size()));
+    KORVAX_DB table = theGlobal.m_dbBuchungen;
+    for (int row = 0; row < static_cast<int>(l.listIds.size()); ++row) {
+        const int32_t id = l.listIds[static_cast<size_t>(row)];
+        for (int col = 0; col < columnCount; ++col) {
+            std::string value;
+            if (columns[col].field < 0)
+                value = zlv::ReadsAsOne(Raw(table, CBuchung::INVALID, id)) ? "Unvollst\xE4ndig!" : std::to_string(row + 1);
+            else
+                value = Raw(table, columns[col].field, id, columns[col].raw);
+            if (columns[col].field == CBuchung::BRUTTO_BETRAG || columns[col].field == CBuchung::STEUER_WERT)
+                value = CentsDisplay(ParseCents(value), true);
+            if (columns[col].field == CBuchung::STEUERSATZ_IN_PROZENT)
+                value = FormatNumber(zlv::ReadNumber(value), 1, true, false);
+            if (columns[col].field == CBuchung::SOLLKONTO_NUMMER_SICHERUNG && zlv::ReadsAsOne(Raw(table, CBuchung::IST_SPLIT, id)) &&
+                value.empty())
+                value = "Split";
+            auto* item = new QTableWidgetItem(ToQ(value));
+            if (col == 0) item->setData(Qt::UserRole, id);
+            if (col >= 4) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            list_->setItem(row, col, item);
+        }
+    }
+    list_->clearSelection();
+    for (int32_t id : l.listSelection) {
+        const auto it = std::find(l.listIds.begin(), l.listIds.end(), id);
+        if (it == l.listIds.end()) continue;
+        const int row = static_cast<int>(it - l.listIds.begin());
+        list_->selectRow(row);
+        list_->scrollToItem(list_->item(row, 0));
+    }
+}
+
+void CBuchungsDialog::Push()
+{
+    if (!logic_) {
+        for (auto& [id, w] : controls_)
+            if (id != ctl::Liste) w->setEnabled(false);
+        return;
+    }
+    pushing_ = true;
+    BookingFormLogic& l = *logic_;
+    auto setText = [&](int id, const std::string& text) {
+        if (auto* e = qobject_cast<QLineEdit*>(Control(id))) {
+            if (FromQ(e->text()) != text) e->setText(ToQ(text));
+        } else if (auto* lab = qobject_cast<QLabel*>(Control(id))) {
+            lab->setText(ToQ(text));
+        } else if (auto* b = qobject_cast<QAbstractButton*>(Control(id))) {
+            b->setText(ToQ(text));
+        }
+    };
+    auto setChecked = [&](int id, bool on) {
+        if (auto* b = qobject_cast<QAbstractButton*>(Control(id))) b->setChecked(on);
+    };
+    setText(ctl::Datum, layout_ == FormLayout::SplitPart ? l.splitDateText : l.dateText);
+    setText(ctl::Belegnummer, l.belegnummerText);
+    setText(ctl::Betrag, l.betragText);
+    setText(ctl::SollNummer, l.sollNummerText);
+    setText(ctl::HabenNummer, l.habenNummerText);
+    PushCombo(ctl::Belegnummern, l.belegnummern, true);
+    PushCombo(ctl::Buchungstext, l.buchungstext, true);
+    PushCombo(ctl::Soll, l.soll, false);
+    PushCombo(ctl::Haben, l.haben, false);
+    PushCombo(ctl::Steuer, l.steuer, false);
+    setChecked(ctl::Brutto, l.brutto);
+    setChecked(ctl::Einnahme, l.einnahme);
+    setChecked(ctl::Ausgabe, !l.einnahme);
+    setChecked(ctl::KontonrAnzeigen, l.kontonummernAnzeigen);
+    setChecked(ctl::Schnellbuch, l.schnellbuchmodus);
+    setChecked(ctl::BelegnummernNutzen, l.belegnummernNutzen);
+    setText(ctl::Buchen, l.buchenCaption);
+    setText(ctl::Storno, l.stornoCaption);
+    setText(ctl::SollSaldo, l.sollSaldo);
+    setText(ctl::HabenSaldo, l.habenSaldo);
+    setText(ctl::Steuerzeile, l.steuerzeile);
+    setText(ctl::Rest, l.restText);
+    setText(ctl::ListCaption, l.listCaption);
+    if (!l.labelSoll.empty()) setText(ctl::LabelSoll, l.labelSoll);
+    if (!l.labelHaben.empty()) setText(ctl::LabelHaben, l.labelHaben);
+    if (!l.labelBetrag.empty()) setText(ctl::LabelBetrag, l.labelBetrag);
+    if (auto* g = qobject_cast<QGroupBox*>(Control(ctl::Gruppe))) g->setTitle(ToQ(l.groupCaption));
+    if (layout_ == FormLayout::SplitPart) setWindowTitle(ToQ(l.windowCaption));
+    for (const auto& [id, state] : l.controls) {
+        QWidget* w = Control(id);
+        if (!w || id == ctl::Gruppe || id == ctl::Liste) continue;
+        w->setVisible(state.visible);
+        w->setEnabled(state.enabled);
+    }
+    PushList();
+    pushing_ = false;
+    if (l.focusRequest) {
+        if (QWidget* w = Control(l.focusRequest); w && w->isVisible() && w->isEnabled()) w->setFocus();
+        l.focusRequest = 0;
+    }
+}
+
+int CBuchungsDialog::FocusId(QObject* watched) const
+{
+    QWidget* start = qobject_cast<QWidget*>(watched);
+    if (!start) start = QApplication::focusWidget();
+    for (QWidget* w = start; w && w != this; w = w->parentWidget()) {
+        const QVariant id = w->property(kIdProperty);
+        if (id.isValid()) return id.toInt();
+    }
+    return 0;
+}
+
+bool CBuchungsDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !logic_ || dying_) return QDialog::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    const bool tab = key->key() == Qt::Key_Tab;
+    const bool escape = key->key() == Qt::Key_Escape;
+    const int focus = FocusId(watched);
+    if (enter || tab) {
+        Pull();
+        if (const int target = logic_->QuickEntryTarget(focus)) {
+            if (QWidget* w = Control(target)) w->setFocus();
+            return true;
+        }
+    }
+    if (enter && logic_->EnterPosts(focus)) {
+        Buchen();
+        return true;
+    }
+    if (!IsButtonLike(focus)) {
+        if (enter) {
+            focusNextChild();
+            return true;
+        }
+        if (escape) {
+            if (layout_ == FormLayout::SplitPart) reject();
+            return true;
+        }
+    } else if (escape) {
+        if (layout_ == FormLayout::SplitPart) reject();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CBuchungsDialog::accept()
+{
+    if (layout_ != FormLayout::SplitPart) return;
+    if (logic_ && !logic_->CheckSplitSumme()) return;
+    QDialog::accept();
+}
+
+void CBuchungsDialog::reject()
+{
+    if (layout_ != FormLayout::SplitPart) return;
+    if (logic_ && !logic_->CheckSplitSumme()) return;
+    QDialog::reject();
+}
+
+void CBuchungsDialog::closeEvent(QCloseEvent* event)
+{
+    if (layout_ == FormLayout::SplitPart && logic_ && !logic_->CheckSplitSumme()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void CBuchungsDialog::Buchen()
+{
+    if (!logic_) return;
+    Pull();
+    logic_->OnBuchen();
+    Push();
+}
+
+void CBuchungsDialog::Neu() { Act([&] { logic_->OnNeu(); }); }
+
+void CBuchungsDialog::Storno() { Act([&] { logic_->OnStorno(); }); }
+
+void CBuchungsDialog::Aufteilen()
+{
+    if (!logic_) return;
+    Pull();
+    std::unique_ptr<BookingFormLogic> split = logic_->BeginSplit();
+    Push();
+    if (!split) return;
+    {
+        CBuchungsDialog dialog(FormLayout::SplitPart, profile_, this, std::move(split), prompts_);
+        if (SplitRunner()) SplitRunner()(dialog);
+        else dialog.exec();
+        logic_->EndSplit(*dialog.Logic());
+    }
+    Push();
+}
+
+void CBuchungsDialog::CompanyChanged()
+{
+    if (layout_ == FormLayout::SplitPart) return;
+    if (logic_) logic_->Close();
+    logic_.reset();
+    shownListVersion_ = -1;
+    if (theGlobal.IsOpen()) {
+        logic_ = std::make_unique<BookingFormLogic>(layout_ == FormLayout::Simple, false, *prompts_, profile_, clock_);
+        logic_->SetUp();
+        for (auto& [id, w] : controls_) w->setEnabled(true);
+    }
+    Push();
+}
+
+void CBuchungsDialog::UpdateStapelModus(bool stapel)
+{
+    Act([&] { logic_->UpdateStapelModus(stapel); });
+}
+
+// --- The view's page -------------------------------------------------------------------
+
+namespace {
+zlv::ProfileStore& FormProfile()
+{
+    static zlv::ProfileStore profile;
+    return profile;
+}
+} // namespace
+
+BookingFormPage::BookingFormPage(BookingLayout layout, QWidget* parent)
+    : form_(new CBuchungsDialog(layout == BookingLayout::Simple ? FormLayout::Simple : FormLayout::Expert,
+                                FormProfile(), parent))
+{
+}
+
+BookingFormPage::~BookingFormPage() { delete form_; }
+QWidget* BookingFormPage::Widget() { return form_; }
+void BookingFormPage::UpdateStapelModus(bool stapel) { form_->UpdateStapelModus(stapel); }
+int BookingFormPage::BookingListRows() const { return form_->List()->rowCount(); }
+void BookingFormPage::CompanyChanged() { form_->CompanyChanged(); }
+
+void RegisterBookingForm()
+{
+    SetBookingFormFactory([](BookingLayout layout, QWidget* parent) -> std::unique_ptr<BookingForm> {
+        return std::make_unique<BookingFormPage>(layout, parent);
+    });
+}
+
+} // namespace zelvaro::bookings

@@ -1,0 +1,123 @@
+#pragma once
+// The booking form on Qt Widgets: the three layouts (expert, simple and the
+// split-part dialog) over one BookingFormLogic. Every user action reads the
+// controls into the logic, runs one handler and shows the logic's state.
+
+#include "zelvaro/bookings/booking_form_logic.h"
+#include "zelvaro/shell/zelvaro_view.h"
+
+#include <QDialog>
+
+#include <map>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+class QToolButton;
+
+namespace zlv { class ProfileStore; }
+
+namespace zelvaro::bookings {
+
+// The program's answers: message boxes through the shell, the hints with
+// their "do not show again" box.
+class QtBookingPrompts : public BookingPrompts {
+public:
+    QtBookingPrompts(zlv::ProfileStore& profile, QWidget* owner) : profile_(profile), owner_(owner) {}
+    void Message(const std::string& text) override;
+    zlv::MessageAnswer Question(const std::string& text, zlv::MessageButtons buttons) override;
+    bool Hint(int number) override;
+
+private:
+    zlv::ProfileStore& profile_;
+    QWidget* owner_;
+};
+
+class CBuchungsDialog : public QDialog {
+public:
+    // A main form (expert or simple) embedded in the view, or, with a split
+    // logic, the modal dialog of a split booking's parts.
+    CBuchungsDialog(FormLayout layout, zlv::ProfileStore& profile, QWidget* parent,
+                    std::unique_ptr<BookingFormLogic> splitLogic = nullptr, BookingPrompts* prompts = nullptr);
+    ~CBuchungsDialog() override;
+
+    BookingFormLogic* Logic() const { return logic_.get(); }
+    // The control of an id (nullptr when the layout has none).
+    QWidget* Control(int id) const;
+    QTableWidget* List() const { return list_; }
+    // Shows the logic's state again (after a caller changed it).
+    void Refresh() { Push(); }
+    // The company changed: the form starts again on its tables.
+    void CompanyChanged();
+    void UpdateStapelModus(bool stapel);
+    // Runs the split-part dialog (hook for tests: replaces exec()).
+    static std::function<int(CBuchungsDialog&)>& SplitRunner();
+
+    // The user's actions, as the controls trigger them.
+    void Buchen();
+    void Neu();
+    void Aufteilen();
+    void Storno();
+
+    // The split-part dialog closes only after its check.
+    void reject() override;
+    void accept() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Build();
+    void BuildExpert();
+    void BuildSimple();
+    void BuildSplit();
+    QWidget* Make(int id, QWidget* widget);
+    void Wire();
+    void Pull();
+    void Push();
+    void PushCombo(int id, const Combo& combo, bool editable);
+    void PushList();
+    template <typename F> void Act(F&& action);
+    void ComboChosen(int id);
+    int FocusId(QObject* watched) const;
+    QMenu* FilterMenu(bool soll);
+
+    FormLayout layout_;
+    zlv::ProfileStore& profile_;
+    std::unique_ptr<QtBookingPrompts> ownPrompts_;
+    BookingPrompts* prompts_;
+    Clock clock_;
+    std::unique_ptr<BookingFormLogic> logic_;
+    std::map<int, QWidget*> controls_;
+    QTableWidget* list_ = nullptr;
+    int shownListVersion_ = -1;
+    bool pushing_ = false;
+    bool dying_ = false;
+};
+
+// The view's booking form.
+class BookingFormPage : public BookingForm {
+public:
+    BookingFormPage(BookingLayout layout, QWidget* parent);
+    ~BookingFormPage() override;
+    QWidget* Widget() override;
+    void UpdateStapelModus(bool stapel) override;
+    int BookingListRows() const override;
+    void CompanyChanged() override;
+    CBuchungsDialog* Form() const { return form_; }
+
+private:
+    CBuchungsDialog* form_;
+};
+
+// Registers the booking form with the view.
+void RegisterBookingForm();
+
+} // namespace zelvaro::bookings
