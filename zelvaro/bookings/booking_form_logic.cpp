@@ -191,7 +191,17 @@ std::string BookingFormLogic::ProfileKey(const char* prefix) const
     return key;
 }
 
-KORVAX_DB BookingFormLogic::Konten() const { return theGlobal.GetKontenDB(nullptr); }
+KORVAX_DB BookingFormLogic::Konten() const
+{
+    // By the period's end; looked up again only when that end moves.
+    const std::time_t end = theGlobal.m_Buchungszeitraum.m_Ende;
+    if (!kontenCached_ || end != kontenEnd_) {
+        kontenEnd_ = end;
+        kontenTable_ = theGlobal.GetKontenDB(&end);
+        kontenCached_ = true;
+    }
+    return kontenTable_;
+}
 
 std::string BookingFormLogic::SettingText(int field) const
 {
@@ -524,10 +534,15 @@ void BookingFormLogic::OnBelegnummernNutzen()
 const std::time_t* BookingFormLogic::ParseBelegdatum()
 {
     if (isSplitDialog_) return splitDateValid_ ? &splitDate_ : nullptr;
-    std::string text = dateText;
-    TrimWhiteSpace(text);
-    if (text.empty() || !ParseDate(text, '.', parsedDate_)) return nullptr;
-    return &parsedDate_;
+    // The same text gives the same day: parsed once (every time call reads
+    // the zone data again when TZ is not set).
+    if (dateText != parsedText_) {
+        parsedText_ = dateText;
+        std::string text = dateText;
+        TrimWhiteSpace(text);
+        parsedValid_ = !text.empty() && ParseDate(text, '.', parsedDate_);
+    }
+    return parsedValid_ ? &parsedDate_ : nullptr;
 }
 
 void BookingFormLogic::OnDatumSpin(int delta)

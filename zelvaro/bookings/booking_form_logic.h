@@ -282,7 +282,7 @@ private:
     bool PostChecked();
     void AdvanceCounters(int32_t id, const std::string& digits, int32_t sollId, int32_t habenId,
                          const std::time_t& date);
-    void AfterDeleteOrWrite();
+    std::string Today();
 
     bool simple_;
     bool isSplitDialog_;
@@ -294,8 +294,16 @@ private:
     bool closed_ = false;
     BalanceCache cache_;
     std::time_t parsedDate_ = 0;
+    std::string parsedText_;
+    bool parsedValid_ = false;
     std::time_t splitDate_ = 0;
     bool splitDateValid_ = false;
+    bool periodScanned_ = false;
+    std::string todayText_;
+    std::time_t todayFrom_ = 0, todayUntil_ = 0;
+    mutable bool kontenCached_ = false;
+    mutable std::time_t kontenEnd_ = 0;
+    mutable KORVAX_DB kontenTable_ = nullptr;   // the period's first and last dates came from a scan
 };
 
 // The filter texts of the account menus (GetKontenFilter); false leaves the

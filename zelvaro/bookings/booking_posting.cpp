@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <map>
 
 #include "zelvaro/base/calendar.h"
 #include "zelvaro/base/number_text.h"
@@ -35,18 +36,16 @@ int32_t IdOf(const std::string& text) { return static_cast<int32_t>(zlv::ReadInt
 struct Stop {};
 
 // The fields of a booking that tell whether it was stored as meant.
-bool WrittenAsMeant(int32_t id, const CBuchung& b)
+bool WrittenAsMeant(int32_t id, const CBuchung& b, std::time_t meant)
 {
     KORVAX_DB table = theGlobal.m_dbBuchungen;
     for (int f : {CBuchung::SOLLKONTO_NAME, CBuchung::HABENKONTO_NAME, CBuchung::IM_STAPEL, CBuchung::SPLITBUCHUNGS_ID})
         if (zlv::ReadInteger(Raw(table, f, id)) != zlv::ReadInteger(b[f])) return false;
     for (int f : {CBuchung::BRUTTO_BETRAG, CBuchung::NETTO_BETRAG, CBuchung::UST_SOLL, CBuchung::UST_HABEN})
         if (ParseCents(Raw(table, f, id)) != ParseCents(b[f])) return false;
-    std::time_t stored = 0, meant = 0;
+    std::time_t stored = 0;
     const char* date = theKorvaxApi.GetData(table, CBuchung::BELEGDATUM, id, 0, 0);
-    if (!b[CBuchung::BELEGDATUM].empty() &&
-        (!date || !ParseDate(date, '.', stored) || !ParseDate(b[CBuchung::BELEGDATUM], '.', meant) || stored != meant))
-        return false;
+    if (!date || !ParseDate(date, '.', stored) || stored != meant) return false;
     return true;
 }
 
@@ -189,11 +188,18 @@ bool BookingFormLogic::PostChecked()
     const long habenNumber = zlv::ReadInteger(AccountField(habenId, K_NUMMER));
     // 20
     std::time_t receiptDate = 0;
-    if (!ParseDate(date, '.', receiptDate)) stop("Ung\xFCltiges Belegdatum!");
+    if (isSplitDialog_) {
+        if (!ParseDate(date, '.', receiptDate)) stop("Ung\xFCltiges Belegdatum!");
+    } else {
+        const std::time_t* parsed = ParseBelegdatum();
+        if (!parsed) stop("Ung\xFCltiges Belegdatum!");
+        receiptDate = *parsed;
+    }
     // 21
-    if (theGlobal.GetKontenDB(&receiptDate) != theGlobal.GetKontenDB(nullptr)) {
+    const int receiptYear = zlv::YearOf(receiptDate);
+    if ((receiptYear < 2007) != (Konten() == theGlobal.m_dbKonten)) {
         CDateSelection& period = theGlobal.m_Buchungszeitraum;
-        const int periodYear = zlv::YearOf(period.m_Ende), receiptYear = zlv::YearOf(receiptDate);
+        const int periodYear = zlv::YearOf(period.m_Ende);
         char message[512];
         std::snprintf(message, sizeof message,
                       "Das Belegdatum liegt nicht im Buchungsjahr '%d'.\nBitte \xE4ndern Sie gegebenenfalls die "
@@ -233,6 +239,13 @@ bool BookingFormLogic::PostChecked()
 
     // 23-27 tax rate and automatic accounts
     const std::time_t* formDate = &receiptDate;
+    // Each rate record is read once for the receipt date.
+    std::map<int32_t, double> ratesAt;
+    auto rateAt = [&](int32_t record) {
+        const auto it = ratesAt.find(record);
+        if (it != ratesAt.end()) return it->second;
+        return ratesAt[record] = theGlobal.GetSteuersatz(record, formDate);
+    };
     int32_t rateRecord = -1;
     double rate = 0;
     std::string automatik = "1";
@@ -240,7 +253,7 @@ bool BookingFormLogic::PostChecked()
     for (;;) {
         if (steuer.selected < 1 && !hasParts) stop("Bitte w\xE4hlen Sie einen Steuersatz aus!");
         rateRecord = steuer.selected >= 1 ? steuer.SelectedId() : theGlobal.FindSteuersatz(0, formDate);
-        rate = theGlobal.GetSteuersatz(rateRecord, formDate);
+        rate = rateAt(rateRecord);
         automatik = "1";
         auto sideRate = [&](int32_t account, std::string& autoFlag) {
             if (account < 0) {
@@ -249,7 +262,7 @@ bool BookingFormLogic::PostChecked()
             }
             const std::string rateId = AccountField(account, K_STEUERSATZ);
             autoFlag = AccountField(account, K_AUTOMATIK);
-            return HasId(rateId) ? theGlobal.GetSteuersatz(IdOf(rateId), formDate) : 0.0;
+            return HasId(rateId) ? rateAt(IdOf(rateId)) : 0.0;
         };
         std::string habenAuto, sollAuto;
         habenRate = sideRate(sideHaben, habenAuto);
@@ -272,7 +285,7 @@ bool BookingFormLogic::PostChecked()
         stop("Bei den ausgew\xE4hlten Konten ist keine Buchung in dieser Art m\xF6glich!");
     // 29-30
     const int64_t rateH = RateHundredths(rate);
-    if (zlv::YearOf(receiptDate) >= 2007 && (sollNumber == 8400 || habenNumber == 8400) && rateH == 1600) {
+    if (receiptYear >= 2007 && (sollNumber == 8400 || habenNumber == 8400) && rateH == 1600) {
         if (prompts_.Question("Wichtig:\nDas Konto ist ein Automatikkonto f\xFCr Ums\xE4tze mit 19% Umsatzsteuer, bitte "
                               "buchen Sie Ums\xE4tze mit 16% auf das Konto 8340.\nWollen Sie trotzdem auf das Konto "
                               "'8400' buchen?",
@@ -376,9 +389,7 @@ bool BookingFormLogic::PostChecked()
         b[CBuchung::IST_SPLIT] = splitMainId >= 0 && GetSplitInfo(splitMainId, nullptr) > 0 ? "1" : "0";
     }
     // 36
-    std::string today;
-    FormatDatum(clock_.Now(), today);
-    b[CBuchung::BUCHUNGSDATUM] = today;
+    b[CBuchung::BUCHUNGSDATUM] = Today();
     b[CBuchung::MERKE_BRUTTO] = brutto ? "1" : "0";
     b[CBuchung::INVALID] = "0";
 
@@ -402,15 +413,15 @@ bool BookingFormLogic::PostChecked()
     if (restore) before.Read(id);
     b[CBuchung::SPLIT_CHAIN] = std::to_string(id);
     b.Write(id, true);
-    if (!WrittenAsMeant(id, b)) {
+    if (!WrittenAsMeant(id, b, receiptDate)) {
         if (created) theKorvaxApi.DeleteRecord(theGlobal.m_dbBuchungen, id, 6, 1, nullptr, 1);
         else if (restore) before.Write(id, false);
         ClearBalanceCache();
         prompts_.Message("Es ist ein Problem beim Buchen aufgetaucht!");
         return false;
     }
-    // 38
-    if (!isSplitDialog_) UpdateSplitteile(b, id);
+    // 38: only a main booking has parts to stamp (each look-up scans the table)
+    if (!isSplitDialog_ && zlv::ReadsAsOne(b[CBuchung::IST_SPLIT])) UpdateSplitteile(b, id);
     ClearBalanceCache();
 
     // 39-41
@@ -427,13 +438,39 @@ bool BookingFormLogic::PostChecked()
     if (!isSplitDialog_) {
         CDateSelection& period = theGlobal.m_Buchungszeitraum;
         if (receiptDate < period.m_ErstesDatum || receiptDate > period.m_LetztesDatum) {
-            GetBuchungsjahre(2, period.m_Jahre, period.m_ErstesDatum, period.m_LetztesDatum, false);
+            if (!periodScanned_) {
+                GetBuchungsjahre(2, period.m_Jahre, period.m_ErstesDatum, period.m_LetztesDatum, false);
+                periodScanned_ = true;
+            } else {
+                // The range held every booking before this one: widening it
+                // by this date gives what a new scan of the table would.
+                period.m_ErstesDatum = std::min(period.m_ErstesDatum, receiptDate);
+                period.m_LetztesDatum = std::max(period.m_LetztesDatum, receiptDate);
+                period.m_Jahre.clear();
+                const int last = std::max(zlv::YearOf(period.m_LetztesDatum), zlv::YearOf(clock_.Now()));
+                for (int y = zlv::YearOf(period.m_ErstesDatum); y <= last; ++y) period.m_Jahre.push_back(y);
+            }
             period.ComputeRange();
             prompts_.BookingYearsChanged();
         }
     }
     OnNeu();
     return true;
+}
+
+std::string BookingFormLogic::Today()
+{
+    // The entry date changes once a day; the text is made once per day.
+    const std::time_t now = clock_.Now();
+    if (todayText_.empty() || now < todayFrom_ || now >= todayUntil_) {
+        FormatDatum(now, todayText_);
+        std::tm day{};
+        localtime_r(&now, &day);
+        todayFrom_ = now;
+        if (!MakeLocalTime(day.tm_year + 1900, day.tm_mon + 1, day.tm_mday + 1, 0, 0, 0, todayUntil_))
+            todayUntil_ = now;
+    }
+    return todayText_;
 }
 
 void BookingFormLogic::AdvanceCounters(int32_t, const std::string& digits, int32_t sollId, int32_t habenId,
