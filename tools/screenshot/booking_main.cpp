@@ -13,7 +13,10 @@
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/company_prompts.h"
 #include "zelvaro/data/korvax_api.h"
+#include "zelvaro/shell/data_company.h"
+#include "zelvaro/shell/main_frame.h"
 #include "zelvaro/shell/qt_shell.h"
+#include "zelvaro/shell/zelvaro_app.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,6 +26,7 @@
 #include <QTimer>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -183,7 +187,27 @@ int main(int argc, char** argv)
             ok = false;
         }
     }
+    theGlobal.SaveAll();
     theGlobal.CloseCompany();
+    {
+        // The whole program on that company, as "make run" shows it.
+        char self[4096];
+        const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+        std::string program(self, n > 0 ? static_cast<size_t>(n) : 0);
+        program = program.substr(0, program.rfind('/') + 1);
+        profile.writeInt("DLG_BUCHEN", "STYLE", 0);
+        RegisterBookingForm();
+        zelvaro::DataCompanyServices companies(profile, program);
+        zelvaro::CZelvaroApp app(companies, profile, program);
+        if (app.InitInstance({"Nordlicht GmbH"}, false)) {
+            app.MainFrame()->showNormal();
+            app.MainFrame()->resize(1280, 800);
+            ok = Save(*app.MainFrame(), folder, "program") && ok;
+            app.ExitInstance();
+        } else {
+            ok = false;
+        }
+    }
     theKorvaxApi.Unload();
     zlv::removeTree(home);
     return ok ? 0 : 1;

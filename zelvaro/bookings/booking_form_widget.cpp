@@ -7,7 +7,7 @@
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/korvax_api.h"
-#include "zelvaro/shell/controls/control_rules.h"
+#include "zelvaro/shell/controls/edits.h"
 #include "zelvaro/shell/messages.h"
 #include "zelvaro/shell/qt_shell.h"
 #include "zelvaro/shell/small_dialogs.h"
@@ -42,62 +42,6 @@ std::string Raw(KORVAX_DB table, int field, int32_t id, bool raw = true)
     const char* value = theKorvaxApi.GetData(table, field, id, raw ? 1 : 0, 0);
     return value ? value : "";
 }
-
-// Number edits: characters by the control rules, the number rewritten when
-// the focus leaves.
-class NumberEdit : public QLineEdit {
-public:
-    NumberEdit(controls::NumberEditRules rules, QWidget* parent) : QLineEdit(parent), rules_(rules) {}
-    std::function<void()> focusLost;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        const QString text = event->text();
-        if (text.size() == 1 && text[0].isPrint() &&
-            !controls::NumberEditAcceptsChar(FromQ(text)[0], rules_, zlv::regionalSettings().decimalSeparator))
-            return;
-        QLineEdit::keyPressEvent(event);
-    }
-    void focusOutEvent(QFocusEvent* event) override
-    {
-        const std::string now = controls::NumberEditTextAtFocusLoss(FromQ(text()), rules_);
-        if (FromQ(text()) != now) setText(ToQ(now));
-        QLineEdit::focusOutEvent(event);
-        if (focusLost) focusLost();
-    }
-
-private:
-    controls::NumberEditRules rules_;
-};
-
-// The date edit: digits and the date separator; completed at focus loss.
-class DateEdit : public QLineEdit {
-public:
-    using QLineEdit::QLineEdit;
-    std::function<void()> focusLost;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        const QString text = event->text();
-        if (text.size() == 1 && text[0].isPrint() &&
-            !controls::DateEditAcceptsChar(FromQ(text)[0], zlv::regionalSettings().dateSeparator))
-            return;
-        QLineEdit::keyPressEvent(event);
-    }
-    void focusOutEvent(QFocusEvent* event) override
-    {
-        const std::string typed = FromQ(text());
-        if (!typed.empty()) {
-            const std::string done =
-                controls::CompleteDateText(typed, zlv::regionalSettings().dateSeparator, std::time(nullptr));
-            if (done != typed) setText(ToQ(done));
-        }
-        QLineEdit::focusOutEvent(event);
-        if (focusLost) focusLost();
-    }
-};
 
 // Enter on these keeps its own meaning; on every other control it moves on.
 bool IsButtonLike(int id)
@@ -241,11 +185,17 @@ void CBuchungsDialog::Build()
         c->setMinimumContentsLength(12);
         return static_cast<QComboBox*>(Make(id, c));
     };
-    controls::NumberEditRules accountRules{true, 0, false};
-    controls::NumberEditRules receiptRules{true, 0, false};
-    controls::NumberEditRules amountRules{false, 2, false};
+    // Account numbers and the receipt number: may be empty, no sign; the
+    // amount: two decimals, never empty, no sign.
+    auto numberEdit = [&](int id, bool emptyAllowed, int decimals) {
+        auto* e = new CIntegerEdit(this);
+        e->m_bEmptyAllowed = emptyAllowed;
+        e->m_nDecimals = decimals;
+        e->m_bMinusAllowed = false;
+        return static_cast<CIntegerEdit*>(Make(id, e));
+    };
 
-    auto* date = static_cast<DateEdit*>(Make(ctl::Datum, new DateEdit(this)));
+    auto* date = static_cast<CDBDateEdit*>(Make(ctl::Datum, new CDBDateEdit(this)));
     date->setMaxLength(10);
     date->setFixedWidth(90);
     auto* spinUp = new QToolButton(this);
@@ -267,17 +217,17 @@ void CBuchungsDialog::Build()
     connect(spinDown, &QToolButton::clicked, this, [this] { Act([&] { logic_->OnDatumSpin(1); }); });
 
     combo(ctl::Belegnummern, !simple);
-    auto* receipt = static_cast<NumberEdit*>(Make(ctl::Belegnummer, new NumberEdit(receiptRules, this)));
+    auto* receipt = numberEdit(ctl::Belegnummer, true, 0);
     receipt->setFixedWidth(70);
     combo(ctl::Buchungstext, true);
     auto* textButton = button(ctl::BuchungstextButton, "...");
     textButton->setFixedWidth(28);
     textButton->setToolTip(ToQ("Buchungstexte verwalten"));
-    auto* amount = static_cast<NumberEdit*>(Make(ctl::Betrag, new NumberEdit(amountRules, this)));
+    auto* amount = numberEdit(ctl::Betrag, false, 2);
     amount->setFixedWidth(110);
     amount->setAlignment(Qt::AlignRight);
     check(ctl::Brutto, "Brutto");
-    auto* sollNr = static_cast<NumberEdit*>(Make(ctl::SollNummer, new NumberEdit(accountRules, this)));
+    auto* sollNr = numberEdit(ctl::SollNummer, true, 0);
     sollNr->setMaxLength(5);
     sollNr->setFixedWidth(60);
     combo(ctl::Soll, false);
@@ -317,7 +267,7 @@ void CBuchungsDialog::Build()
         button(ctl::Cancel, "Abbrechen");
     }
     if (layout_ == FormLayout::Expert) {
-        auto* habenNr = static_cast<NumberEdit*>(Make(ctl::HabenNummer, new NumberEdit(accountRules, this)));
+        auto* habenNr = numberEdit(ctl::HabenNummer, true, 0);
         habenNr->setMaxLength(5);
         habenNr->setFixedWidth(60);
         combo(ctl::Haben, false);
@@ -512,18 +462,13 @@ void CBuchungsDialog::Wire()
     edited(ctl::HabenNummer, [this] { logic_->OnHabenNummerChange(); });
     edited(ctl::Betrag, [this] { logic_->OnBetragChange(); });
     for (int id : {ctl::SollNummer, ctl::HabenNummer, ctl::Betrag, ctl::Belegnummer}) {
-        if (auto* e = dynamic_cast<NumberEdit*>(Control(id)))
-            e->focusLost = [this, id] {
-                if (!logic_ || pushing_ || dying_) return;
-                QWidget* now = QApplication::focusWidget();
+        if (auto* e = dynamic_cast<CIntegerEdit*>(Control(id)))
+            e->onFocusLost = [this, id](QWidget* next, CIntegerEdit*) {
+                if (!logic_ || pushing_ || dying_ || !next) return;
                 Pull();
-                logic_->OnNummerKillFocus(id, now && isAncestorOf(now));
+                logic_->OnNummerKillFocus(id, isAncestorOf(next));
             };
     }
-    if (auto* d = dynamic_cast<DateEdit*>(Control(ctl::Datum)))
-        d->focusLost = [this] {
-            if (logic_ && !pushing_ && !dying_) Act([] {});
-        };
     connect(list_, &QTableWidget::itemSelectionChanged, this, [this] {
         if (pushing_ || !logic_ || dying_) return;
         const QList<QTableWidgetSelectionRange> ranges = list_->selectedRanges();
