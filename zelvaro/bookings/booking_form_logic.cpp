@@ -3,6 +3,7 @@
 #include "zelvaro/bookings/booking_form_logic.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "platform/profile_store.h"
@@ -355,7 +356,25 @@ void BookingFormLogic::FillBelegnummern()
         belegnummern.Fill(theGlobal.m_dbBelegnummern, S_KURZ, true, -2, "");
 }
 
-void BookingFormLogic::FillSteuersaetze() { steuer.Fill(theGlobal.m_dbSteuersaetze, 1, true, -2, ""); }
+void BookingFormLogic::FillSteuersaetze()
+{
+    rateCache_.clear();
+    steuer.Fill(theGlobal.m_dbSteuersaetze, 1, true, -2, "");
+}
+
+double BookingFormLogic::RateAt(int32_t record, const std::time_t* date, bool* found)
+{
+    const std::pair<int32_t, long long> key{record, date ? static_cast<long long>(*date) : LLONG_MIN};
+    auto it = rateCache_.find(key);
+    if (it == rateCache_.end()) {
+        if (rateCache_.size() > 4096) rateCache_.clear();
+        RateEntry entry{};
+        entry.rate = theGlobal.GetSteuersatz(record, date, &entry.found);
+        it = rateCache_.emplace(key, entry).first;
+    }
+    if (found) *found = it->second.found;
+    return it->second.rate;
+}
 
 void BookingFormLogic::FillKonten(bool fillHaben, bool fillSoll)
 {
@@ -773,8 +792,8 @@ void BookingFormLogic::WaehleSteuersatz()
         if (s.type != 2 && h.type != 2) {
             // no rate
         } else if (s.type == h.type) {
-            const int64_t rs = RateHundredths(theGlobal.GetSteuersatz(static_cast<int32_t>(zlv::ReadInteger(s.rateId)), date));
-            const int64_t rh = RateHundredths(theGlobal.GetSteuersatz(static_cast<int32_t>(zlv::ReadInteger(h.rateId)), date));
+            const int64_t rs = RateHundredths(RateAt(static_cast<int32_t>(zlv::ReadInteger(s.rateId)), date));
+            const int64_t rh = RateHundredths(RateAt(static_cast<int32_t>(zlv::ReadInteger(h.rateId)), date));
             int32_t record = -1;
             if ((rs != 0) != (rh != 0)) record = theGlobal.FindSteuersatz(CentsValue(rs != 0 ? rs : rh), date);
             else record = theGlobal.FindSteuersatz(0, date);

@@ -283,6 +283,9 @@ private:
     void AdvanceCounters(int32_t id, const std::string& digits, int32_t sollId, int32_t habenId,
                          const std::time_t& date);
     std::string Today();
+    // The rate of a tax rate record at a date (none: today), read once per
+    // record and date until the tax rates are filled again.
+    double RateAt(int32_t record, const std::time_t* date, bool* found = nullptr);
 
     bool simple_;
     bool isSplitDialog_;
@@ -299,6 +302,11 @@ private:
     std::time_t splitDate_ = 0;
     bool splitDateValid_ = false;
     bool periodScanned_ = false;
+    struct RateEntry {
+        double rate;
+        bool found;
+    };
+    std::map<std::pair<int32_t, long long>, RateEntry> rateCache_;
     std::string todayText_;
     std::time_t todayFrom_ = 0, todayUntil_ = 0;
     mutable bool kontenCached_ = false;

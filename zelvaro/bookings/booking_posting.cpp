@@ -43,9 +43,11 @@ bool WrittenAsMeant(int32_t id, const CBuchung& b, std::time_t meant)
         if (zlv::ReadInteger(Raw(table, f, id)) != zlv::ReadInteger(b[f])) return false;
     for (int f : {CBuchung::BRUTTO_BETRAG, CBuchung::NETTO_BETRAG, CBuchung::UST_SOLL, CBuchung::UST_HABEN})
         if (ParseCents(Raw(table, f, id)) != ParseCents(b[f])) return false;
-    std::time_t stored = 0;
     const char* date = theKorvaxApi.GetData(table, CBuchung::BELEGDATUM, id, 0, 0);
-    if (!date || !ParseDate(date, '.', stored) || stored != meant) return false;
+    if (!date) return false;
+    if (b[CBuchung::BELEGDATUM] == date) return true;
+    std::time_t stored = 0;
+    if (!ParseDate(date, '.', stored) || stored != meant) return false;
     return true;
 }
 
@@ -239,13 +241,7 @@ bool BookingFormLogic::PostChecked()
 
     // 23-27 tax rate and automatic accounts
     const std::time_t* formDate = &receiptDate;
-    // Each rate record is read once for the receipt date.
-    std::map<int32_t, double> ratesAt;
-    auto rateAt = [&](int32_t record) {
-        const auto it = ratesAt.find(record);
-        if (it != ratesAt.end()) return it->second;
-        return ratesAt[record] = theGlobal.GetSteuersatz(record, formDate);
-    };
+    auto rateAt = [&](int32_t record) { return RateAt(record, formDate); };
     int32_t rateRecord = -1;
     double rate = 0;
     std::string automatik = "1";
@@ -729,7 +725,7 @@ void BookingFormLogic::UpdateSalden()
     const int32_t sollAccount = soll.SelectedId();
     const int32_t habenAccount = simple_ ? SeriesAccount() : haben.SelectedId();
     int64_t rateH = 0;
-    if (steuer.SelectedId() > 0) rateH = RateHundredths(theGlobal.GetSteuersatz(steuer.SelectedId(), ParseBelegdatum()));
+    if (steuer.SelectedId() > 0) rateH = RateHundredths(RateAt(steuer.SelectedId(), ParseBelegdatum()));
     int64_t gross = 0, net = 0;
     if (brutto) {
         gross = amount;
@@ -779,9 +775,9 @@ void BookingFormLogic::UpdateSteuerzeile(bool withBalances)
         } else {
             const int64_t amount = AmountCents();
             bool found = false;
-            double rate = theGlobal.GetSteuersatz(steuer.SelectedId(), ParseBelegdatum(), &found);
-            if (!found) rate = theGlobal.GetSteuersatz(steuer.SelectedId(), &theGlobal.m_Referenzdatum2006, &found);
-            if (!found) rate = theGlobal.GetSteuersatz(steuer.SelectedId(), &theGlobal.m_Referenzdatum2007, &found);
+            double rate = RateAt(steuer.SelectedId(), ParseBelegdatum(), &found);
+            if (!found) rate = RateAt(steuer.SelectedId(), &theGlobal.m_Referenzdatum2006, &found);
+            if (!found) rate = RateAt(steuer.SelectedId(), &theGlobal.m_Referenzdatum2007, &found);
             const int64_t rateH = RateHundredths(rate);
             const int64_t other = brutto ? NetFromGross(amount, rateH) : amount + TaxOnNet(amount, rateH);
             const int64_t tax = amount > other ? amount - other : other - amount;
