@@ -2,6 +2,7 @@
 
 #include "platform/profile_store.h"
 #include "platform/regional.h"
+#include "zelvaro/base/calendar.h"
 #include "zelvaro/base/number_text.h"
 #include "zelvaro/bookings/money.h"
 #include "zelvaro/data/buchung.h"
@@ -442,7 +443,7 @@ void CBuchungsDialog::Wire()
     clicked(ctl::BelegnummernNutzen, [this] { logic_->OnBelegnummernNutzen(); });
     clicked(ctl::Einnahme, [this] { logic_->OnEinnahme(); });
     clicked(ctl::Ausgabe, [this] { logic_->OnAusgabe(); });
-    clicked(ctl::Hilfe, [this] { zlv::ui().showHelp("", logic_->Simple() ? 1250 : 1240, this); });
+    clicked(ctl::Hilfe, [this] { ShowProgramHelp(this, logic_->Simple() ? 1250 : 1240); });
     if (auto* b = qobject_cast<QAbstractButton*>(Control(ctl::Storno)))
         connect(b, &QAbstractButton::clicked, this, [this] { Storno(); });
     if (auto* b = qobject_cast<QAbstractButton*>(Control(ctl::Aufteilen)))
