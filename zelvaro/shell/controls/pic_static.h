@@ -13,16 +13,11 @@
 
 #include "zelvaro/base/picture/bitmap.h"
 
-class QImage;
-
 namespace zelvaro {
 
 // The logo file of a company by the rule above (the value is written back
 // when the default is used).
 std::string CompanyLogoFile(const std::string& company);
-// The picture of a packed DIB as a Qt image (null image when empty).
-QImage DibToImage(const TBitmap_Base& dib);
-
 class CPicStatic : public QWidget {
 public:
     // Loads the logo of the open company.
