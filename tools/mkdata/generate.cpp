@@ -183,7 +183,7 @@ const CompanyTable kCompanyTables[] = {
     {"Standard/Kassenbericht.dbd", &zlv::CashReportSchema, nullptr, 0, "Druck-Kassenbericht.dbd"},
     {"Standard/EA.dbd", &zlv::IncomeExpensesSchema, nullptr, 0, "Druck-EA.dbd"},
     {"Standard/anlagen.dbd", &zlv::AssetsSchema, "Anlagen#1", 0},
-    {"Standard/bilanz.dbd", &zlv::BalanceSheetSchema, nullptr, 0},
+    {"Standard/bilanz.dbd", &zlv::BalanceSheetSchema, nullptr, 0, "Druck-Bilanz.dbd"},
     {"Standard/e\xFCr.dbd", &zlv::EuerSchema, nullptr, 0, "Druck-Euer.dbd"},
 };
 

@@ -11,6 +11,7 @@ struct Column {
     const char* title;
     bool sum = false;
     double width = 0;   // mm; 0 sizes the column to its texts
+    bool right = false; // a text field that holds amounts
 };
 
 korvax::TPrintData Setup(const char* name, bool landscape, int points, const std::vector<Column>& columns)
@@ -27,6 +28,7 @@ korvax::TPrintData Setup(const char* name, bool landscape, int points, const std
         item.Font = korvax::MakePrintFont(points, false);
         item.Sum = c.sum ? 1 : 0;
         item.Subtotals = c.sum ? 1 : 0;
+        if (c.right) item.Alignment = 1;
         if (c.width > 0) {
             item.AutoWidth = 0;
             item.Width = c.width;
@@ -112,6 +114,9 @@ std::vector<SetupFile> ReportSetups()
                             {{"KONTONUMMER", "Konto", false, 30},
                              {"BETRAG", "Betrag", false, 40},
                              {"ZEILE", "Zeile", false, 25}})}});
+    files.push_back({"Druck-Bilanz.dbd",
+                     {Setup("DruckBilanz", false, 10,
+                            {{"TITEL", "Posten", false, 140}, {"BETRAG", "Betrag", false, 35, true}})}});
     return files;
 }
 

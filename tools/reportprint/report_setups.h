@@ -15,7 +15,7 @@ struct SetupFile {
 };
 
 // "Druck-Buchungen.dbd", "Druck-Konten.dbd", "Druck-EA.dbd",
-// "Druck-Kassenbericht.dbd", "Druck-Euer.dbd".
+// "Druck-Kassenbericht.dbd", "Druck-Euer.dbd", "Druck-Bilanz.dbd".
 std::vector<SetupFile> ReportSetups();
 
 } // namespace zlv::reportprint

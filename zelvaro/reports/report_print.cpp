@@ -8,6 +8,7 @@
 #include "zelvaro/data/einstellungen.h"
 #include "zelvaro/data/korvax_api.h"
 #include "zelvaro/reports/anlage_euer.h"
+#include "zelvaro/reports/bilanz.h"
 #include "zelvaro/reports/evaluations.h"
 #include "zelvaro/reports/report_types.h"
 
@@ -17,6 +18,7 @@ int g_nBerichtTyp = 0;
 
 bool ReportDialogs::ChooseAccountRange(std::string&, std::string&, bool&) { return false; }
 bool ReportDialogs::ChooseDateRange(int, int) { return false; }
+bool ReportDialogs::ChooseBilanzOptions(bool&, bool&) { return false; }
 
 namespace {
 
@@ -185,6 +187,33 @@ bool PrintReport(int type)
     if (info->table == ReportTable::Kassenbericht) theKorvaxApi.EmptyData(table, 1);
     theKorvaxApi.PrintTable(table, info->setup, nullptr, &BerichtDruckCallback, 0, nullptr, info->rowFormatField,
                             info->flags);
+    return true;
+}
+
+int BalanceSheetVariantOfCommand(int command)
+{
+    return command >= 32867 && command <= 32869 ? command - 32867 : -1;
+}
+
+bool PrintBalanceSheet(int variant)
+{
+    if (!theGlobal.IsOpen()) return false;
+    // The options of the last run are kept for the program run.
+    static BilanzOptions options;
+    theKorvaxApi.EmptyData(theGlobal.m_dbBilanz, 1);
+    BilanzOptions chosen = options;
+    if (!g_dialogs->ChooseBilanzOptions(chosen.bilanz, chosen.guv)) return false;
+    options = chosen;
+    CDateSelection period = theGlobal.m_Buchungszeitraum;
+    period.ComputeRange();
+    const BilanzResult result = BerechneBilanz(variant, period.m_Start, period.m_Ende, options);
+    if (!result.ok) {
+        ShowMessageBox(nullptr, result.error.c_str(), "Zelvaro", MessageStyle::IconError);
+        return false;
+    }
+    if (!result.leftOut.empty())
+        ShowMessageBox(nullptr, BilanzLeftOutText(result.leftOut).c_str(), "Zelvaro", MessageStyle::IconWarning);
+    theKorvaxApi.PrintTable(theGlobal.m_dbBilanz, "DruckBilanz", nullptr, nullptr, 0, nullptr, 2, 2);
     return true;
 }
 

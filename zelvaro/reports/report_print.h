@@ -21,6 +21,9 @@ public:
     // The "Datumsbereich" sheet for the report type; it stores the chosen
     // period in the report type's profile slot. False when cancelled.
     virtual bool ChooseDateRange(int type, int variant);
+    // "Bilanzausgabeinstellungen": the two flags in and out; false when
+    // cancelled.
+    virtual bool ChooseBilanzOptions(bool& bilanz, bool& guv);
 };
 void InstallReportDialogs(ReportDialogs* dialogs);
 
@@ -34,6 +37,13 @@ int32_t BerichtDruckCallback(PrintRequest* request, int32_t code);
 // the accounts table of the period, the emptied account book before the
 // call). False for an unknown type or no open company.
 bool PrintReport(int type);
+
+// The balance sheet command (variant 0 journal, 1 Stapel, 2 both): the
+// options, the computation for the tool pane's period, the error or the
+// warning about positions left out, and the print with "DruckBilanz".
+bool PrintBalanceSheet(int variant);
+// The variant of a balance sheet command (32867 to 32869), -1 for others.
+int BalanceSheetVariantOfCommand(int command);
 
 // The accounts table the totals-and-balances list of a type prints.
 KORVAX_DB GetSuSaKontenDB(int type);

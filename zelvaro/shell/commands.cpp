@@ -1,5 +1,6 @@
 #include "zelvaro/shell/commands.h"
 
+#include "zelvaro/reports/report_print.h"
 #include "zelvaro/reports/report_types.h"
 
 #include <algorithm>
@@ -250,6 +251,8 @@ CommandState StateOfCommand(int id, const CommandContext& c)
     if (IsShellCommand(id)) s.enabled = true;
     else if (IsCompanyCommand(id)) s.enabled = c.companyOpen;
     else if (ReportTypeOfCommand(id, false) >= 0) s.enabled = c.companyOpen && c.reportsBuilt;
+    else if (reports::BalanceSheetVariantOfCommand(id) >= 0)
+        s.enabled = c.companyOpen && c.reportsBuilt && !c.incomeSurplus;
     // Everything else belongs to the booking form, the master-data dialogs,
     // the reports and the data exchange, none of which this build has yet.
     return s;

@@ -75,6 +75,7 @@ struct CommandContext {
     bool bookingModeBuilt = false; // the batch rules of the company layer exist
     bool engineDialogsBuilt = false; // the engine's password and list dialogs can be reached
     bool reportsBuilt = false;     // the report commands can print
+    bool incomeSurplus = true;     // the company keeps an income-surplus reckoning (no balance sheet)
     bool stapelMode = true;
     int viewStyle = 4;             // the view's style flags
     bool printExpert = false;

@@ -63,6 +63,9 @@ public:
     // report type through the engine's preview.
     virtual bool HasReports() { return false; }
     virtual void PrintReport(int /*type*/) {}
+    // The balance sheet of a variant (double-entry companies only).
+    virtual void PrintBalanceSheet(int /*variant*/) {}
+    virtual bool IsIncomeSurplus() { return true; }
     // The company's booking mode (the report buttons follow it).
     virtual bool StapelMode() { return true; }
     // The accounts table of the tool pane's period, which both account panes

@@ -166,6 +166,15 @@ void DataCompanyServices::PrintReport(int type)
     reports::PrintReport(type);
 }
 
+void DataCompanyServices::PrintBalanceSheet(int variant)
+{
+    static QtReportDialogs dialogs;
+    reports::InstallReportDialogs(&dialogs);
+    reports::PrintBalanceSheet(variant);
+}
+
+bool DataCompanyServices::IsIncomeSurplus() { return theGlobal.m_Einstellungen.IsUeberschussrechnung(); }
+
 bool DataCompanyServices::StapelMode() { return theGlobal.m_StapelModus; }
 
 KORVAX_DB DataCompanyServices::AccountsTable() { return IsOpen() ? theGlobal.GetKontenDB() : nullptr; }

@@ -52,6 +52,8 @@ public:
     bool WriteSettings(const CompanySettings& settings) override;
     bool HasReports() override { return true; }
     void PrintReport(int type) override;
+    void PrintBalanceSheet(int variant) override;
+    bool IsIncomeSurplus() override;
     bool StapelMode() override;
     KORVAX_DB AccountsTable() override;
 

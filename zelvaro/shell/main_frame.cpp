@@ -1,5 +1,7 @@
 #include "zelvaro/shell/main_frame.h"
 
+#include "zelvaro/reports/report_print.h"
+
 #include "platform/profile_store.h"
 #include "platform/text.h"
 #include "zelvaro/base/calendar.h"
@@ -195,6 +197,7 @@ CommandState CMainFrame::StateOf(int id) const
     c.companyOpen = companies_.IsOpen();
     c.bookingFormBuilt = HasBookingFormFactory();
     c.reportsBuilt = companies_.HasReports();
+    c.incomeSurplus = !c.companyOpen || companies_.IsIncomeSurplus();
     c.viewStyle = view_ ? view_->StyleFlags() : kDefaultViewStyle;
     c.printExpert = printExpert_;
     c.toolBarShown = toolBar_ && !toolBar_->isHidden();
@@ -274,6 +277,8 @@ void CMainFrame::RunCommand(int id)
     case cmd::DruckExperte: printExpert_ = !printExpert_; break;
     default:
         if (const int type = ReportTypeOfCommand(id, companies_.StapelMode()); type >= 0) companies_.PrintReport(type);
+        else if (const int variant = reports::BalanceSheetVariantOfCommand(id); variant >= 0)
+            companies_.PrintBalanceSheet(variant);
         break;
     }
     UpdateCommands();

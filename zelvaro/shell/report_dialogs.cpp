@@ -55,4 +55,27 @@ bool QtReportDialogs::ChooseAccountRange(std::string& from, std::string& to, boo
     return true;
 }
 
+bool QtReportDialogs::ChooseBilanzOptions(bool& bilanz, bool& guv)
+{
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(Q("Bilanzausgabeinstellungen"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* bilanzBox = new QCheckBox(Q("Bilanz"), &dialog);
+    auto* guvBox = new QCheckBox(Q("Gewinn und Verlust"), &dialog);
+    bilanzBox->setChecked(bilanz);
+    guvBox->setChecked(guv);
+    layout->addWidget(bilanzBox);
+    layout->addWidget(guvBox);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(Q("OK"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(Q("Abbrechen"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    bilanz = bilanzBox->isChecked();
+    guv = guvBox->isChecked();
+    return true;
+}
+
 } // namespace zelvaro

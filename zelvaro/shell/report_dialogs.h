@@ -9,6 +9,7 @@ namespace zelvaro {
 class QtReportDialogs : public reports::ReportDialogs {
 public:
     bool ChooseAccountRange(std::string& from, std::string& to, bool& all) override;
+    bool ChooseBilanzOptions(bool& bilanz, bool& guv) override;
 };
 
 } // namespace zelvaro

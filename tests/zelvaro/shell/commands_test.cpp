@@ -135,6 +135,8 @@ TEST(MainMenu, EnabledStatesFollowWhatIsBuiltAndTheProgramState)
     full.bookingListRows = 3;
     CommandContext reports = open;
     reports.reportsBuilt = true;
+    CommandContext doubleEntry = reports;
+    doubleEntry.incomeSurplus = false;
     CommandContext reportsClosed = reports;
     reportsClosed.companyOpen = false;
 
@@ -164,6 +166,8 @@ TEST(MainMenu, EnabledStatesFollowWhatIsBuiltAndTheProgramState)
         // Reports print once the build has them and a company is open.
         {32782, &reports, true},              {32842, &reports, true},
         {32814, &reportsClosed, false},       {32844, &reports, false},
+        // The balance sheet only for double-entry companies.
+        {32867, &reports, false},             {32869, &doubleEntry, true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(StateOfCommand(c.id, *c.context).enabled, c.enabled) << c.id;
