@@ -1,4 +1,5 @@
 #include "platform/text.h"
+#include "platform/text_order.h"
 
 #include <array>
 
@@ -137,6 +138,22 @@ int compareText(std::string_view a, std::string_view b)
         return aLower ? -1 : 1;
     }
     return 0;
+}
+
+int compareWordSort(std::string_view a, std::string_view b)
+{
+    constexpr std::string_view kIgnored = "-'";
+    if (a.find_first_of(kIgnored) == std::string_view::npos && b.find_first_of(kIgnored) == std::string_view::npos)
+        return compareText(a, b);
+    const auto without = [&](std::string_view text) {
+        std::string out;
+        out.reserve(text.size());
+        for (char c : text)
+            if (kIgnored.find(c) == std::string_view::npos) out += c;
+        return out;
+    };
+    if (int r = compareText(without(a), without(b))) return r;
+    return compareText(a, b);
 }
 
 bool equalsNoCase(std::string_view a, std::string_view b)

@@ -14,6 +14,7 @@
 #include "korvax/core/links.h"
 #include "korvax/core/number_text.h"
 #include "platform/text.h"
+#include "platform/text_order.h"
 
 namespace korvax {
 
@@ -88,9 +89,10 @@ long double DateSortForm(const std::string& text, int16_t type)
 
 int Sign(long double left, long double right) { return left < right ? -1 : (left > right ? 1 : 0); }
 
-int StringOrder(const std::string& left, const std::string& right)
+// Word sort, or with string sort punctuation as symbols.
+int StringOrder(const std::string& left, const std::string& right, bool stringSort = false)
 {
-    const int result = zlv::compareText(left, right);
+    const int result = stringSort ? zlv::compareText(left, right) : zlv::compareWordSort(left, right);
     return result < 0 ? -1 : (result > 0 ? 1 : 0);
 }
 
@@ -306,14 +308,13 @@ int TDataTypeInfo::Compare(const TDBFieldInfo* field, std::string_view left, std
         field->typeInfo.Normalize(inRight, b, false, nullptr);
     }
     if (!field)
-        return StringOrder(a, b);
+        return StringOrder(a, b, localeOrder);
     if (field->compareFunc)
         return field->compareFunc(a.c_str(), b.c_str());
-    (void)localeOrder;   // both orders use the one collation of the engine
 
     switch (field->Type()) {
     case kTypeText:
-        return StringOrder(a, b);
+        return StringOrder(a, b, localeOrder);
     case kTypeNumber: {
         if (!asGiven) {
             std::replace(a.begin(), a.end(), ',', '.');
@@ -346,7 +347,7 @@ int TDataTypeInfo::Compare(const TDBFieldInfo* field, std::string_view left, std
             CreateDisplayString(field, a, a, true, false, db);
             CreateDisplayString(field, b, b, true, false, db);
         }
-        return StringOrder(a, b);
+        return StringOrder(a, b, localeOrder);
     default:
         return 0;
     }

@@ -202,6 +202,9 @@ const char* writeTextFile(std::string& result, void* user, Args a)
         return QX_ErrDefs::kScriptOnly;
     if (a[0].empty())
         return flag(result, false);
+    // A test run writes no file.
+    if (runtime.testMode())
+        return flag(result, true);
     const bool append = numberOf(a[2]) == 1;
     TQXWriteTextFile* file = nullptr;
     for (auto& open : runtime.outputFiles())
@@ -241,6 +244,9 @@ const char* writeTextClipboard(std::string& result, void* user, Args a)
         return QX_ErrDefs::kScriptOnly;
     if (runtime.clipboardText().size() + a[0].size() > kMaxTextLength)
         return QX_ErrDefs::kTextTooLong;
+    // A test run leaves the clipboard alone.
+    if (runtime.testMode())
+        return flag(result, true);
     runtime.clipboardText() += a[0];
     runtime.markClipboardUsed();
     return flag(result, true);

@@ -3,6 +3,7 @@
 #include "korvax/core/frame.h"
 #include "korvax/core/value_operations.h"
 #include "korvax/korvax.h"
+#include "korvax/query/hooks.h"
 #include "korvax/query/query_cache.h"
 
 #include <cstring>
@@ -55,9 +56,14 @@ int32_t TDBManagerQueryDatabase::valueSlot(int32_t field) const
 
 bool TDBManagerQueryDatabase::entryName(int32_t entry, std::string& name) const
 {
-    if (!db_.GetEntry(entry))
+    const TDBCategoryData* found = db_.GetEntry(entry);
+    if (!found)
         return false;
-    const char* text = db_.GetEntryName(entry, false);
+    // A category's fallback name or a record's title first; the name only
+    // when that text is missing.
+    const char* text = db_.GetEntryText(found);
+    if (!text)
+        text = db_.GetEntryName(entry, false);
     name = text ? text : "";
     return true;
 }
@@ -167,10 +173,26 @@ std::vector<int32_t> TDBManagerQueryDatabase::collectEntries() const
     return ids;
 }
 
-// Named filters and calculation settings belong to later parts of the
-// engine; until they exist no name is known.
-bool TDBManagerQueryDatabase::namedFilterText(std::string_view, std::string&) const { return false; }
-bool TDBManagerQueryDatabase::calculationScript(std::string_view, std::string&) const { return false; }
+namespace {
+NamedFilterTextSource g_namedFilterText = nullptr;
+}
+
+bool TDBManagerQueryDatabase::namedFilterText(std::string_view name, std::string& text) const
+{
+    text.clear();
+    return g_namedFilterText && g_namedFilterText(db_, name, text);
+}
+
+bool TDBManagerQueryDatabase::calculationScript(std::string_view name, std::string& script) const
+{
+    // Among the settings visible under the filter the last option call left.
+    const TCalcContainer& list = db_.blocks.settings.Calc;
+    const TCalcData* entry = list.Entry(list.FindByName(std::string(name).c_str()));
+    if (!entry)
+        return false;
+    script = entry->Script;
+    return true;
+}
 
 void TDBManagerQueryDatabase::mapPath(std::string& path) const
 {
@@ -213,3 +235,5 @@ bool QX_SelectByFilter(TDBManager& db, std::string_view filter, const std::vecto
 }
 
 } // namespace korvax::query
+
+void korvax::SetNamedFilterTextSource(NamedFilterTextSource source) { query::g_namedFilterText = source; }

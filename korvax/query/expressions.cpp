@@ -176,11 +176,7 @@ void QX_FncExpr::Print(std::ostream& out, int level) const
 
 const char* QX_FIdxExpr::Evaluate(QX_Value& out)
 {
-    std::string text;
-    if (const char* error = owner_->ReadField(text, index_))
-        return error;
-    out = QX_Value::fromText(std::move(text));
-    return nullptr;
+    return owner_->ReadFieldValue(out, index_);
 }
 
 void QX_FIdxExpr::Print(std::ostream& out, int level) const
@@ -212,11 +208,7 @@ const char* QX_FArrExpr::Evaluate(QX_Value& out)
     int32_t index = 0;
     if (const char* error = fieldIndex(index))
         return error;
-    std::string text;
-    if (const char* error = owner_->ReadField(text, index))
-        return error;
-    out = QX_Value::fromText(std::move(text));
-    return nullptr;
+    return owner_->ReadFieldValue(out, index);
 }
 
 void QX_FArrExpr::Print(std::ostream& out, int level) const
@@ -502,29 +494,61 @@ const char* QX_DivExpr::compute(long double l, long double r, long double& resul
     return nullptr;
 }
 
-const char* QX_AndExpr::Evaluate(QX_Value& out)
+QX_LogicChainExpr::QX_LogicChainExpr(QX_Node left, QX_Node right, int32_t kindCode)
+    : QX_BinaryExpr(std::move(left), std::move(right)), kindCode_(kindCode)
 {
-    out = QX_Value();
-    bool truth = false;
-    if (const char* error = evaluateTruth(*left_, truth))
-        return error;
-    if (truth) {
-        if (const char* error = evaluateTruth(*right_, truth))
-            return error;
-    }
-    out = QX_Value::fromNumber(truth ? 1 : 0);
-    return nullptr;
+    const int leftDepth = left_->KindCode() == kindCode_ ? left_->depth() : 1 + left_->depth();
+    depth_ = std::max(leftDepth, 1 + right_->depth());
 }
 
-const char* QX_OrExpr::Evaluate(QX_Value& out)
+QX_LogicChainExpr::~QX_LogicChainExpr()
+{
+    // Taken apart in a loop, as long chains are built.
+    QX_Node chain = std::move(left_);
+    while (chain && chain->KindCode() == kindCode_) {
+        QX_Node next = std::move(static_cast<QX_LogicChainExpr*>(chain.get())->left_);
+        chain = std::move(next);
+    }
+}
+
+std::vector<const QX_Expression*> QX_LogicChainExpr::Operands() const
+{
+    std::vector<const QX_Expression*> operands;
+    const QX_Expression* node = this;
+    while (node->KindCode() == kindCode_) {
+        const auto* link = static_cast<const QX_LogicChainExpr*>(node);
+        operands.push_back(link->right_.get());
+        node = link->left_.get();
+    }
+    operands.push_back(node);
+    std::reverse(operands.begin(), operands.end());
+    return operands;
+}
+
+const char* QX_LogicChainExpr::Evaluate(QX_Value& out)
 {
     out = QX_Value();
-    bool truth = false;
-    if (const char* error = evaluateTruth(*left_, truth))
-        return error;
-    if (!truth) {
-        if (const char* error = evaluateTruth(*right_, truth))
+    // "and" stops at the first false operand, "or" at the first true one.
+    const bool stopAt = kindCode_ != 19;
+    bool truth = !stopAt;
+    const auto evaluate = [&](const QX_Expression* operand) -> const char* {
+        return evaluateTruth(*const_cast<QX_Expression*>(operand), truth);
+    };
+    if (left_->KindCode() != kindCode_) {
+        // Two operands: no list to build.
+        if (const char* error = evaluate(left_.get()))
             return error;
+        if (truth != stopAt) {
+            if (const char* error = evaluate(right_.get()))
+                return error;
+        }
+    } else {
+        for (const QX_Expression* operand : Operands()) {
+            if (const char* error = evaluate(operand))
+                return error;
+            if (truth == stopAt)
+                break;
+        }
     }
     out = QX_Value::fromNumber(truth ? 1 : 0);
     return nullptr;
@@ -551,6 +575,10 @@ const char* QX_CompareExpr::Evaluate(QX_Value& out)
         return error;
     int sign = 0;
     if (left.isNumber() || right.isNumber()) {
+        if (left.noValue || right.noValue) {
+            out = QX_Value::fromNumber(KindCode() == 25 ? 1 : 0);
+            return nullptr;
+        }
         long double l = 0;
         long double r = 0;
         if (const char* error = valueToNumber(left, l))

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 #include <ostream>
 
 namespace korvax::query {
@@ -322,22 +323,34 @@ protected:
     const char* compute(long double l, long double r, long double& result) const override { result = l - r; return nullptr; }
 };
 
-class QX_AndExpr : public QX_BinaryExpr {
+// "and" and "or". Hosts join thousands of terms into one flat chain (lists of
+// ids or account numbers); the parser builds it leaning left, and the chain
+// is walked in a loop, so only real nesting counts towards the depth limit.
+class QX_LogicChainExpr : public QX_BinaryExpr {
 public:
-    using QX_BinaryExpr::QX_BinaryExpr;
+    QX_LogicChainExpr(QX_Node left, QX_Node right, int32_t kindCode);
+    ~QX_LogicChainExpr() override;
     bool IsNumber() const override { return true; }
-    int32_t KindCode() const override { return 19; }
-    const char* KindName() const override { return "and"; }
+    int32_t KindCode() const override { return kindCode_; }
     const char* Evaluate(QX_Value& out) override;
+    // The chain's operands, first to last: the left spine of links of the
+    // same kind is taken apart.
+    std::vector<const QX_Expression*> Operands() const;
+
+private:
+    int32_t kindCode_;
 };
 
-class QX_OrExpr : public QX_BinaryExpr {
+class QX_AndExpr : public QX_LogicChainExpr {
 public:
-    using QX_BinaryExpr::QX_BinaryExpr;
-    bool IsNumber() const override { return true; }
-    int32_t KindCode() const override { return 20; }
+    QX_AndExpr(QX_Node left, QX_Node right) : QX_LogicChainExpr(std::move(left), std::move(right), 19) {}
+    const char* KindName() const override { return "and"; }
+};
+
+class QX_OrExpr : public QX_LogicChainExpr {
+public:
+    QX_OrExpr(QX_Node left, QX_Node right) : QX_LogicChainExpr(std::move(left), std::move(right), 20) {}
     const char* KindName() const override { return "or"; }
-    const char* Evaluate(QX_Value& out) override;
 };
 
 class QX_NotExpr : public QX_UnaryExpr {

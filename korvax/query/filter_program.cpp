@@ -97,14 +97,13 @@ int32_t QX_FilterProgram::add(const QX_Expression& node, const QX_Database& data
         out.slot = database.valueSlot(out.field);
         if (out.slot >= 0 && std::find(slots_.begin(), slots_.end(), out.slot) == slots_.end())
             slots_.push_back(out.slot);
-    } else if (auto* both = dynamic_cast<const QX_AndExpr*>(&node)) {
-        out.op = Op::And;
-        out.left = add(*both->left(), database);
-        out.right = add(*both->right(), database);
-    } else if (auto* either = dynamic_cast<const QX_OrExpr*>(&node)) {
-        out.op = Op::Or;
-        out.left = add(*either->left(), database);
-        out.right = add(*either->right(), database);
+    } else if (auto* chain = dynamic_cast<const QX_LogicChainExpr*>(&node)) {
+        out.op = chain->KindCode() == 19 ? Op::And : Op::Or;
+        for (const QX_Expression* operand : chain->Operands()) {
+            out.operands.push_back(add(*operand, database));
+            if (failed_)
+                return -1;
+        }
     } else if (auto* negation = dynamic_cast<const QX_NotExpr*>(&node)) {
         out.op = Op::Not;
         out.left = add(negation->operand(), database);
@@ -182,13 +181,17 @@ const char* QX_FilterProgram::truthOf(int32_t index, bool& truth)
     const Node& node = nodes_[static_cast<size_t>(index)];
     switch (node.op) {
     case Op::And:
-        if (const char* error = truthOf(node.left, truth))
-            return error;
-        return truth ? truthOf(node.right, truth) : nullptr;
-    case Op::Or:
-        if (const char* error = truthOf(node.left, truth))
-            return error;
-        return truth ? nullptr : truthOf(node.right, truth);
+    case Op::Or: {
+        // "and" stops at the first false operand, "or" at the first true one.
+        const bool stopAt = node.op == Op::Or;
+        for (int32_t operand : node.operands) {
+            if (const char* error = truthOf(operand, truth))
+                return error;
+            if (truth == stopAt)
+                return nullptr;
+        }
+        return nullptr;
+    }
     case Op::Not:
         if (const char* error = truthOf(node.left, truth))
             return error;

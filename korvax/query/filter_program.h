@@ -54,6 +54,7 @@ private:
         long double number = 0;
         std::string text; // literals; the texts other nodes make, reused
         QX_TextTest test = nullptr;
+        std::vector<int32_t> operands; // "and" and "or": the chain, first to last
     };
     // A node's value: a number, a text, or a date field's sort key, whose
     // text (the key without decimals) is made only when a text is needed.

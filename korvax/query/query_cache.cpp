@@ -120,6 +120,21 @@ const char* QX_QueryCache::ReadField(std::string& text, int32_t fieldIndex)
     return nullptr;
 }
 
+const char* QX_QueryCache::ReadFieldValue(QX_Value& out, int32_t fieldIndex)
+{
+    std::string text;
+    if (const char* error = ReadField(text, fieldIndex)) {
+        out = QX_Value();
+        return error;
+    }
+    const bool emptyRawLink = text.empty() && fieldIndex >= 0 && fieldIndex < database_.fieldCount() &&
+                              database_.fieldType(fieldIndex) == kFieldLink &&
+                              (fieldFlags_[static_cast<size_t>(fieldIndex)] & kEvalRawLink);
+    out = QX_Value::fromText(std::move(text));
+    out.noValue = emptyRawLink;
+    return nullptr;
+}
+
 const char* QX_QueryCache::WriteField(int32_t fieldIndex, std::string_view text)
 {
     ++writeGeneration;

@@ -34,6 +34,7 @@ public:
     ~QX_QueryCache() override;
 
     const char* ReadField(std::string& text, int32_t fieldIndex) override;
+    const char* ReadFieldValue(QX_Value& out, int32_t fieldIndex) override;
     const char* WriteField(int32_t fieldIndex, std::string_view text) override;
 
     // Makes the id the current entry and tests the query for it. After the

@@ -32,6 +32,14 @@ const char* QueryExpr::ReadField(std::string& text, int32_t)
     return kFieldAccessFailed;
 }
 
+const char* QueryExpr::ReadFieldValue(QX_Value& out, int32_t fieldIndex)
+{
+    std::string text;
+    const char* error = ReadField(text, fieldIndex);
+    out = error ? QX_Value() : QX_Value::fromText(std::move(text));
+    return error;
+}
+
 const char* QueryExpr::WriteField(int32_t, std::string_view)
 {
     return kAssignmentFailed;

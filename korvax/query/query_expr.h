@@ -23,6 +23,8 @@ public:
 
     // Reads field index into text (empty for no value). Default: fails.
     virtual const char* ReadField(std::string& text, int32_t fieldIndex);
+    // The field's value as the expressions read it. Default: ReadField's text.
+    virtual const char* ReadFieldValue(QX_Value& out, int32_t fieldIndex);
     // Stores text in field index. Default: fails.
     virtual const char* WriteField(int32_t fieldIndex, std::string_view text);
 

@@ -15,6 +15,9 @@ struct QX_Value {
     Kind kind = Kind::None;
     long double number = 0;
     std::string text;
+    // A raw link field without a link: no account number, not even 0, so a
+    // comparison with a number holds only for "<>".
+    bool noValue = false;
 
     static QX_Value fromNumber(long double n) { QX_Value v; v.kind = Kind::Number; v.number = n; return v; }
     static QX_Value fromText(std::string t) { QX_Value v; v.kind = Kind::String; v.text = std::move(t); return v; }

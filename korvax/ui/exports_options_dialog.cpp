@@ -11,6 +11,8 @@
 #include "korvax/ui/filter_page.h"
 #include "korvax/ui/print_setup_sheet.h"
 #include "korvax/ui/property_sheet.h"
+#include "korvax/ui/settings_list_page.h"
+#include "korvax/views/list_sort_settings.h"
 #include "korvax/views/option_kinds.h"
 
 using namespace korvax;
@@ -19,11 +21,17 @@ namespace {
 
 PrintSetupSheetRunner g_printSetupSheetRunner = nullptr;
 
-// The page kind 1 shows; null for a kind whose sheet has no page yet.
-std::unique_ptr<SheetPage> PageOfKind(TDBManager& db, int32_t kind)
+// The first page of the kind's sheet: the filter page, or the settings list
+// page over the sort settings (owner filter 1, whatever the host asked) or
+// over one of the six lists with the host's owner.
+std::unique_ptr<SheetPage> PageOfKind(PropertySheetRules& sheet, TDBManager& db, int32_t kind, int32_t owner)
 {
     if (kind == KORVAX_OPTION_FILTER)
         return std::make_unique<TFilterDialog>(db);
+    if (kind == KORVAX_OPTION_SORT)
+        return std::make_unique<TConfigureBaseConfigDialog>(sheet, db, ListAndSortSettingsOf(db), kSettingKindSort);
+    if (TBaseConfigClass* list = SettingsListOf(db, kind, owner))
+        return std::make_unique<TConfigureBaseConfigDialog>(sheet, db, *list, owner);
     return nullptr;
 }
 
@@ -56,16 +64,16 @@ KORVAX_API int32_t KORVAX_ConfigOptions(KORVAX_DB handle, void* parent, int32_t 
         int result = PropertySheetRules::kResultCancel;
         if (kind == KORVAX_OPTION_PRINT) {
             // The print sheet is owned by the active window, not the host's.
+            // Its result is passed on: a sheet left with Cancel is no success.
             result = ConfigurePrintSetups(db, kind);
         } else {
             if (!IsOptionKind(kind))
                 return 0;
             SettingsListOf(db, kind, owner);
-            std::unique_ptr<SheetPage> page = PageOfKind(db, kind);
-            if (page && WidgetsAvailable()) {
+            if (WidgetsAvailable()) {
                 const ParentWindowScope ownerWindow(parent);
                 TExPropertySheet sheet(nullptr, caption ? caption : "", true);
-                sheet.Rules().AddPage(std::move(page));
+                sheet.Rules().AddPage(PageOfKind(sheet.Rules(), db, kind, owner));
                 result = sheet.Execute();
             }
         }

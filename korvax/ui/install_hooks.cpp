@@ -7,6 +7,7 @@
 #include "korvax/ui/print_setup_list_page.h"
 #include "korvax/ui/print_setup_sheet.h"
 #include "korvax/ui/qt_ui_services.h"
+#include "korvax/ui/settings_entry_pages.h"
 #include "korvax/ui/sort_categories_dialog.h"
 #include "korvax/ui/window_helpers.h"
 #include "korvax/views/hooks.h"
@@ -20,6 +21,7 @@ void InstallUiHooks()
     SetPrintPreviewRunner(&RunPrintPreview);
     SetPrintSetupSheetRunner(&RunPrintSetupSheet);
     SetScreenResolutionSource(&ScreenPixelsPerInchY);
+    InstallSettingsPages();
     InstallQtUiServices();
 }
 
@@ -31,6 +33,7 @@ void UninstallUiHooks()
     SetPrintSetupSheetRunner(nullptr);
     SetScreenResolutionSource(nullptr);
     ReleasePreviewPrinter();
+    UninstallSettingsPages();
     UninstallQtUiServices();
 }
 

@@ -2,6 +2,7 @@
 
 #include "korvax/core/hooks.h"
 #include "korvax/core/db_manager.h"
+#include "korvax/query/hooks.h"
 #include "korvax/views/filter_list.h"
 #include "korvax/views/list_sort_settings.h"
 
@@ -34,8 +35,19 @@ void WriteFilters(TDBManager& db, TBaseFile& stream) { FilterListOf(db).Write(st
 
 constexpr BodyBlockForms kViewsBlockForms{ReadListAndSort, WriteListAndSort, ReadFilters, WriteFilters};
 
+// The query language's lookup of a named filter, as KORVAX_GetFilter finds it.
+bool NamedFilterText(TDBManager& db, std::string_view name, std::string& text)
+{
+    TDBFilterPartsItem* filter = FilterListOf(db).Find(std::string(name));
+    return filter && filter->GetText(db, text);
+}
+
 } // namespace
 
-void InstallViewsHooks() { SetBodyBlockForms(&kViewsBlockForms); }
+void InstallViewsHooks()
+{
+    SetBodyBlockForms(&kViewsBlockForms);
+    SetNamedFilterTextSource(&NamedFilterText);
+}
 
 } // namespace korvax

@@ -25,7 +25,8 @@ using SortCategoriesDialogRunner = int32_t (*)(TDBManager& db, int32_t startId);
 void SetSortCategoriesDialogRunner(SortCategoriesDialogRunner runner);
 
 // Installs the stored forms of the named filters and of the list view and
-// sort settings into the core's body reader and writer.
+// sort settings into the core's body reader and writer, and the lookup of
+// named filters into the query language (korvax/query/hooks.h).
 void InstallViewsHooks();
 
 } // namespace korvax

@@ -2,6 +2,7 @@
 // the tree sort has stored new sibling positions.
 
 #include "korvax/views/sorting.h"
+#include "platform/text_order.h"
 
 #include <algorithm>
 #include <cmath>
@@ -234,8 +235,10 @@ private:
             if (distinct.emplace(views[slot], 0).second)
                 order.push_back(views[slot]);
         }
-        std::sort(order.begin(), order.end(),
-                  [](std::string_view a, std::string_view b) { return zlv::compareText(a, b) < 0; });
+        const bool stringSort = keys_[key].key->stringSort != 0;
+        std::sort(order.begin(), order.end(), [stringSort](std::string_view a, std::string_view b) {
+            return (stringSort ? zlv::compareText(a, b) : zlv::compareWordSort(a, b)) < 0;
+        });
         for (size_t rank = 0; rank < order.size(); ++rank)
             distinct[order[rank]] = static_cast<uint32_t>(rank);
         for (size_t slot = 0; slot < views.size(); ++slot)
@@ -353,8 +356,7 @@ std::vector<TDBNode*> SortedChildren(TSortRun& run, TDBNode& node)
 
 int32_t CompareSortText(const std::string& first, const std::string& second, bool stringSort)
 {
-    (void)stringSort;   // the engine has one collation for every text order
-    const int result = zlv::compareText(first, second);
+    const int result = stringSort ? zlv::compareText(first, second) : zlv::compareWordSort(first, second);
     return result < 0 ? -1 : (result > 0 ? 1 : 0);
 }
 
