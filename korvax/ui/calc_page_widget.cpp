@@ -90,6 +90,7 @@ CalcPageWidget::CalcPageWidget(TCalcMapPage& rules, QWidget* parent) : RulesPage
     // Tab and Enter are typed into the script.
     script_->setTabChangesFocus(false);
     script_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    script_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::Monospace);
     font.setPointSize(10);

@@ -164,6 +164,14 @@ void TExPropertySheet::CurrentPageChanged(int index)
         if (QWidget* view = rules_.Page(index)->CreatePageWidget(holder)) {
             holder->layout()->addWidget(view);
             view->show();
+            // A page larger than the room the shown page has makes the sheet
+            // grow by the difference.
+            const QWidget* shown = tabs_->currentWidget();
+            const QSize room = shown ? shown->size() : QSize();
+            const QSize needs = view->minimumSize().expandedTo(view->minimumSizeHint());
+            const QSize grow = (needs - room).expandedTo(QSize(0, 0));
+            if (isVisible() && shown && !grow.isNull())
+                resize(size() + grow);
         }
     }
     tabs_->setCurrentIndex(index);

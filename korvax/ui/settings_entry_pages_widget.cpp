@@ -133,6 +133,7 @@ public:
             recordEnd_->addItem(ToQString(choice.text), choice.index);
         }
         auto* form = new QFormLayout;
+        form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
         form->addRow(QStringLiteral("Feldendezeichen:"), fieldEnd_);
         form->addRow(QStringLiteral("Satzendezeichen:"), recordEnd_);
         auto* layout = new QVBoxLayout(this);

@@ -8,6 +8,8 @@
 #include "korvax/core/db_manager.h"
 #include "korvax/ui/common_dialogs.h"
 #include "korvax/ui/filter_page.h"
+#include "korvax/ui/settings_list_page.h"
+#include "korvax/settings/config_container.h"
 #include "korvax/ui/sort_categories_dialog.h"
 #include "korvax/ui/property_sheet.h"
 #include "korvax/ui/install_hooks.h"
@@ -152,6 +154,40 @@ void ShowPrintSettings(int startPage)
     KORVAX_CloseDB(db);
 }
 
+// The settings sheet of an option kind with a few entries, showing the page
+// at the index once it is up.
+void ShowSettingsSheet(int32_t kind, int page)
+{
+    KORVAX_DB handle = SampleDatabase();
+    auto& db = *reinterpret_cast<korvax::TDBManager*>(handle);
+    for (int32_t each : {5, 6, 7, 8, 10, 12}) {
+        korvax::TBaseConfigClass* filled = db.blocks.settings.GetConfigContainer(each);
+        filled->OwnerFilter = -1;
+        for (const char* name : {"Monatsliste", "Offene Posten", "Jahresabschluss"}) filled->Add(name);
+        filled->SetDefault("Offene Posten");
+        filled->SetDescription(1, "Alle offenen Posten mit Betrag und Datum, f\xFCr die Mahnung.");
+    }
+    korvax::TBaseConfigClass* list = db.blocks.settings.GetConfigContainer(kind);
+    auto& lists = db.blocks.settings;
+    for (const char* field : {"Datum", "Betrag"}) {
+        lists.Clipboard.Entries[1].Fields.Add(field);
+        lists.Email.Entries[1].AddressFields.Add(field);
+        lists.Replace.Entries[1].Fields.Add(field);
+    }
+    lists.Clipboard.Entries[1].FieldEnd = 1;
+    lists.Email.Entries[1].Subject = "Ihre Rechnung";
+    lists.Email.Entries[1].Message = "Sehr geehrte Damen und Herren,\n\nanbei Ihre Rechnung.";
+    lists.Email.Entries[1].Attachment = "/home/benutzer/Vorlagen/Rechnung.txt";
+    lists.Email.Entries[1].MailFlags = 2;
+    lists.Replace.Entries[1].ReplaceText = "erledigt";
+    lists.Calc.Entries[1].Script = "/* Betrag mit Steuer */\nif (Bezahlt = 0) then {\n  Betrag := Betrag * 1.19;\n}";
+    korvax::TExPropertySheet sheet(nullptr, "Einstellungen", true);
+    sheet.Rules().AddPage(std::make_unique<korvax::TConfigureBaseConfigDialog>(sheet.Rules(), db, *list, 0));
+    QTimer::singleShot(0, &sheet, [&sheet, page] { sheet.Rules().SelectPage(page); });
+    sheet.Execute();
+    KORVAX_CloseDB(handle);
+}
+
 int ShowSheet(bool hideCancel)
 {
     korvax::TExPropertySheet sheet(nullptr, hideCancel ? "Druckeinstellungen" : "Datenfelder bearbeiten", hideCancel);
@@ -199,6 +235,13 @@ const std::map<std::string, std::function<void()>>& Dialogs()
              korvax::RunSortCategoriesDialog(state);
          }},
         {"property-sheet", [] { ShowSheet(false); }},
+        {"settings-list", [] { ShowSettingsSheet(KORVAX_OPTION_CLIPBOARD, 0); }},
+        {"settings-fields", [] { ShowSettingsSheet(KORVAX_OPTION_CLIPBOARD, 1); }},
+        {"settings-separators", [] { ShowSettingsSheet(KORVAX_OPTION_CLIPBOARD, 2); }},
+        {"settings-export", [] { ShowSettingsSheet(KORVAX_OPTION_FILE_EXPORT, 1); }},
+        {"settings-email", [] { ShowSettingsSheet(KORVAX_OPTION_EMAIL, 1); }},
+        {"settings-replace", [] { ShowSettingsSheet(KORVAX_OPTION_REPLACE, 1); }},
+        {"settings-calc", [] { ShowSettingsSheet(KORVAX_OPTION_CALCULATION, 1); }},
         {"preview", [] { ShowPreview(8); }},
         {"preview-40", [] { ShowPreview(6); }},
         {"print-output-fields", [] { ShowPrintSettings(0); }},
