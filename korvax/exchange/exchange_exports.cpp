@@ -1,33 +1,32 @@
 // The exports of data exchange. The outside merge library and the MySQL
-// access library are not part of this build yet, so import and export fail
-// as specified for a missing merge library (error 14), and no database is
-// ever linked to a MySQL table. These bodies are the frame only; the
-// exchange files and the library calls take their place.
+// access library are not part of this build yet: an import from a ready
+// exchange file (flag 0x100000) needs no library and works; every call that
+// needs the library fails as without it (error 14), and no database is ever
+// linked to a MySQL table.
 
 #include <cstdint>
 
 #include "korvax/core/db_manager.h"
 #include "korvax/core/frame.h"
+#include "korvax/exchange/exchange_import.h"
 #include "korvax/korvax.h"
 
 using namespace korvax;
 
-namespace {
-
-// The source is already an import exchange file; the library is not called.
-constexpr int32_t kImportFromExchangeFile = 0x100000;
-
-} // namespace
-
 extern "C" {
 
-KORVAX_API int32_t KORVAX_Import(KORVAX_DB handle, const char* /*source*/, const void* /*libraryContext*/,
-                                 KORVAX_PathMapper /*mapper*/, KORVAX_ProgressCallback /*progress*/,
-                                 int32_t /*libraryValue*/, int32_t /*flags*/, int32_t* /*count*/,
-                                 int32_t** /*ids*/, int32_t /*columnCount*/, const char* const* /*captions*/,
+KORVAX_API int32_t KORVAX_Import(KORVAX_DB handle, const char* source, const void* /*libraryContext*/,
+                                 KORVAX_PathMapper /*mapper*/, KORVAX_ProgressCallback progress,
+                                 int32_t /*libraryValue*/, int32_t flags, int32_t* count, int32_t** ids,
+                                 int32_t /*columnCount*/, const char* const* /*captions*/,
                                  const char* const* /*names*/, KORVAX_MergeCallback /*fieldCallback*/)
 {
-    return RunFramedDb("Import", handle, int32_t{0}, [&](TDBManager&) -> int32_t {
+    return RunFramedDb("Import", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
+        flags |= kImportAlwaysAdded;
+        // A ready exchange file needs no library; the caller's file is read
+        // and left as it is.
+        if (flags & kImportFromExchangeFile)
+            return ImportExchangeFileAt(db, source ? source : "", flags, progress, count, ids);
         SetLastError(kErrorOdbcLibrary);
         return 0;
     });
@@ -45,13 +44,16 @@ KORVAX_API int32_t KORVAX_Export(KORVAX_DB handle, const char* /*target*/, const
     });
 }
 
-// A plain export: the import it hands over to sets the error code.
-KORVAX_API int32_t KORVAX_ImportDir(KORVAX_DB handle, const char* folder, int32_t /*sorted*/,
+// The directory scan is not built yet: it fails as the import it would
+// hand its exchange file to does without the merge library.
+KORVAX_API int32_t KORVAX_ImportDir(KORVAX_DB handle, const char* /*folder*/, int32_t /*sorted*/,
                                     int32_t /*recursive*/, int32_t /*patternCount*/,
                                     const char* const* /*patterns*/)
 {
-    return KORVAX_Import(handle, folder, nullptr, nullptr, nullptr, 0, kImportFromExchangeFile, nullptr, nullptr, 0,
-                         nullptr, nullptr, nullptr);
+    return RunFramedDb("Import", handle, int32_t{0}, [&](TDBManager&) -> int32_t {
+        SetLastError(kErrorOdbcLibrary);
+        return 0;
+    });
 }
 
 KORVAX_API int32_t KORVAX_ExecSQL(KORVAX_DB handle, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t)

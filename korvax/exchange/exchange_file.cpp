@@ -1,0 +1,266 @@
+#include "korvax/exchange/exchange_file.h"
+
+#include "korvax/core/db_manager.h"
+#include "korvax/core/field_info.h"
+#include "korvax/core/node_tree.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace korvax {
+
+namespace {
+
+// Reads little-endian values from bytes that came from outside: every read
+// checks what is left first.
+class ByteReader {
+public:
+    explicit ByteReader(std::string_view bytes) : bytes_(bytes) {}
+
+    size_t Remaining() const { return bytes_.size() - at_; }
+    bool Int32(int32_t& value) { return Raw(&value, 4); }
+    bool Int16(int16_t& value) { return Raw(&value, 2); }
+    bool String(std::string& text)
+    {
+        int32_t length = 0;
+        if (!Int32(length) || length < 0 || static_cast<size_t>(length) > Remaining())
+            return false;
+        text.assign(bytes_.substr(at_, static_cast<size_t>(length)));
+        at_ += static_cast<size_t>(length);
+        return true;
+    }
+
+private:
+    bool Raw(void* out, size_t size)
+    {
+        if (Remaining() < size)
+            return false;
+        std::memcpy(out, bytes_.data() + at_, size);   // the machine is little-endian, as the files
+        at_ += size;
+        return true;
+    }
+
+    std::string_view bytes_;
+    size_t at_ = 0;
+};
+
+void PutInt32(std::string& out, int32_t value) { out.append(reinterpret_cast<const char*>(&value), 4); }
+void PutInt16(std::string& out, int16_t value) { out.append(reinterpret_cast<const char*>(&value), 2); }
+void PutString(std::string& out, std::string_view text)
+{
+    // Up to the first NUL, as a value never holds one.
+    text = text.substr(0, text.find('\0'));
+    PutInt32(out, static_cast<int32_t>(text.size()));
+    out.append(text);
+}
+
+bool Refuse(std::string* reason, const char* text)
+{
+    if (reason)
+        *reason = text;
+    return false;
+}
+
+} // namespace
+
+bool ReadImportExchangeFile(std::string_view bytes, ImportExchangeFile& file, std::string* reason)
+{
+    file = ImportExchangeFile();
+    ByteReader in(bytes);
+    int32_t rowCount = 0;
+    int16_t columnCount = 0;
+    if (!in.Int32(rowCount) || !in.Int32(file.connection) || !in.Int32(file.highestEntryId) ||
+        !in.Int32(file.reserved) || !in.Int16(file.mySql) || !in.String(file.databaseName) ||
+        !in.String(file.tableName) || !in.String(file.keyColumnName) || !in.Int16(columnCount) ||
+        !in.Int16(file.categoryColumnCount) || !in.Int16(file.mode))
+        return Refuse(reason, "header cut off");
+    if (rowCount < 0 || columnCount < 0)
+        return Refuse(reason, "negative count");
+    if (file.mode < kImportReplace || file.mode > kImportLinked)
+        return Refuse(reason, "unknown import mode");
+    if (file.categoryColumnCount < 0 || file.categoryColumnCount > columnCount)
+        return Refuse(reason, "category column count out of range");
+    // The id counter is raised past it, so it must leave room.
+    if (file.highestEntryId < -1 || file.highestEntryId >= INT32_MAX - 1)
+        return Refuse(reason, "highest entry id out of range");
+    // A column takes at least 8 bytes, a cell at least 4.
+    if (static_cast<size_t>(columnCount) * 8 > in.Remaining())
+        return Refuse(reason, "column list cut off");
+    file.columns.resize(static_cast<size_t>(columnCount));
+    for (ImportColumn& column : file.columns)
+        if (!in.String(column.name) || !in.Int16(column.sqlType) || !in.Int16(column.decimals))
+            return Refuse(reason, "column list cut off");
+    const size_t cells = static_cast<size_t>(columnCount) + (file.mode == kImportLinked ? 1 : 0);
+    if (cells == 0 && rowCount > 0)
+        return Refuse(reason, "rows without columns");
+    if (static_cast<uint64_t>(rowCount) * cells * 4 > in.Remaining())
+        return Refuse(reason, "rows cut off");
+    file.rows.resize(static_cast<size_t>(rowCount));
+    for (auto& row : file.rows) {
+        row.resize(cells);
+        for (std::string& cell : row)
+            if (!in.String(cell))
+                return Refuse(reason, "rows cut off");
+    }
+    if (in.Remaining() != 0)
+        return Refuse(reason, "bytes after the last row");
+    return true;
+}
+
+std::string WriteImportExchangeFile(const ImportExchangeFile& file)
+{
+    std::string out;
+    PutInt32(out, static_cast<int32_t>(file.rows.size()));
+    PutInt32(out, file.connection);
+    PutInt32(out, file.highestEntryId);
+    PutInt32(out, file.reserved);
+    PutInt16(out, file.mySql);
+    PutString(out, file.databaseName);
+    PutString(out, file.tableName);
+    PutString(out, file.keyColumnName);
+    PutInt16(out, static_cast<int16_t>(file.columns.size()));
+    PutInt16(out, file.categoryColumnCount);
+    PutInt16(out, file.mode);
+    for (const ImportColumn& column : file.columns) {
+        PutString(out, column.name);
+        PutInt16(out, column.sqlType);
+        PutInt16(out, column.decimals);
+    }
+    for (const auto& row : file.rows)
+        for (const std::string& cell : row) PutString(out, cell);
+    return out;
+}
+
+ExportExchangeFile BuildExportExchangeFile(TDBManager& db, const std::vector<int32_t>& ids, bool categories)
+{
+    // Levels count from the top: running numbers and depths first.
+    db.DefaultView().RenumberAll();
+    std::vector<TDBCategoryData*> entries;
+    if (!ids.empty()) {
+        for (int32_t id : ids)
+            if (TDBCategoryData* entry = id >= 0 ? db.GetEntry(id) : nullptr)
+                entries.push_back(entry);
+    } else {
+        db.CollectChildren(db.DefaultView().root, entries, kKindAll, true, false, nullptr, false);
+    }
+
+    // Each entry's path from the top level down to itself.
+    std::vector<std::vector<const TDBCategoryData*>> paths(entries.size());
+    size_t deepest = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        for (const TDBNode* node = db.FindNode(entries[i], 0); node && node->parent; node = node->parent)
+            if (const TDBCategoryData* step = db.GetEntry(node->id))
+                paths[i].insert(paths[i].begin(), step);
+        if (paths[i].empty())
+            paths[i].push_back(entries[i]);
+        deepest = std::max(deepest, paths[i].size());
+    }
+    if (deepest == 0)
+        deepest = 1;
+
+    ExportExchangeFile file;
+    if (categories) {
+        for (size_t level = 0; level < deepest; ++level) {
+            const std::string name = "CATEGORY_" + std::to_string(level + 1);
+            file.columns.push_back({name, name, 12, 1});
+        }
+        file.columns.push_back({kIdColumnName, kIdColumnName, 4, 1});
+        file.columns.push_back({kInfoColumnName, kInfoColumnName, 4, 1});
+    }
+    const size_t firstField = file.columns.size();
+    for (int32_t f = 0; f < db.FieldCount(); ++f) {
+        const TDBFieldInfo& field = *db.Field(f);
+        const int16_t sqlType = field.typeInfo.sqlType != 0 ? field.typeInfo.sqlType : field.typeInfo.ToSqlType();
+        file.columns.push_back({field.name, field.caption.empty() ? field.name : field.caption, sqlType, 1});
+    }
+
+    const auto widen = [&](size_t column, const std::string& text) {
+        file.columns[column].width = std::max(file.columns[column].width, static_cast<int32_t>(text.size()));
+    };
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const TDBCategoryData& entry = *entries[i];
+        std::vector<std::pair<std::string, std::string>> row;
+        if (categories) {
+            for (size_t level = 0; level < deepest; ++level) {
+                std::string name;
+                if (level < paths[i].size()) {
+                    const char* text = db.GetEntryName(paths[i][level]->id, false);
+                    name = text ? text : "";
+                }
+                widen(level, name);
+                row.emplace_back(name, name);
+            }
+            const std::string id = std::to_string(entry.id);
+            row.emplace_back(id, id);
+            int32_t info = 33 + (entry.isCategory ? 1 : 0);
+            if (entry.isCategory)
+                if (const TDBCategoryDef* def = db.GetCategoryDef(entry.categoryKey); def && def->expanded)
+                    info |= 1 << 8;
+            info |= static_cast<int32_t>(paths[i].size()) << 16;
+            const std::string infoText = std::to_string(info);
+            row.emplace_back(infoText, infoText);
+        }
+        for (int32_t f = 0; f < db.FieldCount(); ++f) {
+            TDBFieldInfo* field = db.Field(f);
+            const std::optional<std::string_view> value = db.GetValue(entry.id, *field);
+            std::string input(value.value_or(std::string_view()));
+            widen(firstField + static_cast<size_t>(f), input);
+            std::string stored;
+            field->typeInfo.Normalize(input, stored, false, nullptr);
+            std::string shown;
+            TDataTypeInfo::CreateDisplayString(field, stored, shown, true, false, &db);
+            row.emplace_back(std::move(stored), std::move(shown));
+        }
+        file.rows.push_back(std::move(row));
+    }
+    return file;
+}
+
+std::string WriteExportExchangeFile(const ExportExchangeFile& file)
+{
+    std::string out;
+    PutInt32(out, static_cast<int32_t>(file.rows.size()));
+    PutInt16(out, static_cast<int16_t>(file.columns.size()));
+    for (const ExportColumn& column : file.columns) {
+        PutString(out, column.name);
+        PutString(out, column.caption);
+        PutInt16(out, column.sqlType);
+        PutInt32(out, column.width);
+    }
+    for (const auto& row : file.rows)
+        for (const auto& [stored, shown] : row) {
+            PutString(out, stored);
+            PutString(out, shown);
+        }
+    return out;
+}
+
+bool ReadExportExchangeFile(std::string_view bytes, ExportExchangeFile& file)
+{
+    file = ExportExchangeFile();
+    ByteReader in(bytes);
+    int32_t rowCount = 0;
+    int16_t columnCount = 0;
+    if (!in.Int32(rowCount) || !in.Int16(columnCount) || rowCount < 0 || columnCount < 0)
+        return false;
+    if (static_cast<size_t>(columnCount) * 14 > in.Remaining())
+        return false;
+    file.columns.resize(static_cast<size_t>(columnCount));
+    for (ExportColumn& column : file.columns)
+        if (!in.String(column.name) || !in.String(column.caption) || !in.Int16(column.sqlType) ||
+            !in.Int32(column.width))
+            return false;
+    if (static_cast<uint64_t>(rowCount) * static_cast<size_t>(columnCount) * 8 > in.Remaining())
+        return false;
+    file.rows.resize(static_cast<size_t>(rowCount));
+    for (auto& row : file.rows) {
+        row.resize(static_cast<size_t>(columnCount));
+        for (auto& [stored, shown] : row)
+            if (!in.String(stored) || !in.String(shown))
+                return false;
+    }
+    return in.Remaining() == 0;
+}
+
+} // namespace korvax

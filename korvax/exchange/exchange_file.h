@@ -1,0 +1,98 @@
+#pragma once
+// The two exchange files that carry tables between the engine and the
+// outside merge library. Little-endian; a string is an int32 byte count and
+// that many 1252 bytes without terminator; SQL types are ODBC codes (int16).
+//
+// Import exchange file (read by the import, written by the library and by
+// the directory import):
+//   int32  row count
+//   int32  connection handle (import mode 3)
+//   int32  highest entry id the id cells may ask for (-1: none)
+//   int32  reserved
+//   int16  MySQL flag
+//   string database name, string table name, string key column name
+//   int16  column count
+//   int16  category column count (the first columns)
+//   int16  import mode (0 replace, 1 update, 2 append, 3 linked table)
+//   column count times: string name, int16 SQL type, int16 decimals (<0: none)
+//   row count times: column count strings (cells), in mode 3 one more string
+//   (the row's key in the source, decimal text)
+//
+// Export exchange file (written by the export, read by the library):
+//   int32  row count
+//   int16  column count
+//   column count times: string name, string caption, int16 SQL type,
+//          int32 width (greatest length of the column's texts, at least 1)
+//   row count times, per column: string stored form, string display form
+//
+// Special columns of both: the category columns ("CATEGORY_%d" in the
+// export), BALTRUNE_ID (the entry's id) and BALTRUNE_INFO (33 + is-category
+// in bits 0-7, expanded in bits 8-15, path length in bits 16-31).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvax {
+
+class TDBManager;
+
+constexpr const char* kIdColumnName = "BALTRUNE_ID";
+constexpr const char* kInfoColumnName = "BALTRUNE_INFO";
+
+enum ImportMode : int16_t { kImportReplace = 0, kImportUpdate = 1, kImportAppend = 2, kImportLinked = 3 };
+
+struct ImportColumn {
+    std::string name;
+    int16_t sqlType = 0;
+    int16_t decimals = -1;
+};
+
+struct ImportExchangeFile {
+    int32_t connection = 0;
+    int32_t highestEntryId = -1;
+    int32_t reserved = 0;
+    int16_t mySql = 0;
+    std::string databaseName;
+    std::string tableName;
+    std::string keyColumnName;
+    int16_t categoryColumnCount = 0;
+    int16_t mode = kImportReplace;
+    std::vector<ImportColumn> columns;
+    // One cell per column; in mode 3 the row key follows as the last cell.
+    std::vector<std::vector<std::string>> rows;
+};
+
+// Reads and checks a whole import exchange file: every count and length
+// against what the bytes still hold before anything is allocated, the mode
+// (0 to 3), the category column count (0 to the column count), the highest
+// entry id (-1 up to below INT32_MAX - 1). False, with the reason, for a
+// file that is cut off, too long or out of range.
+bool ReadImportExchangeFile(std::string_view bytes, ImportExchangeFile& file, std::string* reason = nullptr);
+
+// The bytes of an import exchange file (the directory import and tests).
+std::string WriteImportExchangeFile(const ImportExchangeFile& file);
+
+struct ExportColumn {
+    std::string name;
+    std::string caption;
+    int16_t sqlType = 0;
+    int32_t width = 1;
+};
+
+struct ExportExchangeFile {
+    std::vector<ExportColumn> columns;
+    // Per row and column: stored form, display form.
+    std::vector<std::vector<std::pair<std::string, std::string>>> rows;
+};
+
+// What the export writes for the entries (all of the default view in tree
+// order when ids is empty; ids that name nothing are skipped); with
+// categories the category, id and info columns come first.
+ExportExchangeFile BuildExportExchangeFile(TDBManager& db, const std::vector<int32_t>& ids, bool categories);
+std::string WriteExportExchangeFile(const ExportExchangeFile& file);
+// Reads the bytes the export wrote (tests and the library double).
+bool ReadExportExchangeFile(std::string_view bytes, ExportExchangeFile& file);
+
+} // namespace korvax

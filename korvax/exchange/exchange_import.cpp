@@ -1,0 +1,368 @@
+#include "korvax/exchange/exchange_import.h"
+
+#include "korvax/base/file_helpers.h"
+#include "korvax/base/path_helpers.h"
+#include "korvax/base/native_path.h"
+#include "korvax/core/db_manager.h"
+#include "korvax/core/frame.h"
+#include "korvax/core/node_tree.h"
+#include "korvax/core/notification.h"
+#include "platform/text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <map>
+#include <unordered_set>
+
+namespace korvax {
+
+namespace {
+
+constexpr int32_t kNoColumn = -1;
+
+std::string WithoutBlanksAtEnds(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// A decimal number from outside: false unless it is whole text of digits
+// (an optional minus) within int32.
+bool ParseInt(const std::string& text, int64_t& value)
+{
+    const std::string trimmed = WithoutBlanksAtEnds(text);
+    if (trimmed.empty())
+        return false;
+    int64_t parsed = 0;
+    const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), parsed);
+    if (error != std::errc() || end != trimmed.data() + trimmed.size() || parsed < INT32_MIN || parsed > INT32_MAX)
+        return false;
+    value = parsed;
+    return true;
+}
+
+// What each column of the file is.
+struct ColumnPlan {
+    int32_t idColumn = kNoColumn;
+    int32_t infoColumn = kNoColumn;
+    // For each column: -1 for a category, id or info column, else the field
+    // index it feeds.
+    std::vector<int32_t> fieldOf;
+};
+
+class Importer {
+public:
+    Importer(TDBManager& db, const ImportExchangeFile& file, int32_t flags, KORVAX_ProgressCallback progress)
+        : db_(db), file_(file), flags_(flags), progress_(progress)
+    {
+    }
+
+    // The fields the columns feed (modes 1 and 2 on a database with fields);
+    // false, nothing changed, when a column names no field.
+    bool MatchColumns()
+    {
+        replaces_ = file_.mode == kImportReplace || file_.mode == kImportLinked || db_.FieldCount() == 0;
+        plan_.fieldOf.assign(file_.columns.size(), kNoColumn);
+        for (size_t i = 0; i < file_.columns.size(); ++i) {
+            if (static_cast<int32_t>(i) < file_.categoryColumnCount)
+                continue;
+            const std::string& name = file_.columns[i].name;
+            // Recognised before any field lookup, so that an update by id
+            // works on the files the engine exported.
+            if (zlv::equalsNoCase(name, kIdColumnName)) {
+                plan_.idColumn = static_cast<int32_t>(i);
+                continue;
+            }
+            if (zlv::equalsNoCase(name, kInfoColumnName)) {
+                plan_.infoColumn = static_cast<int32_t>(i);
+                continue;
+            }
+            if (replaces_)
+                continue;
+            int32_t index = -1;
+            if (!db_.FindField(name, &index))
+                return false;
+            plan_.fieldOf[i] = index;
+        }
+        return true;
+    }
+
+    int32_t Run(int32_t* count, int32_t** ids)
+    {
+        const int32_t previousCurrent = db_.currentEntry;
+        for (TDBCategoryData* entry : db_.AllEntries())
+            entry->printMark = 0;
+        if (replaces_ && (file_.mode == kImportReplace || file_.mode == kImportLinked)) {
+            db_.Clear(true, false);
+            while (db_.FieldCount() > 0)
+                db_.RemoveField(static_cast<int16_t>(db_.FieldCount() - 1));
+            db_.nextCategoryKey = db_.nextDataKey = db_.nextEntryId = 0;
+            db_.textSource = false;
+            db_.categoryColumnCount = 0;
+        }
+        if (file_.highestEntryId >= 0)
+            db_.nextEntryId = std::max(db_.nextEntryId, file_.highestEntryId + 1);
+        if (replaces_)
+            MakeFields();
+        Progress(0);
+
+        for (size_t r = 0; r < file_.rows.size(); ++r) {
+            ImportRow(file_.rows[r]);
+            // (row index + 1) x 100 / row count: 0 to 100.
+            Progress(static_cast<int32_t>((static_cast<int64_t>(r) + 1) * 100 / static_cast<int64_t>(file_.rows.size())));
+        }
+        Progress(0);
+
+        std::vector<TDBCategoryData*> pending = batch_;
+        db_.InsertIntoViews(pending, true);
+        db_.modified = true;
+
+        if (count) {
+            std::vector<TDBCategoryData*> records;
+            db_.CollectChildren(db_.DefaultView().root, records, kKindRecords, true, false, nullptr, false);
+            std::vector<int32_t> created;
+            for (TDBCategoryData* entry : records)
+                if (newRecords_.count(entry->id))
+                    created.push_back(entry->id);
+            *count = static_cast<int32_t>(created.size());
+            if (!created.empty() && ids) {
+                auto* list = static_cast<int32_t*>(std::malloc((created.size() + 1) * sizeof(int32_t)));
+                if (!list)
+                    throw std::bad_alloc();
+                std::copy(created.begin(), created.end(), list);
+                list[created.size()] = kIdNone;
+                *ids = list;
+            }
+        }
+
+        const TDBNode* first = db_.DefaultView().root.FirstChild();
+        db_.currentEntry = first ? first->id : kIdNone;
+        db_.Notify(kNotifyTreeChanged, db_.currentEntry, kNotifyNoValue);
+        if (!replaces_ || db_.GetEntry(previousCurrent))
+            db_.currentEntry = db_.GetEntry(previousCurrent) ? previousCurrent : db_.currentEntry;
+        db_.Notify(kNotifyCurrentChanged, db_.currentEntry, kNotifyNoValue);
+        return 1;
+    }
+
+private:
+    void Progress(int32_t value)
+    {
+        if (progress_)
+            progress_(std::clamp(value, 0, 100));
+    }
+
+    void MakeFields()
+    {
+        for (size_t i = 0; i < file_.columns.size(); ++i) {
+            if (static_cast<int32_t>(i) < file_.categoryColumnCount || static_cast<int32_t>(i) == plan_.idColumn ||
+                static_cast<int32_t>(i) == plan_.infoColumn)
+                continue;
+            const ImportColumn& column = file_.columns[i];
+            TDBFieldInfo field;
+            field.name = field.caption = column.name;
+            field.valuePosition = static_cast<int16_t>(db_.FieldCount());
+            field.storedWordC = 2;
+            TDataTypeInfo source;
+            source.sqlType = column.sqlType;
+            source.decimals = column.decimals >= 0 ? column.decimals : static_cast<int16_t>(-1);
+            field.typeInfo.decimals = 2;
+            TDataTypeInfo::FromSqlType(source, field.typeInfo);
+            field.typeInfo.sqlType = column.sqlType;
+            db_.AddFieldToRecords(field, -1);
+            plan_.fieldOf[i] = db_.FieldCount() - 1;
+        }
+    }
+
+    // Sets the row's data values into a record data.
+    void SetValues(TDBRecordData& data, const std::vector<std::string>& row)
+    {
+        for (size_t i = 0; i < plan_.fieldOf.size(); ++i) {
+            const int32_t index = plan_.fieldOf[i];
+            TDBFieldInfo* field = index >= 0 ? db_.Field(index) : nullptr;
+            if (!field)
+                continue;
+            std::string value = row[i];
+            if (!(flags_ & kImportAsDelivered) && field->Type() != kTypeText) {
+                std::string input = value;
+                field->typeInfo.Normalize(input, value, false, nullptr);
+            }
+            data.SetValue(field->valuePosition, value);
+        }
+    }
+
+    TDBRecordData& MarkedData(const std::string& title)
+    {
+        TDBRecordData* data = db_.NewRecordData(title);
+        return *data;
+    }
+
+    TDBCategoryData* NewMarkedEntry(int32_t categoryKey, int32_t dataKey, bool isCategory, int32_t wantedId)
+    {
+        TDBCategoryData* entry = db_.NewEntry(categoryKey, dataKey, isCategory, -1, wantedId);
+        entry->printMark = 1;
+        batch_.push_back(entry);
+        return entry;
+    }
+
+    void ImportRow(const std::vector<std::string>& row)
+    {
+        std::vector<std::string> categoryValues(row.begin(), row.begin() + file_.categoryColumnCount);
+        bool anyData = false;
+        for (size_t i = 0; i < plan_.fieldOf.size(); ++i) {
+            if (plan_.fieldOf[i] < 0)
+                continue;
+            const size_t end = row[i].find_last_not_of(' ');
+            anyData = anyData || end != std::string::npos;
+        }
+
+        // The info cell, or the row's own shape.
+        bool hasInfo = false;
+        bool categoryRow = false;
+        bool expanded = false;
+        size_t levels = categoryValues.size();
+        int64_t info = 0;
+        if (plan_.infoColumn >= 0 && ParseInt(row[static_cast<size_t>(plan_.infoColumn)], info)) {
+            const int64_t low = (info & 0xFF) - 33;
+            if (low == 0 || low == 1) {
+                hasInfo = true;
+                categoryRow = low == 1;
+                expanded = ((info >> 8) & 0xFF) == 1;
+                levels = std::min(levels, static_cast<size_t>((info >> 16) & 0xFFFF));
+            }
+        }
+        if (!hasInfo)
+            categoryRow = !anyData;
+        if (categoryValues.empty())
+            categoryRow = false;
+
+        int64_t requested = -1;
+        const bool hasId = plan_.idColumn >= 0 && ParseInt(row[static_cast<size_t>(plan_.idColumn)], requested) &&
+                           requested >= 0 && requested < INT32_MAX;
+        if (!hasId)
+            requested = -1;
+
+        // Update by id.
+        if (file_.mode == kImportUpdate && hasId) {
+            if (TDBCategoryData* entry = db_.GetEntry(static_cast<int32_t>(requested))) {
+                TDBRecordData* data = db_.GetRecordData(entry->dataKey);
+                if (!data) {
+                    data = &MarkedData("");
+                    entry->dataKey = data->dataKey;
+                }
+                SetValues(*data, row);
+                return;
+            }
+        }
+
+        int32_t parentKey = -1;
+        bool haveParent = false;
+        std::string pathKey;
+        std::string title;
+        for (size_t level = 0; level < levels; ++level) {
+            const std::string value = WithoutBlanksAtEnds(categoryValues[level]);
+            if (!value.empty())
+                pathKey += zlv::lower1252(value) + "@^^@";
+            else if (!haveParent || !hasInfo)
+                break;
+            if (level + 1 == levels && !categoryRow) {
+                title = value;
+                break;
+            }
+            const bool lastOfInfoRow = hasInfo && level + 1 == levels;
+            const auto found = categories_.find(pathKey);
+            if (found != categories_.end()) {
+                parentKey = found->second.key;
+                haveParent = true;
+                if (lastOfInfoRow) {
+                    if (TDBCategoryDef* def = db_.GetCategoryDef(parentKey))
+                        def->expanded = expanded;
+                    if (TDBRecordData* data = db_.GetRecordData(found->second.entry->dataKey))
+                        SetValues(*data, row);
+                }
+                continue;
+            }
+            TDBCategoryDef* def = db_.NewCategoryDef(parentKey, value);
+            TDBRecordData& data = MarkedData("");
+            TDBCategoryData* entry = NewMarkedEntry(def->key, data.dataKey, true,
+                                                    lastOfInfoRow ? static_cast<int32_t>(requested) : -1);
+            if (lastOfInfoRow) {
+                def->expanded = expanded;
+                SetValues(data, row);
+            }
+            categories_[pathKey] = {def->key, entry};
+            parentKey = def->key;
+            haveParent = true;
+        }
+        if (categoryRow)
+            return;
+        TDBRecordData& data = MarkedData(title);
+        TDBCategoryData* entry = NewMarkedEntry(parentKey, data.dataKey, false, static_cast<int32_t>(requested));
+        SetValues(data, row);
+        newRecords_.insert(entry->id);
+    }
+
+    struct MadeCategory {
+        int32_t key;
+        TDBCategoryData* entry;
+    };
+
+    TDBManager& db_;
+    const ImportExchangeFile& file_;
+    int32_t flags_;
+    KORVAX_ProgressCallback progress_;
+    bool replaces_ = false;
+    ColumnPlan plan_;
+    std::vector<TDBCategoryData*> batch_;
+    std::map<std::string, MadeCategory> categories_;
+    std::unordered_set<int32_t> newRecords_;
+};
+
+} // namespace
+
+int32_t ImportExchangeBytes(TDBManager& db, std::string_view bytes, bool callersFile, int32_t flags,
+                            KORVAX_ProgressCallback progress, int32_t* count, int32_t** ids)
+{
+    ImportExchangeFile file;
+    // The whole file is read and checked before the database is touched.
+    if (bytes.empty() || !ReadImportExchangeFile(bytes, file)) {
+        SetLastError(kErrorExchangeOpen);
+        return 0;
+    }
+    // Only connections the library opened in this process may link a
+    // table; a file from a caller names none.
+    if (callersFile && (file.connection != 0 || file.mode == kImportLinked)) {
+        SetLastError(kErrorExchangeOpen);
+        return 0;
+    }
+    // Linked tables need the merge library, which this build does not have.
+    if (file.mode == kImportLinked) {
+        SetLastError(kErrorExchangeOpen);
+        return 0;
+    }
+    Importer importer(db, file, flags, progress);
+    if (!importer.MatchColumns()) {
+        SetLastError(kErrorInputData);
+        return 0;
+    }
+    return importer.Run(count, ids);
+}
+
+int32_t ImportExchangeFileAt(TDBManager& db, const std::string& path, int32_t flags, KORVAX_ProgressCallback progress,
+                             int32_t* count, int32_t** ids)
+{
+    if (path.empty() || !FileExists(path)) {
+        SetLastError(kErrorExchangeMissing);
+        return 0;
+    }
+    std::string bytes;
+    if (!ReadEngineFile(path, bytes) || bytes.empty()) {
+        SetLastError(kErrorExchangeOpen);
+        return 0;
+    }
+    return ImportExchangeBytes(db, bytes, true, flags, progress, count, ids);
+}
+
+} // namespace korvax
