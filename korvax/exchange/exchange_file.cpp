@@ -132,7 +132,7 @@ std::string WriteImportExchangeFile(const ImportExchangeFile& file)
     return out;
 }
 
-ExportExchangeFile BuildExportExchangeFile(TDBManager& db, const std::vector<int32_t>& ids, bool categories)
+std::string WriteExportExchangeBytes(TDBManager& db, const std::vector<int32_t>& ids, bool categories)
 {
     // Levels count from the top: running numbers and depths first.
     db.DefaultView().RenumberAll();
@@ -145,75 +145,108 @@ ExportExchangeFile BuildExportExchangeFile(TDBManager& db, const std::vector<int
         db.CollectChildren(db.DefaultView().root, entries, kKindAll, true, false, nullptr, false);
     }
 
-    // Each entry's path from the top level down to itself.
-    std::vector<std::vector<const TDBCategoryData*>> paths(entries.size());
-    size_t deepest = 0;
-    for (size_t i = 0; i < entries.size(); ++i) {
+    // Each entry's path from the top level down to itself (with categories).
+    std::vector<std::vector<const TDBCategoryData*>> paths(categories ? entries.size() : 0);
+    size_t deepest = 1;
+    for (size_t i = 0; i < paths.size(); ++i) {
         for (const TDBNode* node = db.FindNode(entries[i], 0); node && node->parent; node = node->parent)
             if (const TDBCategoryData* step = db.GetEntry(node->id))
-                paths[i].insert(paths[i].begin(), step);
+                paths[i].push_back(step);
         if (paths[i].empty())
             paths[i].push_back(entries[i]);
+        std::reverse(paths[i].begin(), paths[i].end());
         deepest = std::max(deepest, paths[i].size());
     }
-    if (deepest == 0)
-        deepest = 1;
 
-    ExportExchangeFile file;
+    std::vector<ExportColumn> columns;
     if (categories) {
         for (size_t level = 0; level < deepest; ++level) {
             const std::string name = "CATEGORY_" + std::to_string(level + 1);
-            file.columns.push_back({name, name, 12, 1});
+            columns.push_back({name, name, 12, 1});
         }
-        file.columns.push_back({kIdColumnName, kIdColumnName, 4, 1});
-        file.columns.push_back({kInfoColumnName, kInfoColumnName, 4, 1});
+        columns.push_back({kIdColumnName, kIdColumnName, 4, 1});
+        columns.push_back({kInfoColumnName, kInfoColumnName, 4, 1});
     }
-    const size_t firstField = file.columns.size();
+    const size_t firstField = columns.size();
+    std::vector<TDBFieldInfo*> fields;
     for (int32_t f = 0; f < db.FieldCount(); ++f) {
-        const TDBFieldInfo& field = *db.Field(f);
-        const int16_t sqlType = field.typeInfo.sqlType != 0 ? field.typeInfo.sqlType : field.typeInfo.ToSqlType();
-        file.columns.push_back({field.name, field.caption.empty() ? field.name : field.caption, sqlType, 1});
+        TDBFieldInfo* field = db.Field(f);
+        fields.push_back(field);
+        const int16_t sqlType = field->typeInfo.sqlType != 0 ? field->typeInfo.sqlType : field->typeInfo.ToSqlType();
+        columns.push_back({field->name, field->caption.empty() ? field->name : field->caption, sqlType, 1});
     }
 
-    const auto widen = [&](size_t column, const std::string& text) {
-        file.columns[column].width = std::max(file.columns[column].width, static_cast<int32_t>(text.size()));
+    // Widths first: the column list comes before the rows.
+    const auto widen = [&](size_t column, size_t length) {
+        columns[column].width = std::max(columns[column].width, static_cast<int32_t>(std::min<size_t>(length, INT32_MAX)));
     };
     for (size_t i = 0; i < entries.size(); ++i) {
+        for (size_t level = 0; categories && level < paths[i].size(); ++level) {
+            const char* text = db.GetEntryName(paths[i][level]->id, false);
+            widen(level, text ? std::strlen(text) : 0);
+        }
+        for (size_t f = 0; f < fields.size(); ++f)
+            widen(firstField + f, db.GetValue(entries[i]->id, *fields[f]).value_or(std::string_view()).size());
+    }
+
+    std::string out;
+    PutInt32(out, static_cast<int32_t>(entries.size()));
+    PutInt16(out, static_cast<int16_t>(columns.size()));
+    for (const ExportColumn& column : columns) {
+        PutString(out, column.name);
+        PutString(out, column.caption);
+        PutInt16(out, column.sqlType);
+        PutInt32(out, column.width);
+    }
+    // A missing value is written as the normalisation of the empty text.
+    std::vector<std::string> emptyStored(fields.size());
+    for (size_t f = 0; f < fields.size(); ++f) {
+        std::string input;
+        fields[f]->typeInfo.Normalize(input, emptyStored[f], false, nullptr);
+    }
+    std::string shown;
+    for (size_t i = 0; i < entries.size(); ++i) {
         const TDBCategoryData& entry = *entries[i];
-        std::vector<std::pair<std::string, std::string>> row;
         if (categories) {
             for (size_t level = 0; level < deepest; ++level) {
-                std::string name;
-                if (level < paths[i].size()) {
-                    const char* text = db.GetEntryName(paths[i][level]->id, false);
-                    name = text ? text : "";
-                }
-                widen(level, name);
-                row.emplace_back(name, name);
+                const char* text = level < paths[i].size() ? db.GetEntryName(paths[i][level]->id, false) : "";
+                PutString(out, text ? text : "");
+                PutString(out, text ? text : "");
             }
             const std::string id = std::to_string(entry.id);
-            row.emplace_back(id, id);
+            PutString(out, id);
+            PutString(out, id);
             int32_t info = 33 + (entry.isCategory ? 1 : 0);
             if (entry.isCategory)
                 if (const TDBCategoryDef* def = db.GetCategoryDef(entry.categoryKey); def && def->expanded)
                     info |= 1 << 8;
             info |= static_cast<int32_t>(paths[i].size()) << 16;
             const std::string infoText = std::to_string(info);
-            row.emplace_back(infoText, infoText);
+            PutString(out, infoText);
+            PutString(out, infoText);
         }
-        for (int32_t f = 0; f < db.FieldCount(); ++f) {
-            TDBFieldInfo* field = db.Field(f);
+        for (size_t f = 0; f < fields.size(); ++f) {
+            TDBFieldInfo* field = fields[f];
+            // Stored values are in the stored form already; a text shows as
+            // it is stored.
             const std::optional<std::string_view> value = db.GetValue(entry.id, *field);
-            std::string input(value.value_or(std::string_view()));
-            widen(firstField + static_cast<size_t>(f), input);
-            std::string stored;
-            field->typeInfo.Normalize(input, stored, false, nullptr);
-            std::string shown;
-            TDataTypeInfo::CreateDisplayString(field, stored, shown, true, false, &db);
-            row.emplace_back(std::move(stored), std::move(shown));
+            const std::string_view stored = value ? *value : std::string_view(emptyStored[f]);
+            PutString(out, stored);
+            if (field->Type() == kTypeText) {
+                PutString(out, stored);
+                continue;
+            }
+            TDataTypeInfo::CreateDisplayString(field, std::string(stored), shown, true, false, &db);
+            PutString(out, shown);
         }
-        file.rows.push_back(std::move(row));
     }
+    return out;
+}
+
+ExportExchangeFile BuildExportExchangeFile(TDBManager& db, const std::vector<int32_t>& ids, bool categories)
+{
+    ExportExchangeFile file;
+    ReadExportExchangeFile(WriteExportExchangeBytes(db, ids, categories), file);
     return file;
 }
 

@@ -90,6 +90,8 @@ struct ExportExchangeFile {
 // What the export writes for the entries (all of the default view in tree
 // order when ids is empty; ids that name nothing are skipped); with
 // categories the category, id and info columns come first.
+std::string WriteExportExchangeBytes(TDBManager& db, const std::vector<int32_t>& ids, bool categories);
+// The same, as columns and rows (tests).
 ExportExchangeFile BuildExportExchangeFile(TDBManager& db, const std::vector<int32_t>& ids, bool categories);
 std::string WriteExportExchangeFile(const ExportExchangeFile& file);
 // Reads the bytes the export wrote (tests and the library double).

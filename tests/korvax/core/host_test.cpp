@@ -175,7 +175,8 @@ TEST(HostTest, ExportsWithoutTheirFeatureYetFailAsSpecified)
         // Without the merge library: error 14.
         {"Import", [&](KORVAX_DB h) { return KORVAX_Import(h, nullptr, nullptr, nullptr, nullptr, 0, 0x124, &count, &ids, 0, nullptr, nullptr, nullptr); }, 0, 14},
         {"Export", [&](KORVAX_DB h) { return KORVAX_Export(h, nullptr, nullptr, nullptr, 0, 0x1000, 0, nullptr, 0, nullptr, nullptr, nullptr); }, 0, 14},
-        {"ImportDir", [&](KORVAX_DB h) { return KORVAX_ImportDir(h, "/tmp", 1, 1, 1, patterns); }, 0, 14},
+        // A folder that is not there: an empty table of the two file fields.
+        {"ImportDir", [&](KORVAX_DB h) { return KORVAX_ImportDir(h, "/nicht/vorhanden", 1, 1, 1, patterns); }, 1, 0},
         // A database not linked to a MySQL table: 0 without an error.
         {"ExecSQL", [&](KORVAX_DB h) { return KORVAX_ExecSQL(h, 1, 2, 3, 4, 5, 6); }, 0, 0},
         {"PrintTable", [&](KORVAX_DB h) { return KORVAX_PrintTable(h, "Liste", nullptr, nullptr, 0, nullptr, -1, 0); }, 1, 0},

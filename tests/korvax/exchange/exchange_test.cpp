@@ -12,8 +12,10 @@
 #include "korvax/core/core_test_support.h"
 #include "korvax/core/db_manager.h"
 #include "korvax/core/frame.h"
+#include "korvax/exchange/directory_import.h"
 #include "korvax/exchange/exchange_file.h"
 #include "korvax/exchange/exchange_import.h"
+#include "korvax/exchange/text_source.h"
 #include "platform/temp_files.h"
 
 namespace korvax::test {
@@ -346,6 +348,123 @@ TEST_F(ExchangeImport, ExportThenImportGivesAnEqualDatabase)
     EXPECT_EQ(m.Field(2)->Type(), kTypeDate);
     EXPECT_EQ(m.Field(3)->Type(), kTypeYesNo);
     std::swap(db, copy);
+}
+
+TEST_F(ExchangeImport, DirectoryImportOfATemporaryTree)
+{
+    const std::string root = folder + "Daten";
+    std::filesystem::create_directories(root + "/Kunden/2001");
+    for (const char* file : {"/b.txt", "/A.TXT", "/Kunden/2001/Brief.DOC", "/Kunden/notiz.txt", "/bild.png"})
+        std::ofstream(root + file) << "x";
+    const char* patterns[] = {"*.txt", " *.DOC ", "*.txt"};
+    addField("Alt");
+    ASSERT_EQ(KORVAX_ImportDir(db, (root + "/").c_str(), 1, 1, 3, patterns), 1) << KORVAX_GetLastError();
+    TDBManager& m = manager();
+    ASSERT_EQ(m.FieldCount(), 2);
+    EXPECT_EQ(m.Field(0)->name, "FILENAME");
+    EXPECT_EQ(m.Field(1)->name, "SFILENAME");
+    // Sorted without regard to case; names keep their case; the folders
+    // become the path: as in every import, the last filled category cell of
+    // a record's row is its title.
+    EXPECT_EQ(Tree(), (std::vector<std::string>{"-|" + root + "/A.TXT|A.TXT", "-|" + root + "/b.txt|b.txt",
+                                                "+Kunden||",
+                                                "  -2001|" + root + "/Kunden/2001/Brief.DOC|Brief.DOC",
+                                                "  -|" + root + "/Kunden/notiz.txt|notiz.txt"}));
+
+    // Not recursive: the folder's own files only, no category column.
+    ASSERT_EQ(KORVAX_ImportDir(db, root.c_str(), 1, 0, 1, patterns), 1);
+    EXPECT_EQ(Tree(), (std::vector<std::string>{"-|" + root + "/A.TXT|A.TXT", "-|" + root + "/b.txt|b.txt"}));
+    // No pattern: the two fields and nothing else.
+    ASSERT_EQ(KORVAX_ImportDir(db, root.c_str(), 0, 1, 0, nullptr), 1);
+    EXPECT_TRUE(Tree().empty());
+    EXPECT_EQ(m.FieldCount(), 2);
+    // The exchange bytes: depth two, empty category cells padded.
+    ImportExchangeFile read;
+    ASSERT_TRUE(ReadImportExchangeFile(
+        DirectoryExchangeBytes(root, {root + "/a.txt", root + "/Kunden/2001/Brief.DOC"}), read));
+    EXPECT_EQ(read.categoryColumnCount, 2);
+    EXPECT_EQ(read.rows[0], (std::vector<std::string>{"", "", root + "/a.txt", "a.txt"}));
+    EXPECT_EQ(read.rows[1], (std::vector<std::string>{"Kunden", "2001", root + "/Kunden/2001/Brief.DOC", "Brief.DOC"}));
+}
+
+TEST_F(ExchangeImport, ImportDefinitionsThatReadATextSource)
+{
+    const std::string source = folder + "kunden.CSV";
+    const std::string inName = folder + "ordner.txt.d/";
+    std::filesystem::create_directories(inName);
+    std::ofstream(source) << "x";
+    std::ofstream(inName + "daten.dat") << "x";
+    struct Case {
+        const char* what;
+        std::string body;
+        bool textSource;
+        char separator;
+        char delimiter;
+        bool columnLine;
+    };
+    const std::string linked = "[ODBC_IMPORT]\nTXT_IMPORT_USE=1\nIMPORT_TYPE=3\n";
+    const Case cases[] = {
+        {"csv, linked", linked + "DATASOURCE=" + source + "\n", true, ';', '\0', true},
+        {"not linked", "[ODBC_IMPORT]\nTXT_IMPORT_USE=1\nIMPORT_TYPE=0\nDATASOURCE=" + source + "\n", false},
+        {"not a text import", "[ODBC_IMPORT]\nTXT_IMPORT_USE=0\nIMPORT_TYPE=3\nDATASOURCE=" + source + "\n", false},
+        {".txt only in a folder name", linked + "DATASOURCE=" + inName + "daten.dat\n", false},
+        {"missing source", linked + "DATASOURCE=" + folder + "fehlt.csv\n", false},
+        {"empty source", linked + "DATASOURCE=\n", false},
+        {"tab, delimiter, header", linked + "DATASOURCE=" + source +
+                                       "\nTXT_IMPORT_SEPTYPE=0\nTXT_IMPORT_STRING_DELIM=\"'\"\nTXT_IMPORT_USECOLUMNS=0\n",
+         true, '\t', '\'', false},
+        {"user separator", linked + "DATASOURCE=" + source + "\nTXT_IMPORT_SEPTYPE=4\nTXT_IMPORT_USER_SEP=|\n", true, '|', '\0', true},
+        {"type 7 is not printable", linked + "DATASOURCE=" + source + "\nTXT_IMPORT_SEPTYPE=7\n", true, ';', '\0', true},
+        {"type 35 stands for #", linked + "DATASOURCE=" + source + "\nTXT_IMPORT_SEPTYPE=35\n", true, '#', '\0', true},
+    };
+    for (const Case& c : cases) {
+        const std::string definition = folder + "import.imp";
+        std::ofstream(definition, std::ios::trunc) << c.body;
+        TextImportProfile profile;
+        EXPECT_EQ(ReadTextImportProfile(definition, profile), c.textSource) << c.what;
+        if (!c.textSource)
+            continue;
+        EXPECT_EQ(profile.dataSource, c.body.find(source) != std::string::npos ? source : profile.dataSource) << c.what;
+        EXPECT_EQ(profile.separator, c.separator) << c.what;
+        EXPECT_EQ(profile.delimiter, c.delimiter) << c.what;
+        EXPECT_EQ(profile.columnLine, c.columnLine) << c.what;
+    }
+    EXPECT_FALSE(ReadTextImportProfile(folder + "fehlt.imp", *std::make_unique<TextImportProfile>()));
+}
+
+TEST_F(ExchangeImport, TextSourceWriteBackByteForByte)
+{
+    // Without entries: an empty file, no header even when asked for.
+    EXPECT_EQ(TextSourceBytes(manager(), false, '"', ';'), "");
+    const int32_t name = addField("Name");
+    const int32_t amount = addField("Betrag", kTypeNumber);
+    const int32_t first = addRecord(-2, "Erste");
+    KORVAX_SetData(db, name, "Meier; Sohn", first, 0, nullptr, nullptr);
+    KORVAX_SetData(db, amount, "12,5", first, 0, nullptr, nullptr);
+    const int32_t second = addRecord(-2, "Zweite");
+    KORVAX_SetData(db, name, "O\"Neil", second, 0, nullptr, nullptr);
+    // No categories: no path, id or info columns; a value holding the
+    // separator or the delimiter is quoted with the delimiter doubled.
+    EXPECT_EQ(TextSourceBytes(manager(), true, '"', ';'), "\"Meier; Sohn\";12,50\r\n\"O\"\"Neil\";");
+    EXPECT_EQ(TextSourceBytes(manager(), false, '\0', ','), "Name,Betrag\r\nMeier; Sohn,\"12,50\"\r\n\"O\"\"Neil\",");
+
+    const int32_t category = KORVAX_AddCategory(db, -2, "Kunden");
+    const int32_t inside = addRecord(category, "Innen");
+    KORVAX_SetData(db, name, "Schulz", inside, 0, nullptr, nullptr);
+    const std::string expected = "Name;Betrag;CATEGORY_1;CATEGORY_2;BALTRUNE_ID;BALTRUNE_INFO\r\n"
+                                 "'Meier; Sohn';12,50;'Erste';;" + std::to_string(first) + ";65569\r\n"
+                                 "'O\"Neil';;'Zweite';;" + std::to_string(second) + ";65569\r\n"
+                                 "'';;'Kunden';;" + std::to_string(category) + ";65570\r\n"
+                                 "'Schulz';;'Kunden';'Innen';" + std::to_string(inside) + ";131105";
+    EXPECT_EQ(TextSourceBytes(manager(), false, '\'', ';'), expected);
+
+    // Written through a temporary file that takes the name.
+    const std::string target = folder + "kunden.csv";
+    std::ofstream(target) << "alt";
+    ASSERT_TRUE(WriteTextSource(manager(), target, false, '\'', ';'));
+    std::ifstream in(target, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), expected);
+    EXPECT_FALSE(WriteTextSource(manager(), folder + "fehlt/kunden.csv", false, '\'', ';'));
 }
 
 } // namespace

@@ -1,0 +1,165 @@
+#include "korvax/exchange/text_source.h"
+
+#include <algorithm>
+
+#include "korvax/base/native_path.h"
+#include "korvax/base/path_helpers.h"
+#include "korvax/core/db_manager.h"
+#include "korvax/core/field_info.h"
+#include "korvax/core/node_tree.h"
+#include "platform/ini_file.h"
+#include "platform/text.h"
+
+namespace korvax {
+
+namespace {
+
+constexpr const char* kSection = "ODBC_IMPORT";
+
+bool EndsWithNoCase(const std::string& text, const std::string& ending)
+{
+    return text.size() >= ending.size() && zlv::equalsNoCase(std::string_view(text).substr(text.size() - ending.size()), ending);
+}
+
+// A separator type outside 0 to 4 stands for its own character when that
+// is printable, else ";".
+char SeparatorOf(int type, const std::string& userSeparator)
+{
+    switch (type) {
+    case 0: return '\t';
+    case 1: return ';';
+    case 2: return ',';
+    case 3: return ' ';
+    case 4: return userSeparator.empty() ? ';' : userSeparator[0];
+    default: return type > 32 && type < 127 ? static_cast<char>(type) : ';';
+    }
+}
+
+// One cell: in delimiters when asked or when the text holds the separator or
+// the delimiter; delimiters inside are doubled.
+std::string Cell(std::string_view text, char delimiter, char separator, bool delimited)
+{
+    const char quote = delimiter ? delimiter : '"';
+    const bool needs = text.find(separator) != std::string_view::npos || text.find(quote) != std::string_view::npos ||
+                       text.find_first_of("\r\n") != std::string_view::npos;
+    if (!needs && !(delimited && delimiter))
+        return std::string(text);
+    std::string out(1, quote);
+    for (char c : text) {
+        out += c;
+        if (c == quote)
+            out += quote;
+    }
+    out += quote;
+    return out;
+}
+
+bool TextLike(int16_t type)
+{
+    return type == kTypeText || type == kTypeDateTime || type == kTypeDate || type == kTypeTime;
+}
+
+} // namespace
+
+bool ReadTextImportProfile(const std::string& definitionPath, TextImportProfile& profile)
+{
+    if (!FileExists(definitionPath))
+        return false;
+    const std::string file = NativePath(definitionPath);
+    if (zlv::readProfileInt(file, kSection, "TXT_IMPORT_USE", 0) == 0)
+        return false;
+    const std::string source = zlv::readProfileString(file, kSection, "DATASOURCE", "").substr(0, 259);
+    if (source.empty() || !FileExists(source))
+        return false;
+    bool textFile = false;
+    for (const char* ending : {".txt", ".csv", ".tab", ".asc"})
+        textFile = textFile || EndsWithNoCase(source, ending);
+    if (!textFile || zlv::readProfileInt(file, kSection, "IMPORT_TYPE", 0) != 3)
+        return false;
+    profile.dataSource = source;
+    profile.columnLine = zlv::readProfileInt(file, kSection, "TXT_IMPORT_USECOLUMNS", 1) != 0;
+    const std::string user = zlv::readProfileString(file, kSection, "TXT_IMPORT_USER_SEP", ";");
+    profile.separator = SeparatorOf(zlv::readProfileInt(file, kSection, "TXT_IMPORT_SEPTYPE", 59), user);
+    const std::string delimiter = zlv::readProfileString(file, kSection, "TXT_IMPORT_STRING_DELIM", "");
+    profile.delimiter = delimiter.empty() ? '\0' : delimiter[0];
+    return true;
+}
+
+std::string TextSourceBytes(TDBManager& db, bool columnLine, char delimiter, char separator)
+{
+    std::vector<TDBCategoryData*> entries;
+    db.DefaultView().RenumberAll();
+    db.CollectChildren(db.DefaultView().root, entries, kKindAll, true, false, nullptr, false);
+    const bool categories = db.HasCategoryData();
+    size_t deepest = 0;
+    std::vector<std::vector<int32_t>> paths(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        for (const TDBNode* node = db.FindNode(entries[i], 0); node && node->parent; node = node->parent)
+            paths[i].push_back(node->id);
+        if (paths[i].empty())
+            paths[i].push_back(entries[i]->id);
+        std::reverse(paths[i].begin(), paths[i].end());
+        deepest = std::max(deepest, paths[i].size() - 1);
+    }
+    const std::string sep(1, separator);
+    std::string out;
+    if (!columnLine && !entries.empty()) {
+        for (int32_t f = 0; f < db.FieldCount(); ++f)
+            out += (f ? sep : "") + Cell(db.Field(f)->name, delimiter, separator, false);
+        if (categories) {
+            out += sep;
+            for (size_t level = 0; level <= deepest; ++level)
+                out += "CATEGORY_" + std::to_string(level + 1) + sep;
+            out += "BALTRUNE_ID" + sep + "BALTRUNE_INFO";
+        }
+        out += "\r\n";
+    }
+    std::string shown;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const TDBCategoryData& entry = *entries[i];
+        for (int32_t f = 0; f < db.FieldCount(); ++f) {
+            TDBFieldInfo* field = db.Field(f);
+            if (f)
+                out += sep;
+            if (!db.sqlKeyColumn.empty() && zlv::equalsNoCase(field->name, db.sqlKeyColumn)) {
+                out += std::to_string(entry.id);
+                continue;
+            }
+            const std::string stored(entry.isCategory ? std::string_view()
+                                                      : db.GetValue(entry.id, *field).value_or(std::string_view()));
+            if (TextLike(field->Type())) {
+                out += Cell(stored, delimiter, separator, true);
+                continue;
+            }
+            shown.clear();
+            if (!entry.isCategory)
+                TDataTypeInfo::CreateDisplayString(field, stored, shown, false, false, &db);
+            out += Cell(shown, delimiter, separator, false);
+        }
+        if (categories) {
+            out += sep;
+            for (size_t level = 0; level <= deepest; ++level) {
+                if (level < paths[i].size()) {
+                    const char* name = db.GetEntryName(paths[i][level], false);
+                    out += Cell(name ? name : "", delimiter, separator, true);
+                }
+                out += sep;
+            }
+            int32_t info = 33 + (entry.isCategory ? 1 : 0) + (static_cast<int32_t>(paths[i].size()) << 16);
+            if (entry.isCategory)
+                if (const TDBCategoryDef* def = db.GetCategoryDef(entry.categoryKey); def && def->expanded)
+                    info += 256;
+            out += std::to_string(entry.id) + sep + std::to_string(info);
+        }
+        if (i + 1 < entries.size())
+            out += "\r\n";
+    }
+    return out;
+}
+
+bool WriteTextSource(TDBManager& db, const std::string& target, bool columnLine, char delimiter, char separator)
+{
+    return WriteEngineFile(target, TextSourceBytes(db, columnLine, delimiter, separator));
+}
+
+} // namespace korvax
