@@ -158,6 +158,9 @@ std::string WriteExportExchangeBytes(TDBManager& db, const std::vector<int32_t>&
         deepest = std::max(deepest, paths[i].size());
     }
 
+    // The column count is an int16: very deep trees lose their deepest levels.
+    const size_t room = static_cast<size_t>(INT16_MAX) - std::min<size_t>(INT16_MAX, db.FieldCount() + 2);
+    deepest = std::max<size_t>(1, std::min(deepest, room));
     std::vector<ExportColumn> columns;
     if (categories) {
         for (size_t level = 0; level < deepest; ++level) {
@@ -181,7 +184,7 @@ std::string WriteExportExchangeBytes(TDBManager& db, const std::vector<int32_t>&
         columns[column].width = std::max(columns[column].width, static_cast<int32_t>(std::min<size_t>(length, INT32_MAX)));
     };
     for (size_t i = 0; i < entries.size(); ++i) {
-        for (size_t level = 0; categories && level < paths[i].size(); ++level) {
+        for (size_t level = 0; categories && level < std::min(paths[i].size(), deepest); ++level) {
             const char* text = db.GetEntryName(paths[i][level]->id, false);
             widen(level, text ? std::strlen(text) : 0);
         }
@@ -220,7 +223,7 @@ std::string WriteExportExchangeBytes(TDBManager& db, const std::vector<int32_t>&
             if (entry.isCategory)
                 if (const TDBCategoryDef* def = db.GetCategoryDef(entry.categoryKey); def && def->expanded)
                     info |= 1 << 8;
-            info |= static_cast<int32_t>(paths[i].size()) << 16;
+            info |= static_cast<int32_t>(static_cast<uint32_t>(std::min<size_t>(paths[i].size(), 0xFFFF)) << 16);
             const std::string infoText = std::to_string(info);
             PutString(out, infoText);
             PutString(out, infoText);

@@ -145,7 +145,8 @@ std::string TextSourceBytes(TDBManager& db, bool columnLine, char delimiter, cha
                 }
                 out += sep;
             }
-            int32_t info = 33 + (entry.isCategory ? 1 : 0) + (static_cast<int32_t>(paths[i].size()) << 16);
+            int32_t info = 33 + (entry.isCategory ? 1 : 0) +
+                           static_cast<int32_t>(static_cast<uint32_t>(std::min<size_t>(paths[i].size(), 0xFFFF)) << 16);
             if (entry.isCategory)
                 if (const TDBCategoryDef* def = db.GetCategoryDef(entry.categoryKey); def && def->expanded)
                     info += 256;
