@@ -467,5 +467,70 @@ TEST_F(ExchangeImport, TextSourceWriteBackByteForByte)
     EXPECT_FALSE(WriteTextSource(manager(), folder + "fehlt/kunden.csv", false, '\'', ';'));
 }
 
+TEST_F(ExchangeImport, SqlTypesBothWays)
+{
+    // Import: the column's SQL type makes the field; export: the field's
+    // type gives the code when it remembers none.
+    struct Case {
+        int16_t sql;
+        int16_t decimals;
+        int16_t type;
+        int16_t madeDecimals;
+        int16_t exported;
+    };
+    const Case cases[] = {
+        {1, -1, kTypeText, 2, 12},    {12, -1, kTypeText, 2, 12},  {-1, -1, kTypeText, 2, 12},
+        {4, -1, kTypeNumber, 0, 4},   {5, 3, kTypeNumber, 0, 4},   {-6, -1, kTypeNumber, 0, 4},
+        {-5, -1, kTypeNumber, 0, 4},  {2, 4, kTypeNumber, 4, 8},   {3, -1, kTypeNumber, 2, 8},
+        {6, 1, kTypeNumber, 1, 8},    {7, -1, kTypeNumber, 2, 8},  {8, 0, kTypeNumber, 0, 4},
+        {9, -1, kTypeDate, 2, 9},     {10, -1, kTypeTime, 2, 10},  {11, -1, kTypeDateTime, 2, 11},
+        {-7, -1, kTypeYesNo, 2, -7},  {-2, -1, kTypeBinary, 2, -3}, {-3, -1, kTypeBinary, 2, -3},
+        {-4, -1, kTypeBinary, 2, -3}, {0, -1, kTypeText, 2, 12},   {99, -1, kTypeText, 2, 12},
+    };
+    ImportExchangeFile file;
+    for (const Case& c : cases)
+        file.columns.push_back({"S" + std::to_string(c.sql) + "_" + std::to_string(c.decimals), c.sql, c.decimals});
+    ASSERT_EQ(Import(Write(file)), 1);
+    TDBManager& m = manager();
+    ASSERT_EQ(m.FieldCount(), static_cast<int32_t>(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        TDBFieldInfo& field = *m.Field(static_cast<int32_t>(i));
+        EXPECT_EQ(field.Type(), c.type) << c.sql;
+        if (c.type == kTypeNumber)
+            EXPECT_EQ(field.typeInfo.decimals, c.madeDecimals) << c.sql;
+        field.typeInfo.sqlType = 0; // as a field made by hand
+        EXPECT_EQ(field.typeInfo.ToSqlType(), c.exported) << c.sql;
+    }
+    EXPECT_EQ(m.Field(12)->typeInfo.dateFormat, "%d.%m.%y");
+    EXPECT_EQ(m.Field(14)->typeInfo.dateFormat, "%d.%m.%y %H:%M:%S");
+}
+
+std::vector<std::pair<int32_t, int32_t>> g_events;
+
+int32_t RecordEvent(intptr_t, NotifyEvent* event)
+{
+    g_events.emplace_back(event->kind, event->entryId);
+    return 1;
+}
+
+TEST_F(ExchangeImport, ImportTellsTheHostOfTheTreeAndTheCurrentEntry)
+{
+    addField("Name");
+    const int32_t kept = addRecord();
+    ImportExchangeFile file;
+    file.mode = kImportAppend;
+    file.columns = {{"Name", 12, -1}};
+    file.rows = {{"neu"}};
+    g_events.clear();
+    KORVAX_SetNotification(&RecordEvent, 0);
+    ASSERT_EQ(Import(Write(file)), 1);
+    KORVAX_SetNotification(nullptr, 0);
+    // The first top-level entry for the tree, then the current entry: the
+    // one from before, which is still there.
+    EXPECT_EQ(g_events, (std::vector<std::pair<int32_t, int32_t>>{{9, kept}, {2, kept}}));
+    EXPECT_EQ(manager().currentEntry, kept);
+}
+
 } // namespace
 } // namespace korvax::test
