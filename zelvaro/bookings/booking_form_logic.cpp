@@ -702,7 +702,9 @@ void BookingFormLogic::OnComboSelect(int comboId, int32_t recordId)
         break;
     }
     case ctl::Soll:
-        SelectSollAccount(recordId, true);
+        // -1 announces the combo's own selection without touching the
+        // direction (a loaded booking in the simple layout).
+        SelectSollAccount(recordId >= 0 ? recordId : soll.SelectedId(), recordId != -1);
         UpdateSalden();
         break;
     case ctl::Haben:

@@ -705,3 +705,53 @@ INSTANTIATE_TEST_SUITE_P(Charts, FormTest, testing::Values(kSkr03, kSkr04),
 
 } // namespace
 } // namespace zlvtest
+
+namespace zlvtest {
+namespace {
+
+TEST_P(FormTest, SimpleLayoutPostsIncomeAndExpenseAndLoadsThemBack)
+{
+    const int32_t bank = AddSeries("Bank", chart.bank);
+    BookingFormLogic& s = MakeForm(true);
+    ASSERT_EQ(s.belegnummern.SelectedId(), bank);
+    EXPECT_EQ(s.haben.SelectedId(), Konto(chart.bank));  // the series' account
+    struct Case {
+        bool income;
+        const char* category;
+        const char *sollNumber, *habenNumber;
+        bool vatOnHaben;
+    };
+    const Case cases[] = {
+        {true, chart.income, chart.bank, chart.income, true},
+        {false, chart.expense, chart.expense, chart.bank, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.category);
+        s.dateText = "10.01.2007";
+        s.buchungstext.editText = "Einfach";
+        s.betragText = "119,00";
+        s.sollNummerText = c.category;
+        s.OnSollNummerChange();
+        EXPECT_EQ(s.einnahme, c.income);  // the category's type sets the direction
+        EXPECT_EQ(s.steuer.SelectedId(), rates[2]);
+        ask.messages.clear();
+        ASSERT_TRUE(s.OnBuchen()) << ask.Last();
+        const int32_t id = s.listIds.back();
+        EXPECT_EQ(Booking(id, CBuchung::SOLLKONTO_NAME), std::to_string(Konto(c.sollNumber)));
+        EXPECT_EQ(Booking(id, CBuchung::HABENKONTO_NAME), std::to_string(Konto(c.habenNumber)));
+        EXPECT_EQ(ParseCents(Booking(id, c.vatOnHaben ? CBuchung::UST_HABEN : CBuchung::UST_SOLL)), 1900);
+        // Loaded back: the category and the direction return.
+        s.LoadBuchung(id);
+        EXPECT_EQ(s.soll.SelectedId(), Konto(c.category));
+        EXPECT_EQ(s.sollNummerText, c.category);
+        EXPECT_EQ(s.einnahme, c.income);
+        s.OnNeu();
+    }
+    // The list of the simple layout shows the bookings of the chosen Konto.
+    s.RefreshBuchungsliste(nullptr, false);
+    EXPECT_EQ(s.listIds.size(), 2u);
+    EXPECT_NE(s.listFilter.find("SOLLKONTO_NUMMER_SICHERUNG|=|" + std::string(chart.bank)), std::string::npos);
+}
+
+} // namespace
+} // namespace zlvtest
