@@ -396,8 +396,9 @@ void CBuchungsDialog::Build()
     top->addWidget(group, 1);
     top->addLayout(buttons);
 
-    auto* listHead = new QHBoxLayout;
+    QHBoxLayout* listHead = nullptr;
     if (!split) {
+        listHead = new QHBoxLayout;
         static_cast<QLabel*>(Control(ctl::ListCaption))->setFont(bold);
         listHead->addWidget(Control(ctl::ListCaption), 1);
         listHead->addWidget(Control(ctl::Listenansicht));
@@ -407,7 +408,7 @@ void CBuchungsDialog::Build()
     outer->setContentsMargins(8, 8, 8, 10);
     outer->addLayout(top);
     outer->addLayout(options);
-    if (!split) outer->addLayout(listHead);
+    if (listHead) outer->addLayout(listHead);
     outer->addWidget(list_, 1);
     Control(ctl::Gruppe)->hide();
     // Only the caption is bold (the mode), not the controls inside.
