@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDrag>
+#include <QMimeData>
 #include <QEnterEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -34,6 +36,18 @@ CJRTSLinkCtrl::CJRTSLinkCtrl(QWidget* parent) : QWidget(parent)
     opener_ = [](const std::string& address) {
         return QDesktopServices::openUrl(QUrl(QString::fromStdString(address), QUrl::StrictMode));
     };
+    dragRunner_ = [this](QMimeData* data) {
+        auto* drag = new QDrag(this);
+        drag->setMimeData(data);
+        return static_cast<int>(drag->exec(Qt::CopyAction | Qt::LinkAction, Qt::LinkAction));
+    };
+    // The mouse resting over the control for the tooltip's time.
+    hoverTimer_.setSingleShot(true);
+    hoverTimer_.setInterval(400);
+    QObject::connect(&hoverTimer_, &QTimer::timeout, this, [this] {
+        if (style_ & kInside) Notify(kMouseHover);
+    });
+    setMouseTracking(true);
 }
 
 bool CJRTSLinkCtrl::IsOpenableAddress(const std::string& address)
@@ -164,6 +178,7 @@ void CJRTSLinkCtrl::enterEvent(QEnterEvent*)
 
 void CJRTSLinkCtrl::leaveEvent(QEvent*)
 {
+    hoverTimer_.stop();
     style_ &= ~kInside;
     Notify(kMouseLeave);
     update();
@@ -172,14 +187,46 @@ void CJRTSLinkCtrl::leaveEvent(QEvent*)
 void CJRTSLinkCtrl::mousePressEvent(QMouseEvent* event)
 {
     style_ |= kButtonDown;
+    // A drag may start from a press of the left or the right button.
+    if (event->button() == Qt::LeftButton) style_ |= kDragPossible;
+    if (event->button() == Qt::RightButton) style_ |= kRightDragPossible;
+    dragStart_ = event->position().toPoint();
     event->accept();
+}
+
+void CJRTSLinkCtrl::mouseMoveEvent(QMouseEvent* event)
+{
+    if (style_ & kInside) hoverTimer_.start();
+    if (!(style_ & kButtonDown)) return;
+    const bool left = (style_ & kDragPossible) && (event->buttons() & Qt::LeftButton);
+    const bool right = !left && (style_ & kRightDragPossible) && (event->buttons() & Qt::RightButton);
+    if (!left && !right) return;
+    if ((event->position().toPoint() - dragStart_).manhattanLength() < QApplication::startDragDistance()) return;
+    style_ &= ~(kDragPossible | kRightDragPossible);
+    StartDrag(right);
+}
+
+void CJRTSLinkCtrl::StartDrag(bool right)
+{
+    if (Notify(right ? kRightDragStart : kDragStart, 1) == 0) return;
+    const std::string address = url_.empty() ? Shown() : url_;
+    auto* data = new QMimeData;
+    const QUrl url(QString::fromStdString(address));
+    if (url.isValid()) data->setUrls({url});
+    data->setText(QString::fromStdString(address));
+    data->setData(QStringLiteral("UniformResourceLocator"), QByteArray::fromStdString(address));
+    // The button goes up inside the drag: no click follows it.
+    style_ &= ~kButtonDown;
+    const int effect = dragRunner_ ? dragRunner_(data) : 0;
+    if (!dragRunner_) delete data;
+    Notify(right ? kRightDragEnd : kDragEnd, effect);
 }
 
 void CJRTSLinkCtrl::mouseReleaseEvent(QMouseEvent* event)
 {
     event->accept();
     const bool wasDown = style_ & kButtonDown;
-    style_ &= ~kButtonDown;
+    style_ &= ~(kButtonDown | kDragPossible | kRightDragPossible);
     // After a double click the release sends no click.
     if (style_ & kDoubleClickSeen) {
         style_ &= ~kDoubleClickSeen;

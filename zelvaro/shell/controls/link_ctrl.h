@@ -15,7 +15,10 @@
 #include <QColor>
 #include <QFont>
 #include <QPoint>
+#include <QTimer>
 #include <QWidget>
+
+class QMimeData;
 
 namespace zelvaro {
 
@@ -35,8 +38,9 @@ public:
     static constexpr uint32_t kToolTip = 1u << 4;
     // Notification codes.
     static constexpr int kDoubleClick = -3, kRightClick = -5, kRightDoubleClick = -6, kSetFocus = -7,
-                         kKillFocus = -8, kMiddleDoubleClick = -81, kMiddleClick = -82, kMouseLeave = -87,
-                         kMouseEnter = -89, kFollow = -90;
+                         kKillFocus = -8, kMiddleDoubleClick = -81, kMiddleClick = -82, kRightDragEnd = -83,
+                         kRightDragStart = -84, kDragEnd = -85, kDragStart = -86, kMouseLeave = -87,
+                         kMouseHover = -88, kMouseEnter = -89, kFollow = -90;
 
     explicit CJRTSLinkCtrl(QWidget* parent = nullptr);
 
@@ -64,6 +68,12 @@ public:
     // Only these kinds of address are ever opened.
     static bool IsOpenableAddress(const std::string& address);
 
+    // Runs a drag of the link (an internet shortcut: the URL as a URL list
+    // and as "UniformResourceLocator"), taking the data over, and gives the
+    // drop effect; the default is a QDrag. Tests replace it.
+    using DragRunner = std::function<int(QMimeData* data)>;
+    void SetDragRunner(DragRunner runner) { dragRunner_ = std::move(runner); }
+
     QSize sizeHint() const override;
 
     // The owner's notification handler (none: every value stays preset).
@@ -75,17 +85,21 @@ protected:
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    static constexpr uint32_t kRightDragPossible = 1u << 24;
     static constexpr uint32_t kDoubleClickSeen = 1u << 25;
     static constexpr uint32_t kInside = 1u << 29;
+    static constexpr uint32_t kDragPossible = 1u << 30;
     static constexpr uint32_t kButtonDown = 1u << 31;
 
     int Notify(int code, int value = 0);
+    void StartDrag(bool right);
     void UpdateToolTip();
     std::string Shown() const { return text_.empty() ? url_ : text_; }
 
@@ -95,6 +109,9 @@ private:
     QFont font_, hoverFont_;
     bool fontsSet_ = false;
     Opener opener_;
+    DragRunner dragRunner_;
+    QPoint dragStart_;
+    QTimer hoverTimer_;
 };
 
 } // namespace zelvaro

@@ -4,10 +4,12 @@
 #include <QBuffer>
 #include <QEnterEvent>
 #include <QImage>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTest>
 
 #include <fstream>
+#include <memory>
 
 #include "platform/profile_store.h"
 #include "zelvaro/base/path_helpers.h"
@@ -168,6 +170,59 @@ TEST_F(PicturesTest, HyperlinkFollowsVetoesAndColours)
     EXPECT_TRUE(old & CJRTSLinkCtrl::kHoverEffect);
     EXPECT_TRUE(link.Underlined());
     EXPECT_FALSE(link.LinkStyle() & (1u << 25));
+}
+
+TEST_F(PicturesTest, HyperlinkDragsAnInternetShortcut)
+{
+    CJRTSLinkCtrl link;
+    link.SetText("Beispiel");
+    link.SetUrl("https://www.example.org/");
+    link.resize(200, 20);
+    int opened = 0;
+    link.SetOpener([&](const std::string&) { return ++opened > 0; });
+    std::vector<std::pair<int, int>> notes;
+    bool veto = true;
+    link.onNotify = [&](LinkNotification& n) {
+        if ((n.code == CJRTSLinkCtrl::kDragStart || n.code == CJRTSLinkCtrl::kRightDragStart) && veto) n.value = 0;
+        notes.emplace_back(n.code, n.value);
+    };
+    std::vector<QStringList> dragged;
+    link.SetDragRunner([&](QMimeData* data) {
+        std::unique_ptr<QMimeData> owned(data);
+        QStringList got;
+        for (const QUrl& url : data->urls()) got << url.toString();
+        got << QString::fromUtf8(data->data(QStringLiteral("UniformResourceLocator")));
+        dragged.push_back(got);
+        return 4; // linked
+    });
+    auto drag = [&](Qt::MouseButton button) {
+        QTest::mousePress(&link, button, {}, QPoint(2, 5));
+        QMouseEvent move(QEvent::MouseMove, QPointF(60, 5), link.mapToGlobal(QPointF(60, 5)), Qt::NoButton, button,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&link, &move);
+        QTest::mouseRelease(&link, button, {}, QPoint(60, 5));
+    };
+    // Vetoed: no drag, and the release still counts as a click.
+    drag(Qt::LeftButton);
+    EXPECT_TRUE(dragged.empty());
+    EXPECT_EQ(notes.front(), std::make_pair(int(CJRTSLinkCtrl::kDragStart), 0));
+    EXPECT_EQ(opened, 1);
+    // Allowed: the URL goes out in both forms, the end reports the effect,
+    // and no click follows the drag.
+    veto = false;
+    notes.clear();
+    drag(Qt::LeftButton);
+    ASSERT_EQ(dragged.size(), 1u);
+    EXPECT_EQ(dragged[0], (QStringList{"https://www.example.org/", "https://www.example.org/"}));
+    EXPECT_EQ(notes, (std::vector<std::pair<int, int>>{{CJRTSLinkCtrl::kDragStart, 1}, {CJRTSLinkCtrl::kDragEnd, 4}}));
+    EXPECT_EQ(opened, 1);
+    // The right button drags too, with its own notifications, and sends no
+    // right click after the drag.
+    notes.clear();
+    drag(Qt::RightButton);
+    EXPECT_EQ(dragged.size(), 2u);
+    EXPECT_EQ(notes, (std::vector<std::pair<int, int>>{{CJRTSLinkCtrl::kRightDragStart, 1},
+                                                      {CJRTSLinkCtrl::kRightDragEnd, 4}}));
 }
 
 TEST_F(PicturesTest, HyperlinkOpensOnlyWebAndMailAddresses)
