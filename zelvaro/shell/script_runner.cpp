@@ -78,6 +78,15 @@ void ScriptRunner::Step()
         frame->close();
         return;
     }
+    if (verb == QLatin1String("title")) {
+        // The main window's title on standard output, once it is shown.
+        CMainFrame* frame = CMainFrame::Current();
+        if (modal || !frame || !frame->isVisible()) return;
+        lines_.pop_front();
+        std::fprintf(stdout, "title: %s\n", frame->windowTitle().toUtf8().constData());
+        std::fflush(stdout);
+        return;
+    }
     if (verb == QLatin1String("grab")) {
         // The main window as the user sees it, once it is shown and idle.
         CMainFrame* frame = CMainFrame::Current();

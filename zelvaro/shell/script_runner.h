@@ -4,6 +4,7 @@
 // program this way). One command per line, each waiting for its window:
 //   set <objectName> <text>   edit text, combo entry by text, or "1"/"0" for a check or radio button
 //   click <button text>       presses the button of the modal dialog (access-key marks ignored)
+//   title                     writes "title: <main window title>" to standard output once it is shown
 //   grab <file.png>           saves a picture of the main window once it is shown and nothing modal is open
 //   close                     closes the main window once it is shown and nothing modal is open
 // A message box the script does not expect is answered with its escape

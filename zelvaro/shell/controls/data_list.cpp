@@ -36,16 +36,6 @@ bool ChildList(KORVAX_DB table, int32_t id, int32_t recursive, int32_t kind, con
     return true;
 }
 
-bool IsCategory(KORVAX_DB table, int32_t id, bool& category)
-{
-    CategoryInfo info = EmptyCategoryInfo();
-    int32_t isCategory = 0;
-    info.isCategory = &isCategory;
-    if (Api().GetCategoryInfo(table, id, &info) != 1) return false;
-    category = isCategory != 0;
-    return true;
-}
-
 } // namespace
 
 // --- DataListModel -------------------------------------------------------------
@@ -291,13 +281,9 @@ void CDBBaseList::Fill(const char* sortName, const char* viewName, int32_t id, b
         ids.push_back(id);
     } else {
         std::vector<int32_t> children;
-        if (ChildList(table, id, 1, 2, filter_.empty() ? nullptr : filter_.c_str(), children)) {
-            ids.reserve(children.size());
-            for (int32_t child : children) {
-                bool category = false;
-                if (IsCategory(table, child, category) && !category) ids.push_back(child);
-            }
-        }
+        // The engine lists records only (kind 2), so no row is a category;
+        // the list takes the ids as they come, without a question per row.
+        if (ChildList(table, id, 1, 2, filter_.empty() ? nullptr : filter_.c_str(), children)) ids = std::move(children);
     }
     std::vector<int32_t> topCategories;
     const bool hasCategories = ChildList(table, -2, 0, 1, nullptr, topCategories) && !topCategories.empty();
