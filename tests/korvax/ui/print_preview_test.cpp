@@ -18,6 +18,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QProcess>
 #include <QScrollBar>
 #include <QAbstractScrollArea>
@@ -328,6 +330,43 @@ TEST_F(PrintPreviewWindow, AnUnknownPrintTypeEndsWithAMessage)
     EXPECT_FALSE(window.SetupWindow());
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_NE(ui.messages[0].find("Druckart 4"), std::string::npos);
+}
+
+TEST_F(PrintPreviewWindow, TheSettingsSheetTalksToTheHostAndRebuilds)
+{
+    static std::vector<int32_t> codes;
+    static QWidget* hostPage;
+    codes.clear();
+    hostPage = new QWidget;
+    hostPage->setWindowTitle(QStringLiteral("Bericht"));
+    PrintCallback callback = [](PrintRequest* request, int32_t code) -> int32_t {
+        codes.push_back(code);
+        if (code == KORVAX_PRINT_SETTINGS_OPENING) request->extraPage = hostPage;
+        return 1;
+    };
+    setup.Title1Template = "Vorher";
+    PrintRun run(db(), setup, callback, 0, nullptr, -1, 0);
+    TQRXPreviewWindow window(run);
+    ASSERT_TRUE(window.SetupWindow());
+    EXPECT_EQ(codes, std::vector<int32_t>{1});
+    QStringList tabs;
+    int shown = -1;
+    test::OnModal<QDialog>([&](QDialog* sheet) {
+        auto* tabWidget = sheet->findChild<QTabWidget*>();
+        for (int i = 0; i < tabWidget->count(); ++i) tabs << tabWidget->tabText(i);
+        shown = tabWidget->currentIndex();
+        EXPECT_FALSE(sheet->findChild<QPushButton*>("cancel")->isVisible());
+        tabWidget->setCurrentIndex(1);
+        sheet->findChild<QLineEdit*>("title1")->setText(QStringLiteral("Nachher"));
+        sheet->findChild<QPushButton*>("ok")->click();
+    });
+    window.CmSettings();
+    EXPECT_EQ(tabs, (QStringList{"Ausgabefelder", "Seite einrichten", "Bericht"}));
+    EXPECT_EQ(shown, 2);   // the host's page first
+    EXPECT_EQ(codes, (std::vector<int32_t>{1, 0, 1, 2}));
+    EXPECT_EQ(run.Setup().Title1Template, "Nachher");
+    EXPECT_EQ(run.PrintOut()->Setup().Title1Template, "Nachher");   // the new print-out
+    EXPECT_EQ(window.StatusText().left(8), QStringLiteral("Seite 1 "));
 }
 
 TEST_F(PrintPreviewWindow, PrintWithoutPrinterWritesTheShownPagesToAPdf)

@@ -10,7 +10,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -26,11 +26,15 @@
 
 namespace {
 
+// CPU time of this thread: the machine is shared, and both sides run on
+// one thread.
 double Seconds(const std::function<void()>& work)
 {
-    const auto start = std::chrono::steady_clock::now();
+    timespec start{}, end{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
     work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+    return static_cast<double>(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9;
 }
 
 void AddField(KORVAX_DB db, const char* name, int16_t type)
@@ -150,7 +154,7 @@ int main(int argc, char** argv)
     });
 
     std::printf("rows %d, pages %d, texts %zu\n", rows, pages, placed.size());
-    std::printf("print-out (entries, layout, PDF): %.2f s\n", printOut);
+    std::printf("print-out (entries, layout, PDF): %.2f s CPU\n", printOut);
     std::printf("  of which the layout alone:      %.2f s\n", layoutOnly);
     std::printf("bare QPainter loop (same texts):  %.2f s\n", bare);
     std::printf("ratio: %.2f (target <= 2)\n", bare > 0 ? printOut / bare : 0.0);
