@@ -6,10 +6,13 @@
 
 #include <memory>
 
+#include "korvax/base/native_path.h"
 #include "korvax/base/temp_directory.h"
 #include "korvax/core/db_pool.h"
 #include "korvax/core/frame.h"
 #include "korvax/core/module.h"
+#include "platform/file_layer.h"
+#include "platform/ui_services.h"
 
 namespace korvax {
 
@@ -19,6 +22,12 @@ struct EngineModule {
     EngineModule()
     {
         TDBPoolManager::Instance();
+        // The file layers and the headless UI services are made before this
+        // module object is complete, so they are destroyed after it: the
+        // closing at unload still saves and reports through them.
+        EngineFileLayer();
+        zlv::systemFileLayer();
+        zlv::ui();
         ResetFrameState();
         workingFolder = std::make_unique<TTempDirectory>("~baltrune_global");
     }

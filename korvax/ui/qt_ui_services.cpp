@@ -190,6 +190,11 @@ bool QtUiServices::showHelp(const std::string& helpFile, int context, void* owne
     return openWithDesktop(helpFile);
 }
 
+QtUiServices::~QtUiServices()
+{
+    if (&zlv::ui() == this) zlv::installUiServices(nullptr);
+}
+
 void QtUiServices::beep()
 {
     if (HaveWidgets()) QApplication::beep();
@@ -199,12 +204,17 @@ namespace {
 
 // The hook in the host's application object that takes the services out when
 // the application goes. Its code lives in this module, so it is cut before
-// the module is unloaded: the host's application may well outlive it. It is
-// never destroyed, so the uninstall at unload finds it whatever the order.
-QMetaObject::Connection& ApplicationGoneHook()
+// the module is unloaded: the host's application may well outlive it. A plain
+// pointer needs no destructor, so the uninstall at unload finds it whatever
+// the order, and frees it there.
+QMetaObject::Connection* applicationGoneHook = nullptr;
+
+void CutApplicationGoneHook()
 {
-    static auto* hook = new QMetaObject::Connection;
-    return *hook;
+    if (!applicationGoneHook) return;
+    QObject::disconnect(*applicationGoneHook);
+    delete applicationGoneHook;
+    applicationGoneHook = nullptr;
 }
 
 } // namespace
@@ -215,8 +225,9 @@ bool InstallQtUiServices()
     if (&zlv::ui() == &services) return true;
     if (!HaveWidgets() || !dynamic_cast<zlv::HeadlessUiServices*>(&zlv::ui())) return false;
     zlv::installUiServices(&services);
-    QObject::disconnect(ApplicationGoneHook());
-    ApplicationGoneHook() = QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [] {
+    CutApplicationGoneHook();
+    applicationGoneHook = new QMetaObject::Connection;
+    *applicationGoneHook = QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [] {
         if (&zlv::ui() == &services) zlv::installUiServices(nullptr);
     });
     return true;
@@ -224,7 +235,7 @@ bool InstallQtUiServices()
 
 void UninstallQtUiServices()
 {
-    QObject::disconnect(ApplicationGoneHook());
+    CutApplicationGoneHook();
     if (dynamic_cast<QtUiServices*>(&zlv::ui())) zlv::installUiServices(nullptr);
 }
 

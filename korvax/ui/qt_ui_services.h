@@ -17,6 +17,9 @@ namespace korvax {
 
 class QtUiServices : public zlv::UiServices {
 public:
+    // Takes itself out when it goes first: a module's closing at unload may
+    // still show a message, through the headless services then.
+    ~QtUiServices() override;
     zlv::MessageAnswer messageBox(std::string_view text, std::string_view caption, zlv::MessageIcon icon,
                                   zlv::MessageButtons buttons, void* owner) override;
     // The engine's password prompt (at most 31 characters). The typed
