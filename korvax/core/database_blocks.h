@@ -14,13 +14,6 @@
 namespace korvax {
 
 struct TDatabaseBlocks {
-    // The list view and sort settings block and the named filters block as
-    // the stored bytes they were read as (each one checked field by field),
-    // kept only while the views library has not installed their stored
-    // forms (hooks.h); empty means the empty block.
-    std::string listAndSortBlock;
-    std::string filterBlock;
-
     std::string defaultPrintSetup;
     std::vector<TPrintData> printSetups;
     TSettingsLists settings;

@@ -13,19 +13,17 @@
 #include "korvax/base/base_file.h"
 #include "korvax/base/stored_forms.h"
 #include "korvax/base/text_helpers.h"
-#include "korvax/core/hooks.h"
-#include "korvax/core/body_raw_blocks.h"
 #include "korvax/core/database_file_format.h"
 #include "korvax/core/database_view_stream.h"
 #include "korvax/core/db_manager.h"
 #include "korvax/core/environment.h"
 #include "korvax/print/print_setup_list.h"
+#include "korvax/settings/filter_list.h"
+#include "korvax/settings/list_sort_settings.h"
 
 namespace korvax {
 
 namespace {
-
-const BodyBlockForms* g_blockForms = nullptr;
 
 // The fewest bytes one stored entry of each table takes.
 constexpr int64_t kMinimumCategory = 4 + 4 + 4 + 4 + 1 + 4 + 4;
@@ -200,15 +198,6 @@ std::unique_ptr<TDBRecordData> ReadRecordData(int32_t magic, TBodyReadStream& st
 
 } // namespace
 
-const BodyBlockForms* SetBodyBlockForms(const BodyBlockForms* forms)
-{
-    const BodyBlockForms* previous = g_blockForms;
-    g_blockForms = forms;
-    return previous;
-}
-
-const BodyBlockForms* InstalledBodyBlockForms() { return g_blockForms; }
-
 // --- Writing --------------------------------------------------------------------
 
 void TDBBody::Write(TDBManager& db, TBaseFile& stream)
@@ -221,25 +210,20 @@ void TDBBody::Write(TDBManager& db, TBaseFile& stream)
     for (auto& field : db.fields_)
         field->Write(stream);
 
-    // A block goes through its stored form once the database holds it as
-    // objects; until then its bytes as read are written back.
+    // A database that never held a list view, sort setting or named filter
+    // writes the empty blocks.
     TDatabaseBlocks& blocks = db.blocks;
-    if (g_blockForms && db.listAndSortSettings) {
-        g_blockForms->writeListAndSort(db, stream);
-    } else {
-        const std::string& listAndSort =
-            blocks.listAndSortBlock.empty() ? EmptyListAndSortBlock() : blocks.listAndSortBlock;
-        stream.Write(listAndSort.data(), int64_t(listAndSort.size()));
-    }
+    if (db.listAndSortSettings)
+        db.listAndSortSettings->WriteBlock(stream);
+    else
+        TListAndSortDisplayFieldInfoMananger().WriteBlock(stream);
 
     WritePrintSetupList(stream, blocks.defaultPrintSetup, blocks.printSetups);
 
-    if (g_blockForms && db.filterList) {
-        g_blockForms->writeFilters(db, stream);
-    } else {
-        const std::string& filters = blocks.filterBlock.empty() ? EmptyFilterBlock() : blocks.filterBlock;
-        stream.Write(filters.data(), int64_t(filters.size()));
-    }
+    if (db.filterList)
+        db.filterList->Write(stream);
+    else
+        TDBFilterList().Write(stream);
 
     blocks.settings.Save(stream);
 
@@ -328,30 +312,22 @@ bool TDBBody::ReadBlocks(TDBManager& db, TBodyReadStream& stream, int16_t versio
     if (!RepairFieldPositions(db))
         return false;
 
+    // Each block is read into a new object that replaces the database's
+    // only when all of it was read.
     TDatabaseBlocks& blocks = db.blocks;
-    if (g_blockForms) {
-        if (!g_blockForms->readListAndSort(db, stream))
-            return false;
-    } else {
-        stream.StartCopy();
-        if (!SkipListAndSortBlock(stream))
-            return false;
-        blocks.listAndSortBlock = stream.TakeCopy();
-    }
+    auto listAndSort = std::make_shared<TListAndSortDisplayFieldInfoMananger>();
+    if (!listAndSort->ReadBlock(stream))
+        return false;
+    db.listAndSortSettings = std::move(listAndSort);
 
     if (version >= 4)
         ReadString(blocks.defaultPrintSetup, stream);
     if (version >= 3)
         ReadPrintSetups(stream, blocks.printSetups, stream.StatedRemaining());
     if (version >= 5) {
-        if (g_blockForms) {
-            if (!g_blockForms->readFilters(db, stream))
-                return false;
-        } else {
-            stream.StartCopy();
-            SkipFilterBlock(stream);
-            blocks.filterBlock = stream.TakeCopy();
-        }
+        auto filters = std::make_shared<TDBFilterList>();
+        filters->Read(stream);
+        db.filterList = std::move(filters);
     }
     return blocks.settings.Load(stream, version);
 }
@@ -580,8 +556,6 @@ void TDBBody::TakeOver(TDBManager& db, TDBManager& fresh)
 
     TDatabaseBlocks& to = db.blocks;
     TDatabaseBlocks& from = fresh.blocks;
-    std::swap(to.listAndSortBlock, from.listAndSortBlock);
-    std::swap(to.filterBlock, from.filterBlock);
     std::swap(db.listAndSortSettings, fresh.listAndSortSettings);
     std::swap(db.filterList, fresh.filterList);
     std::swap(to.defaultPrintSetup, from.defaultPrintSetup);

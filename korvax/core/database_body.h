@@ -6,10 +6,10 @@
 //   #  block                                                   present
 //   1  int32 next category key, next data key, next entry id   from 2
 //   2  int16 field count, the fields (field_stored_form.cpp)   always
-//   3  list view and sort settings block (body_raw_blocks.h)   always
+//   3  list view and sort settings block (list_sort_settings.h) always
 //   4  string name of the default print set-up                 from 4
 //   5  int32 count, the print set-ups                          from 3
-//   6  named filters block (body_raw_blocks.h)                 from 5
+//   6  named filters block (filter_list.h)                     from 5
 //   7-11 settings: clipboard 6, field configuration 7, file export 8,
 //        e-mail 9, replace 10;  12 calculation 14
 //  13  int32 count, category entries                           always

@@ -68,10 +68,9 @@ void TDBManager::Clear(bool keepStructure, bool sql)
 {
     if (!keepStructure) {
         fields_.clear();
-        // The list of views and sorts is the views layer's object; it makes an
-        // empty one on next use, and until then the empty block is stored.
+        // An empty list of views and sorts is made on next use; until then
+        // the empty block is stored.
         listAndSortSettings.reset();
-        blocks.listAndSortBlock.clear();
         blocks.printSetups.clear();
         blocks.settings.Clear();
         // Named filters stay.

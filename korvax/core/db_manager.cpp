@@ -6,6 +6,8 @@
 
 #include "korvax/core/environment.h"
 #include "korvax/core/identity_table.h"
+#include "korvax/settings/filter_list.h"
+#include "korvax/settings/list_sort_settings.h"
 #include "platform/text.h"
 
 namespace korvax {
@@ -460,5 +462,19 @@ bool TDBManager::SqlAddField(void*, const TDBFieldInfo&) { return sqlConnection 
 bool TDBManager::SqlDeleteField(void*, const TDBFieldInfo&) { return sqlConnection == 0; }
 
 bool TDBManager::SqlChangeField(void*, const TDBFieldInfo&, const TDBFieldInfo&) { return sqlConnection == 0; }
+
+TDBFilterList& FilterListOf(TDBManager& db)
+{
+    if (!db.filterList)
+        db.filterList = std::make_shared<TDBFilterList>();
+    return *db.filterList;
+}
+
+TListAndSortDisplayFieldInfoMananger& ListAndSortSettingsOf(TDBManager& db)
+{
+    if (!db.listAndSortSettings)
+        db.listAndSortSettings = std::make_shared<TListAndSortDisplayFieldInfoMananger>();
+    return *db.listAndSortSettings;
+}
 
 } // namespace korvax

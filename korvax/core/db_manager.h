@@ -28,6 +28,12 @@ class TIdentityTable;
 class TDBFilterList;
 class TListAndSortDisplayFieldInfoMananger;
 struct TListAndSortDisplayFieldInfoData;
+class TDBManager;
+
+// The database's named filters and its list views and sort settings
+// (korvax/settings), each made empty on first use.
+TDBFilterList& FilterListOf(TDBManager& db);
+TListAndSortDisplayFieldInfoMananger& ListAndSortSettingsOf(TDBManager& db);
 
 class TDBManager {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // Every process-wide hook of the engine core in one place. A layer above the
-// core (views, dialogs) installs its part through its own installer
-// (InstallViewsHooks, InstallUiHooks), which the library calls once when it
+// core (the dialogs) installs its part through its own installer
+// (InstallUiHooks), which the library calls once when it
 // is loaded; tests call the installers they need and put doubles in place.
 // The core calls through these and never includes an upper layer's header.
 // Each setter gives what was installed before; nullptr restores the default.
@@ -19,20 +19,6 @@ class TBaseFile;
 class TDBManager;
 struct TBackupDialogRequest;
 struct LinkOpenRequest;
-
-// The stored forms of the list view and sort settings block and the named
-// filters block, which belong to the views layer. Without them the body
-// reader and writer keep both blocks as the checked bytes they were read as.
-struct BodyBlockForms {
-    // Read into the database's own objects; false (or the stream's
-    // exception) for a block that cannot be read.
-    bool (*readListAndSort)(TDBManager& db, TBaseFile& stream);
-    void (*writeListAndSort)(TDBManager& db, TBaseFile& stream);
-    bool (*readFilters)(TDBManager& db, TBaseFile& stream);
-    void (*writeFilters)(TDBManager& db, TBaseFile& stream);
-};
-const BodyBlockForms* SetBodyBlockForms(const BodyBlockForms* forms);
-const BodyBlockForms* InstalledBodyBlockForms();
 
 // The backup dialog KORVAX_Backup runs (a layer with windows installs it);
 // it runs modally and destroys the dialog when it closes. Without one the

@@ -34,4 +34,16 @@ inline void RequireRemaining(TBaseFile& stream, int64_t count)
         stream.FailRead();
 }
 
+// A stored int32 count of items that each take at least `minimumEach`
+// bytes: a negative count, or one the stream cannot hold, raises the
+// stream's read exception.
+inline int32_t ReadCount(TBaseFile& stream, int64_t minimumEach)
+{
+    const int32_t count = ReadValue<int32_t>(stream);
+    if (count < 0)
+        stream.FailRead();
+    RequireRemaining(stream, static_cast<int64_t>(count) * minimumEach);
+    return count;
+}
+
 } // namespace korvax

@@ -4,7 +4,7 @@
 #include "korvax/base/text_helpers.h"
 #include "korvax/core/db_manager.h"
 #include "korvax/core/frame.h"
-#include "korvax/views/filter_list.h"
+#include "korvax/views/filter_conditions.h"
 #include "platform/text.h"
 #include "platform/ui_services.h"
 
@@ -109,7 +109,7 @@ std::string TFilterDialog::Readable(int filter, int condition) const
     std::string line;
     if (TDBFilterPartsItem* item = Filter(filter);
         item && condition >= 0 && condition < static_cast<int>(item->conditions.size()))
-        item->conditions[static_cast<size_t>(condition)].GetText(db_, line, false, !controls_.internalNames);
+        ConditionText(item->conditions[static_cast<size_t>(condition)], db_, line, false, !controls_.internalNames);
     return line;
 }
 

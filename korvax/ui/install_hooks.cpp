@@ -2,6 +2,7 @@
 
 #include "korvax/print/hooks.h"
 #include "korvax/print/layout/hooks.h"
+#include "korvax/settings/hooks.h"
 #include "korvax/ui/list_sort_page.h"
 #include "korvax/ui/print_preview_window.h"
 #include "korvax/ui/print_setup_list_page.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The engine's dialogs reach the layers below them only through those
-// layers' hooks (korvax/views/hooks.h); this installs them. The library
+// layers' hooks (korvax/*/hooks.h); this installs them. The library
 // calls it once when it is loaded (korvax/library_hooks.cpp); a test that
 // links the dialogs statically calls it itself.
 

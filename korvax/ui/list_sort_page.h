@@ -9,7 +9,7 @@
 // the user's input straight back before it calls the handler. Texts are 1252.
 
 #include "korvax/ui/property_page.h"
-#include "korvax/views/list_sort_settings.h"
+#include "korvax/settings/list_sort_settings.h"
 
 #include <functional>
 #include <string>

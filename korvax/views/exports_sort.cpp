@@ -8,7 +8,7 @@
 #include "korvax/core/frame.h"
 #include "korvax/core/notification.h"
 #include "korvax/korvax.h"
-#include "korvax/views/list_sort_settings.h"
+#include "korvax/settings/list_sort_settings.h"
 #include "korvax/views/sorting.h"
 
 using namespace korvax;

@@ -10,7 +10,7 @@
 #include "korvax/core/db_manager.h"
 #include "korvax/core/frame.h"
 #include "korvax/korvax.h"
-#include "korvax/views/filter_list.h"
+#include "korvax/views/filter_conditions.h"
 
 using namespace korvax;
 
@@ -52,7 +52,7 @@ KORVAX_API const char* KORVAX_GetFilter(KORVAX_DB handle, const char* name)
     return RunFramedDb("GetFilter", handle, static_cast<const char*>(nullptr), [&](TDBManager& db) -> const char* {
         TDBFilterPartsItem* filter = FilterListOf(db).Find(name ? name : "");
         std::string text;
-        if (!filter || !filter->GetText(db, text))
+        if (!filter || !FilterText(*filter, db, text))
             return nullptr;
         return StoreResult(g_filterText, text);
     });
@@ -117,7 +117,7 @@ KORVAX_API const char* KORVAX_GetInternalParseString(KORVAX_DB handle, int32_t f
         condition.startsWith = (flags & 8) ? 1 : 0;
         condition.wildcard = (flags & 16) ? 1 : 0;
         std::string text;
-        if (!condition.GetText(db, text, true, false))
+        if (!ConditionText(condition, db, text, true, false))
             return nullptr;
         return StoreResult(g_parseText, text);
     });

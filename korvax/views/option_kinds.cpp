@@ -8,8 +8,8 @@
 #include "korvax/core/db_manager.h"
 #include "korvax/korvax.h"
 #include "korvax/settings/config_container.h"
-#include "korvax/views/filter_list.h"
-#include "korvax/views/list_sort_settings.h"
+#include "korvax/settings/filter_list.h"
+#include "korvax/settings/list_sort_settings.h"
 #include "platform/text.h"
 
 namespace korvax {

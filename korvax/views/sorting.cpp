@@ -2,6 +2,8 @@
 // the tree sort has stored new sibling positions.
 
 #include "korvax/views/sorting.h"
+
+#include "korvax/views/hooks.h"
 #include "platform/text_order.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "korvax/views/list_sort_settings.h"
+#include "korvax/settings/list_sort_settings.h"
 
 namespace korvax {
 

@@ -8,7 +8,7 @@
 #include "korvax/korvax.h"
 #include "korvax/print/layout/print_run.h"
 #include "korvax/print/print_setup_file.h"
-#include "korvax/views/list_sort_settings.h"
+#include "korvax/settings/list_sort_settings.h"
 
 using namespace korvax;
 

@@ -6,7 +6,7 @@
 
 #include "korvax/base/text_helpers.h"
 #include "korvax/core/db_manager.h"
-#include "korvax/views/list_sort_settings.h"
+#include "korvax/settings/list_sort_settings.h"
 #include "platform/ui_services.h"
 
 namespace korvax {

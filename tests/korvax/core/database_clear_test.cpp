@@ -11,9 +11,8 @@
 #include "korvax/core/hooks.h"
 #include "korvax/core/dbd_fixture.h"
 #include "korvax/core/dbd_test_support.h"
-#include "korvax/views/hooks.h"
-#include "korvax/views/filter_list.h"
-#include "korvax/views/list_sort_settings.h"
+#include "korvax/settings/filter_list.h"
+#include "korvax/settings/list_sort_settings.h"
 
 namespace korvax::test {
 namespace {
@@ -43,17 +42,6 @@ std::ostream& operator<<(std::ostream& out, const NamedThings& n)
 
 class DatabaseClearTest : public DbdTest {
 protected:
-    void SetUp() override
-    {
-        DbdTest::SetUp();
-        InstallViewsHooks();
-    }
-    void TearDown() override
-    {
-        InstallViewsHooks();
-        DbdTest::TearDown();
-    }
-
     // One of every named thing a database holds.
     static void AddNamedThings(KORVAX_DB db)
     {
@@ -128,8 +116,7 @@ TEST_F(DatabaseClearTest, EmptyingKeepsOrDropsTheStructure)
 
 TEST_F(DatabaseClearTest, StoredListAndSortBytesAreDroppedToo)
 {
-    // Without the views' stored forms the block stays as the bytes read; a
-    // version 4 file holds one sort setting "Nach Name".
+    // A version 4 file holds one sort setting "Nach Name".
     FixtureOptions options;
     options.version = 4;
     options.oldRecordForm = true;
@@ -137,15 +124,13 @@ TEST_F(DatabaseClearTest, StoredListAndSortBytesAreDroppedToo)
         SCOPED_TRACE(keepStructure);
         const std::string name = keepStructure ? "behalten.dbd" : "leeren.dbd";
         writeFile(name, FixtureFile(options));
-        const BodyBlockForms* forms = SetBodyBlockForms(nullptr);
         KORVAX_DB db = Open(name);
         ASSERT_NE(db, nullptr) << KORVAX_GetLastError();
-        ASSERT_FALSE(Db(db).blocks.listAndSortBlock.empty());
+        ASSERT_EQ(ListAndSortSettingsOf(Db(db)).CountByKind(kSettingKindSort), 1);
         Db(db).Clear(keepStructure, false);
         Db(db).modified = true;
         ASSERT_EQ(KORVAX_Save(db, nullptr), 1);
         ASSERT_EQ(KORVAX_CloseDB(db), 1);
-        SetBodyBlockForms(forms);
 
         db = Open(name);
         ASSERT_NE(db, nullptr) << KORVAX_GetLastError();

@@ -7,7 +7,7 @@
 #include "korvax/korvax.h"
 #include "korvax/ui/property_sheet.h"
 #include "korvax/ui/qt_ui_services.h"
-#include "korvax/views/filter_list.h"
+#include "korvax/settings/filter_list.h"
 #include "platform/regional.h"
 #include "scripted_ui.h"
 #include "widget_test.h"

@@ -12,7 +12,7 @@
 #include "korvax/core/db_pool.h"
 #include "korvax/core/frame.h"
 #include "korvax/query/database_binding.h"
-#include "korvax/views/filter_list.h"
+#include "korvax/views/filter_conditions.h"
 
 namespace korvax::test {
 namespace {
@@ -163,19 +163,19 @@ TEST_F(FiltersTest, ReadableFormNamesFieldsAndClampsOutOfRangeCodes)
     condition.fieldName = "NAME";
     condition.value = "Meier";
     std::string text;
-    ASSERT_TRUE(condition.GetText(manager(), text, false, false));
+    ASSERT_TRUE(ConditionText(condition, manager(), text, false, false));
     EXPECT_EQ(text, "und  NAME gleich Meier ");
-    ASSERT_TRUE(condition.GetText(manager(), text, false, true));
+    ASSERT_TRUE(ConditionText(condition, manager(), text, false, true));
     EXPECT_EQ(text, "und  Nachname gleich Meier ");
 
     condition.connective = 7;
     condition.op = -3;
     condition.fieldName = "weg";
-    ASSERT_TRUE(condition.GetText(manager(), text, false, true));
+    ASSERT_TRUE(ConditionText(condition, manager(), text, false, true));
     EXPECT_EQ(text, "oder  ??? kleiner Meier ");
     EXPECT_EQ(condition.connective, 2);
     EXPECT_EQ(condition.op, 0);
-    EXPECT_FALSE(condition.GetText(manager(), text, true, false));
+    EXPECT_FALSE(ConditionText(condition, manager(), text, true, false));
 }
 
 TEST_F(FiltersTest, AutoFilterMakesOneFilterPerDistinctValue)

@@ -13,7 +13,7 @@
 #include "korvax/core/db_manager.h"
 #include "korvax/core/frame.h"
 #include "korvax/settings/settings_file.h"
-#include "korvax/views/list_sort_settings.h"
+#include "korvax/settings/list_sort_settings.h"
 
 namespace korvax::test {
 namespace {

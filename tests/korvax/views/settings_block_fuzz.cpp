@@ -3,8 +3,8 @@
 // stream's exception, and what it read must write and read back the same.
 #include "korvax/base/exceptions.h"
 #include "korvax/base/mem_file.h"
-#include "korvax/views/filter_list.h"
-#include "korvax/views/list_sort_settings.h"
+#include "korvax/settings/filter_list.h"
+#include "korvax/settings/list_sort_settings.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "korvax/core/notification.h"
-#include "korvax/views/list_sort_settings.h"
+#include "korvax/settings/list_sort_settings.h"
 #include "korvax/views/sorting.h"
 #include "platform/text.h"
 #include "tree_test_support.h"

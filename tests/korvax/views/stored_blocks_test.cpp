@@ -7,8 +7,8 @@
 #include <string>
 
 #include "korvax/core/dbd_test_support.h"
-#include "korvax/views/filter_list.h"
-#include "korvax/views/list_sort_settings.h"
+#include "korvax/settings/filter_list.h"
+#include "korvax/settings/list_sort_settings.h"
 
 namespace korvax::test {
 namespace {
@@ -66,10 +66,8 @@ TEST_F(StoredBlocksTest, FiltersAndSortsSetThroughTheExportsComeBackAfterReopeni
 
     db = Open("a.dbd");
     ASSERT_NE(db, nullptr);
-    // Read as objects, not kept as bytes.
+    // Read as objects.
     ASSERT_TRUE(Db(db).filterList && Db(db).listAndSortSettings);
-    EXPECT_TRUE(Db(db).blocks.filterBlock.empty());
-    EXPECT_TRUE(Db(db).blocks.listAndSortBlock.empty());
     ExpectFiltersAndSorts(db, filterText);
     const std::string saved = Resave(db, "a.dbd", path(""));
     ASSERT_EQ(KORVAX_CloseDB(db), 1);

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "korvax/korvax.h"
-#include "korvax/views/hooks.h"
 
 namespace {
 
@@ -122,7 +121,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bench_views [records] [categories]\n");
         return 2;
     }
-    korvax::InstallViewsHooks();   // as libkorvax.so does when it is loaded
     for (int32_t divisor : {4, 2, 1})
         Run(records / divisor, std::max(1, categories / divisor));
     KORVAX_CloseAllDBs();

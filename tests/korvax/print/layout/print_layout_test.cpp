@@ -4,7 +4,7 @@
 
 #include "print_test_support.h"
 
-#include "korvax/views/list_sort_settings.h"
+#include "korvax/settings/list_sort_settings.h"
 
 namespace korvax::test {
 namespace {

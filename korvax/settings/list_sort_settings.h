@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "korvax/settings/base_config_class.h"
-#include "korvax/views/hooks.h"
+#include "korvax/settings/hooks.h"
 
 namespace korvax {
 
@@ -129,9 +129,6 @@ private:
     // not empty; gives the position of that name among the kind.
     int32_t AppendUnique(TListAndSortDisplayFieldInfoData setting);
 };
-
-// The database's list, made empty on first use.
-TListAndSortDisplayFieldInfoMananger& ListAndSortSettingsOf(TDBManager& db);
 
 // Trailing blanks cut (names of new settings).
 std::string WithoutTrailingBlanks(const char* text);

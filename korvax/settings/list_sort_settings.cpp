@@ -1,9 +1,8 @@
-#include "korvax/views/list_sort_settings.h"
+#include "korvax/settings/list_sort_settings.h"
 
 #include <memory>
 
 #include "korvax/base/stored_forms.h"
-#include "korvax/core/db_manager.h"
 #include "korvax/settings/stored_values.h"
 #include "platform/text.h"
 
@@ -16,15 +15,6 @@ constexpr int64_t kMinimumSetting = 4 + 4 + 4 + 1 + 4 + 1 + 1 + 4 + 4 + 4;
 constexpr int64_t kMinimumColumn = 4 + 4 + 4 + 4 + 4 + 4 + 4 + 4;
 
 ListSortPageMaker g_pageMaker = nullptr;
-
-int32_t ReadCount(TBaseFile& stream, int64_t minimumEach)
-{
-    const int32_t count = ReadValue<int32_t>(stream);
-    if (count < 0)
-        stream.FailRead();
-    RequireRemaining(stream, static_cast<int64_t>(count) * minimumEach);
-    return count;
-}
 
 } // namespace
 
@@ -318,13 +308,6 @@ const char* TListAndSortDisplayFieldInfoMananger::GetFileFilter() const
 {
     return SelectedKind() == kSettingKindView ? "Ansichts-Einstellung (*.view)|*.view|"
                                               : "Sortier-Einstellung (*.sort)|*.sort|";
-}
-
-TListAndSortDisplayFieldInfoMananger& ListAndSortSettingsOf(TDBManager& db)
-{
-    if (!db.listAndSortSettings)
-        db.listAndSortSettings = std::make_shared<TListAndSortDisplayFieldInfoMananger>();
-    return *db.listAndSortSettings;
 }
 
 } // namespace korvax

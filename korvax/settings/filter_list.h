@@ -1,8 +1,6 @@
 #pragma once
 // Named filters of a database: lists of conditions on data fields, kept as
-// structure and turned into a filter text (\eval terms joined with "and" and
-// "or") whenever they are used; the filter dialog shows each condition as a
-// German sentence.
+// structure (their meaning for a database is korvax/views/filter_conditions.h).
 //
 // Filter block of the database body (little-endian; string = int32 byte
 // count, then the bytes):
@@ -21,7 +19,6 @@
 namespace korvax {
 
 class TBaseFile;
-class TDBManager;
 
 // One condition.
 struct TDBFilterParts {
@@ -38,11 +35,6 @@ struct TDBFilterParts {
     uint8_t startsWith = 0;
     uint8_t wildcard = 0;
 
-    // The query form (queryForm) or the readable form; connective and
-    // operator are clamped into range and kept so. The query form fails when
-    // the field does not exist; the readable form always succeeds.
-    bool GetText(TDBManager& db, std::string& out, bool queryForm, bool caption);
-
     void Write(TBaseFile& stream);
     void Read(TBaseFile& stream);
 };
@@ -52,10 +44,6 @@ struct TDBFilterPartsItem {
     uint8_t version = 1;
     std::vector<TDBFilterParts> conditions;
     std::string name;
-
-    // The conditions' query forms joined; false when one names a field the
-    // database no longer has.
-    bool GetText(TDBManager& db, std::string& out);
 
     void Write(TBaseFile& stream);
     void Read(TBaseFile& stream);
@@ -78,8 +66,5 @@ public:
     void Write(TBaseFile& stream);
     void Read(TBaseFile& stream);
 };
-
-// The database's filter list, made empty on first use.
-TDBFilterList& FilterListOf(TDBManager& db);
 
 } // namespace korvax
