@@ -8,7 +8,7 @@
 #include "korvax/print/print_setup_file.h"
 #include "korvax/ui/common_dialogs.h"
 #include "korvax/ui/dialog_strings.h"
-#include "korvax/views/list_sort_settings.h"
+#include "korvax/settings/list_sort_settings.h"
 #include "platform/text.h"
 
 namespace korvax {
