@@ -15,7 +15,7 @@
 #include "korvax/print/print_setup_file.h"
 #include "korvax/ui/property_sheet.h"
 #include "korvax/ui/property_sheet_rules.h"
-#include "korvax/views/list_sort_settings.h"
+#include "korvax/settings/list_sort_settings.h"
 #include "platform/regional.h"
 #include "platform/temp_files.h"
 #include "scripted_ui.h"

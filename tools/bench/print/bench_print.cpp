@@ -22,7 +22,6 @@
 #include "korvax/print/layout/print_device.h"
 #include "korvax/print/layout/print_out.h"
 #include "korvax/print/layout/qt_print_surface.h"
-#include "korvax/views/hooks.h"
 
 namespace {
 
@@ -65,7 +64,6 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication application(argc, argv);
-    korvax::InstallViewsHooks();
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
 
     KORVAX_DB db = KORVAX_OpenDB(nullptr, nullptr, 0, 0, nullptr, 1, 0, 0);
