@@ -12,20 +12,6 @@ namespace korvax {
 
 namespace {
 
-void putLE(unsigned char* out, uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out[i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
-uint32_t getLE(const unsigned char* in, int bytes)
-{
-    uint32_t value = 0;
-    for (int i = 0; i < bytes; ++i)
-        value |= static_cast<uint32_t>(in[i]) << (8 * i);
-    return value;
-}
-
 std::string_view upToZero(std::string_view text)
 {
     const std::size_t zero = text.find('\0');
@@ -64,18 +50,25 @@ std::string FaceName(const TLogFont& font)
     return std::string(upToZero(std::string_view(font.lfFaceName, sizeof font.lfFaceName)));
 }
 
-void WriteInt32(int32_t value, TBaseFile& stream)
+void WriteTime(const zlv::SYSTEMTIME& time, TBaseFile& stream)
 {
-    unsigned char bytes[4];
-    putLE(bytes, static_cast<uint32_t>(value), 4);
-    stream.Write(bytes, 4);
+    for (uint16_t part : {time.wYear, time.wMonth, time.wDayOfWeek, time.wDay, time.wHour, time.wMinute,
+                          time.wSecond, time.wMilliseconds})
+        WriteValue(stream, part);
 }
 
-int32_t ReadInt32(TBaseFile& stream)
+zlv::SYSTEMTIME ReadTime(TBaseFile& stream)
 {
-    unsigned char bytes[4];
-    stream.Read(bytes, 4);
-    return static_cast<int32_t>(getLE(bytes, 4));
+    zlv::SYSTEMTIME time;
+    time.wYear = ReadValue<uint16_t>(stream);
+    time.wMonth = ReadValue<uint16_t>(stream);
+    time.wDayOfWeek = ReadValue<uint16_t>(stream);
+    time.wDay = ReadValue<uint16_t>(stream);
+    time.wHour = ReadValue<uint16_t>(stream);
+    time.wMinute = ReadValue<uint16_t>(stream);
+    time.wSecond = ReadValue<uint16_t>(stream);
+    time.wMilliseconds = ReadValue<uint16_t>(stream);
+    return time;
 }
 
 void WriteString(std::string_view text, TBaseFile& stream)
@@ -97,7 +90,7 @@ bool WriteStringHandle(std::string_view text, int handle)
 {
     const std::string_view stored = upToZero(text);
     std::string bytes(4, '\0');
-    putLE(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<uint32_t>(stored.size()), 4);
+    StoreValue(bytes.data(), static_cast<int32_t>(stored.size()));
     bytes.append(stored);
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -135,12 +128,12 @@ void WriteFontRecord(const TFontRecord& record, TBaseFile& stream)
 {
     unsigned char bytes[kFontRecordStoredSize] = {};
     const TLogFont& font = record.LogFont;
-    putLE(bytes + 0, record.Flags, 4);
-    putLE(bytes + 4, static_cast<uint32_t>(font.lfHeight), 4);
-    putLE(bytes + 8, static_cast<uint32_t>(font.lfWidth), 4);
-    putLE(bytes + 12, static_cast<uint32_t>(font.lfEscapement), 4);
-    putLE(bytes + 16, static_cast<uint32_t>(font.lfOrientation), 4);
-    putLE(bytes + 20, static_cast<uint32_t>(font.lfWeight), 4);
+    StoreValue(bytes + 0, record.Flags);
+    StoreValue(bytes + 4, font.lfHeight);
+    StoreValue(bytes + 8, font.lfWidth);
+    StoreValue(bytes + 12, font.lfEscapement);
+    StoreValue(bytes + 16, font.lfOrientation);
+    StoreValue(bytes + 20, font.lfWeight);
     bytes[24] = font.lfItalic;
     bytes[25] = font.lfUnderline;
     bytes[26] = font.lfStrikeOut;
@@ -150,11 +143,11 @@ void WriteFontRecord(const TFontRecord& record, TBaseFile& stream)
     bytes[30] = font.lfQuality;
     bytes[31] = font.lfPitchAndFamily;
     std::memcpy(bytes + 32, font.lfFaceName, 32);
-    putLE(bytes + 64, static_cast<uint32_t>(record.PointSize), 4);
-    putLE(bytes + 68, record.Color, 4);
-    putLE(bytes + 72, record.FontType, 2);
-    putLE(bytes + 74, static_cast<uint32_t>(record.SizeMin), 4);
-    putLE(bytes + 78, static_cast<uint32_t>(record.SizeMax), 4);
+    StoreValue(bytes + 64, record.PointSize);
+    StoreValue(bytes + 68, record.Color);
+    StoreValue<uint16_t>(bytes + 72, record.FontType);
+    StoreValue(bytes + 74, record.SizeMin);
+    StoreValue(bytes + 78, record.SizeMax);
     stream.Write(bytes, kFontRecordStoredSize);
 }
 
@@ -164,12 +157,12 @@ void ReadFontRecord(TFontRecord& record, TBaseFile& stream)
     stream.Read(bytes, kFontRecordStoredSize);
     TFontRecord read;
     TLogFont& font = read.LogFont;
-    read.Flags = getLE(bytes + 0, 4);
-    font.lfHeight = static_cast<int32_t>(getLE(bytes + 4, 4));
-    font.lfWidth = static_cast<int32_t>(getLE(bytes + 8, 4));
-    font.lfEscapement = static_cast<int32_t>(getLE(bytes + 12, 4));
-    font.lfOrientation = static_cast<int32_t>(getLE(bytes + 16, 4));
-    font.lfWeight = static_cast<int32_t>(getLE(bytes + 20, 4));
+    read.Flags = LoadValue<uint32_t>(bytes + 0);
+    font.lfHeight = LoadValue<int32_t>(bytes + 4);
+    font.lfWidth = LoadValue<int32_t>(bytes + 8);
+    font.lfEscapement = LoadValue<int32_t>(bytes + 12);
+    font.lfOrientation = LoadValue<int32_t>(bytes + 16);
+    font.lfWeight = LoadValue<int32_t>(bytes + 20);
     font.lfItalic = bytes[24];
     font.lfUnderline = bytes[25];
     font.lfStrikeOut = bytes[26];
@@ -183,11 +176,11 @@ void ReadFontRecord(TFontRecord& record, TBaseFile& stream)
     // record); cut it so every reader of the face name stays inside it.
     if (!std::memchr(font.lfFaceName, 0, sizeof font.lfFaceName))
         font.lfFaceName[sizeof font.lfFaceName - 1] = 0;
-    read.PointSize = static_cast<int32_t>(getLE(bytes + 64, 4));
-    read.Color = getLE(bytes + 68, 4);
-    read.FontType = static_cast<uint16_t>(getLE(bytes + 72, 2));
-    read.SizeMin = static_cast<int32_t>(getLE(bytes + 74, 4));
-    read.SizeMax = static_cast<int32_t>(getLE(bytes + 78, 4));
+    read.PointSize = LoadValue<int32_t>(bytes + 64);
+    read.Color = LoadValue<uint32_t>(bytes + 68);
+    read.FontType = LoadValue<uint16_t>(bytes + 72);
+    read.SizeMin = LoadValue<int32_t>(bytes + 74);
+    read.SizeMax = LoadValue<int32_t>(bytes + 78);
     record = read;
 }
 

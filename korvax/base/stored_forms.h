@@ -19,12 +19,80 @@
 // Error, DC and Style are not stored.
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
+
+#include "korvax/base/base_file.h"
+#include "platform/win_time.h"
 
 namespace korvax {
 
-class TBaseFile;
+// --- Plain values ------------------------------------------------------------
+// x86_64 is little-endian, the byte order of every stored form, so a value's
+// bytes are its stored bytes.
+
+template <class T>
+void WriteValue(TBaseFile& stream, T value)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    stream.Write(&value, static_cast<int64_t>(sizeof value));
+}
+
+template <class T>
+T ReadValue(TBaseFile& stream)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    T value{};
+    stream.Read(&value, static_cast<int64_t>(sizeof value));
+    return value;
+}
+
+// The same on bytes in memory (headers read whole, records built in place).
+template <class T>
+void StoreValue(void* at, T value)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    std::memcpy(at, &value, sizeof value);
+}
+
+template <class T>
+T LoadValue(const void* at)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    T value{};
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+inline void WriteInt32(int32_t value, TBaseFile& stream) { WriteValue(stream, value); }
+inline int32_t ReadInt32(TBaseFile& stream) { return ReadValue<int32_t>(stream); }
+
+// Raises the stream's own read exception unless `count` more bytes remain, so
+// that nothing is allocated or looped over for a size the stream cannot hold.
+inline void RequireRemaining(TBaseFile& stream, int64_t count)
+{
+    if (count < 0 || stream.Remaining() < count)
+        stream.FailRead();
+}
+
+// A stored int32 count of items that each take at least `minimumEach`
+// bytes: a negative count, or one the stream cannot hold, raises the
+// stream's read exception.
+inline int32_t ReadCount(TBaseFile& stream, int64_t minimumEach)
+{
+    const int32_t count = ReadValue<int32_t>(stream);
+    if (count < 0)
+        stream.FailRead();
+    RequireRemaining(stream, static_cast<int64_t>(count) * minimumEach);
+    return count;
+}
+
+// Time record (16 bytes): the eight uint16 of a SYSTEMTIME in their order
+// (year, month, day of week, day, hour, minute, second, milliseconds).
+void WriteTime(const zlv::SYSTEMTIME& time, TBaseFile& stream);
+zlv::SYSTEMTIME ReadTime(TBaseFile& stream);
 
 // The font held inside a TFontRecord, field for field as the stored form has it.
 struct TLogFont {
@@ -77,9 +145,5 @@ void WriteFontRecord(const TFontRecord& record, TBaseFile& stream);
 // Raises the stream's read exception when fewer than 82 bytes remain; the
 // record then keeps its old value.
 void ReadFontRecord(TFontRecord& record, TBaseFile& stream);
-
-// Little-endian int32 and uint16 on a stream.
-void WriteInt32(int32_t value, TBaseFile& stream);
-int32_t ReadInt32(TBaseFile& stream);
 
 } // namespace korvax

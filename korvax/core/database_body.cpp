@@ -31,63 +31,10 @@ constexpr int64_t kMinimumRecordData = 4 + 4 + 4 + 4 + 16 + 16 + 1 + 4 + 4;
 constexpr int64_t kMinimumEntry = 4 + 4 + 4 + 4 + 1 + 4 + 2 + 12;
 constexpr int16_t kEntryFormWord = 3;
 
-void WriteByte(uint8_t value, TBaseFile& stream) { stream.Write(&value, 1); }
-
-uint8_t ReadByte(TBaseFile& stream)
-{
-    uint8_t value = 0;
-    stream.Read(&value, 1);
-    return value;
-}
-
-void WriteInt16(int16_t value, TBaseFile& stream)
-{
-    const uint8_t bytes[2] = {uint8_t(uint16_t(value)), uint8_t(uint16_t(value) >> 8)};
-    stream.Write(bytes, 2);
-}
-
-int16_t ReadInt16(TBaseFile& stream)
-{
-    uint8_t bytes[2];
-    stream.Read(bytes, 2);
-    return int16_t(uint16_t(bytes[0] | (bytes[1] << 8)));
-}
-
-void WriteTime(const zlv::SYSTEMTIME& time, TBaseFile& stream)
-{
-    const uint16_t parts[8] = {time.wYear, time.wMonth, time.wDayOfWeek, time.wDay,
-                               time.wHour, time.wMinute, time.wSecond, time.wMilliseconds};
-    uint8_t bytes[16];
-    for (int i = 0; i < 8; ++i) {
-        bytes[2 * i] = uint8_t(parts[i]);
-        bytes[2 * i + 1] = uint8_t(parts[i] >> 8);
-    }
-    stream.Write(bytes, 16);
-}
-
-zlv::SYSTEMTIME ReadTime(TBaseFile& stream)
-{
-    uint8_t bytes[16];
-    stream.Read(bytes, 16);
-    uint16_t parts[8];
-    for (int i = 0; i < 8; ++i)
-        parts[i] = uint16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-    zlv::SYSTEMTIME time;
-    time.wYear = parts[0];
-    time.wMonth = parts[1];
-    time.wDayOfWeek = parts[2];
-    time.wDay = parts[3];
-    time.wHour = parts[4];
-    time.wMinute = parts[5];
-    time.wSecond = parts[6];
-    time.wMilliseconds = parts[7];
-    return time;
-}
-
 // A count in front of stored items: never negative, and every counted item
 // needs at least `minimum` of the bytes the body has left. The items are
 // allocated one by one as they are read.
-int32_t ReadCount(TBodyReadStream& stream, int64_t minimum)
+int32_t ReadStatedCount(TBodyReadStream& stream, int64_t minimum)
 {
     const int32_t count = ReadInt32(stream);
     if (count < 0 || int64_t(count) * minimum > stream.StatedRemaining())
@@ -114,14 +61,14 @@ void EndCount(TBaseFile& stream, int64_t at, int32_t count)
 void WriteRecordData(TDBRecordData& data, TBaseFile& stream)
 {
     WriteInt32(kRecordDataMagic, stream);
-    WriteByte(kRecordDataFormVersion, stream);
+    WriteValue<uint8_t>(stream, kRecordDataFormVersion);
     const int64_t sizeAt = stream.Position();
     WriteInt32(0, stream);
     WriteInt32(data.dataKey, stream);
     WriteInt32(data.referenceCount, stream);
     WriteTime(data.changeTime, stream);
     WriteTime(data.creationTime, stream);
-    WriteByte(data.changed ? 1 : 0, stream);
+    WriteValue<uint8_t>(stream, data.changed ? 1 : 0);
     WriteString(data.identifier, stream);
     WriteString(data.title, stream);
     WriteInt32(data.values.Size(), stream);
@@ -147,7 +94,7 @@ struct ValueScratch {
 void ReadValues(TValueList& values, TBodyReadStream& stream, ValueScratch& scratch)
 {
     constexpr int32_t kPiece = 1 << 16;
-    const int32_t count = ReadCount(stream, 4);
+    const int32_t count = ReadStatedCount(stream, 4);
     scratch.ends.clear();
     scratch.bytes.clear();
     for (int32_t i = 0; i < count; ++i) {
@@ -176,7 +123,7 @@ std::unique_ptr<TDBRecordData> ReadRecordData(int32_t magic, TBodyReadStream& st
 {
     auto data = std::make_unique<TDBRecordData>();
     const bool current = magic == kRecordDataMagic;
-    data->storedFormVersion = current ? ReadByte(stream) : 0;
+    data->storedFormVersion = current ? ReadValue<uint8_t>(stream) : 0;
     data->storedSize = ReadInt32(stream);
     data->dataKey = ReadInt32(stream);
     data->referenceCount = ReadInt32(stream);
@@ -186,7 +133,7 @@ std::unique_ptr<TDBRecordData> ReadRecordData(int32_t magic, TBodyReadStream& st
         ReadInt32(stream);
         ReadInt32(stream);
     }
-    data->changed = ReadByte(stream) != 0;
+    data->changed = ReadValue<uint8_t>(stream) != 0;
     if (current)
         ReadString(data->identifier, stream);
     else
@@ -206,7 +153,7 @@ void TDBBody::Write(TDBManager& db, TBaseFile& stream)
     WriteInt32(db.nextDataKey, stream);
     WriteInt32(db.nextEntryId, stream);
 
-    WriteInt16(int16_t(db.fields_.size()), stream);
+    WriteValue<int16_t>(stream, int16_t(db.fields_.size()));
     for (auto& field : db.fields_)
         field->Write(stream);
 
@@ -234,7 +181,7 @@ void TDBBody::Write(TDBManager& db, TBaseFile& stream)
         WriteInt32(def->key, stream);
         WriteInt32(def->parentKey, stream);
         WriteInt32(def->storedValue, stream);
-        WriteByte(def->expanded ? 1 : 0, stream);
+        WriteValue<uint8_t>(stream, def->expanded ? 1 : 0);
         WriteString(def->name, stream);
         WriteString(def->fallbackName, stream);
         ++written;
@@ -260,9 +207,9 @@ void TDBBody::Write(TDBManager& db, TBaseFile& stream)
         WriteInt32(entry->id, stream);
         WriteInt32(entry->categoryKey, stream);
         WriteInt32(entry->dataKey, stream);
-        WriteByte(entry->isCategory ? 1 : 0, stream);
+        WriteValue<uint8_t>(stream, entry->isCategory ? 1 : 0);
         WriteInt32(entry->siblingPosition, stream);
-        WriteInt16(kEntryFormWord, stream);
+        WriteValue<int16_t>(stream, kEntryFormWord);
         for (int32_t value : entry->userData)
             WriteInt32(value, stream);
         ++written;
@@ -300,7 +247,7 @@ bool TDBBody::ReadBlocks(TDBManager& db, TBodyReadStream& stream, int16_t versio
         db.nextDataKey = ReadInt32(stream);
         db.nextEntryId = ReadInt32(stream);
     }
-    const int16_t fieldCount = ReadInt16(stream);
+    const int16_t fieldCount = ReadValue<int16_t>(stream);
     if (fieldCount < 0)
         return false;
     for (int16_t i = 0; i < fieldCount; ++i) {
@@ -337,7 +284,7 @@ bool TDBBody::ReadTables(TDBManager& db, TBodyReadStream& stream)
     // Each table is read whole and then inserted from its last entry to its
     // first: the hash map puts the newest entry first in its bucket, so the
     // table walks in the order it was stored and is written back unchanged.
-    int32_t count = ReadCount(stream, kMinimumCategory);
+    int32_t count = ReadStatedCount(stream, kMinimumCategory);
     std::vector<std::unique_ptr<TDBCategoryDef>> defs;
     for (int32_t i = 0; i < count; ++i) {
         if (ReadInt32(stream) != kFileMagic)
@@ -346,7 +293,7 @@ bool TDBBody::ReadTables(TDBManager& db, TBodyReadStream& stream)
         def->key = ReadInt32(stream);
         def->parentKey = ReadInt32(stream);
         def->storedValue = ReadInt32(stream);
-        def->expanded = ReadByte(stream) != 0;
+        def->expanded = ReadValue<uint8_t>(stream) != 0;
         ReadString(def->name, stream);
         ReadString(def->fallbackName, stream);
         defs.push_back(std::move(def));
@@ -357,7 +304,7 @@ bool TDBBody::ReadTables(TDBManager& db, TBodyReadStream& stream)
             return false;   // a key stored twice
     }
 
-    count = ReadCount(stream, kMinimumRecordData);
+    count = ReadStatedCount(stream, kMinimumRecordData);
     std::vector<std::unique_ptr<TDBRecordData>> records;
     ValueScratch scratch;
     for (int32_t i = 0; i < count; ++i) {
@@ -372,7 +319,7 @@ bool TDBBody::ReadTables(TDBManager& db, TBodyReadStream& stream)
         db.FitValues(std::move(*it));
     }
 
-    count = ReadCount(stream, kMinimumEntry);
+    count = ReadStatedCount(stream, kMinimumEntry);
     std::vector<std::unique_ptr<TDBCategoryData>> entries;
     for (int32_t i = 0; i < count; ++i) {
         if (ReadInt32(stream) != kFileMagic)
@@ -381,9 +328,9 @@ bool TDBBody::ReadTables(TDBManager& db, TBodyReadStream& stream)
         entry->id = ReadInt32(stream);
         entry->categoryKey = ReadInt32(stream);
         entry->dataKey = ReadInt32(stream);
-        entry->isCategory = ReadByte(stream) != 0;
+        entry->isCategory = ReadValue<uint8_t>(stream) != 0;
         entry->siblingPosition = ReadInt32(stream);
-        ReadInt16(stream);
+        ReadValue<int16_t>(stream);
         for (int32_t& value : entry->userData)
             value = ReadInt32(stream);
         if (entry->id < 0)

@@ -18,34 +18,6 @@ constexpr int32_t kFrameBlock = 32;
 
 BodyCompressor g_bodyCompressor = &CompressBody;
 
-void WriteInt16(int16_t value, TBaseFile& stream)
-{
-    const uint8_t bytes[2] = {uint8_t(uint16_t(value)), uint8_t(uint16_t(value) >> 8)};
-    stream.Write(bytes, 2);
-}
-
-int16_t ReadInt16(TBaseFile& stream)
-{
-    uint8_t bytes[2];
-    stream.Read(bytes, 2);
-    return int16_t(uint16_t(bytes[0] | (bytes[1] << 8)));
-}
-
-uint8_t ReadByte(TBaseFile& stream)
-{
-    uint8_t byte = 0;
-    stream.Read(&byte, 1);
-    return byte;
-}
-
-int32_t LoadInt32(const char* p)
-{
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | uint8_t(p[i]);
-    return int32_t(v);
-}
-
 // Frees and wipes a buffer that the crypto calls hand out.
 struct CryptoBuffer {
     uint8_t* bytes = nullptr;
@@ -66,7 +38,7 @@ bool FrameIsWellFormed(std::string_view frame)
     const size_t cipherBytes = frame.size() - kPasswordFrameHeaderLength;
     if (cipherBytes % kFrameBlock != 0)
         return false;
-    const int32_t clearLength = LoadInt32(frame.data() + kPasswordFrameHeaderLength - 4);
+    const int32_t clearLength = LoadValue<int32_t>(frame.data() + kPasswordFrameHeaderLength - 4);
     return clearLength > 0 && size_t(clearLength) <= cipherBytes && size_t(clearLength) > cipherBytes - kFrameBlock;
 }
 
@@ -75,7 +47,7 @@ bool FrameIsWellFormed(std::string_view frame)
 void WriteHeader(const TDbdHeader& header, TBaseFile& stream)
 {
     WriteInt32(kFileMagic, stream);
-    WriteInt16(header.version, stream);
+    WriteValue<int16_t>(stream, header.version);
     WriteInt32(header.reserved, stream);
     stream.Write(&header.compressed, 1);
     stream.Write(&header.encrypted, 1);
@@ -90,13 +62,13 @@ bool ReadHeader(TDbdHeader& header, TBaseFile& stream)
 {
     if (ReadInt32(stream) != kFileMagic)
         return false;
-    const int16_t version = ReadInt16(stream);
+    const int16_t version = ReadValue<int16_t>(stream);
     if (version < 1 || version > kNewestFileVersion)
         return false;
     header.version = version;
     header.reserved = ReadInt32(stream);
-    header.compressed = ReadByte(stream);
-    header.encrypted = ReadByte(stream);
+    header.compressed = ReadValue<uint8_t>(stream);
+    header.encrypted = ReadValue<uint8_t>(stream);
     header.bodySize = ReadInt32(stream);
     header.storedSize = ReadInt32(stream);
     if (version >= 11)
@@ -104,7 +76,7 @@ bool ReadHeader(TDbdHeader& header, TBaseFile& stream)
     if (version >= 12)
         header.currentEntry = ReadInt32(stream);
     if (version >= 13)
-        header.rootExpanded = ReadByte(stream);
+        header.rootExpanded = ReadValue<uint8_t>(stream);
     return true;
 }
 

@@ -33,28 +33,6 @@ namespace {
 
 constexpr int32_t kFieldMagic = 0x41524D59;
 
-void WriteInt16(int16_t value, TBaseFile& stream)
-{
-    const uint8_t bytes[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8)};
-    stream.Write(bytes, 2);
-}
-
-int16_t ReadInt16(TBaseFile& stream)
-{
-    uint8_t bytes[2];
-    stream.Read(bytes, 2);
-    return static_cast<int16_t>(bytes[0] | (bytes[1] << 8));
-}
-
-void WriteByte(uint8_t value, TBaseFile& stream) { stream.Write(&value, 1); }
-
-uint8_t ReadByte(TBaseFile& stream)
-{
-    uint8_t value = 0;
-    stream.Read(&value, 1);
-    return value;
-}
-
 void WriteExtended(long double value, TBaseFile& stream)
 {
     const ExtendedBytes bytes = EncodeExtended(value);
@@ -75,29 +53,29 @@ void TDataTypeInfo::Write(TBaseFile& stream)
     version = kTypeInfoVersion;
     WriteInt32(version, stream);
     WriteInt32(static_cast<int32_t>(flags), stream);
-    WriteInt16(type, stream);
-    WriteInt16(sqlType, stream);
+    WriteValue<int16_t>(stream, type);
+    WriteValue<int16_t>(stream, sqlType);
     WriteInt32(contentKind, stream);
     WriteInt32(maxLength, stream);
-    WriteInt16(decimals, stream);
+    WriteValue<int16_t>(stream, decimals);
     WriteExtended(minValue, stream);
     WriteExtended(maxValue, stream);
-    WriteByte(hasMin, stream);
-    WriteByte(hasMax, stream);
-    WriteByte(counting, stream);
+    WriteValue<uint8_t>(stream, hasMin);
+    WriteValue<uint8_t>(stream, hasMax);
+    WriteValue<uint8_t>(stream, counting);
     WriteExtended(counterStart, stream);
     WriteExtended(counterValue, stream);
-    WriteByte(reservedFlagA, stream);
-    WriteByte(reservedFlagB, stream);
-    WriteByte(allowEmpty, stream);
-    WriteByte(allowDuplicates, stream);
-    WriteByte(readOnly, stream);
+    WriteValue<uint8_t>(stream, reservedFlagA);
+    WriteValue<uint8_t>(stream, reservedFlagB);
+    WriteValue<uint8_t>(stream, allowEmpty);
+    WriteValue<uint8_t>(stream, allowDuplicates);
+    WriteValue<uint8_t>(stream, readOnly);
     for (const std::string* text : {&dateFormat, &initialValue, &reservedText, &errorText,
                                     &linkDatabaseFile, &linkDisplayField})
         WriteString(*text, stream);
-    WriteByte(hidden, stream);
-    WriteByte(runningNumber, stream);
-    WriteByte(runningTotal, stream);
+    WriteValue<uint8_t>(stream, hidden);
+    WriteValue<uint8_t>(stream, runningNumber);
+    WriteValue<uint8_t>(stream, runningTotal);
     WriteString(runningTotalSource, stream);
 }
 
@@ -105,30 +83,30 @@ void TDataTypeInfo::Read(TBaseFile& stream)
 {
     version = ReadInt32(stream);
     flags = static_cast<uint32_t>(ReadInt32(stream));
-    type = ReadInt16(stream);
-    sqlType = ReadInt16(stream);
+    type = ReadValue<int16_t>(stream);
+    sqlType = ReadValue<int16_t>(stream);
     contentKind = ReadInt32(stream);
     maxLength = ReadInt32(stream);
-    decimals = ReadInt16(stream);
+    decimals = ReadValue<int16_t>(stream);
     minValue = ReadExtended(stream);
     maxValue = ReadExtended(stream);
-    hasMin = ReadByte(stream) != 0;
-    hasMax = ReadByte(stream) != 0;
-    counting = ReadByte(stream) != 0;
+    hasMin = ReadValue<uint8_t>(stream) != 0;
+    hasMax = ReadValue<uint8_t>(stream) != 0;
+    counting = ReadValue<uint8_t>(stream) != 0;
     counterStart = ReadExtended(stream);
     counterValue = ReadExtended(stream);
-    reservedFlagA = ReadByte(stream);
-    reservedFlagB = ReadByte(stream);
-    allowEmpty = ReadByte(stream) != 0;
-    allowDuplicates = ReadByte(stream) != 0;
-    readOnly = ReadByte(stream) != 0;
+    reservedFlagA = ReadValue<uint8_t>(stream);
+    reservedFlagB = ReadValue<uint8_t>(stream);
+    allowEmpty = ReadValue<uint8_t>(stream) != 0;
+    allowDuplicates = ReadValue<uint8_t>(stream) != 0;
+    readOnly = ReadValue<uint8_t>(stream) != 0;
     for (std::string* text : {&dateFormat, &initialValue, &reservedText, &errorText,
                               &linkDatabaseFile, &linkDisplayField})
         ReadString(*text, stream);
     const TDataTypeInfo defaults;
-    hidden = version > 1 ? ReadByte(stream) != 0 : defaults.hidden;
-    runningNumber = version > 2 ? ReadByte(stream) != 0 : defaults.runningNumber;
-    runningTotal = version > 3 ? ReadByte(stream) != 0 : defaults.runningTotal;
+    hidden = version > 1 ? ReadValue<uint8_t>(stream) != 0 : defaults.hidden;
+    runningNumber = version > 2 ? ReadValue<uint8_t>(stream) != 0 : defaults.runningNumber;
+    runningTotal = version > 3 ? ReadValue<uint8_t>(stream) != 0 : defaults.runningTotal;
     if (version > 3)
         ReadString(runningTotalSource, stream);
     else
@@ -141,9 +119,9 @@ void TDBFieldInfo::Write(TBaseFile& stream)
     WriteInt32(storedWordA, stream);
     WriteInt32(storedWordC, stream);
     WriteString(name, stream);
-    WriteInt16(valuePosition, stream);
-    WriteByte(storedByteB, stream);
-    WriteByte(storedByteD, stream);
+    WriteValue<int16_t>(stream, valuePosition);
+    WriteValue<uint8_t>(stream, storedByteB);
+    WriteValue<uint8_t>(stream, storedByteD);
     typeInfo.Write(stream);
     WriteString(caption, stream);
 }
@@ -155,9 +133,9 @@ bool TDBFieldInfo::Read(TBaseFile& stream)
     storedWordA = ReadInt32(stream);
     storedWordC = ReadInt32(stream);
     ReadString(name, stream);
-    valuePosition = ReadInt16(stream);
-    storedByteB = ReadByte(stream);
-    storedByteD = ReadByte(stream);
+    valuePosition = ReadValue<int16_t>(stream);
+    storedByteB = ReadValue<uint8_t>(stream);
+    storedByteD = ReadValue<uint8_t>(stream);
     typeInfo.Read(stream);
     ReadString(caption, stream);
     return true;

@@ -1,7 +1,7 @@
 #include "korvax/print/print_data.h"
 
 #include "korvax/print/print_fonts.h"
-#include "korvax/settings/stored_values.h"
+#include "korvax/base/stored_forms.h"
 
 namespace korvax {
 

@@ -1,6 +1,6 @@
 #include "korvax/print/print_setup_list.h"
 
-#include "korvax/settings/stored_values.h"
+#include "korvax/base/stored_forms.h"
 
 namespace korvax {
 

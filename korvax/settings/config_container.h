@@ -19,7 +19,6 @@
 #include "korvax/settings/base_config_class.h"
 #include "korvax/settings/settings_pages.h"
 #include "korvax/settings/settings_records.h"
-#include "korvax/settings/stored_values.h"
 
 namespace korvax {
 

@@ -1,7 +1,6 @@
 #include "korvax/settings/filter_list.h"
 
 #include "korvax/base/stored_forms.h"
-#include "korvax/settings/stored_values.h"
 #include "platform/text.h"
 
 namespace korvax {

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "korvax/base/stored_forms.h"
-#include "korvax/settings/stored_values.h"
 #include "platform/text.h"
 
 namespace korvax {

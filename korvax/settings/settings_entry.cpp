@@ -1,7 +1,6 @@
 #include "korvax/settings/settings_entry.h"
 
 #include "korvax/base/stored_forms.h"
-#include "korvax/settings/stored_values.h"
 
 namespace korvax {
 

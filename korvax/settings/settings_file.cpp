@@ -5,7 +5,7 @@
 #include "korvax/base/file_ex.h"
 #include "korvax/base/mem_file.h"
 #include "korvax/base/native_path.h"
-#include "korvax/settings/stored_values.h"
+#include "korvax/base/stored_forms.h"
 
 namespace korvax {
 

@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "korvax/base/stored_forms.h"
-#include "korvax/settings/stored_values.h"
 
 namespace korvax {
 
