@@ -98,6 +98,4 @@ bool TDBManager::NotifyDeleting(int32_t id, int32_t& deleteMode)
     return (result & 0xFF) != 0;
 }
 
-bool TDBManager::SqlDeleteRecord(void*, TDBCategoryData&) { return sqlConnection == 0; }
-
 } // namespace korvax

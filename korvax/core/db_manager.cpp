@@ -448,21 +448,6 @@ int32_t TDBManager::StepSibling(int32_t id, int32_t delta, bool wrap, bool tree)
     return node ? node->id : kIdNone;
 }
 
-// --- Hooks --------------------------------------------------------------------
-
-bool TDBManager::SqlInsertRecord(void*, TDBCategoryData&) { return sqlConnection == 0; }
-
-bool TDBManager::SqlUpdateValue(void*, std::string_view, int32_t, const TDBFieldInfo&)
-{
-    return sqlConnection == 0;
-}
-
-bool TDBManager::SqlAddField(void*, const TDBFieldInfo&) { return sqlConnection == 0; }
-
-bool TDBManager::SqlDeleteField(void*, const TDBFieldInfo&) { return sqlConnection == 0; }
-
-bool TDBManager::SqlChangeField(void*, const TDBFieldInfo&, const TDBFieldInfo&) { return sqlConnection == 0; }
-
 TDBFilterList& FilterListOf(TDBManager& db)
 {
     if (!db.filterList)

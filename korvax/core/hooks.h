@@ -6,6 +6,7 @@
 // The core calls through these and never includes an upper layer's header.
 // Each setter gives what was installed before; nullptr restores the default.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,7 +17,9 @@ class FileLayer;
 namespace korvax {
 
 class TBaseFile;
+class TDBFieldInfo;
 class TDBManager;
+struct TDBCategoryData;
 struct TBackupDialogRequest;
 struct LinkOpenRequest;
 
@@ -35,6 +38,24 @@ LinkDatabaseOpener SetLinkDatabaseOpener(LinkDatabaseOpener opener);
 // in place that refuses, to show the fallback to a plain body.
 using BodyCompressor = bool (*)(std::string_view body, std::string& out);
 BodyCompressor SetBodyCompressor(BodyCompressor compressor);
+
+// The write-through of changes to a database's linked SQL table, which the
+// outside data library fills. Without it a database linked to a table
+// refuses every change that would need it; one that is not linked never
+// asks. Each call gives false when the table refused the change.
+class SqlWriteThrough {
+public:
+    virtual ~SqlWriteThrough() = default;
+    virtual bool InsertRecord(TDBManager& db, void* window, TDBCategoryData& entry) = 0;
+    virtual bool DeleteRecord(TDBManager& db, void* window, TDBCategoryData& entry) = 0;
+    virtual bool UpdateValue(TDBManager& db, void* window, std::string_view value, int32_t rowKey,
+                             const TDBFieldInfo& field) = 0;
+    virtual bool AddField(TDBManager& db, void* window, const TDBFieldInfo& field) = 0;
+    virtual bool DeleteField(TDBManager& db, void* window, const TDBFieldInfo& field) = 0;
+    virtual bool ChangeField(TDBManager& db, void* window, const TDBFieldInfo& field,
+                             const TDBFieldInfo& changed) = 0;
+};
+SqlWriteThrough* SetSqlWriteThrough(SqlWriteThrough* writeThrough);
 
 // The file layer every file write goes through (platform/file_layer.h);
 // tests put a fault-injecting double in place.

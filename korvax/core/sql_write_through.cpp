@@ -1,0 +1,51 @@
+// The one place a database's changes reach its linked SQL table.
+
+#include "korvax/core/db_manager.h"
+#include "korvax/core/hooks.h"
+
+namespace korvax {
+
+namespace {
+
+SqlWriteThrough* g_writeThrough = nullptr;
+
+} // namespace
+
+SqlWriteThrough* SetSqlWriteThrough(SqlWriteThrough* writeThrough)
+{
+    SqlWriteThrough* previous = g_writeThrough;
+    g_writeThrough = writeThrough;
+    return previous;
+}
+
+bool TDBManager::SqlInsertRecord(void* window, TDBCategoryData& entry)
+{
+    return sqlConnection == 0 || (g_writeThrough && g_writeThrough->InsertRecord(*this, window, entry));
+}
+
+bool TDBManager::SqlDeleteRecord(void* window, TDBCategoryData& entry)
+{
+    return sqlConnection == 0 || (g_writeThrough && g_writeThrough->DeleteRecord(*this, window, entry));
+}
+
+bool TDBManager::SqlUpdateValue(void* window, std::string_view value, int32_t rowKey, const TDBFieldInfo& field)
+{
+    return sqlConnection == 0 || (g_writeThrough && g_writeThrough->UpdateValue(*this, window, value, rowKey, field));
+}
+
+bool TDBManager::SqlAddField(void* window, const TDBFieldInfo& field)
+{
+    return sqlConnection == 0 || (g_writeThrough && g_writeThrough->AddField(*this, window, field));
+}
+
+bool TDBManager::SqlDeleteField(void* window, const TDBFieldInfo& field)
+{
+    return sqlConnection == 0 || (g_writeThrough && g_writeThrough->DeleteField(*this, window, field));
+}
+
+bool TDBManager::SqlChangeField(void* window, const TDBFieldInfo& field, const TDBFieldInfo& changed)
+{
+    return sqlConnection == 0 || (g_writeThrough && g_writeThrough->ChangeField(*this, window, field, changed));
+}
+
+} // namespace korvax
