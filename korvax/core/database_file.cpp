@@ -57,7 +57,7 @@ void RememberPassword(const std::string& fileName, const std::string& password)
             return;
         }
     }
-    sessions.push_back(TPassWordSessionEntry{password, fileName});
+    sessions.push_back(TPassWordSessionEntry{SecretText(password), fileName});
 }
 
 std::string RememberedPassword(const std::string& fileName)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "korvax/core/database_blocks.h"
+#include "korvax/crypto/secure_wipe.h"
 #include "korvax/core/entries.h"
 #include "korvax/core/entry_filter.h"
 #include "korvax/core/field_info.h"
@@ -53,7 +54,7 @@ public:
     bool encrypted = false;
     int32_t storedSize = 0;
     int32_t bodySize = 0;
-    std::string password;
+    SecretText password;
     bool modified = false;
     bool importDefinition = false;
     bool saveOnClose = true;
@@ -277,7 +278,9 @@ public:
         return !g_notificationArmed || RaiseNotification(kind, id, value1);
     }
     bool RaiseNotification(int32_t kind, int32_t id, int32_t value1);
-    // SQL write-through: without a linked SQL table there is nothing to do.
+    // SQL write-through (sql_write_through.cpp): without a linked SQL table
+    // there is nothing to do; with one, the installed write-through does it
+    // (hooks.h), and without that every change is refused.
     bool SqlInsertRecord(void* window, TDBCategoryData& entry);
     bool SqlUpdateValue(void* window, std::string_view value, int32_t rowKey, const TDBFieldInfo& field);
     bool SqlAddField(void* window, const TDBFieldInfo& field);

@@ -4,24 +4,19 @@
 
 #include <cstdint>
 #include <memory>
-#include <string.h>
 #include <string>
 #include <vector>
+
+#include "korvax/crypto/secure_wipe.h"
 
 namespace korvax {
 
 class TDBManager;
 
+// A remembered password is cleared before its memory is given back.
 struct TPassWordSessionEntry {
-    std::string password;
+    SecretText password;
     std::string fileName;
-
-    // A remembered password is cleared before its memory is given back.
-    ~TPassWordSessionEntry()
-    {
-        if (!password.empty())
-            explicit_bzero(password.data(), password.size());
-    }
 };
 
 class TDBPoolManager {

@@ -79,50 +79,42 @@ KORVAX_API int32_t KORVAX_Save(KORVAX_DB handle, const char* fileName)
 
 KORVAX_API int32_t KORVAX_GetPWDAndCompression(KORVAX_DB handle, char* password, int32_t* compressed)
 {
-    try {
-        TDBManager* db = FindDatabase(handle);
-        if (!db)
-            return -1;
+    return RunPlainDb(handle, int32_t{-1}, int32_t{-1}, [&](TDBManager& db) -> int32_t {
         // The caller's buffer holds 32 bytes: a longer password (one given
         // to KORVAX_OpenDB) is cut rather than written past it.
         if (password)
-            CopyToBuffer(password, kMaxPasswordLength + 1, db->password);
+            CopyToBuffer(password, kMaxPasswordLength + 1, db.password);
         if (compressed)
-            *compressed = db->compressed ? 1 : 0;
+            *compressed = db.compressed ? 1 : 0;
         return 1;
-    } catch (...) {
-        return -1;
-    }
+    });
 }
 
 KORVAX_API int32_t KORVAX_SetPWDAndCompression(KORVAX_DB handle, const char* password, int32_t compress)
 {
-    try {
-        TDBManager* db = FindDatabase(handle);
-        if (!db)
-            return -1;
+    return RunPlainDb(handle, int32_t{-1}, int32_t{-1}, [&](TDBManager& db) -> int32_t {
         std::string trimmed = TrimBlanks(password ? password : "");
         if (!trimmed.empty() && (trimmed.size() < kMinPasswordLength || trimmed.size() > kMaxPasswordLength)) {
             WipeText(trimmed);
             return -2;
         }
-        WipeText(db->password);
-        db->password = trimmed;
-        db->encrypted = !trimmed.empty();
-        db->compressed = (compress & 0xFF) != 0;
-        db->modified = true;
-        RememberPassword(db->fileName, trimmed);
+        WipeText(db.password);
+        db.password = trimmed;
+        db.encrypted = !trimmed.empty();
+        db.compressed = (compress & 0xFF) != 0;
+        db.modified = true;
+        RememberPassword(db.fileName, trimmed);
         WipeText(trimmed);
         return 1;
-    } catch (...) {
-        return -1;
-    }
+    });
 }
 
 KORVAX_API void KORVAX_Backup(int32_t /*reserved*/, int32_t fileCount, const char* const* fileNames,
                               int32_t onlySelected, const char* fileFilter, const char* optionsFolder)
 {
-    try {
+    // Nothing to report: the export has no result and leaves the last
+    // error code alone.
+    RunPlain([&] {
         if (!g_backupDialogRunner)
             return;
         TBackupDialogRequest request;
@@ -137,10 +129,7 @@ KORVAX_API void KORVAX_Backup(int32_t /*reserved*/, int32_t fileCount, const cha
             request.optionsFolder = optionsFolder;
         request.fileFilter = fileFilter ? fileFilter : DefaultBackupFilter();
         g_backupDialogRunner(request);
-    } catch (...) {
-        // Nothing to report: the export has no result and leaves the last
-        // error code alone.
-    }
+    });
 }
 
 } // extern "C"

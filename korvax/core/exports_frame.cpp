@@ -24,11 +24,8 @@ KORVAX_API int32_t KORVAX_GetLastError(void) { return LastError(); }
 KORVAX_API const char* KORVAX_GetLastErrorString(int32_t code)
 {
     static TResultBuffer buffer;
-    try {
-        return StoreResult(buffer, ErrorText(code));
-    } catch (...) {
-        return nullptr;   // no memory for the text
-    }
+    // Without memory for the text: NULL.
+    return RunPlain<const char*>(nullptr, [&] { return StoreResult(buffer, ErrorText(code)); });
 }
 
 KORVAX_API int32_t KORVAX_SetApplicationName(const char* title)
@@ -39,12 +36,11 @@ KORVAX_API int32_t KORVAX_SetApplicationName(const char* title)
     }
     // The outside ODBC merge library, which would be told the title as
     // well, is not part of this build.
-    try {
+    // Without memory the old title stays.
+    return RunPlain(int32_t{0}, [&] {
         Settings().applicationTitle = title ? title : "";
-    } catch (...) {
-        return 0;   // no memory: the old title stays
-    }
-    return 1;
+        return int32_t{1};
+    });
 }
 
 KORVAX_API int32_t KORVAX_SetNumericTPoints(int32_t thousands, int32_t decimalsOnly)

@@ -61,11 +61,8 @@ KORVAX_API int32_t KORVAX_CloseAllDBs(void)
 {
     // The last error code is left alone unless a save fails: a modified
     // database whose save fails stays open, as with KORVAX_CloseDB.
-    try {
-        if (TDBPoolManager::Instance().CloseAll())
-            return 1;
-    } catch (...) {
-    }
+    if (RunPlain(false, [] { return TDBPoolManager::Instance().CloseAll(); }))
+        return 1;
     SetLastError(kErrorFileWrite);
     return 0;
 }

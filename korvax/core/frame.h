@@ -114,6 +114,40 @@ Result RunFramedDb(const char* exportName, KORVAX_DB handle, Result failure, Bod
     });
 }
 
+// Runs the body of a plain export, which takes no part in the error code
+// (it neither resets nor sets it): an exception that escapes the body
+// becomes the failure result.
+template <class Result, class Body>
+Result RunPlain(Result failure, Body&& body)
+{
+    try {
+        return body();
+    } catch (...) {
+        return failure;
+    }
+}
+
+// A plain export without a result.
+template <class Body>
+void RunPlain(Body&& body)
+{
+    try {
+        body();
+    } catch (...) {
+    }
+}
+
+// A plain export that takes a database handle: a handle the pool does not
+// know gives `noHandle` before the body runs.
+template <class Result, class Body>
+Result RunPlainDb(KORVAX_DB handle, Result noHandle, Result failure, Body&& body)
+{
+    return RunPlain(failure, [&]() -> Result {
+        TDBManager* db = FindDatabase(handle);
+        return db ? body(*db) : noHandle;
+    });
+}
+
 // The buffer of one export's string result. A pointer it gave stays valid
 // memory until the library is unloaded, as a host may still hold it: a
 // longer text gets a new block and the old blocks are kept (each new one at

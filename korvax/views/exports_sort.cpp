@@ -36,19 +36,14 @@ KORVAX_API int32_t KORVAX_Sort(KORVAX_DB handle, const char* sortName)
 
 KORVAX_API int32_t KORVAX_SortFlat(KORVAX_DB handle, const char* sortName, int32_t* count, int32_t** ids)
 {
-    try {
-        TDBManager* db = FindDatabase(handle);
-        if (!db)
-            return -1;
+    // A sort that cannot complete hands out nothing: 0.
+    return RunPlainDb(handle, int32_t{-1}, int32_t{0}, [&](TDBManager& db) -> int32_t {
         const TListAndSortDisplayFieldInfoData* found =
-            sortName ? ListAndSortSettingsOf(*db).Setting(sortName, kSettingKindSort) : nullptr;
+            sortName ? ListAndSortSettingsOf(db).Setting(sortName, kSettingKindSort) : nullptr;
         if (!found)
             return -2;
-        return db->SortFlatBySetting(*found, count, ids) ? 1 : 0;
-    } catch (...) {
-        // A sort that cannot complete hands out nothing.
-        return 0;
-    }
+        return db.SortFlatBySetting(*found, count, ids) ? 1 : 0;
+    });
 }
 
 KORVAX_API int32_t KORVAX_SortCategories(KORVAX_DB handle, int32_t ascending, int32_t recursive,

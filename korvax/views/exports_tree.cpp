@@ -165,24 +165,19 @@ KORVAX_API int32_t KORVAX_CountEntries(KORVAX_DB handle, int32_t* categories, in
 KORVAX_API int32_t KORVAX_BuildCategoryTree(KORVAX_DB handle, intptr_t parentHandle, NodeCallback callback,
                                             intptr_t userValue, int32_t viewIndex, int32_t startId)
 {
-    try {
-        TDBManager* db = FindDatabase(handle);
-        if (!db)
-            return -1;
-        TDBNodeManagerItem* view = db->View(viewIndex);
+    return RunPlainDb(handle, int32_t{-1}, int32_t{-1}, [&](TDBManager& db) -> int32_t {
+        TDBNodeManagerItem* view = db.View(viewIndex);
         if (!view)
             return -3;
         TDBNode* start = &view->root;
         if (startId != kIdNone) {
-            start = db->FindNode(db->GetEntry(startId), viewIndex);
+            start = db.FindNode(db.GetEntry(startId), viewIndex);
             if (!start)
                 return -2;
         }
-        db->WalkCategoryTree(*start, parentHandle, callback, userValue, view->kind);
+        db.WalkCategoryTree(*start, parentHandle, callback, userValue, view->kind);
         return 1;
-    } catch (...) {
-        return -1;
-    }
+    });
 }
 
 } // extern "C"

@@ -27,12 +27,8 @@ extern "C" {
 
 KORVAX_API int32_t KORVAX_CreateView(KORVAX_DB handle, const char* name, int32_t kind)
 {
-    try {
-        TDBManager* db = FindDatabase(handle);
-        return db ? db->CreateView(name, kind) : -1;
-    } catch (...) {
-        return -1;
-    }
+    return RunPlainDb(handle, int32_t{-1}, int32_t{-1},
+                      [&](TDBManager& db) { return db.CreateView(name, kind); });
 }
 
 KORVAX_API int32_t KORVAX_GetItemCount(KORVAX_DB handle)

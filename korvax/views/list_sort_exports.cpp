@@ -21,19 +21,6 @@ constexpr int32_t kNoSetting = -2;
 constexpr int32_t kBadColumn = -3;
 constexpr int32_t kNoField = -5;
 
-// Runs the body of a plain list export: no error code, and an exception
-// (running out of memory) becomes the given failure.
-template <class Body>
-int32_t RunPlain(KORVAX_DB handle, Body&& body)
-{
-    try {
-        TDBManager* db = FindDatabase(handle);
-        return db ? body(*db) : kBadHandle;
-    } catch (...) {
-        return kBadHandle;
-    }
-}
-
 const char* ShownCaption(const std::string& caption, const std::string& name)
 {
     return caption.empty() ? name.c_str() : caption.c_str();
@@ -59,7 +46,7 @@ extern "C" {
 
 KORVAX_API int32_t KORVAX_GetListDisplayFieldSize(KORVAX_DB handle, const char* viewName)
 {
-    return RunPlain(handle, [&](TDBManager& db) -> int32_t {
+    return RunPlainDb(handle, kBadHandle, kBadHandle, [&](TDBManager& db) -> int32_t {
         if (!viewName)
             return db.FieldCount();
         const auto* view = ListAndSortSettingsOf(db).Setting(viewName, kSettingKindView);
@@ -70,7 +57,7 @@ KORVAX_API int32_t KORVAX_GetListDisplayFieldSize(KORVAX_DB handle, const char* 
 KORVAX_API int32_t KORVAX_GetListDisplayFieldInfo(KORVAX_DB handle, const char* viewName, int32_t column,
                                                   ListDisplayFieldInfo* out)
 {
-    return RunPlain(handle, [&](TDBManager& db) -> int32_t {
+    return RunPlainDb(handle, kBadHandle, kBadHandle, [&](TDBManager& db) -> int32_t {
         if (!out)
             return kBadColumn;
         if (!viewName) {
@@ -107,7 +94,7 @@ KORVAX_API int32_t KORVAX_GetListDisplayFieldInfo(KORVAX_DB handle, const char* 
 KORVAX_API int32_t KORVAX_SetListSortTopInfo(KORVAX_DB handle, const char* sortName, int32_t fieldIndex,
                                              int32_t direction, int32_t mustExist)
 {
-    return RunPlain(handle, [&](TDBManager& db) -> int32_t {
+    return RunPlainDb(handle, kBadHandle, kBadHandle, [&](TDBManager& db) -> int32_t {
         if (!sortName)
             return kNoSetting;
         const TDBFieldInfo* field = db.Field(fieldIndex);
@@ -153,7 +140,7 @@ KORVAX_API int32_t KORVAX_SetListSortTopInfo(KORVAX_DB handle, const char* sortN
 KORVAX_API int32_t KORVAX_GetListSortTopInfo(KORVAX_DB handle, const char* sortName, int32_t* fieldIndex,
                                              int32_t* direction)
 {
-    return RunPlain(handle, [&](TDBManager& db) -> int32_t {
+    return RunPlainDb(handle, kBadHandle, kBadHandle, [&](TDBManager& db) -> int32_t {
         const auto* sort = sortName ? ListAndSortSettingsOf(db).Setting(sortName, kSettingKindSort) : nullptr;
         if (!sort)
             return kNoSetting;
@@ -172,7 +159,7 @@ KORVAX_API int32_t KORVAX_GetListSortTopInfo(KORVAX_DB handle, const char* sortN
 KORVAX_API int32_t KORVAX_SetListDisplayFieldInfoColWidth(KORVAX_DB handle, const char* viewName, int32_t column,
                                                           int32_t width)
 {
-    return RunPlain(handle, [&](TDBManager& db) -> int32_t {
+    return RunPlainDb(handle, kBadHandle, kBadHandle, [&](TDBManager& db) -> int32_t {
         auto* view = viewName ? ListAndSortSettingsOf(db).Setting(viewName, kSettingKindView) : nullptr;
         if (!view)
             return kNoSetting;

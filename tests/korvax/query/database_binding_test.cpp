@@ -1,4 +1,6 @@
+#include "korvax/core/db_manager.h"
 #include "korvax/core/db_pool.h"
+#include "korvax/core/field_info.h"
 #include "korvax/korvax.h"
 #include "korvax/query/database_binding.h"
 #include "korvax/query/query_cache.h"
@@ -172,6 +174,37 @@ TEST_F(BindingTest, SelectionsOverManyEntriesMatchEntryByEntry)
         EXPECT_EQ(atOnce.firstError(), error);
         EXPECT_EQ(atOnce.currentEntry(), candidates.back());
         EXPECT_FALSE(expected.empty());
+    }
+}
+
+} // namespace
+} // namespace korvax::query
+
+namespace korvax::query {
+namespace {
+
+// The filters' quick reading of a stored date gives the very key of the
+// field comparison, for every stored form it takes and for the ones it
+// leaves to the comparison.
+TEST_F(BindingTest, TheQuickDateKeyIsTheComparisonsKey)
+{
+    const int32_t time = addField("ZEIT", 6);
+    const int32_t stamp = addField("STEMPEL", 4);
+    TDBManagerQueryDatabase binding(*db);
+    const char* const stored[] = {
+        "24.12.2007.0.0.0.0", "1.1.1601.0.0.0.0", "31.12.9999.23.59.59.999", "24.12.2007.13.45.7.250",
+        "999.999.899999.999999999.999999999.999999999.999999999",   // the widest whole-number case
+        "1.1.900000.0.0.0.0", "999999999.999999999.999999999.0.0.0.0",   // the extended sum
+        "0.0.0.0.0.0.0", "24.12.2007", "24.12.2007.0.0.0", "x", "", "24.12.2007.0.0.0.0.",
+        "1234567890.1.2007.0.0.0.0", "24.12.2007.0.0.0.-1",
+    };
+    for (const int32_t field : {datum, time, stamp}) {
+        for (const char* text : stored) {
+            SCOPED_TRACE(std::to_string(field) + " \"" + text + "\"");
+            long double slow = 0;
+            TDataTypeInfo::Compare(db->Field(field), std::string(text), std::string(), false, false, true, &slow, db);
+            EXPECT_EQ(binding.dateSortKey(field, text, false), slow);
+        }
     }
 }
 
