@@ -197,29 +197,30 @@ bool ReadPlainDecimal(std::string_view digits, long double& value)
     return true;
 }
 
-long double ReadDecimal(std::string_view text)
+size_t DecimalPrefixLength(std::string_view text, bool allowSign)
 {
-    const size_t start = SkipBlanks(text);
-    size_t i = start;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    const size_t numberStart = i;
+    size_t i = 0;
+    if (allowSign && i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
     size_t digits = 0;
     while (i < text.size() && IsDigit(text[i])) {
         ++i;
         ++digits;
     }
     if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && IsDigit(text[i])) {
-            ++i;
-            ++digits;
+        size_t j = i + 1;
+        size_t fraction = 0;
+        while (j < text.size() && IsDigit(text[j])) {
+            ++j;
+            ++fraction;
+        }
+        if (digits + fraction > 0) {
+            i = j;
+            digits += fraction;
         }
     }
     if (digits == 0)
         return 0;
-    // An exponent counts only when digits follow it.
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         size_t j = i + 1;
         if (j < text.size() && (text[j] == '+' || text[j] == '-'))
@@ -230,6 +231,21 @@ long double ReadDecimal(std::string_view text)
             i = j;
         }
     }
+    return i;
+}
+
+long double ReadDecimal(std::string_view text)
+{
+    const size_t start = SkipBlanks(text);
+    size_t i = start;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    const size_t numberStart = i;
+    const size_t length = DecimalPrefixLength(text.substr(numberStart), false);
+    if (length == 0)
+        return 0;
+    i = numberStart + length;
     std::string number(text.substr(numberStart, i - numberStart));
     if (number.front() == '.')
         number.insert(number.begin(), '0');

@@ -13,6 +13,11 @@ namespace korvax {
 // 64-bit range.
 int64_t ReadInteger(std::string_view text);
 
+// Length of the longest decimal number at the start of text: digits with an
+// optional point and digits, an optional exponent; a leading sign only when
+// allowSign. 0 when there is none. No hexadecimal, "inf" or "nan" forms.
+size_t DecimalPrefixLength(std::string_view text, bool allowSign);
+
 // The longest leading decimal number (leading blanks skipped; sign, digits,
 // point, digits, exponent); no number reads as 0.
 long double ReadDecimal(std::string_view text);

@@ -1,5 +1,6 @@
 #include "korvax/query/filter_text.h"
 
+#include "korvax/core/number_text.h"
 #include "korvax/query/value.h"
 #include "platform/text.h"
 
@@ -53,7 +54,7 @@ bool isOneNumber(std::string_view text)
     while (!text.empty() && (text.front() == '-' || text.front() == '+'))
         text.remove_prefix(1);
     return !text.empty() && text.front() >= '0' && text.front() <= '9' &&
-           decimalPrefixLength(text, false) == text.size();
+           DecimalPrefixLength(text, false) == text.size();
 }
 
 bool isComparison(std::string_view op)

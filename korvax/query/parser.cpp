@@ -1,5 +1,6 @@
 #include "korvax/query/parser.h"
 
+#include "korvax/core/number_text.h"
 #include "korvax/query/math_functions.h"
 
 #include <cstring>
@@ -156,7 +157,7 @@ void QX_Parser::scanString()
 void QX_Parser::scanNumber(size_t start)
 {
     const std::string_view rest = input_.substr(start);
-    const size_t length = decimalPrefixLength(rest, false);
+    const size_t length = DecimalPrefixLength(rest, false);
     position_ = start + length;
     if (length >= static_cast<size_t>(kMaxTokenLength)) {
         token_.text.assign(rest.substr(0, kMaxTokenLength - 1));

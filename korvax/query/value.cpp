@@ -36,34 +36,6 @@ bool QX_Value::truth() const
     return false;
 }
 
-size_t decimalPrefixLength(std::string_view text, bool allowSign)
-{
-    size_t i = 0;
-    if (allowSign && i < text.size() && (text[i] == '+' || text[i] == '-'))
-        ++i;
-    size_t digits = 0;
-    while (i < text.size() && isDigit(text[i])) { ++i; ++digits; }
-    if (i < text.size() && text[i] == '.') {
-        size_t j = i + 1;
-        size_t fraction = 0;
-        while (j < text.size() && isDigit(text[j])) { ++j; ++fraction; }
-        if (digits + fraction > 0) { i = j; digits += fraction; }
-    }
-    if (digits == 0)
-        return 0;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        size_t j = i + 1;
-        if (j < text.size() && (text[j] == '+' || text[j] == '-'))
-            ++j;
-        if (j < text.size() && isDigit(text[j])) {
-            while (j < text.size() && isDigit(text[j]))
-                ++j;
-            i = j;
-        }
-    }
-    return i;
-}
-
 // A decimal text with very many digits, written with its first significant
 // digits and an exponent: the library conversion takes time that grows with
 // the square of the digits, and digits past the sixtieth do not change an
@@ -147,7 +119,7 @@ const char* QX_TextToNumber(std::string_view text, long double& value)
     while (start < text.size() && isSpace(text[start]))
         ++start;
     text.remove_prefix(start);
-    const size_t length = decimalPrefixLength(text, true);
+    const size_t length = DecimalPrefixLength(text, true);
     if (length == 0) {
         value = 0;
         return nullptr;

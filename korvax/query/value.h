@@ -28,12 +28,7 @@ struct QX_Value {
     bool truth() const;
 };
 
-// Length of the longest decimal number at the start of text: digits with an
-// optional point and digits, an optional exponent; a leading sign only when
-// allowSign. 0 when there is none. No hexadecimal, "inf" or "nan" forms.
-size_t decimalPrefixLength(std::string_view text, bool allowSign);
-
-// Converts the decimal form (as found by decimalPrefixLength) in the "C"
+// Converts the decimal form (as found by DecimalPrefixLength, number_text.h) in the "C"
 // locale. Gives the errno of the conversion (0, or ERANGE).
 int convertDecimal(std::string_view decimal, long double& value);
 
