@@ -52,22 +52,28 @@ std::string FaceName(const TLogFont& font)
 
 void WriteTime(const zlv::SYSTEMTIME& time, TBaseFile& stream)
 {
-    for (uint16_t part : {time.wYear, time.wMonth, time.wDayOfWeek, time.wDay, time.wHour, time.wMinute,
-                          time.wSecond, time.wMilliseconds})
-        WriteValue(stream, part);
+    // One write of the whole record: a body holds two times per record.
+    const uint16_t parts[8] = {time.wYear, time.wMonth, time.wDayOfWeek, time.wDay,
+                               time.wHour, time.wMinute, time.wSecond, time.wMilliseconds};
+    unsigned char bytes[16];
+    for (int i = 0; i < 8; ++i)
+        StoreValue(bytes + 2 * i, parts[i]);
+    stream.Write(bytes, sizeof bytes);
 }
 
 zlv::SYSTEMTIME ReadTime(TBaseFile& stream)
 {
+    unsigned char bytes[16];
+    stream.Read(bytes, sizeof bytes);
     zlv::SYSTEMTIME time;
-    time.wYear = ReadValue<uint16_t>(stream);
-    time.wMonth = ReadValue<uint16_t>(stream);
-    time.wDayOfWeek = ReadValue<uint16_t>(stream);
-    time.wDay = ReadValue<uint16_t>(stream);
-    time.wHour = ReadValue<uint16_t>(stream);
-    time.wMinute = ReadValue<uint16_t>(stream);
-    time.wSecond = ReadValue<uint16_t>(stream);
-    time.wMilliseconds = ReadValue<uint16_t>(stream);
+    time.wYear = LoadValue<uint16_t>(bytes + 0);
+    time.wMonth = LoadValue<uint16_t>(bytes + 2);
+    time.wDayOfWeek = LoadValue<uint16_t>(bytes + 4);
+    time.wDay = LoadValue<uint16_t>(bytes + 6);
+    time.wHour = LoadValue<uint16_t>(bytes + 8);
+    time.wMinute = LoadValue<uint16_t>(bytes + 10);
+    time.wSecond = LoadValue<uint16_t>(bytes + 12);
+    time.wMilliseconds = LoadValue<uint16_t>(bytes + 14);
     return time;
 }
 
