@@ -131,6 +131,15 @@ TEST_F(GlobalTest, OpenSaveCloseAndAFailedSave)
     EXPECT_EQ(zlv::ProfileStore().readString("ZLV_MANDANT", "LASTCOMPANY"), "Muster");
     fs::remove(table);
     fs::rename(table + ".weg", table);
+    // The engine keeps a table whose save failed open with its changes; once
+    // the file can be written again, closing every table saves it, and the
+    // booking is not lost.
+    EXPECT_EQ(theKorvaxApi.KORVAX_CloseAllDBs(), 1);
+    ASSERT_TRUE(Open("Muster"));
+    std::vector<std::string> texts;
+    for (int32_t id : Records(theGlobal.m_dbBuchungen)) texts.push_back(Value(theGlobal.m_dbBuchungen, 4, id));
+    EXPECT_EQ(texts, (std::vector<std::string>{"x", "y"}));
+    theGlobal.CloseCompany();
 
     // Closing again does nothing and writes nothing.
     zlv::ProfileStore().writeString("ZLV_MANDANT", "LASTCOMPANY", "Anders");
