@@ -179,7 +179,9 @@ std::string WriteExportExchangeBytes(TDBManager& db, const std::vector<int32_t>&
         columns.push_back({field->name, field->caption.empty() ? field->name : field->caption, sqlType, 1});
     }
 
-    // Widths first: the column list comes before the rows.
+    // Widths first: the column list comes before the rows. The texts'
+    // lengths also size the output once.
+    size_t textBytes = 0;
     const auto widen = [&](size_t column, size_t length) {
         columns[column].width = std::max(columns[column].width, static_cast<int32_t>(std::min<size_t>(length, INT32_MAX)));
     };
@@ -188,11 +190,15 @@ std::string WriteExportExchangeBytes(TDBManager& db, const std::vector<int32_t>&
             const char* text = db.GetEntryName(paths[i][level]->id, false);
             widen(level, text ? std::strlen(text) : 0);
         }
-        for (size_t f = 0; f < fields.size(); ++f)
-            widen(firstField + f, db.GetValue(entries[i]->id, *fields[f]).value_or(std::string_view()).size());
+        for (size_t f = 0; f < fields.size(); ++f) {
+            const size_t length = db.GetValue(entries[i]->id, *fields[f]).value_or(std::string_view()).size();
+            widen(firstField + f, length);
+            textBytes += 2 * length + 8;
+        }
     }
 
     std::string out;
+    out.reserve(textBytes + entries.size() * (categories ? 16 * (deepest + 2) : 0) + 64 * columns.size());
     PutInt32(out, static_cast<int32_t>(entries.size()));
     PutInt16(out, static_cast<int16_t>(columns.size()));
     for (const ExportColumn& column : columns) {
