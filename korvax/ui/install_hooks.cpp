@@ -4,6 +4,7 @@
 #include "korvax/print/layout/hooks.h"
 #include "korvax/settings/hooks.h"
 #include "korvax/ui/list_sort_page.h"
+#include "korvax/ui/output_fields_page.h"
 #include "korvax/ui/print_preview_window.h"
 #include "korvax/ui/print_setup_list_page.h"
 #include "korvax/ui/print_setup_sheet.h"
@@ -22,6 +23,7 @@ void InstallUiHooks()
     SetPrintPreviewRunner(&RunPrintPreview);
     SetPrintSetupSheetRunner(&RunPrintSetupSheet);
     SetScreenResolutionSource(&ScreenPixelsPerInchY);
+    SetSortSettingSheetRunner(&RunSortSettingSheet);
     InstallSettingsPages();
     InstallQtUiServices();
 }
@@ -33,6 +35,7 @@ void UninstallUiHooks()
     SetPrintPreviewRunner(nullptr);
     SetPrintSetupSheetRunner(nullptr);
     SetScreenResolutionSource(nullptr);
+    SetSortSettingSheetRunner(nullptr);
     ReleasePreviewPrinter();
     UninstallSettingsPages();
     UninstallQtUiServices();

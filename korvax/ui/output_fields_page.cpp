@@ -1,14 +1,18 @@
 #include "korvax/ui/output_fields_page.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "korvax/base/system_helpers.h"
 #include "korvax/core/db_manager.h"
 #include "korvax/print/print_data.h"
 #include "korvax/print/print_setup_file.h"
-#include "korvax/ui/common_dialogs.h"
-#include "korvax/ui/dialog_strings.h"
 #include "korvax/settings/list_sort_settings.h"
+#include "korvax/ui/common_dialogs.h"
+#include "korvax/ui/dialog_run.h"
+#include "korvax/ui/dialog_strings.h"
+#include "korvax/ui/property_sheet.h"
+#include "korvax/ui/settings_list_page.h"
 #include "platform/text.h"
 
 namespace korvax {
@@ -40,6 +44,16 @@ bool Summable(const TDBFieldInfo* field)
 void SetSortSettingSheetRunner(SortSettingSheetRunner runner)
 {
     g_sortSheetRunner = runner;
+}
+
+int RunSortSettingSheet(TDBManager& db, QWidget* owner)
+{
+    if (!WidgetsAvailable())
+        return PropertySheetRules::kResultCancel;
+    TExPropertySheet sheet(owner, "Sortierung festlegen", false);
+    sheet.Rules().AddPage(std::make_unique<TConfigureBaseConfigDialog>(sheet.Rules(), db, ListAndSortSettingsOf(db),
+                                                                       kSettingKindSort));
+    return sheet.Execute();
 }
 
 const std::vector<TTablePrintDialog::AlignmentChoice>& TTablePrintDialog::AlignmentChoices()

@@ -128,8 +128,9 @@ private:
 
 // The sort setting sheet ("Sortierung festlegen"): runs the sheet of the
 // database's sort settings with the current setting selected; 1 after OK.
-// The settings list page installs it; without one the sheet cannot run.
+// InstallUiHooks installs RunSortSettingSheet; tests put in their own.
 using SortSettingSheetRunner = int (*)(TDBManager& db, QWidget* owner);
 void SetSortSettingSheetRunner(SortSettingSheetRunner runner);
+int RunSortSettingSheet(TDBManager& db, QWidget* owner);
 
 } // namespace korvax

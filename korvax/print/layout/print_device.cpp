@@ -40,8 +40,10 @@ int32_t PrintToDevice(TQarnexPrintOut& out, QPagedPaintDevice& device, int dpi)
     painter.setRenderHint(QPainter::Antialiasing, false);
     PainterSurface surface(painter, measurer);
     for (int32_t page = 1; page <= out.PageCount(); ++page) {
-        if (page > 1)
+        if (page > 1) {
             device.newPage();
+            surface.NewPage();
+        }
         out.PrintPage(page, surface);
     }
     painter.end();

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
 
 #include "platform/text.h"
 
@@ -170,9 +171,24 @@ void PainterSurface::DrawText(int32_t x, int32_t y, std::string_view text, const
     }
 }
 
+size_t PainterSurface::LineKeyHash::operator()(const LineKey& k) const
+{
+    size_t h = std::hash<float>{}(k.x1);
+    for (const float v : {k.y1, k.x2, k.y2})
+        h = h * 1000003u ^ std::hash<float>{}(v);
+    return h * 1000003u ^ (static_cast<size_t>(k.width) << 32 ^ k.colour);
+}
+
 void PainterSurface::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, uint32_t colour)
 {
     if (width <= 0)
+        return;
+    LineKey key{Origin().x + x1, Origin().y + y1, Origin().x + x2, Origin().y + y2, width, colour};
+    if (std::tie(key.x2, key.y2) < std::tie(key.x1, key.y1)) {
+        std::swap(key.x1, key.x2);
+        std::swap(key.y1, key.y2);
+    }
+    if (!drawnLines_.insert(key).second)
         return;
     if (width != currentWidth_ || colour != currentColour_) {
         painter_.setPen(QPen(ColourOf(colour), width * qtMeasurer_.Scale(), Qt::SolidLine, Qt::SquareCap,

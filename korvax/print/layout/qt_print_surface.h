@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "korvax/print/layout/print_surface.h"
@@ -60,10 +61,26 @@ public:
     PainterSurface(QPainter& painter, QtTextMeasurer& measurer, QPointF offset = {});
 
     void DrawText(int32_t x, int32_t y, std::string_view text, const PrintRect* clip) override;
+    // A line already drawn on the page with the same pen (the shared edge
+    // of two cells, in either direction) is not drawn again: the page looks
+    // the same, nothing being filled, and holds half the lines.
     void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, uint32_t colour) override;
+    // The next page begins: every line may be drawn again.
+    void NewPage() { drawnLines_.clear(); }
 
 private:
     QPointF Device(double x, double y) const;
+
+    struct LineKey {
+        float x1, y1, x2, y2;
+        int32_t width;
+        uint32_t colour;
+        bool operator==(const LineKey&) const = default;
+    };
+    struct LineKeyHash {
+        size_t operator()(const LineKey& k) const;
+    };
+    std::unordered_set<LineKey, LineKeyHash> drawnLines_;
 
     QPainter& painter_;
     QtTextMeasurer& qtMeasurer_;

@@ -276,7 +276,7 @@ TEST_F(PrintSetupPages, TheSortSettingSheetWritesItsName)
     });
     auto page = openFields("Liste", &working);
     page->CmSortSetting(nullptr);
-    SetSortSettingSheetRunner(nullptr);
+    SetSortSettingSheetRunner(&RunSortSettingSheet);
     EXPECT_EQ(seen, "");   // the set-up's (empty) sort setting was current
     EXPECT_EQ(setups()[0].SortName, "Nach Betrag");
     EXPECT_EQ(working.SortName, "Nach Betrag");
@@ -550,6 +550,42 @@ TEST_F(PrintSetupSheets, TheSetupListSheetHasThreePagesAndNoCancel)
     ASSERT_EQ(db().blocks.printSetups.size(), 2u);
     EXPECT_EQ(db().blocks.printSetups[1].Name, "Journal");
     EXPECT_EQ(db().blocks.defaultPrintSetup, "Journal");
+}
+
+TEST_F(PrintSetupSheets, EinstellenChoosesTheSortSettingInItsSheet)
+{
+    for (const char* name : {"Nach Text", "Nach Betrag"}) {
+        TListAndSortDisplayFieldInfoData setting;
+        setting.name = name;
+        setting.kind = kSettingKindSort;
+        ListAndSortSettingsOf(db()).settings.push_back(setting);
+    }
+    ListAndSortSettingsOf(db()).defaultName = "Vorher";
+    TPrintData working;
+    working.SortName = "Nach Text";
+    TPrintData& stored = db().blocks.printSetups.emplace_back(working);
+    stored.Name = "Liste";
+    TTablePrintDialog page(db(), "Liste", &working);
+    page.SetupWindow();
+    page.SetActive();
+    QString title;
+    QStringList shown;
+    QString selected;
+    test::OnModal<QDialog>([&](QDialog* sheet) {
+        title = sheet->windowTitle();
+        auto* list = sheet->findChild<QListWidget*>("settings");
+        for (int i = 0; list && i < list->count(); ++i) shown << list->item(i)->text();
+        if (list && list->currentItem()) selected = list->currentItem()->text();
+        if (list) list->setCurrentRow(1);
+        sheet->findChild<QPushButton*>("ok")->click();
+    });
+    page.CmSortSetting(nullptr);
+    EXPECT_EQ(title, QStringLiteral("Sortierung festlegen"));
+    EXPECT_EQ(shown, (QStringList{"Nach Text", "Nach Betrag"}));
+    EXPECT_EQ(selected, QStringLiteral("Nach Text"));   // the set-up's setting is current
+    EXPECT_EQ(db().blocks.printSetups[0].SortName, "Nach Betrag");
+    EXPECT_EQ(working.SortName, "Nach Betrag");
+    EXPECT_EQ(ListAndSortSettingsOf(db()).defaultName, "Vorher");
 }
 
 TEST_F(PrintSetupSheets, ChangesOnThePagesReachThePrintedPdf)
