@@ -232,6 +232,7 @@ void BerechneSummenUndSalden(std::time_t& to, std::time_t yearStart, std::time_t
     }
     if (count) *count = accountCount;
     if (ids) *ids = accountIds;
+    else if (accountIds) theKorvaxApi.GetCategoryDeleteChildList(accountIds);
 }
 
 } // namespace zelvaro::reports

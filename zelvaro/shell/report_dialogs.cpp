@@ -11,6 +11,11 @@
 
 #include "platform/profile_store.h"
 #include "platform/text.h"
+#include "zelvaro/data/cglobal.h"
+#include "zelvaro/data/date_selection.h"
+#include "zelvaro/shell/controls/edits.h"
+#include "zelvaro/shell/controls/engine_text.h"
+#include "zelvaro/shell/controls/period_rules.h"
 
 namespace zelvaro {
 
@@ -52,6 +57,41 @@ bool QtReportDialogs::ChooseAccountRange(std::string& from, std::string& to, boo
     profile.writeString("KONTENBUCH", "NUMMER_VON", from);
     profile.writeString("KONTENBUCH", "NUMMER_BIS", to);
     profile.writeInt("KONTENBUCH", "ALLE_KONTEN", all ? 1 : 0);
+    return true;
+}
+
+bool QtReportDialogs::ChooseDateRange(int type, int /*variant*/)
+{
+    // The report type's own period, else the tool pane's; stored in the
+    // report type's slot, where the next code 1 finds it.
+    CDateSelection selection = theGlobal.m_Buchungszeitraum;
+    selection.Load(type);
+    selection.ComputeRange();
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(Q("Datumsbereich"));
+    auto* form = new QFormLayout(&dialog);
+    auto* from = new CDBDateEdit(&dialog);
+    auto* to = new CDBDateEdit(&dialog);
+    from->setText(controls::FromEngine(zlv::FormatDateDMY(selection.m_Start)));
+    to->setText(controls::FromEngine(zlv::FormatDateDMY(selection.m_Ende)));
+    form->addRow(Q("Von:"), from);
+    form->addRow(Q("Bis:"), to);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(Q("OK"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(Q("Abbrechen"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    from->Complete();
+    to->Complete();
+    std::time_t start = selection.m_Start, end = selection.m_Ende;
+    if (!zlv::ParseDateDMY(controls::ToEngine(from->text()), start) ||
+        !zlv::ParseDateDMY(controls::ToEngine(to->text()), end))
+        return false;
+    if (end < start) std::swap(start, end);
+    controls::ApplyUserRange(selection, start, end);
+    selection.Save(type);
     return true;
 }
 

@@ -144,11 +144,9 @@ TEST_F(BilanzTest, AMissingTemplateIsAnErrorAndNotRemembered)
 } // namespace
 } // namespace zlvtest
 
-#include <QProcess>
-#include <QStringList>
-
 #include "platform/temp_files.h"
 #include "platform/text.h"
+#include "run_tool.h"
 #include "zelvaro/reports/report_print.h"
 
 namespace zlvtest {
@@ -188,21 +186,19 @@ TEST_F(BilanzTest, TheCommandPrintsTheBalanceSheetIntoAPdf)
     const std::string folder = zlv::makeTempFolder("zlv-bilanz-pdf-");
     ASSERT_FALSE(folder.empty());
     const std::string pdf = folder + "bilanz.pdf";
-    QProcess tool;
-    tool.start(QString(ZLV_PROGRAM_DIR) + "/reportprint",
-               {"pdf", QString::fromStdString(zlv::utf8FromCp1252(theGlobal.m_FirmenPath + "bilanz.dbd")),
-                "DruckBilanz", "2", "2", QString::fromStdString(pdf), "Testfirma", "Bilanz 2007", "-"});
-    ASSERT_TRUE(tool.waitForFinished(120000));
-    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-    QProcess text;
-    text.start("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
-    ASSERT_TRUE(text.waitForFinished(60000));
-    const std::string out = text.readAllStandardOutput().toStdString();
+    int exitCode = -1;
+    const std::string printed =
+        RunTool(std::string(ZLV_PROGRAM_DIR) + "/reportprint",
+                {"pdf", zlv::utf8FromCp1252(theGlobal.m_FirmenPath + "bilanz.dbd"), "DruckBilanz", "2", "2", pdf,
+                 "Testfirma", "Bilanz 2007", "-"},
+                &exitCode);
+    ASSERT_EQ(exitCode, 0) << printed;
+    const std::string out = RunTool("pdftotext", {"-layout", pdf, "-"});
     for (const char* expected : {"Aktiva:", "Summe Aktiva", "Passiva:", "Summe Passiva", "GUV:", "Verlust",
                                  "4.972,50", "Einlagen/Entnahmen", "5.200,00"})
         EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out;
     if (const char* keep = getenv("ZLV_KEEP_REPORT_PDF"))
-        QProcess::execute("cp", {QString::fromStdString(pdf), QString(keep) + "/bilanz.pdf"});
+        RunTool("cp", {pdf, std::string(keep) + "/bilanz.pdf"});
     zlv::removeTree(folder);
 }
 

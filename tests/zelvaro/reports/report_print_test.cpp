@@ -2,16 +2,13 @@
 // (filter, ids, titles), that code 3 releases the list, every report type
 // through the engine's print call, and reports printed into PDF files from
 // the shipped set-ups, read back with poppler.
-#include <QProcess>
-#include <QString>
-#include <QStringList>
-
 #include <fstream>
 
 #include "platform/profile_store.h"
 #include "platform/temp_files.h"
 #include "platform/text.h"
 #include "report_fixture.h"
+#include "run_tool.h"
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/korvax_api.h"
 #include "zelvaro/reports/anlage_euer.h"
@@ -24,16 +21,7 @@ using namespace zelvaro::reports;
 namespace zlvtest {
 namespace {
 
-std::string RunTool(const QString& program, const QStringList& arguments, int* exitCode = nullptr)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(120000)) return {};
-    if (exitCode) *exitCode = process.exitCode();
-    return process.readAllStandardOutput().toStdString() + process.readAllStandardError().toStdString();
-}
-
-QString Utf8(const std::string& cp1252) { return QString::fromStdString(zlv::utf8FromCp1252(cp1252)); }
+std::string Utf8(const std::string& cp1252) { return zlv::utf8FromCp1252(cp1252); }
 
 class AccountRange : public ReportDialogs {
 public:
@@ -189,24 +177,24 @@ TEST_F(ReportPrintTest, ReportsPrintIntoPdfFiles)
         request.title1Template = "";
         request.title2Template = "";
         ASSERT_EQ(BerichtDruckCallback(&request, KORVAX_PRINT_PREPARE), 1);
-        QStringList arguments = {"pdf", Utf8(theGlobal.m_FirmenPath + c.file), info->setup,
-                                 QString::number(info->rowFormatField), QString::number(info->flags),
-                                 QString::fromStdString(folder + std::to_string(c.type) + ".pdf"),
-                                 Utf8(request.title1Text), Utf8(request.title2Text),
-                                 *request.filter ? QString::fromStdString(request.filter) : QString("-")};
-        for (int32_t i = 0; i < request.idCount; ++i) arguments << QString::number(request.ids[i]);
+        std::vector<std::string> arguments = {"pdf", Utf8(theGlobal.m_FirmenPath + c.file), info->setup,
+                                              std::to_string(info->rowFormatField), std::to_string(info->flags),
+                                              folder + std::to_string(c.type) + ".pdf",
+                                              Utf8(request.title1Text), Utf8(request.title2Text),
+                                              *request.filter ? std::string(request.filter) : std::string("-")};
+        for (int32_t i = 0; i < request.idCount; ++i) arguments.push_back(std::to_string(request.ids[i]));
         BerichtDruckCallback(&request, KORVAX_PRINT_IDS_COPIED);
         ASSERT_TRUE(theGlobal.SaveAll());
 
         int exitCode = -1;
-        const std::string output = RunTool(QString(ZLV_PROGRAM_DIR) + "/reportprint", arguments, &exitCode);
+        const std::string output = RunTool(std::string(ZLV_PROGRAM_DIR) + "/reportprint", arguments, &exitCode);
         ASSERT_EQ(exitCode, 0) << output;
         const std::string pdf = folder + std::to_string(c.type) + ".pdf";
-        const std::string text = RunTool("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
+        const std::string text = RunTool("pdftotext", {"-layout", pdf, "-"});
         for (const char* expected : c.texts)
             EXPECT_NE(text.find(zlv::utf8FromCp1252(expected)), std::string::npos) << expected << "\n" << text;
         if (const char* keep = getenv("ZLV_KEEP_REPORT_PDF"))
-            RunTool("cp", {QString::fromStdString(pdf), QString(keep) + "/" + QString::number(c.type) + ".pdf"});
+            RunTool("cp", {pdf, std::string(keep) + "/" + std::to_string(c.type) + ".pdf"});
     }
     zlv::removeTree(folder);
 }
