@@ -13,6 +13,7 @@
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/company_prompts.h"
 #include "zelvaro/data/korvax_api.h"
+#include "zelvaro/shell/commands.h"
 #include "zelvaro/shell/data_company.h"
 #include "zelvaro/shell/main_frame.h"
 #include "zelvaro/shell/qt_shell.h"
@@ -22,6 +23,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPixmap>
 #include <QTimer>
 
@@ -203,6 +205,18 @@ int main(int argc, char** argv)
             app.MainFrame()->showNormal();
             app.MainFrame()->resize(1280, 800);
             ok = Save(*app.MainFrame(), folder, "program") && ok;
+            // The booking menu with the commands the form takes, then the
+            // program in journal mode.
+            zelvaro::CMainFrame& frame = *app.MainFrame();
+            frame.UpdateCommands();
+            if (auto* menu = qobject_cast<QMenu*>(frame.Action(zelvaro::cmd::Buchen)->parent())) {
+                menu->adjustSize();
+                ok = Save(*menu, folder, "menu") && ok;
+                menu->hide();
+            }
+            frame.RunCommand(zelvaro::cmd::Buchen);
+            ok = Save(frame, folder, "program-journal") && ok;
+            frame.RunCommand(zelvaro::cmd::Stapelbuchen);
             app.ExitInstance();
         } else {
             ok = false;

@@ -953,9 +953,28 @@ void BookingFormLogic::UpdateKontenFilter(bool fillHaben, bool fillSoll)
 
 void BookingFormLogic::AccountTreeSelected(int32_t id)
 {
-    if (habenFilterType == filtercmd::Kontenbaum + 1) habenFilterRoot = id >= 0 ? id : -2;
-    if (sollFilterType == filtercmd::Kontenbaum) sollFilterRoot = id >= 0 ? id : -2;
-    UpdateKontenFilter(true, true);
+    // Only a filter that follows the tree changes; the boxes keep their
+    // choice otherwise.
+    const bool habenFollows = habenFilterType == filtercmd::Kontenbaum + 1;
+    const bool sollFollows = sollFilterType == filtercmd::Kontenbaum;
+    if (habenFollows) habenFilterRoot = id >= 0 ? id : -2;
+    if (sollFollows) sollFilterRoot = id >= 0 ? id : -2;
+    if (habenFollows || sollFollows) UpdateKontenFilter(true, true);
+}
+
+void BookingFormLogic::AccountListPicked(int32_t id)
+{
+    if (isSplitDialog_ || id < 0) return;
+    bool toSoll = simple_ || lastAccountSide == 1;
+    if (!toSoll && lastAccountSide != 2) {
+        const zlv::MessageAnswer answer =
+            prompts_.Question("Soll im Sollkonto ausgew\xE4hlt werden?", zlv::MessageButtons::YesNoCancel);
+        if (answer != zlv::MessageAnswer::Yes && answer != zlv::MessageAnswer::No) return;
+        toSoll = answer == zlv::MessageAnswer::Yes;
+    }
+    Combo& box = toSoll ? soll : haben;
+    if (!box.SelectRecord(id)) return;
+    OnComboSelect(toSoll ? ctl::Soll : ctl::Haben, id);
 }
 
 // --- List and mode ----------------------------------------------------------------------------

@@ -250,6 +250,11 @@ public:
     void UpdateKontenFilter(bool haben, bool soll);
     // The account tree's selection changed (filters that follow it).
     void AccountTreeSelected(int32_t id);
+    // An account double-clicked in the account list pane goes into the Soll
+    // box (simple layout, or the Soll side was left last), the Haben box (the
+    // Haben side was left last), else the user is asked; then it counts as
+    // the user's choice.
+    void AccountListPicked(int32_t id);
 
     // The list and the mode.
     void RefreshBuchungsliste(const std::vector<int32_t>* ids, bool rebuildColumns);

@@ -801,6 +801,16 @@ void CBuchungsDialog::UpdateStapelModus(bool stapel)
     Act([&] { logic_->UpdateStapelModus(stapel); });
 }
 
+void CBuchungsDialog::AccountTreeSelected(int32_t id)
+{
+    Act([&] { logic_->AccountTreeSelected(id); });
+}
+
+void CBuchungsDialog::AccountListPicked(int32_t id)
+{
+    Act([&] { logic_->AccountListPicked(id); });
+}
+
 // --- The view's page -------------------------------------------------------------------
 
 namespace {
@@ -820,6 +830,9 @@ BookingFormPage::BookingFormPage(BookingLayout layout, QWidget* parent)
 BookingFormPage::~BookingFormPage() { delete form_; }
 QWidget* BookingFormPage::Widget() { return form_; }
 void BookingFormPage::UpdateStapelModus(bool stapel) { form_->UpdateStapelModus(stapel); }
+bool BookingFormPage::CanBook() const { return form_->Logic() != nullptr; }
+void BookingFormPage::AccountTreeSelected(int32_t id) { form_->AccountTreeSelected(id); }
+void BookingFormPage::AccountListPicked(int32_t id) { form_->AccountListPicked(id); }
 int BookingFormPage::BookingListRows() const { return form_->List()->rowCount(); }
 void BookingFormPage::CompanyChanged() { form_->CompanyChanged(); }
 

@@ -56,6 +56,10 @@ public:
     // The company changed: the form starts again on its tables.
     void CompanyChanged();
     void UpdateStapelModus(bool stapel);
+    // The main window's account panes: the tree's selection, an account
+    // double-clicked in the list.
+    void AccountTreeSelected(int32_t id);
+    void AccountListPicked(int32_t id);
     // Runs the split-part dialog (hook for tests: replaces exec()).
     static std::function<int(CBuchungsDialog&)>& SplitRunner();
 
@@ -109,6 +113,9 @@ public:
     ~BookingFormPage() override;
     QWidget* Widget() override;
     void UpdateStapelModus(bool stapel) override;
+    bool CanBook() const override;
+    void AccountTreeSelected(int32_t id) override;
+    void AccountListPicked(int32_t id) override;
     int BookingListRows() const override;
     void CompanyChanged() override;
     CBuchungsDialog* Form() const { return form_; }

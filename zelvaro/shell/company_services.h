@@ -68,6 +68,12 @@ public:
     virtual bool IsIncomeSurplus() { return true; }
     // The company's booking mode (the report buttons follow it).
     virtual bool StapelMode() { return true; }
+    // Switches the booking mode (stored per company).
+    virtual void SetStapelMode(bool /*stapel*/) {}
+    // The batch goes to the journal / is deleted; each shows its own message
+    // and gives the number of bookings.
+    virtual int BucheStapel() { return 0; }
+    virtual int DeleteStapel() { return 0; }
     // The accounts table of the tool pane's period, which both account panes
     // show; null without a company.
     virtual KORVAX_DB AccountsTable() { return nullptr; }

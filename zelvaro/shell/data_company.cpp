@@ -176,6 +176,9 @@ void DataCompanyServices::PrintBalanceSheet(int variant)
 bool DataCompanyServices::IsIncomeSurplus() { return theGlobal.m_Einstellungen.IsUeberschussrechnung(); }
 
 bool DataCompanyServices::StapelMode() { return theGlobal.m_StapelModus; }
+void DataCompanyServices::SetStapelMode(bool stapel) { ::SetStapelModus(stapel); }
+int DataCompanyServices::BucheStapel() { return theGlobal.BucheStapel(); }
+int DataCompanyServices::DeleteStapel() { return theGlobal.DeleteStapel(); }
 
 KORVAX_DB DataCompanyServices::AccountsTable() { return IsOpen() ? theGlobal.GetKontenDB() : nullptr; }
 

@@ -55,6 +55,9 @@ public:
     void PrintBalanceSheet(int variant) override;
     bool IsIncomeSurplus() override;
     bool StapelMode() override;
+    void SetStapelMode(bool stapel) override;
+    int BucheStapel() override;
+    int DeleteStapel() override;
     KORVAX_DB AccountsTable() override;
 
     ShellCompanyPrompts& Prompts() { return prompts_; }

@@ -111,6 +111,7 @@ CMainFrame::CMainFrame(CompanyServices& companies, zlv::ProfileStore& profile, s
     treePane_->Tree()->m_bShowDataField = true;
     treePane_->Tree()->m_nDataField = 1;
     treePane_->Tree()->onSelectionChanged = [this](int32_t id, CTreeListCtrl*) { OnAccountTreeSelection(id); };
+    listPane_->List()->onDoubleClick = [this](int32_t id, CDBBaseList*) { OnAccountListPick(id); };
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
     addDockWidget(Qt::RightDockWidgetArea, treePane_);
     addDockWidget(Qt::RightDockWidgetArea, listPane_);
@@ -200,6 +201,8 @@ CommandState CMainFrame::StateOf(int id) const
     c.incomeSurplus = !c.companyOpen || companies_.IsIncomeSurplus();
     c.viewStyle = view_ ? view_->StyleFlags() : kDefaultViewStyle;
     c.printExpert = printExpert_;
+    c.bookingModeBuilt = c.companyOpen && view_ && view_->Form() && view_->Form()->CanBook();
+    c.stapelMode = !c.companyOpen || companies_.StapelMode();
     c.toolBarShown = toolBar_ && !toolBar_->isHidden();
     c.statusBarShown = !statusBar()->isHidden();
     if (view_ && view_->Form()) c.bookingListRows = view_->Form()->BookingListRows();
@@ -239,6 +242,32 @@ void CMainFrame::OnAccountTreeSelection(int32_t id)
     if (!listPane_ || !treePane_) return;
     const bool single = !treePane_->Tree()->IsCategory(id);
     listPane_->List()->Fill(CGlobal::kKontenView, CGlobal::kKontenView, id, false, single, "\\eval{ANZEIGEN|=|1}");
+    if (view_ && view_->Form()) view_->Form()->AccountTreeSelected(id);
+}
+
+void CMainFrame::OnAccountListPick(int32_t id)
+{
+    if (view_ && view_->Form() && view_->Form()->CanBook()) view_->Form()->AccountListPicked(id);
+}
+
+void CMainFrame::OnBuchungsmodus(bool stapel)
+{
+    companies_.SetStapelMode(stapel);
+    if (toolPane_) toolPane_->UpdateBookingModeButton();
+    if (view_ && view_->Form()) view_->Form()->UpdateStapelModus(stapel);
+}
+
+void CMainFrame::OnStapelAusbuchen()
+{
+    companies_.BucheStapel();
+    if (view_ && view_->Form()) view_->Form()->UpdateStapelModus(companies_.StapelMode());
+}
+
+void CMainFrame::OnStapelLoeschen()
+{
+    if (!AskYesNo("Wollen Sie den Buchungsstapel wirklich l\xF6schen?", this)) return;
+    companies_.DeleteStapel();
+    if (view_ && view_->Form()) view_->Form()->UpdateStapelModus(companies_.StapelMode());
 }
 
 std::vector<std::string> CMainFrame::SaveAll()
@@ -275,6 +304,10 @@ void CMainFrame::RunCommand(int id)
     case cmd::Hilfe: OnHilfe(); break;
     case cmd::Info: OnAbout(); break;
     case cmd::DruckExperte: printExpert_ = !printExpert_; break;
+    case cmd::Buchen: OnBuchungsmodus(false); break;
+    case cmd::Stapelbuchen: OnBuchungsmodus(true); break;
+    case cmd::StapelAusbuchen: OnStapelAusbuchen(); break;
+    case cmd::StapelLoeschen: OnStapelLoeschen(); break;
     default:
         if (const int type = ReportTypeOfCommand(id, companies_.StapelMode()); type >= 0) companies_.PrintReport(type);
         else if (const int variant = reports::BalanceSheetVariantOfCommand(id); variant >= 0)

@@ -75,6 +75,8 @@ public:
     // The account tree's selection: the list shows that folder's accounts
     // marked to be shown, or the one account.
     void OnAccountTreeSelection(int32_t id);
+    // A double click in the account list: the account goes into the form.
+    void OnAccountListPick(int32_t id);
     bool PrintExpert() const { return printExpert_; }
 
     // The company changed: the title, the panes and the booking form follow.
@@ -90,6 +92,10 @@ public:
     void OnEinstellungen();
     void OnBackup();
     void OnExpertenmodus();
+    // "&Buchen" (false) and "&Stapelbuchen" (true).
+    void OnBuchungsmodus(bool stapel);
+    void OnStapelAusbuchen();
+    void OnStapelLoeschen();
     void OnCheckForUpdate();
     void OnHilfe();
     void OnAbout();

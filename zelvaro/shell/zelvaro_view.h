@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,6 +24,13 @@ public:
     virtual QWidget* Widget() = 0;
     // The batch or journal mode changed (menu "Buchen"/"Stapelbuchen").
     virtual void UpdateStapelModus(bool /*stapel*/) {}
+    // The form can take the booking-mode and batch commands (a company is
+    // open and the form works on its tables).
+    virtual bool CanBook() const { return false; }
+    // The account tree pane's selection (filters that follow the tree).
+    virtual void AccountTreeSelected(int32_t /*id*/) {}
+    // An account double-clicked in the account list pane.
+    virtual void AccountListPicked(int32_t /*id*/) {}
     // Rows of the booking list ("Buchung suchen..." needs at least one).
     virtual int BookingListRows() const { return 0; }
     // The company changed: the form fills its lists from the new tables.

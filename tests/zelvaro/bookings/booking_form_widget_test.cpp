@@ -21,6 +21,11 @@
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/company_rules.h"
 #include "zelvaro/shell/data_company.h"
+#include "zelvaro/shell/commands.h"
+#include "zelvaro/shell/controls/data_list.h"
+#include "zelvaro/shell/controls/tool_pane.h"
+#include "zelvaro/shell/controls/buttons.h"
+#include "zelvaro/shell/controls/tree_list.h"
 #include "zelvaro/shell/main_frame.h"
 #include "zelvaro/shell/qt_shell.h"
 #include "zelvaro/shell/zelvaro_app.h"
@@ -357,6 +362,145 @@ TEST_F(RoadTest, TenBookingsThroughTheProgramReachTheJournalAndSurviveARestart)
                                                                  false, false, nullptr, 0)),
                       cents)
                 << account;
+        EXPECT_EQ(app.ExitInstance(), 0);
+    }
+    zelvaro::SetBookingFormFactory(nullptr);
+    if (!theKorvaxApi.IsBound()) SetUpTestSuite();
+}
+
+
+// The main window's "Buchen", "&Stapelbuchen", "Stapel l\xF6schen" and
+// "Stapel ausbuchen" and its two account panes, each reaching the form.
+TEST_F(RoadTest, MainWindowCommandsAndAccountPanesReachTheForm)
+{
+    using zelvaro::CMainFrame;
+    namespace cmd = zelvaro::cmd;
+    const std::string program = ProgramFolder();
+    SetTemplateSourceFolder(program);
+    prompts.wizard = NewCompany("Wattwurm", 0, false);
+    ASSERT_TRUE(ClosingModals([&] { return Open(nullptr); }));
+    ASSERT_TRUE(theGlobal.CloseCompany());
+
+    zlv::ProfileStore profile;
+    profile.writeInt("DLG_BUCHEN", "STYLE", 0);  // the expert form
+    RegisterBookingForm();
+    {
+        zelvaro::DataCompanyServices companies(profile, program);
+        zelvaro::CZelvaroApp app(companies, profile, program);
+        ASSERT_TRUE(app.InitInstance({"Wattwurm"}, false)) << (ui.messages.empty() ? "" : ui.messages.back());
+        CMainFrame& frame = *app.MainFrame();
+        auto* page = dynamic_cast<BookingFormPage*>(frame.View()->Form());
+        ASSERT_NE(page, nullptr);
+        CBuchungsDialog& f = *page->Form();
+        ASSERT_NE(f.Logic(), nullptr);
+        for (int id : {cmd::Buchen, cmd::Stapelbuchen, cmd::StapelLoeschen})
+            EXPECT_TRUE(frame.StateOf(id).enabled) << id;
+        EXPECT_FALSE(frame.StateOf(cmd::StapelAusbuchen).enabled) << "always shown disabled";
+
+        // One booking into the batch through the widgets.
+        frame.RunCommand(cmd::Stapelbuchen);
+        auto type = [&](int id, const char* text) {
+            auto* edit = qobject_cast<QLineEdit*>(f.Control(id));
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, ToQ(text));
+        };
+        auto* numbers = qobject_cast<QCheckBox*>(f.Control(ctl::KontonrAnzeigen));
+        if (!numbers->isChecked()) numbers->click();
+        type(ctl::Datum, "02.01.2007");
+        qobject_cast<QComboBox*>(f.Control(ctl::Buchungstext))->setEditText(QStringLiteral("Kasse an Bank"));
+        type(ctl::Betrag, "300,00");
+        type(ctl::SollNummer, "1200");
+        type(ctl::HabenNummer, "1000");
+        qobject_cast<QPushButton*>(f.Control(ctl::Buchen))->click();
+        ASSERT_EQ(f.List()->rowCount(), 1) << (ui.messages.empty() ? "" : ui.messages.back());
+
+        // The mode commands: company flag, profile, menu checks, tool pane and form.
+        struct Mode {
+            int command;
+            bool stapel;
+            const char* caption;
+            int rows;
+        } modes[] = {{cmd::Buchen, false, "Expertenmodus, Buchen", 0},
+                     {cmd::Stapelbuchen, true, "Expertenmodus, Stapelbuchen", 1}};
+        for (const Mode& m : modes) {
+            SCOPED_TRACE(m.caption);
+            frame.RunCommand(m.command);
+            EXPECT_EQ(theGlobal.m_StapelModus, m.stapel);
+            EXPECT_EQ(profile.readInt("BUCHEN_Wattwurm", "STAPEL", -1), m.stapel ? 1 : 0);
+            EXPECT_EQ(frame.Action(cmd::Stapelbuchen)->isChecked(), m.stapel);
+            EXPECT_EQ(frame.Action(cmd::Buchen)->isChecked(), !m.stapel);
+            EXPECT_EQ(frame.ToolPane()->BookingModeButton()->IsChecked(cmd::Stapelbuchen), m.stapel);
+            EXPECT_EQ(f.Logic()->stapelMode, m.stapel);
+            EXPECT_EQ(f.Logic()->groupCaption, m.caption);
+            EXPECT_EQ(f.List()->rowCount(), m.rows);
+        }
+
+        // "Stapel l\xF6schen" asks first; an answer other than Yes keeps the batch.
+        ui.messages.clear();
+        frame.RunCommand(cmd::StapelLoeschen);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0], "Wollen Sie den Buchungsstapel wirklich l\xF6schen?");
+        EXPECT_EQ(f.List()->rowCount(), 1);
+
+        // "Stapel ausbuchen" is never run from the menu; its handler posts the
+        // batch and the form's list follows.
+        frame.RunCommand(cmd::StapelAusbuchen);
+        EXPECT_EQ(f.List()->rowCount(), 1);
+        frame.OnStapelAusbuchen();
+        EXPECT_EQ(f.List()->rowCount(), 0);
+        EXPECT_EQ(Records(theGlobal.m_dbBuchungen, "\\eval{IM_STAPEL|=|0|1}").size(), 1u);
+        frame.RunCommand(cmd::Buchen);
+        EXPECT_EQ(f.List()->rowCount(), 1);
+        frame.RunCommand(cmd::Stapelbuchen);
+
+        // A double click in the account list pane: the side left last decides,
+        // else the user is asked (the recording UI answers neither Yes nor No).
+        const int32_t bank = FindKontoId(1200), kasse = FindKontoId(1000);
+        ASSERT_GE(bank, 0);
+        ASSERT_GE(kasse, 0);
+        zelvaro::CDBBaseList* accounts = frame.ListPane()->List();
+        ASSERT_TRUE(accounts->onDoubleClick);
+        auto selected = [&](int id) {
+            auto* box = qobject_cast<QComboBox*>(f.Control(id));
+            return box->currentIndex() >= 0 ? box->currentData().toInt() : -1;
+        };
+        const int32_t sollBefore = selected(ctl::Soll), habenBefore = selected(ctl::Haben);
+        ui.messages.clear();
+        f.Logic()->lastAccountSide = 0;
+        accounts->onDoubleClick(bank, accounts);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0], "Soll im Sollkonto ausgew\xE4hlt werden?");
+        EXPECT_EQ(selected(ctl::Soll), sollBefore);
+        EXPECT_EQ(selected(ctl::Haben), habenBefore);
+        f.Logic()->lastAccountSide = 2;
+        accounts->onDoubleClick(bank, accounts);
+        EXPECT_EQ(selected(ctl::Haben), bank);
+        f.Logic()->lastAccountSide = 1;
+        accounts->onDoubleClick(kasse, accounts);
+        EXPECT_EQ(selected(ctl::Soll), kasse);
+        EXPECT_EQ(FromQ(qobject_cast<QLineEdit*>(f.Control(ctl::SollNummer))->text()), "1000");
+        EXPECT_EQ(ui.messages.size(), 1u) << "no question once a side was left";
+
+        // The account tree pane: only a filter that follows the tree takes
+        // the selected folder.
+        zelvaro::CTreeListCtrl* tree = frame.TreePane()->Tree();
+        const int32_t folder = tree->GetParentId(bank);
+        ASSERT_GE(folder, 0);
+        f.Logic()->sollFilterType = filtercmd::Kontenbaum;
+        const int32_t habenRoot = f.Logic()->habenFilterRoot;
+        tree->EnsureRecordVisible(folder);
+        EXPECT_EQ(f.Logic()->sollFilterRoot, folder);
+        EXPECT_EQ(f.Logic()->habenFilterRoot, habenRoot);
+        EXPECT_LT(f.Logic()->soll.Count(), f.Logic()->haben.Count());
+
+        // Without a company the commands are off.
+        ASSERT_TRUE(companies.CloseCompany().empty());
+        frame.CompanyChanged();
+        EXPECT_FALSE(page->CanBook());
+        for (int id : {cmd::Buchen, cmd::Stapelbuchen, cmd::StapelLoeschen, cmd::StapelAusbuchen})
+            EXPECT_FALSE(frame.StateOf(id).enabled) << id;
+        frame.close();
         EXPECT_EQ(app.ExitInstance(), 0);
     }
     zelvaro::SetBookingFormFactory(nullptr);
