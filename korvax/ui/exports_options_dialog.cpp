@@ -12,7 +12,7 @@
 #include "korvax/ui/print_setup_sheet.h"
 #include "korvax/ui/property_sheet.h"
 #include "korvax/ui/settings_list_page.h"
-#include "korvax/views/list_sort_settings.h"
+#include "korvax/settings/list_sort_settings.h"
 #include "korvax/views/option_kinds.h"
 
 using namespace korvax;

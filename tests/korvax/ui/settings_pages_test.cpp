@@ -12,7 +12,7 @@
 #include "korvax/ui/property_sheet_rules.h"
 #include "korvax/ui/settings_entry_pages.h"
 #include "korvax/ui/settings_list_page.h"
-#include "korvax/views/list_sort_settings.h"
+#include "korvax/settings/list_sort_settings.h"
 #include "platform/atomic_file.h"
 #include "platform/ini_file.h"
 #include "platform/regional.h"

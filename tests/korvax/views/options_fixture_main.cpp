@@ -13,7 +13,7 @@
 #include "korvax/korvax.h"
 #include "korvax/settings/config_container.h"
 #include "korvax/views/hooks.h"
-#include "korvax/views/list_sort_settings.h"
+#include "korvax/settings/list_sort_settings.h"
 
 #include <cstdio>
 

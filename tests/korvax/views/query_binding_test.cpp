@@ -15,7 +15,7 @@
 #include "korvax/query/memory_database.h"
 #include "korvax/query/query_cache.h"
 #include "korvax/settings/config_container.h"
-#include "korvax/views/filter_list.h"
+#include "korvax/views/filter_conditions.h"
 #include "korvax/views/sorting.h"
 
 namespace korvax::test {
