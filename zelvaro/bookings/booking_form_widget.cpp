@@ -9,6 +9,8 @@
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/korvax_api.h"
 #include "zelvaro/shell/controls/edits.h"
+#include "zelvaro/shell/controls/tree_list.h"
+#include "zelvaro/shell/main_frame.h"
 #include "zelvaro/shell/messages.h"
 #include "zelvaro/shell/qt_shell.h"
 #include "zelvaro/shell/small_dialogs.h"
@@ -83,6 +85,15 @@ bool QtBookingPrompts::Hint(int number)
     CHintDlg hint(number, profile_, owner_);
     if (hint.DoNotShow()) return true;
     return hint.exec() == QDialog::Accepted;
+}
+
+bool QtBookingPrompts::AccountTreeSelection(int32_t& id)
+{
+    CMainFrame* frame = CMainFrame::Current();
+    if (!frame || !frame->TreePane()) return false;
+    int32_t selected = -1;
+    if (frame->TreePane()->Tree()->GetSelectedRecord(selected) && selected != kTreeRootId) id = selected;
+    return true;
 }
 
 // --- Form -----------------------------------------------------------------------------

@@ -26,13 +26,14 @@ namespace zlv { class ProfileStore; }
 namespace zelvaro::bookings {
 
 // The program's answers: message boxes through the shell, the hints with
-// their "do not show again" box.
+// their "do not show again" box, the main window's account tree selection.
 class QtBookingPrompts : public BookingPrompts {
 public:
     QtBookingPrompts(zlv::ProfileStore& profile, QWidget* owner) : profile_(profile), owner_(owner) {}
     void Message(const std::string& text) override;
     zlv::MessageAnswer Question(const std::string& text, zlv::MessageButtons buttons) override;
     bool Hint(int number) override;
+    bool AccountTreeSelection(int32_t& id) override;
 
 private:
     zlv::ProfileStore& profile_;

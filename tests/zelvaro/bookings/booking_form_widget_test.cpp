@@ -9,10 +9,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 
 #include "../data/company_fixture.h"
@@ -505,6 +508,97 @@ TEST_F(RoadTest, MainWindowCommandsAndAccountPanesReachTheForm)
     }
     zelvaro::SetBookingFormFactory(nullptr);
     if (!theKorvaxApi.IsBound()) SetUpTestSuite();
+}
+
+// "Aktuelle Auswahl im Kontenbaum" of both filter menus asks the main
+// window's account tree for its selection; without a selection the whole
+// chart stays, and without the main window the filter is not changed.
+TEST_F(RoadTest, TreeFilterMenusTakeTheAccountTreeSelection)
+{
+    using zelvaro::CMainFrame;
+    const std::string program = ProgramFolder();
+    SetTemplateSourceFolder(program);
+    prompts.wizard = NewCompany("Baumfilter", 0, false);
+    ASSERT_TRUE(ClosingModals([&] { return Open(nullptr); }));
+    ASSERT_TRUE(theGlobal.CloseCompany());
+
+    zlv::ProfileStore profile;
+    profile.writeInt("DLG_BUCHEN", "STYLE", 0);  // the expert form
+    RegisterBookingForm();
+    {
+        zelvaro::DataCompanyServices companies(profile, program);
+        zelvaro::CZelvaroApp app(companies, profile, program);
+        ASSERT_TRUE(app.InitInstance({"Baumfilter"}, false)) << (ui.messages.empty() ? "" : ui.messages.back());
+        CMainFrame& frame = *app.MainFrame();
+        auto* page = dynamic_cast<BookingFormPage*>(frame.View()->Form());
+        ASSERT_NE(page, nullptr);
+        CBuchungsDialog& f = *page->Form();
+        ASSERT_NE(f.Logic(), nullptr);
+        BookingFormLogic& logic = *f.Logic();
+        const int32_t bank = FindKontoId(1200);
+        ASSERT_GE(bank, 0);
+        zelvaro::CTreeListCtrl* tree = frame.TreePane()->Tree();
+        const int32_t folder = tree->GetParentId(bank);
+        ASSERT_GE(folder, 0);
+
+        // The menu entry as the user picks it from the filter button.
+        auto pick = [&](int button, int command) {
+            auto* filterButton = qobject_cast<QToolButton*>(f.Control(button));
+            ASSERT_NE(filterButton, nullptr);
+            for (QAction* a : filterButton->menu()->actions())
+                if (a->data().toInt() == command && a->isCheckable()) return a->trigger();
+            FAIL() << "no menu entry " << command;
+        };
+        auto listed = [&](int box) {
+            auto* combo = qobject_cast<QComboBox*>(f.Control(box));
+            std::vector<int32_t> ids;
+            for (int i = 0; i < combo->count(); ++i)
+                if (combo->itemData(i).toInt() >= 0) ids.push_back(combo->itemData(i).toInt());
+            return ids;
+        };
+        const size_t all = listed(ctl::Haben).size();
+        ASSERT_GT(all, 1u);
+
+        struct Case {
+            const char* what;
+            int button, command;
+            bool select;   // the folder selected in the tree, else nothing
+            int32_t root;  // -1: the folder
+        } cases[] = {
+            {"Haben, folder selected", ctl::HabenFilter, filtercmd::Kontenbaum + 1, true, -1},
+            {"Soll, folder selected", ctl::SollFilter, filtercmd::Kontenbaum, true, -1},
+            {"Haben, nothing selected", ctl::HabenFilter, filtercmd::Kontenbaum + 1, false, -2},
+            {"Soll, nothing selected", ctl::SollFilter, filtercmd::Kontenbaum, false, -2},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const bool soll = c.button == ctl::SollFilter;
+            pick(c.button, soll ? filtercmd::Kein : filtercmd::Kein + 1);
+            tree->clearSelection();
+            if (c.select) tree->EnsureRecordVisible(folder);
+            pick(c.button, c.command);
+            EXPECT_EQ(soll ? logic.sollFilterType : logic.habenFilterType, c.command);
+            EXPECT_EQ(soll ? logic.sollFilterRoot : logic.habenFilterRoot, c.root == -1 ? folder : c.root);
+            const std::vector<int32_t> ids = listed(soll ? ctl::Soll : ctl::Haben);
+            if (c.select) {
+                EXPECT_LT(ids.size(), all);
+                EXPECT_NE(std::find(ids.begin(), ids.end(), bank), ids.end());
+            } else {
+                EXPECT_EQ(ids.size(), all);
+            }
+        }
+        frame.close();
+        EXPECT_EQ(app.ExitInstance(), 0);
+    }
+    zelvaro::SetBookingFormFactory(nullptr);
+    if (!theKorvaxApi.IsBound()) SetUpTestSuite();
+
+    // Without the main window there is no tree to ask.
+    ASSERT_EQ(CMainFrame::Current(), nullptr);
+    QtBookingPrompts standalone(profile, nullptr);
+    int32_t id = 7;
+    EXPECT_FALSE(standalone.AccountTreeSelection(id));
+    EXPECT_EQ(id, 7);
 }
 
 } // namespace
