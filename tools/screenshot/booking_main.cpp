@@ -7,7 +7,6 @@
 // (default: <build>/screenshots/booking-<layout>.png).
 
 #include "platform/profile_store.h"
-#include "platform/temp_files.h"
 #include "platform/ui_services.h"
 #include "zelvaro/bookings/booking_form_widget.h"
 #include "zelvaro/data/cglobal.h"
@@ -18,14 +17,13 @@
 #include "zelvaro/shell/main_frame.h"
 #include "zelvaro/shell/qt_shell.h"
 #include "zelvaro/shell/zelvaro_app.h"
+#include "shot_company.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
-#include <QTimer>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,19 +35,6 @@
 namespace {
 
 using namespace zelvaro::bookings;
-
-class ShotPrompts : public CompanyPrompts {
-public:
-    bool RunNewCompanyWizard(CEinstellungen& record, const std::string&) override
-    {
-        record[CEinstellungen::NAME] = "Nordlicht GmbH";
-        record[CEinstellungen::KONTENRAHMEN] = "0";
-        record[CEinstellungen::KONTENRAHMEN_FIRMA] = "0";
-        record[CEinstellungen::UEBERSCHUSSRECHNUNG] = "0";
-        return true;
-    }
-    void Message(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
-};
 
 class QuietPrompts : public BookingPrompts {
 public:
@@ -72,33 +57,13 @@ bool Save(QWidget& widget, const std::string& folder, const char* name)
 
 int main(int argc, char** argv)
 {
-    const std::string home = zlv::makeTempFolder("zlv-shots-bookings-");
-    if (home.empty()) return 1;
-    setenv("XDG_CONFIG_HOME", (home + "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home + "share").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
     const std::string folder = argc > 1 ? argv[1] : ZLV_SCREENSHOT_DIR;
     ::mkdir(folder.c_str(), 0755);
-    const std::string data = home + "daten/";
-    ::mkdir(data.c_str(), 0700);
+    ShotHome home;
+    if (!home.Ready() || !OpenNewShotCompany()) return 1;
     zlv::ProfileStore profile;
-    profile.writeString("ZLV_MANDANT", "DATAPATH", data);
-    theKorvaxApi.Load();
-    ShotPrompts companyPrompts;
-    // Making the company shows the engine's view set-up of a new table.
-    QTimer closer;
-    closer.setInterval(20);
-    QObject::connect(&closer, &QTimer::timeout, [] {
-        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) modal->reject();
-    });
-    closer.start();
-    const bool opened = theKorvaxApi.IsBound() && theGlobal.OpenCompany(nullptr, false, companyPrompts);
-    closer.stop();
-    if (!opened) {
-        std::fprintf(stderr, "no company (libkorvax.so and the templates beside the program?)\n");
-        return 1;
-    }
     theGlobal.m_Buchungszeitraum.m_Jahr = 2007;
     theGlobal.m_Buchungszeitraum.m_ShowAll = false;
     theGlobal.m_Buchungszeitraum.ComputeRange();
@@ -201,7 +166,7 @@ int main(int argc, char** argv)
         RegisterBookingForm();
         zelvaro::DataCompanyServices companies(profile, program);
         zelvaro::CZelvaroApp app(companies, profile, program);
-        if (app.InitInstance({"Nordlicht GmbH"}, false)) {
+        if (app.InitInstance({kShotCompanyName}, false)) {
             app.MainFrame()->showNormal();
             app.MainFrame()->resize(1280, 800);
             ok = Save(*app.MainFrame(), folder, "program") && ok;
@@ -223,6 +188,5 @@ int main(int argc, char** argv)
         }
     }
     theKorvaxApi.Unload();
-    zlv::removeTree(home);
     return ok ? 0 : 1;
 }

@@ -293,6 +293,10 @@ bool Render(const std::string& name, const QString& output)
     // A window that is not modal: show it, let it lay out, photograph it.
     if (const auto window = ProgramWindows().find(name); window != ProgramWindows().end()) {
         QWidget* shown = window->second();
+        if (!shown) {
+            CloseProgramWindows();
+            return false;
+        }
         shown->show();
         for (int i = 0; i < 10; ++i) QApplication::processEvents();
         const bool ok = shown->grab().save(output, "PNG");

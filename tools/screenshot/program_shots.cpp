@@ -1,11 +1,18 @@
 #include "program_shots.h"
+#include "shot_company.h"
 
 #include "platform/profile_store.h"
 #include "platform/temp_files.h"
+#include "zelvaro/bookings/booking_form_widget.h"
+#include "zelvaro/data/cglobal.h"
+#include "zelvaro/data/korvax_api.h"
 #include "zelvaro/shell/company_dialogs.h"
+#include "zelvaro/shell/data_company.h"
 #include "zelvaro/shell/local_company.h"
 #include "zelvaro/shell/main_frame.h"
 #include "zelvaro/shell/small_dialogs.h"
+#include "zelvaro/shell/startup.h"
+#include "zelvaro/shell/zelvaro_app.h"
 #include "zelvaro/shell/zelvaro_view.h"
 
 #include <QDialog>
@@ -60,20 +67,38 @@ SampleCompanies& Sample()
     return sample;
 }
 
-// The main window with the document it shows the title of.
-class FrameWithDocument {
+// The program as "make run" shows it: a new SKR03 company in a temporary
+// home, opened by the application object from its command line.
+class RunningProgram {
 public:
-    FrameWithDocument()
+    RunningProgram()
     {
-        frame_ = std::make_unique<zelvaro::CMainFrame>(Sample(), Sample().Profile(), "/nonexistent/", document_);
-        document_.SetCompanyTitle("Nordlicht GmbH");
-        frame_->resize(1100, 720);
+        if (!home_.Ready() || !OpenNewShotCompany()) return;
+        theGlobal.SaveAll();
+        theGlobal.CloseCompany();
+        zelvaro::bookings::RegisterBookingForm();
+        companies_ = std::make_unique<zelvaro::DataCompanyServices>(profile_, zelvaro::ProgramFolder());
+        app_ = std::make_unique<zelvaro::CZelvaroApp>(*companies_, profile_, zelvaro::ProgramFolder());
+        if (!app_->InitInstance({kShotCompanyName}, false)) return;
+        app_->MainFrame()->showNormal();
+        app_->MainFrame()->resize(1280, 800);
+        started_ = true;
     }
-    QWidget* Frame() { return frame_.get(); }
+    ~RunningProgram()
+    {
+        if (started_) app_->ExitInstance();
+        app_.reset();
+        companies_.reset();
+        theKorvaxApi.Unload();
+    }
+    QWidget* Frame() { return started_ ? app_->MainFrame() : nullptr; }
 
 private:
-    zelvaro::CZelvaroDoc document_;
-    std::unique_ptr<zelvaro::CMainFrame> frame_;
+    ShotHome home_;
+    zlv::ProfileStore profile_;
+    std::unique_ptr<zelvaro::DataCompanyServices> companies_;
+    std::unique_ptr<zelvaro::CZelvaroApp> app_;
+    bool started_ = false;
 };
 
 } // namespace
@@ -111,7 +136,7 @@ const std::map<std::string, std::function<void()>>& ProgramDialogs()
 }
 
 namespace {
-std::unique_ptr<FrameWithDocument> frame;
+std::unique_ptr<RunningProgram> frame;
 std::unique_ptr<zelvaro::CLogoDialog> splash;
 } // namespace
 
@@ -125,7 +150,7 @@ const std::map<std::string, std::function<QWidget*()>>& ProgramWindows()
 {
     static const std::map<std::string, std::function<QWidget*()>> windows = {
         {"zelvaro-main", [] {
-             frame = std::make_unique<FrameWithDocument>();
+             frame = std::make_unique<RunningProgram>();
              return frame->Frame();
          }},
         {"zelvaro-splash", [] {

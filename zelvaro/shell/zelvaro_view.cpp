@@ -75,6 +75,9 @@ void CZelvaroView::CreateBookingDialog(int flags)
     if (Factory()) form_ = Factory()(LayoutForStyle(flags), this);
     if (!form_) form_ = std::make_unique<EmptyBookingForm>(this);
     QWidget* w = form_->Widget();
+    // The form's controls overlap below the size its layout needs: the view
+    // asks that much of the frame, which narrows the panes instead.
+    setMinimumSize(w->minimumSizeHint().expandedTo(QSize(0, 0)));
     w->setGeometry(rect());
     w->show();
 }
