@@ -11,6 +11,28 @@
 
 namespace zelvaro {
 
+namespace {
+
+// Workers still running, also those whose caller gave up.
+std::mutex g_workersMutex;
+std::condition_variable g_workersDone;
+int g_workers = 0;
+
+void WorkerEnded()
+{
+    std::lock_guard lock(g_workersMutex);
+    --g_workers;
+    g_workersDone.notify_all();
+}
+
+} // namespace
+
+bool CUrlDownload::WaitForWorkers(int timeoutMs)
+{
+    std::unique_lock lock(g_workersMutex);
+    return g_workersDone.wait_for(lock, std::chrono::milliseconds(timeoutMs), [] { return g_workers == 0; });
+}
+
 // Shared by the caller and the worker; whoever lets go last frees it.
 struct CUrlDownload::State {
     std::mutex mutex;
@@ -36,6 +58,10 @@ bool CUrlDownload::Download(const std::string& url, int timeoutMs, int)
     auto state = std::make_shared<State>();
     running_ = state;
     const long limit = timeoutMs > 0 ? timeoutMs : 0;
+    {
+        std::lock_guard lock(g_workersMutex);
+        ++g_workers;
+    }
     try {
         std::thread([state, url, typeOnly = typeOnly_, limit] {
             zlv::HttpFetchOptions options;
@@ -49,12 +75,16 @@ bool CUrlDownload::Download(const std::string& url, int timeoutMs, int)
             } catch (...) {
                 result = {};
             }
-            std::lock_guard lock(state->mutex);
-            state->result = std::move(result);
-            state->done = true;
-            state->finished.notify_all();
+            {
+                std::lock_guard lock(state->mutex);
+                state->result = std::move(result);
+                state->done = true;
+                state->finished.notify_all();
+            }
+            WorkerEnded();
         }).detach();
     } catch (...) {
+        WorkerEnded();
         running_.reset();
         return false;
     }

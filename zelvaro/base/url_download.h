@@ -32,6 +32,11 @@ public:
     const std::string& GetContentType() const { return contentType_; }
     const std::string& GetUrl() const { return url_; }
 
+    // Waits until every worker has ended, also those whose caller gave up,
+    // at most timeoutMs; true when none runs any more. Called before the
+    // process ends, so no worker is cut off inside a transfer.
+    static bool WaitForWorkers(int timeoutMs);
+
     struct State;
 
 private:

@@ -78,10 +78,18 @@ void Prepare(PrintRequest* request, int type)
     }
     request->filter = kept.filter.c_str();
     if (type >= 18 && type <= 20) BerechneJournalVereinfacht();
-    if (type == 2 || type == 4 || type == 8)
-        BerechneSummenUndSalden(to, yearStart, from, &request->idCount, &request->ids, type);
-    if ((type >= 9 && type <= 17) || (type >= 21 && type <= 23))
-        BerechneEinnahmenAusgaben(to, from, &request->idCount, &request->ids, type, false, -1, false);
+    // The request is packed: its members are filled through locals, never
+    // through pointers to them.
+    if (type == 2 || type == 4 || type == 8 || (type >= 9 && type <= 17) || (type >= 21 && type <= 23)) {
+        int32_t count = 0;
+        int32_t* ids = nullptr;
+        if (type == 2 || type == 4 || type == 8)
+            BerechneSummenUndSalden(to, yearStart, from, &count, &ids, type);
+        else
+            BerechneEinnahmenAusgaben(to, from, &count, &ids, type, false, -1, false);
+        request->idCount = count;
+        request->ids = ids;
+    }
 
     // A period cut at the end of 2006 shows its new end.
     working.m_Ende = to;

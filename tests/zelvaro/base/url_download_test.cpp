@@ -143,6 +143,7 @@ TEST_F(UrlDownloadTest, ASlowServerHitsTheTimeLimit)
     for (int i = 0; i < 100 && server.connectionsClosedByPeer() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(server.connectionsClosedByPeer(), 1);
+    EXPECT_TRUE(CUrlDownload::WaitForWorkers(10000));
 }
 
 TEST(UrlDownload, OnlyWebAddresses)
