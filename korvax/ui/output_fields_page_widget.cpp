@@ -17,6 +17,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 
 namespace korvax {
@@ -50,7 +51,7 @@ QCheckBox* OutputFieldsPageWidget::Check(const QString& text, const char* name, 
     connect(box, &QCheckBox::toggled, this, [this, &target, handler](bool checked) {
         target = checked;
         if (handler) {
-            (rules_.*handler)();
+            std::invoke(handler, rules_);
             Refresh();
         }
     });
@@ -63,7 +64,7 @@ QLineEdit* OutputFieldsPageWidget::Edit(const char* name, std::string& target, v
     connect(edit, &QLineEdit::textChanged, this, [this, &target, handler](const QString& text) {
         target = FromQString(text);
         if (handler)
-            (rules_.*handler)();
+            std::invoke(handler, rules_);
     });
     return edit;
 }
