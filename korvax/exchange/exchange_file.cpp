@@ -26,6 +26,9 @@ public:
         int32_t length = 0;
         if (!Int32(length) || length < 0 || static_cast<size_t>(length) > Remaining())
             return false;
+        // A value never holds a NUL byte: one inside a text is a broken file.
+        if (bytes_.substr(at_, static_cast<size_t>(length)).find('\0') != std::string_view::npos)
+            return false;
         text.assign(bytes_.substr(at_, static_cast<size_t>(length)));
         at_ += static_cast<size_t>(length);
         return true;
