@@ -14,6 +14,7 @@
 #include "korvax/core/database_file_layer.h"
 #include "korvax/core/dbd_test_support.h"
 #include "korvax/core/fault_file_layer.h"
+#include "plain_user.h"
 
 namespace korvax::test {
 namespace {
@@ -90,17 +91,24 @@ TEST_F(DatabaseSaveTest, AReloadThatFailsKeepsTheDatabaseAsItWas)
     EXPECT_EQ(KORVAX_GetFieldSize(db), 2);
 }
 
+// The user is never root here: see RunAsPlainUser.
 TEST_F(DatabaseSaveTest, AFileTheUserCannotWriteIsAttachedReadOnlyOrRefused)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes every file";
     KORVAX_CloseDB(MakeSample("w.dbd"));
     ASSERT_EQ(::chmod(path("w.dbd").c_str(), 0444), 0);
-    EXPECT_EQ(Open("w.dbd", nullptr, 0, 1), nullptr);
-    EXPECT_EQ(KORVAX_GetLastError(), 0);
-    KORVAX_DB db = Open("w.dbd");
-    ASSERT_NE(db, nullptr);
-    EXPECT_TRUE(Db(db).readOnly);
+    ASSERT_EQ(::chmod(path("").c_str(), 0755), 0);
+    const int failures = ::test::RunAsPlainUser([&] {
+        int bits = 0;
+        if (Open("w.dbd", nullptr, 0, 1) != nullptr || KORVAX_GetLastError() != 0)
+            bits |= 1; // asked to fail when not writable: refused, and no write failure
+        KORVAX_DB db = Open("w.dbd");
+        if (!db || !Db(db).readOnly)
+            bits |= 2; // else attached read-only
+        if (db)
+            KORVAX_CloseDB(db);
+        return bits;
+    });
+    EXPECT_EQ(failures, 0);
     struct stat info {};
     ::stat(path("w.dbd").c_str(), &info);
     EXPECT_EQ(info.st_mode & 0777, 0444u) << "permissions are never changed";
@@ -113,10 +121,13 @@ TEST_F(DatabaseSaveTest, MissingFilesAreCreatedOnlyWhereAsked)
     EXPECT_EQ(KORVAX_GetLastError(), 0);
     makeFolder("nur");
     ASSERT_EQ(::chmod(path("nur").c_str(), 0555), 0);
-    if (::geteuid() != 0) {
-        EXPECT_EQ(Open("nur/neu.dbd"), nullptr);
-        EXPECT_EQ(KORVAX_GetLastError(), 0) << "a file that cannot be made is no write failure";
-    }
+    ASSERT_EQ(::chmod(path("").c_str(), 0755), 0);
+    const int failures = ::test::RunAsPlainUser([&] {
+        // A file that cannot be made is no write failure.
+        return Open("nur/neu.dbd") == nullptr && KORVAX_GetLastError() == 0 ? 0 : 1;
+    });
+    EXPECT_EQ(failures, 0);
+    EXPECT_FALSE(exists("nur/neu.dbd"));
     ::chmod(path("nur").c_str(), 0755);
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "loaded_engine.h"
+#include "plain_user.h"
 #include "platform/temp_files.h"
 
 namespace {
@@ -293,30 +294,22 @@ TEST_F(HostSaveTest, AFileTheUserCannotWriteFallsBackToReadOnly)
     ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
     ASSERT_EQ(::chmod(path("fremd.dbd").c_str(), 0644), 0);
 
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // Results as bits of the exit code; nothing of the test runs here.
-        int failures = 0;
-        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(100);
+    const int failures = ::test::RunAsPlainUser([&] {
+        int bits = 0;
         KORVAX_DB readOnly = KORVAX_OpenDB(path("fremd.dbd").c_str(), nullptr, 1, 0, nullptr, 1, 0, 0);
         DBProperties properties{};
         if (!readOnly || KORVAX_GetDBProperties(readOnly, &properties) != 1 || properties.readOnly != 1)
-            failures |= 1;
+            bits |= 1;
         if (readOnly)
             KORVAX_AddCategory(readOnly, -2, "Neu");
         if (readOnly && KORVAX_CloseDB(readOnly) != 1)
-            failures |= 4;
+            bits |= 4;
         if (KORVAX_OpenDB(path("fremd.dbd").c_str(), nullptr, 1, 0, nullptr, 1, 0, 1) != nullptr
             || KORVAX_GetLastError() != 0)
-            failures |= 8;
-        ::_exit(failures);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+            bits |= 8;
+        return bits;
+    });
+    EXPECT_EQ(failures, 0);
     EXPECT_EQ(readFile("fremd.dbd"), before) << "a read-only database never writes its file";
 }
 
