@@ -159,13 +159,18 @@ void TConfigurePrintoutDialog::CmNew()
     AppendAndSelect(setup.Name);
 }
 
+int32_t TConfigurePrintoutDialog::SelectedSetup() const
+{
+    const Controls& c = controls_;
+    if (c.selection < 0 || static_cast<size_t>(c.selection) >= c.names.size())
+        return -1;
+    return FindPrintSetup(db_.blocks.printSetups, c.names[static_cast<size_t>(c.selection)]);
+}
+
 void TConfigurePrintoutDialog::CmCopy()
 {
-    Controls& c = controls_;
     std::vector<TPrintData>& setups = db_.blocks.printSetups;
-    if (c.selection < 0)
-        return;
-    const int32_t at = FindPrintSetup(setups, c.names[static_cast<size_t>(c.selection)]);
+    const int32_t at = SelectedSetup();
     if (at < 0)
         return;
     EvSelectionChange();   // keeps the description being edited
@@ -180,9 +185,7 @@ void TConfigurePrintoutDialog::CmDelete()
 {
     Controls& c = controls_;
     std::vector<TPrintData>& setups = db_.blocks.printSetups;
-    if (c.selection < 0)
-        return;
-    const int32_t at = FindPrintSetup(setups, c.names[static_cast<size_t>(c.selection)]);
+    const int32_t at = SelectedSetup();
     if (at < 0)
         return;
     if (zlv::ui().messageBox(Text("Soll dieser Eintrag wirklich gel\xF6scht werden?",

@@ -66,6 +66,8 @@ public:
 private:
     void Message(const char* german, const char* english) const;
     void AppendAndSelect(const std::string& name);
+    // The stored set-up the list's selection names; -1 when none.
+    int32_t SelectedSetup() const;
 
     PropertySheetRules& sheet_;
     TDBManager& db_;
