@@ -187,15 +187,21 @@ bool PrintReport(int type)
     }
     g_nBerichtTyp = type;
     KORVAX_DB table = TableOf(*info);
-    if (info->table == ReportTable::Buchungen && theKorvaxApi.KORVAX_SetListSortTopInfo && theKorvaxApi.KORVAX_Sort) {
-        for (int field : {0, 31, 3, 1})
-            theKorvaxApi.KORVAX_SetListSortTopInfo(table, "BerichtJournal#1", field, 1, 0);
-        theKorvaxApi.KORVAX_Sort(table, "BerichtJournal#1");
-    }
+    if (info->table == ReportTable::Buchungen) SortBookingsLikeJournal();
     if (info->table == ReportTable::Kassenbericht) theKorvaxApi.EmptyData(table, 1);
     theKorvaxApi.PrintTable(table, info->setup, nullptr, &BerichtDruckCallback, 0, nullptr, info->rowFormatField,
                             info->flags);
     return true;
+}
+
+void SortBookingsLikeJournal()
+{
+    if (!theKorvaxApi.KORVAX_SetListSortTopInfo || !theKorvaxApi.KORVAX_Sort) return;
+    KORVAX_DB table = theGlobal.m_dbBuchungen;
+    // Each call puts its field first: the keys end up as BELEGDATUM,
+    // BELEGNUMMER, SPLIT_CHAIN, ID.
+    for (int field : {0, 31, 3, 1}) theKorvaxApi.KORVAX_SetListSortTopInfo(table, "BerichtJournal#1", field, 1, 0);
+    theKorvaxApi.KORVAX_Sort(table, "BerichtJournal#1");
 }
 
 int BalanceSheetVariantOfCommand(int command)

@@ -45,6 +45,11 @@ bool PrintBalanceSheet(int variant);
 // The variant of a balance sheet command (32867 to 32869), -1 for others.
 int BalanceSheetVariantOfCommand(int command);
 
+// Sorts the bookings table by "BerichtJournal#1" (receipt date, receipt
+// number, split chain, id), as the journal report and the booking exports
+// do; the setting stays changed.
+void SortBookingsLikeJournal();
+
 // The accounts table the totals-and-balances list of a type prints.
 KORVAX_DB GetSuSaKontenDB(int type);
 
