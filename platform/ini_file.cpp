@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include <unistd.h>
+
 namespace zlv {
 namespace {
 
@@ -127,8 +129,13 @@ int readProfileInt(const std::string& file, const std::string& section, const st
     return static_cast<int>(number);
 }
 
-bool writeProfileString(const std::string& file, const std::string& section,
-                        const std::string& key, const std::optional<std::string>& value)
+namespace {
+
+// One key written into (or, with no value, taken out of) the lines held in
+// memory; false when the section, key or value would break the file's lines.
+// changed tells whether the lines differ afterwards.
+bool applyWrite(IniLines& ini, const std::string& section, const std::string& key,
+                const std::optional<std::string>& value, bool& changed)
 {
     // A line break, or a "=" in a key, would write lines nobody asked for.
     const auto breaksLine = [](const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; };
@@ -136,14 +143,14 @@ bool writeProfileString(const std::string& file, const std::string& section,
         || key.find('=') != std::string::npos || (value && breaksLine(*value)))
         return false;
 
-    IniLines ini = load(file);
     SectionRange range = findSection(ini, section);
     if (range.header == std::string::npos) {
         if (!value) return true;  // nothing to delete
         if (!ini.lines.empty() && !trim(ini.lines.back()).empty()) ini.lines.emplace_back();
         ini.lines.push_back("[" + section + "]");
         ini.lines.push_back(key + "=" + *value);
-        return store(file, ini);
+        changed = true;
+        return true;
     }
     size_t lastContent = range.header;
     for (size_t i = range.header + 1; i < range.end; ++i) {
@@ -153,13 +160,36 @@ bool writeProfileString(const std::string& file, const std::string& section,
                 ini.lines[i] = std::string(k) + "=" + *value;
             else
                 ini.lines.erase(ini.lines.begin() + static_cast<long>(i));
-            return store(file, ini);
+            changed = true;
+            return true;
         }
         if (!trim(ini.lines[i]).empty()) lastContent = i;
     }
     if (!value) return true;
     ini.lines.insert(ini.lines.begin() + static_cast<long>(lastContent + 1), key + "=" + *value);
-    return store(file, ini);
+    changed = true;
+    return true;
+}
+
+} // namespace
+
+bool writeProfileString(const std::string& file, const std::string& section,
+                        const std::string& key, const std::optional<std::string>& value)
+{
+    IniLines ini = load(file);
+    bool changed = false;
+    if (!applyWrite(ini, section, key, value, changed)) return false;
+    return !changed || store(file, ini);
+}
+
+bool writeProfileStrings(const std::string& file, const std::vector<ProfileWrite>& writes)
+{
+    IniLines ini = load(file);
+    bool changed = false;
+    for (const ProfileWrite& write : writes)
+        if (!applyWrite(ini, write.section, write.key, write.value, changed)) return false;
+    // A file that did not exist is made even when nothing was written.
+    return (!changed && ::access(file.c_str(), F_OK) == 0) || store(file, ini);
 }
 
 bool deleteProfileSection(const std::string& file, const std::string& section)

@@ -20,6 +20,16 @@ int readProfileInt(const std::string& file, const std::string& section,
 // value nullopt deletes the key; an empty key list is kept as a section.
 bool writeProfileString(const std::string& file, const std::string& section,
                         const std::string& key, const std::optional<std::string>& value);
+// Several writes made on the file's lines at once and stored in one atomic
+// replacement: either all of them reach the file or none does (false, the
+// file as it was, when one of them is refused or the file cannot be written).
+struct ProfileWrite {
+    std::string section;
+    std::string key;
+    std::optional<std::string> value;
+};
+bool writeProfileStrings(const std::string& file, const std::vector<ProfileWrite>& writes);
+
 bool deleteProfileSection(const std::string& file, const std::string& section);
 
 std::vector<std::string> profileSectionNames(const std::string& file);

@@ -81,8 +81,11 @@ bool CopyFileTo(const std::string& source, const std::string& target, int, bool 
         return false;
     if (zlv::equalsNoCase(zlv::toInternalPath(TrimBlanks(source)), zlv::toInternalPath(TrimBlanks(target))))
         return true;
-    const std::string from = NativePath(source);
-    const std::string to = NativePath(target);
+    return CopyFileExact(NativePath(source), NativePath(target), makeWritable);
+}
+
+bool CopyFileExact(const std::string& from, const std::string& to, bool makeWritable)
+{
     Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
     if (in.get() < 0 || ::fstat(in.get(), &info) != 0 || !S_ISREG(info.st_mode))

@@ -12,6 +12,11 @@ namespace korvax {
 // complete; with makeWritable the copy is writable by its owner.
 bool CopyFileTo(const std::string& source, const std::string& target, int ignored, bool makeWritable);
 
+// The same copy between two file-system names taken exactly as they are
+// (no lookup of another letter case), for a caller that must not write into
+// a file whose name differs only in case.
+bool CopyFileExact(const std::string& nativeSource, const std::string& nativeTarget, bool makeWritable);
+
 // A new, empty, uniquely named file in the temporary folder, named after the
 // first three characters of the prefix. False (out empty) when none can be
 // made: there is no fallback to a fixed folder with guessable names.

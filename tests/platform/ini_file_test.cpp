@@ -73,6 +73,26 @@ TEST(IniFile, RefusesTextsThatWouldAddLines)
     EXPECT_TRUE(zlv::profileSectionNames(ini).empty());
 }
 
+TEST(IniFile, SeveralWritesReachTheFileTogetherOrNotAtAll)
+{
+    TestFolder folder;
+    const auto ini = folder.write("d.ini", "[A]\r\nx=1\r\n");
+    ASSERT_TRUE(zlv::writeProfileStrings(ini, {{"A", "x", "2"}, {"B", "y", "3"}, {"A", "z", "4"}, {"A", "w", std::nullopt}}));
+    std::string bytes;
+    ASSERT_TRUE(zlv::readWholeFile(ini, bytes));
+    EXPECT_EQ(bytes, "[A]\r\nx=2\r\nz=4\r\n\r\n[B]\r\ny=3\r\n");
+
+    // One refused value keeps every other write of the batch out as well.
+    EXPECT_FALSE(zlv::writeProfileStrings(ini, {{"A", "x", "5"}, {"A", "bad", "a\nb"}}));
+    EXPECT_EQ(zlv::readProfileString(ini, "A", "x", ""), "2");
+
+    // A missing file is made even by a batch that writes nothing.
+    const auto fresh = folder.file("fresh.ini");
+    ASSERT_TRUE(zlv::writeProfileStrings(fresh, {}));
+    EXPECT_TRUE(zlv::readWholeFile(fresh, bytes));
+    EXPECT_EQ(bytes, "");
+}
+
 TEST(ProfileStore, KeepsValuesPerKeyPath)
 {
     TestFolder folder;
