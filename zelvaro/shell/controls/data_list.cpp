@@ -533,8 +533,10 @@ void CDBBaseList::OnEndLabelEdit(const ListEditResult& result)
     const DataListColumn& c = model_->Columns()[static_cast<size_t>(result.column)];
     char errorText[261] = {};
     if (Api().SetData(model_->Table(), c.fieldIndex, result.text->c_str(), model_->IdAt(result.row), 1, errorText,
-                      nullptr) == 1)
+                      nullptr) == 1) {
         model_->RowChanged(result.row);
+        if (onCellChanged) onCellChanged(model_->IdAt(result.row), c.fieldIndex, this);
+    }
     setFocus();
 }
 

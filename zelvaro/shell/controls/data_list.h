@@ -154,6 +154,8 @@ public:
     // record id or -1); double click (the same id).
     std::function<void(int32_t id, CDBBaseList* list)> onSelectionChanged;
     std::function<void(int32_t id, CDBBaseList* list)> onDoubleClick;
+    // A cell edited in place was stored (record id and field index).
+    std::function<void(int32_t id, int32_t fieldIndex, CDBBaseList* list)> onCellChanged;
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
