@@ -214,14 +214,14 @@ bool SafeSaveDatabase(TDBManager& db)
     bool saved = CopyFileAtomically(layer, db.fileName, db.backupName, TemporaryNameOf(db.backupName))
                  && WriteImageTo(db, db.fileName, db.temporaryName);
     if (saved)
-        db.modified = false;
+        db.ClearModified();
     const bool reopened = OpenFileObject(db, false);
     return saved && reopened;
 }
 
 bool CloseDatabaseFile(TDBManager& db)
 {
-    if (db.modified && !db.readOnly && db.saveOnClose && IsAttached(db)) {
+    if (db.IsModified() && !db.readOnly && db.saveOnClose && IsAttached(db)) {
         if (!SafeSaveDatabase(db))
             return false;
     }
@@ -250,7 +250,7 @@ std::string RecoveryNameOf(const std::string& fileName)
 
 bool RecoverUnsavedDatabase(TDBManager& db)
 {
-    if (!db.modified || db.readOnly || !IsAttached(db))
+    if (!db.IsModified() || db.readOnly || !IsAttached(db))
         return true;
     const std::string target = RecoveryNameOf(db.fileName);
     bool written = false;

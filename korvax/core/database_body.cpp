@@ -475,9 +475,9 @@ void TDBBody::PlaceEntries(TDBManager& db)
     for (int32_t key : unplaced)
         db.categories_.Take(key);
 
-    if (!db.GetEntry(db.currentEntry) || (db.currentEntry == kIdRoot && !db.HasCategoryData())) {
+    if (!db.GetEntry(db.CurrentEntry()) || (db.CurrentEntry() == kIdRoot && !db.HasCategoryData())) {
         TDBNode* first = db.DefaultView().root.FirstChild();
-        db.currentEntry = first ? first->id : kIdNone;
+        db.SetCurrentEntry(first ? first->id : kIdNone);
     }
 }
 
@@ -497,7 +497,7 @@ void TDBBody::TakeOver(TDBManager& db, TDBManager& fresh)
     db.nextCategoryKey = fresh.nextCategoryKey;
     db.nextDataKey = fresh.nextDataKey;
     db.nextEntryId = fresh.nextEntryId;
-    db.currentEntry = fresh.currentEntry;
+    db.SetCurrentEntry(fresh.CurrentEntry());
     db.identifier = fresh.identifier;
     db.rootExpanded = fresh.rootExpanded;
 

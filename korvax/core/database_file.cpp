@@ -103,7 +103,7 @@ bool WriteDatabaseImage(TDBManager& db, TMemFile& image)
         TDbdHeader header;
         header.reserved = db.reserved;
         header.identifier = db.identifier;
-        header.currentEntry = db.currentEntry;
+        header.currentEntry = db.CurrentEntry();
         header.rootExpanded = db.rootExpanded ? 1 : 0;
         image.SetLength(0);
         image.SeekToBegin();
@@ -133,7 +133,7 @@ DecodeResult ReadImageBytes(TDBManager& db, std::string_view image, Release rele
     // What an older header lacks stays as the database had it.
     TDbdHeader header;
     header.identifier = db.identifier;
-    header.currentEntry = db.currentEntry;
+    header.currentEntry = db.CurrentEntry();
     header.rootExpanded = db.rootExpanded ? 1 : 0;
     // The object the body is read into, as the header describes it.
     const auto makeFresh = [&db, &header] {
@@ -148,7 +148,7 @@ DecodeResult ReadImageBytes(TDBManager& db, std::string_view image, Release rele
         made->bodySize = header.bodySize;
         made->storedSize = header.storedSize;
         made->identifier = header.identifier;
-        made->currentEntry = header.currentEntry;
+        made->SetCurrentEntry(header.currentEntry);
         made->rootExpanded = header.rootExpanded != 0;
         return made;
     };

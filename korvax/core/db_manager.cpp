@@ -168,7 +168,7 @@ int32_t TDBManager::ResolvePositionId(int32_t id)
     TDBNode& root = DefaultView().root;
     switch (id) {
     case kIdCurrent:
-        return currentEntry;
+        return currentEntry_;
     case kIdFirst: {
         TDBNode* first = root.ChildCount() > 0 ? root.children[0] : nullptr;
         return first ? first->id : kIdNone;
@@ -182,7 +182,7 @@ int32_t TDBManager::ResolvePositionId(int32_t id)
         return node->id;
     }
     case kIdFirstSibling: {
-        TDBNode* node = FindNode(GetEntry(currentEntry), 0);
+        TDBNode* node = FindNode(GetEntry(currentEntry_), 0);
         if (!node || !node->parent || node->parent->ChildCount() == 0 || !node->parent->children[0])
             return kIdNone;
         return node->parent->children[0]->id;
@@ -191,9 +191,9 @@ int32_t TDBManager::ResolvePositionId(int32_t id)
     case kIdPrevious: {
         // Peeks like a seek of one step in tree order with wrapping.
         const int32_t delta = id == kIdNext ? 1 : -1;
-        if (currentEntry < 0)
+        if (currentEntry_ < 0)
             return ResolveId(delta > 0 ? kIdFirst : kIdLast);
-        return StepSibling(currentEntry, delta, true, true);
+        return StepSibling(currentEntry_, delta, true, true);
     }
     default:
         return id < kIdPrevious ? kIdNone : id;

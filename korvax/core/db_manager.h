@@ -55,7 +55,6 @@ public:
     int32_t storedSize = 0;
     int32_t bodySize = 0;
     SecretText password;
-    bool modified = false;
     bool importDefinition = false;
     bool saveOnClose = true;
     bool readOnly = false;
@@ -69,7 +68,6 @@ public:
     int32_t nextCategoryKey = 0;
     int32_t nextDataKey = 0;
     int32_t nextEntryId = 0;
-    int32_t currentEntry = kIdRoot;
     std::string fileName;
     // Attached to fileName: stays so while the file cannot be held open (a
     // save whose reopen failed), so that every later save tries again.
@@ -82,6 +80,15 @@ public:
     std::string identifier;
     bool rootExpanded = false;
     bool closing = false;
+
+    // Changed since it was loaded or saved: every change marks it, a save or
+    // a load clears it.
+    bool IsModified() const { return modified_; }
+    void MarkModified() { modified_ = true; }
+    void ClearModified() { modified_ = false; }
+    // The entry the host's record cursor stands on (an id or kIdNone).
+    int32_t CurrentEntry() const { return currentEntry_; }
+    void SetCurrentEntry(int32_t id) { currentEntry_ = id; }
 
     // --- Data fields --------------------------------------------------------
     int32_t FieldCount() const { return static_cast<int32_t>(fields_.size()); }
@@ -299,6 +306,8 @@ public:
     TDatabaseBlocks blocks;
 
 private:
+    bool modified_ = false;
+    int32_t currentEntry_ = kIdRoot;
     // The body reader and writer fill and walk the tables directly.
     friend class TDBBody;
 

@@ -102,7 +102,7 @@ KORVAX_API int32_t KORVAX_SetPWDAndCompression(KORVAX_DB handle, const char* pas
         db.password = trimmed;
         db.encrypted = !trimmed.empty();
         db.compressed = (compress & 0xFF) != 0;
-        db.modified = true;
+        db.MarkModified();
         RememberPassword(db.fileName, trimmed);
         WipeText(trimmed);
         return 1;

@@ -48,7 +48,7 @@ void UpdateExistingField(TDBManager& db, int32_t index, const FieldDesc& desc, i
     const int32_t target = position == -1 ? last : std::clamp(position, 0, last);
     db.MoveField(index, target);
     // Kept unmarked the change would be lost when the database is closed.
-    db.modified = true;
+    db.MarkModified();
 }
 
 } // namespace
@@ -85,7 +85,7 @@ KORVAX_API int32_t KORVAX_AddField(KORVAX_DB handle, FieldDesc* desc, int32_t po
             return 0;
         }
         db.AddFieldToRecords(field, -1);
-        db.modified = true;
+        db.MarkModified();
         if (desc)
             desc->fieldIndex = db.FieldCount() - 1;
         return 1;

@@ -102,7 +102,7 @@ KORVAX_API int32_t KORVAX_UpdateCrossValue(KORVAX_DB handle, KORVAX_DB otherHand
             TDBRecordData* data = other->GetRecordData(other->GetEntry(holder)->dataKey);
             data->SetValue(link.valuePosition, std::to_string(newId).c_str());
             other->Notify(kNotifyValueChanged, holder, i);
-            other->modified = true;
+            other->MarkModified();
             break;
         }
         db.Notify(kNotifyCurrentChanged, newId, kNotifyNoValue);

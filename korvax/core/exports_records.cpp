@@ -44,8 +44,8 @@ int32_t PublishNewEntry(TDBManager& db, TDBCategoryData& entry)
 {
     std::vector<TDBCategoryData*> pending{&entry};
     db.InsertIntoViews(pending, true);
-    db.currentEntry = entry.id;
-    db.modified = true;
+    db.SetCurrentEntry(entry.id);
+    db.MarkModified();
     db.Notify(kNotifyEntryAdded, entry.id, kNotifyNoValue);
     db.Notify(kNotifyCurrentChanged, entry.id, kNotifyNoValue);
     return entry.id;
@@ -61,7 +61,7 @@ KORVAX_API int32_t KORVAX_AddRecord(KORVAX_DB handle, int32_t parent, const char
 {
     return RunFramedDb("AddRecord", handle, int32_t{-1}, [&](TDBManager& db) -> int32_t {
         parent = db.ResolveId(parent);
-        if (!db.Notify(kNotifyLeavingCurrent, db.currentEntry, kNotifyNoValue)) {
+        if (!db.Notify(kNotifyLeavingCurrent, db.CurrentEntry(), kNotifyNoValue)) {
             SetLastError(kErrorCancelled);
             return -1;
         }
@@ -99,7 +99,7 @@ KORVAX_API int32_t KORVAX_AddRecord(KORVAX_DB handle, int32_t parent, const char
 KORVAX_API int32_t KORVAX_DuplicateRecord(KORVAX_DB handle, int32_t source, int32_t parent, const char* title)
 {
     return RunFramedDb("DuplicateRecord", handle, int32_t{-1}, [&](TDBManager& db) -> int32_t {
-        if (!db.Notify(kNotifyLeavingCurrent, db.currentEntry, kNotifyNoValue)) {
+        if (!db.Notify(kNotifyLeavingCurrent, db.CurrentEntry(), kNotifyNoValue)) {
             SetLastError(kErrorCancelled);
             return -1;
         }

@@ -129,7 +129,7 @@ KORVAX_API int32_t KORVAX_SetSpecialData(KORVAX_DB handle, int32_t slot, int32_t
             return 0;
         }
         entry->userData[slot] = value;
-        db.modified = true;
+        db.MarkModified();
         return 1;
     });
 }
@@ -178,7 +178,7 @@ KORVAX_API int32_t KORVAX_SetInternalData(KORVAX_DB handle, int32_t id, const KO
             data->changed = *reinterpret_cast<const uint8_t*>(changedFlag) != 0;
         if (identifier)
             data->identifier = identifier;
-        db.modified = true;
+        db.MarkModified();
         return 1;
     });
 }

@@ -115,7 +115,7 @@ int32_t Deliver(TDBManager& db, int32_t kind, int32_t id, int32_t value1, int32_
             TDBManager& to = *chain->databases[j];
             const TDBFieldInfo* linkField = from.Field(chain->fieldIndexes[j - 1]);
             const std::optional<std::string_view> value =
-                linkField ? from.GetValue(from.currentEntry, *linkField) : std::nullopt;
+                linkField ? from.GetValue(from.CurrentEntry(), *linkField) : std::nullopt;
             if (!value)
                 break;
             const int32_t linkedId = LeadingEntryId(*value);
@@ -123,7 +123,7 @@ int32_t Deliver(TDBManager& db, int32_t kind, int32_t id, int32_t value1, int32_
                 break;
             DescribeEntry(to, linkedId);
             if (kind == kNotifyCurrentChanged)
-                to.currentEntry = linkedId;
+                to.SetCurrentEntry(linkedId);
             if (std::find(reached.begin(), reached.end(), &to) != reached.end())
                 continue;
             reached.push_back(&to);

@@ -53,7 +53,7 @@ ErrorCode SetValue(TDBManager& db, int32_t fieldIndex, const char* value, int32_
     data->changed = true;
     data->temporary = false;
     entry->temporary = false;
-    db.modified = true;
+    db.MarkModified();
     db.Notify(kNotifyValueChanged, id, fieldIndex);
     // The linked entry becomes the news of the linked database; its own
     // current entry stays.

@@ -92,7 +92,7 @@ public:
 
     int32_t Run(int32_t* count, int32_t** ids)
     {
-        const int32_t previousCurrent = db_.currentEntry;
+        const int32_t previousCurrent = db_.CurrentEntry();
         for (TDBCategoryData* entry : db_.AllEntries())
             entry->printMark = 0;
         if (replaces_ && (file_.mode == kImportReplace || file_.mode == kImportLinked)) {
@@ -118,7 +118,7 @@ public:
 
         std::vector<TDBCategoryData*> pending = batch_;
         db_.InsertIntoViews(pending, true);
-        db_.modified = true;
+        db_.MarkModified();
 
         if (count) {
             std::vector<TDBCategoryData*> records;
@@ -139,11 +139,11 @@ public:
         }
 
         const TDBNode* first = db_.DefaultView().root.FirstChild();
-        db_.currentEntry = first ? first->id : kIdNone;
-        db_.Notify(kNotifyTreeChanged, db_.currentEntry, kNotifyNoValue);
+        db_.SetCurrentEntry(first ? first->id : kIdNone);
+        db_.Notify(kNotifyTreeChanged, db_.CurrentEntry(), kNotifyNoValue);
         if (!replaces_ || db_.GetEntry(previousCurrent))
-            db_.currentEntry = db_.GetEntry(previousCurrent) ? previousCurrent : db_.currentEntry;
-        db_.Notify(kNotifyCurrentChanged, db_.currentEntry, kNotifyNoValue);
+            db_.SetCurrentEntry(db_.GetEntry(previousCurrent) ? previousCurrent : db_.CurrentEntry());
+        db_.Notify(kNotifyCurrentChanged, db_.CurrentEntry(), kNotifyNoValue);
         return 1;
     }
 

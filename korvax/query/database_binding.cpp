@@ -30,7 +30,7 @@ int TDBManagerQueryDatabase::fieldType(int32_t field) const
     return info ? static_cast<int>(info->Type()) : static_cast<int>(kFieldText);
 }
 
-int32_t TDBManagerQueryDatabase::currentEntryId() const { return db_.currentEntry; }
+int32_t TDBManagerQueryDatabase::currentEntryId() const { return db_.CurrentEntry(); }
 
 std::optional<std::string_view> TDBManagerQueryDatabase::getValue(int32_t entry, int32_t field) const
 {

@@ -259,7 +259,7 @@ void TCalcMapPage::CmTest()
         ++controls_.focusScript;
         return;
     }
-    if (!runtime.EvaluateEntry(db_.currentEntry) && runtime.firstError())
+    if (!runtime.EvaluateEntry(db_.CurrentEntry()) && runtime.firstError())
         Inform(std::string("Auswertungsfehler: ") + runtime.firstError(), caption);
     else
         Inform("Es ist kein Fehler aufgetreten.", caption);

@@ -22,7 +22,7 @@ KORVAX_API int32_t KORVAX_ConfigDataFields(KORVAX_DB handle, void* parent, const
         }
         const TDBFieldInfo* initial = db.Field(fieldIndex == -1 ? 0 : fieldIndex);
         // Marked whichever button closes the sheet.
-        db.modified = true;
+        db.MarkModified();
         int result = PropertySheetRules::kResultCancel;
         if (WidgetsAvailable()) {
             const ParentWindowScope owner(parent);

@@ -79,15 +79,15 @@ KORVAX_API int32_t KORVAX_ConfigOptions(KORVAX_DB handle, void* parent, int32_t 
         }
         // Marked whichever way the sheet closed: its pages change the
         // database at once.
-        db.modified = true;
+        db.MarkModified();
         if (result != PropertySheetRules::kResultOk) {
             SetLastError(kErrorCancelled);
             return 0;
         }
         if (kind == KORVAX_OPTION_FILTER)
-            db.Notify(kNotifyFiltersEdited, db.currentEntry, kNotifyNoValue);
+            db.Notify(kNotifyFiltersEdited, db.CurrentEntry(), kNotifyNoValue);
         else if (kind == KORVAX_OPTION_SORT)
-            db.Notify(kNotifyListSettingsEdited, db.currentEntry, kNotifyNoValue);
+            db.Notify(kNotifyListSettingsEdited, db.CurrentEntry(), kNotifyNoValue);
         return 1;
     });
 }

@@ -29,7 +29,7 @@ KORVAX_API int32_t KORVAX_ConfigurePWDAndCompression(KORVAX_DB handle, void* par
         }
         db.compressed = dialog.Compressed();
         db.encrypted = !db.password.empty();
-        db.modified = true;
+        db.MarkModified();
         // The caller's buffer holds 32 bytes.
         if (password) CopyToBuffer(password, TPassWordDialog::kMaxLength + 1, db.password);
         if (compressed) *compressed = db.compressed ? 1 : 0;

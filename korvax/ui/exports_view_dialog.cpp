@@ -33,7 +33,7 @@ KORVAX_API int32_t KORVAX_ConfigView(KORVAX_DB handle, void* parent, const char*
             result = sheet.Execute();
         }
         // Marked whichever button closed the sheet.
-        db.modified = true;
+        db.MarkModified();
         if (result != PropertySheetRules::kResultOk) {
             SetLastError(kErrorCancelled);
             return 0;

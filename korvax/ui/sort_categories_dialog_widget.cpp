@@ -98,7 +98,7 @@ int32_t SortCategoriesWithDialog(TDBManager& db, int32_t startId)
     SortDialogState& state = RememberedSortChoices();
     if (!RunSortCategoriesDialog(state)) return 0;
     const SortCategoriesRequest request = TDbSortDlg::Request(state, startId);
-    db.modified = true;
+    db.MarkModified();
     return db.SortTree(CategorySortSetting(request.startId, request.ascending, request.recursive, request.stringSort))
         ? 1
         : 0;

@@ -84,7 +84,7 @@ KORVAX_API int32_t KORVAX_DeleteRecord(KORVAX_DB handle, int32_t id, int32_t mod
             db.TakeOutRemoved(touched);
             db.SettleViews();
             db.TidyViews();
-            db.modified = true;
+            db.MarkModified();
             if (structureChanged || movedAny)
                 db.Notify(kNotifyTreeChanged, id, kNotifyNoValue);
             SetLastError(kErrorSqlDelete);
@@ -139,9 +139,9 @@ KORVAX_API int32_t KORVAX_DeleteRecord(KORVAX_DB handle, int32_t id, int32_t mod
         else if (deletedSelf)
             db.Notify(kNotifyDeleted, id, kNotifyNoValue);
         // The entry before the deleted one may have gone with it.
-        db.currentEntry = before >= 0 && !db.GetEntry(before) ? kIdNone : before;
-        db.modified = true;
-        db.Notify(kNotifyCurrentChanged, db.currentEntry, kNotifyNoValue);
+        db.SetCurrentEntry(before >= 0 && !db.GetEntry(before) ? kIdNone : before);
+        db.MarkModified();
+        db.Notify(kNotifyCurrentChanged, db.CurrentEntry(), kNotifyNoValue);
         return 1;
     }, /*settle=*/false);
 }
@@ -150,10 +150,10 @@ KORVAX_API int32_t KORVAX_EmptyData(KORVAX_DB handle, int32_t keepStructure)
 {
     return RunFramedDb("EmptyData", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
         db.Clear(keepStructure != 0, true);
-        db.modified = true;
-        db.currentEntry = db.ResolveId(kIdFirst);
-        db.Notify(kNotifyTreeChanged, db.currentEntry, kNotifyNoValue);
-        db.Notify(kNotifyCurrentChanged, db.currentEntry, kNotifyNoValue);
+        db.MarkModified();
+        db.SetCurrentEntry(db.ResolveId(kIdFirst));
+        db.Notify(kNotifyTreeChanged, db.CurrentEntry(), kNotifyNoValue);
+        db.Notify(kNotifyCurrentChanged, db.CurrentEntry(), kNotifyNoValue);
         return 1;
     });
 }

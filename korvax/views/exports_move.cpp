@@ -59,7 +59,7 @@ KORVAX_API int32_t KORVAX_SetCategoryInfo(KORVAX_DB handle, int32_t id, const ch
             if (resultPosition)
                 *resultPosition = reached;
         }
-        db.modified = true;
+        db.MarkModified();
         if (name)
             db.Notify(kNotifyValueChanged, id, kNotifyNameChanged);
         if (expanded)

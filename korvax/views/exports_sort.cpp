@@ -27,9 +27,9 @@ KORVAX_API int32_t KORVAX_Sort(KORVAX_DB handle, const char* sortName)
         const TListAndSortDisplayFieldInfoData setting = *found;
         if (!db.SortTree(setting))
             return 0;
-        db.modified = true;
+        db.MarkModified();
         if (setting.notifyAfterSortFlag)
-            db.Notify(kNotifyTreeChanged, db.currentEntry, 0, 0, 1);
+            db.Notify(kNotifyTreeChanged, db.CurrentEntry(), 0, 0, 1);
         return 1;
     });
 }
@@ -53,7 +53,7 @@ KORVAX_API int32_t KORVAX_SortCategories(KORVAX_DB handle, int32_t ascending, in
     return RunFramedDb("SortCategories", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
         if (showDialog)
             return SortCategoriesDialog(db, startId);
-        db.modified = true;
+        db.MarkModified();
         return db.SortTree(CategorySortSetting(startId, ascending != 0, recursive != 0, stringSort != 0)) ? 1 : 0;
     });
 }

@@ -70,16 +70,16 @@ KORVAX_API int32_t KORVAX_Seek(KORVAX_DB handle, int32_t startId, int32_t delta,
                 *owner = category;
             return reached;
         }
-        if (!db.Notify(kNotifyLeavingCurrent, db.currentEntry, kNotifyNoValue)) {
+        if (!db.Notify(kNotifyLeavingCurrent, db.CurrentEntry(), kNotifyNoValue)) {
             SetLastError(kErrorCancelled);
-            return db.currentEntry;
+            return db.CurrentEntry();
         }
-        db.currentEntry = reached;
+        db.SetCurrentEntry(reached);
         if (owner)
             *owner = db.GetOwnerCategory(reached, nullptr);
         if (!noNotify)
             db.Notify(kNotifyCurrentChanged, reached, kNotifyNoValue);
-        return db.currentEntry;
+        return db.CurrentEntry();
     });
 }
 

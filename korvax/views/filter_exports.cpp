@@ -66,7 +66,7 @@ KORVAX_API int32_t KORVAX_SetFilter(KORVAX_DB handle, const char* name, const Fi
             return 0;
         }
         FilterListOf(db).SetSingleCondition(name ? name : "", ConditionFrom(*desc));
-        db.modified = true;
+        db.MarkModified();
         return 1;
     });
 }
@@ -96,7 +96,7 @@ KORVAX_API int32_t KORVAX_AutoFilter(KORVAX_DB handle, int32_t fieldIndex, const
             condition.value = values.Text(i);
             list.SetSingleCondition(values.Text(i), condition);
         }
-        db.modified = true;
+        db.MarkModified();
         return 1;
     });
 }

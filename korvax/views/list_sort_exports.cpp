@@ -132,7 +132,7 @@ KORVAX_API int32_t KORVAX_SetListSortTopInfo(KORVAX_DB handle, const char* sortN
             keys.insert(keys.begin(), ColumnFor(*field));
             keys.front().ascending = ascending;
         }
-        db.modified = true;
+        db.MarkModified();
         return 1;
     });
 }
@@ -169,7 +169,7 @@ KORVAX_API int32_t KORVAX_SetListDisplayFieldInfoColWidth(KORVAX_DB handle, cons
         if (!db.FindField(info.fieldName))
             return kNoField;
         info.width = width;
-        db.modified = true;
+        db.MarkModified();
         return 1;
     });
 }
@@ -204,7 +204,7 @@ KORVAX_API int32_t KORVAX_SetListDisplayFieldPos(KORVAX_DB handle, const char* v
                 position = count - 1;
             std::swap(*found, columns[static_cast<size_t>(position)]);
         }
-        db.modified = true;
+        db.MarkModified();
         return 1;
     });
 }

@@ -164,7 +164,7 @@ bool SetDefaultOption(TDBManager& db, int32_t kind, const char* name, int32_t ow
         break;
     }
     }
-    db.modified = true;
+    db.MarkModified();
     return true;
 }
 
@@ -207,7 +207,7 @@ void MoveOptions(TDBManager& source, TDBManager& destination)
         TakeOver(toSettings.Calc, lists.Calc);
         destination.blocks.printSetups = std::move(printSetups);
     }
-    destination.modified = true;
+    destination.MarkModified();
 }
 
 } // namespace korvax

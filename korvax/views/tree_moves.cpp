@@ -72,7 +72,7 @@ int32_t MoveOnto(TDBManager& db, int32_t id, int32_t targetId, MovePlacement pla
 
     TDBCategoryDef* def = entry->isCategory ? db.GetCategoryDef(entry->categoryKey) : nullptr;
     const std::vector<TDBNode*> nodes = db.NodesInViews(*entry);
-    db.modified = true;
+    db.MarkModified();
     db.DetachFromViews(nodes, false);
     if (def)
         def->parentKey = -1;
@@ -95,7 +95,7 @@ int32_t MoveOnto(TDBManager& db, int32_t id, int32_t targetId, MovePlacement pla
     if (!finish)
         return 1;
     db.TidyViews();
-    db.currentEntry = id;
+    db.SetCurrentEntry(id);
     db.Notify(kNotifyTreeChanged, id, kNotifyNoValue);
     db.Notify(kNotifyCurrentChanged, id, kNotifyNoValue);
     return 1;

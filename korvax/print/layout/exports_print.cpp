@@ -67,7 +67,7 @@ KORVAX_API int32_t KORVAX_PrintTable(KORVAX_DB handle, const char* setupName, co
         const int32_t stored = FindPrintSetup(setups, name);
         if (!name.empty() && stored >= 0)
             setups[static_cast<size_t>(stored)] = working;
-        db.modified = true;
+        db.MarkModified();
         std::free(ownIds);
         return 1;
     });
@@ -84,7 +84,7 @@ KORVAX_API int32_t KORVAX_PrintTableDeleteOption(KORVAX_DB handle, const char* s
         if (found < 0)
             return -2;
         setups.erase(setups.begin() + found);
-        db->modified = true;
+        db->MarkModified();
         return 1;
     } catch (...) {
         return -1;

@@ -79,7 +79,7 @@ protected:
     // Saved, closed and opened again.
     KORVAX_DB Reopen(KORVAX_DB db, const std::string& name)
     {
-        Db(db).modified = true;
+        Db(db).MarkModified();
         EXPECT_EQ(KORVAX_Save(db, nullptr), 1);
         EXPECT_EQ(KORVAX_CloseDB(db), 1);
         return Open(name);
@@ -128,7 +128,7 @@ TEST_F(DatabaseClearTest, StoredListAndSortBytesAreDroppedToo)
         ASSERT_NE(db, nullptr) << KORVAX_GetLastError();
         ASSERT_EQ(ListAndSortSettingsOf(Db(db)).CountByKind(kSettingKindSort), 1);
         Db(db).Clear(keepStructure, false);
-        Db(db).modified = true;
+        Db(db).MarkModified();
         ASSERT_EQ(KORVAX_Save(db, nullptr), 1);
         ASSERT_EQ(KORVAX_CloseDB(db), 1);
 

@@ -47,14 +47,14 @@ TEST_F(DatabaseFileTest, EveryFileVersionIsReadAndRewrittenAsVersion14)
         } else {
             EXPECT_EQ(std::string(identifier).size(), 36u) << "a new identifier";
         }
-        EXPECT_EQ(m.currentEntry, version >= 12 ? 1 : -2) << "the root stays current while categories exist";
+        EXPECT_EQ(m.CurrentEntry(), version >= 12 ? 1 : -2) << "the root stays current while categories exist";
         EXPECT_EQ(m.DefaultView().root.expanded, version >= 13);
         // Blocks a version lacks are empty; those it has are kept.
         EXPECT_EQ(m.blocks.defaultPrintSetup, version >= 4 ? "Standard" : "");
         EXPECT_EQ(m.filterList == nullptr, version < 5);
         EXPECT_EQ(m.nextEntryId, 2) << "counters never fall behind the stored ids";
 
-        m.modified = true;
+        m.MarkModified();
         ASSERT_EQ(KORVAX_Save(db, nullptr), 1);
         const std::string saved = readFile(name);
         EXPECT_EQ(VersionOf(saved), 14);
@@ -64,7 +64,7 @@ TEST_F(DatabaseFileTest, EveryFileVersionIsReadAndRewrittenAsVersion14)
         ASSERT_NE(db, nullptr);
         EXPECT_EQ(Value(db, 0, 1), "Meier GmbH");
         EXPECT_EQ(Db(db).blocks.defaultPrintSetup, version >= 4 ? "Standard" : "");
-        Db(db).modified = true;
+        Db(db).MarkModified();
         ASSERT_EQ(KORVAX_Save(db, nullptr), 1);
         EXPECT_EQ(readFile(name), saved) << "a file the engine wrote is rewritten byte for byte";
         KORVAX_CloseDB(db);
@@ -83,16 +83,16 @@ TEST_F(DatabaseFileTest, AWrittenDatabaseReadsBackWithEverything)
     m.DefaultView().root.expanded = true;
     m.blocks.defaultPrintSetup = "Liste";
     m.blocks.printSetups.resize(2);
-    m.modified = true;
+    m.MarkModified();
     ASSERT_EQ(KORVAX_Save(db, nullptr), 1);
     const std::string identifier = m.identifier;
-    const int32_t current = m.currentEntry;
+    const int32_t current = m.CurrentEntry();
     ASSERT_EQ(KORVAX_CloseDB(db), 1);
 
     db = Open("a.dbd");
     ASSERT_NE(db, nullptr);
     EXPECT_EQ(Db(db).identifier, identifier);
-    EXPECT_EQ(Db(db).currentEntry, current);
+    EXPECT_EQ(Db(db).CurrentEntry(), current);
     EXPECT_TRUE(Db(db).DefaultView().root.expanded);
     EXPECT_EQ(Db(db).blocks.defaultPrintSetup, "Liste");
     EXPECT_EQ(Db(db).blocks.printSetups.size(), 2u);
@@ -203,7 +203,7 @@ TEST_F(DatabaseFileTest, OlderRecordDataGetsAnIdentifierAndIsWrittenInTheCurrent
     EXPECT_EQ(data->changeTime.wYear, 2024);
     EXPECT_EQ(data->creationTime.wYear, 2023);
     const std::string identifier = data->identifier;
-    Db(db).modified = true;
+    Db(db).MarkModified();
     ASSERT_EQ(KORVAX_Save(db, nullptr), 1);
     const std::string saved = readFile("old.dbd");
     EXPECT_NE(saved.find(identifier), std::string::npos);
@@ -215,7 +215,7 @@ TEST_F(DatabaseFileTest, TemporaryRecordsAreNeitherWrittenNorCounted)
     KORVAX_DB db = MakeSample("t.dbd");
     const int32_t temporary = KORVAX_AddRecord(db, -2, "Entwurf", 1, nullptr, -1, 0, nullptr);
     ASSERT_GE(temporary, 0);
-    Db(db).modified = true;
+    Db(db).MarkModified();
     ASSERT_EQ(KORVAX_Save(db, nullptr), 1);
     EXPECT_EQ(readFile("t.dbd").find("Entwurf"), std::string::npos);
     ASSERT_EQ(KORVAX_CloseDB(db), 1);
@@ -279,7 +279,7 @@ TEST_F(DatabaseFileTest, AFailedCompressionSavesPlainAndKeepsTheWish)
     const bool saved = KORVAX_Save(db, nullptr) == 1;
     SetBodyCompressor(previous);
     ASSERT_TRUE(saved) << "the save itself succeeds";
-    EXPECT_FALSE(Db(db).modified);
+    EXPECT_FALSE(Db(db).IsModified());
 
     const std::string plain = readFile("z.dbd");
     TDbdHeader header;
@@ -305,7 +305,7 @@ TEST_F(DatabaseFileTest, AFailedCompressionSavesPlainAndKeepsTheWish)
     ASSERT_EQ(KORVAX_CloseDB(copy), 1);
 
     // With compression working again the next save packs the same body.
-    Db(db).modified = true;
+    Db(db).MarkModified();
     ASSERT_EQ(KORVAX_Save(db, nullptr), 1);
     const std::string packed = readFile("z.dbd");
     EXPECT_EQ(uint8_t(packed[10]), 1);
@@ -317,7 +317,7 @@ TEST_F(DatabaseFileTest, EncryptionWithoutAPasswordSavesUnencrypted)
 {
     KORVAX_DB db = MakeSample("e.dbd");
     Db(db).encrypted = true;
-    Db(db).modified = true;
+    Db(db).MarkModified();
     ASSERT_EQ(KORVAX_Save(db, nullptr), 1);
     EXPECT_FALSE(Db(db).encrypted);
     EXPECT_EQ(readFile("e.dbd")[11], '\0');

@@ -33,16 +33,16 @@ TEST_F(DatabaseSaveTest, ANewFileGetsAnEmptyBackupAndLaterSavesKeepThePreviousFi
     ASSERT_EQ(KORVAX_Save(db, nullptr), 1);
     EXPECT_EQ(readFile("neu.dbd_backup"), first);
     EXPECT_FALSE(exists("~neu.dbd")) << "no temporary file after a save";
-    EXPECT_FALSE(Db(db).modified);
+    EXPECT_FALSE(Db(db).IsModified());
 }
 
 TEST_F(DatabaseSaveTest, SavingToAnotherNameLeavesTheDatabaseAsItWas)
 {
     KORVAX_DB db = MakeSample("a.dbd");
     KORVAX_AddCategory(db, -2, "Lieferanten");
-    ASSERT_TRUE(Db(db).modified);
+    ASSERT_TRUE(Db(db).IsModified());
     ASSERT_EQ(KORVAX_Save(db, path("kopie.dbd").c_str()), 1);
-    EXPECT_TRUE(Db(db).modified);
+    EXPECT_TRUE(Db(db).IsModified());
     EXPECT_EQ(Db(db).fileName, path("a.dbd"));
     EXPECT_FALSE(exists("kopie.dbd_backup"));
     EXPECT_FALSE(exists("~kopie.dbd"));
@@ -143,7 +143,7 @@ TEST_F(DatabaseSaveTest, AFailedSaveOnCloseKeepsTheDatabaseOpenAndModified)
     EXPECT_EQ(KORVAX_CloseDB(db), 0);
     EXPECT_EQ(KORVAX_GetLastError(), 26);
     InstallFileLayer(nullptr);
-    EXPECT_TRUE(Db(db).modified);
+    EXPECT_TRUE(Db(db).IsModified());
     EXPECT_EQ(readFile("c.dbd"), before);
     EXPECT_EQ(KORVAX_Save(db, path("anders.dbd").c_str()), 1) << "the host can still save elsewhere";
     EXPECT_EQ(KORVAX_CloseDB(db), 1);
@@ -185,12 +185,12 @@ TEST_F(DatabaseSaveTest, EveryInjectedFailureLeavesACompleteFileThatOpens)
             EXPECT_TRUE(now == oldFile || (now.size() == newFile.size() && now.find("Neu") != std::string::npos));
             if (saved == 1) {
                 EXPECT_NE(now, oldFile);
-                EXPECT_FALSE(Db(db).modified);
+                EXPECT_FALSE(Db(db).IsModified());
             } else {
-                EXPECT_TRUE(Db(db).modified);
+                EXPECT_TRUE(Db(db).IsModified());
             }
             // Reopening the file works (a closed pool, no saving on the way).
-            Db(db).modified = false;
+            Db(db).ClearModified();
             KORVAX_CloseDB(db);
             KORVAX_DB again = Open("s.dbd");
             ASSERT_NE(again, nullptr);
@@ -218,14 +218,14 @@ TEST_F(DatabaseSaveTest, PasswordRulesOfTheExport)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.given ? c.given : "NULL");
-        Db(db).modified = false;
+        Db(db).ClearModified();
         EXPECT_EQ(KORVAX_SetPWDAndCompression(db, c.given, 0x101), c.result);
         char password[32] = "x";
         int32_t compressed = -1;
         EXPECT_EQ(KORVAX_GetPWDAndCompression(db, password, &compressed), 1);
         EXPECT_STREQ(password, c.password);
         EXPECT_EQ(Db(db).encrypted, c.encrypted);
-        EXPECT_EQ(Db(db).modified, c.result == 1);
+        EXPECT_EQ(Db(db).IsModified(), c.result == 1);
         if (c.result == 1) {
             EXPECT_EQ(compressed, 1) << "the low byte of the argument";
         }

@@ -24,7 +24,7 @@ TEST_F(FieldsTest, AddingAnExistingNameUpdatesAndMovesTheField)
     addField("C");
     const int32_t id = addRecord();
     ASSERT_EQ(KORVAX_SetData(db, 2, "wert", id, 0, nullptr, nullptr), 1);
-    manager().modified = false;
+    manager().ClearModified();
     manager().Field(2)->typeInfo.hidden = true;
 
     FieldDesc update = desc("c", kTypeNumber);
@@ -47,7 +47,7 @@ TEST_F(FieldsTest, AddingAnExistingNameUpdatesAndMovesTheField)
     EXPECT_EQ(+out.hidden, 0);
     EXPECT_EQ(+update.fieldIndex, 77);
     EXPECT_EQ(raw(0, id), "wert");   // values are not converted
-    EXPECT_TRUE(manager().modified);
+    EXPECT_TRUE(manager().IsModified());
 
     // -1 moves it to the end again.
     ASSERT_EQ(KORVAX_AddField(db, &update, -1, 0), 1);
@@ -64,7 +64,7 @@ TEST_F(FieldsTest, NewFieldIsAlwaysAppended)
     ASSERT_EQ(KORVAX_AddField(db, &d, 0, 1), 1);
     EXPECT_EQ(+d.fieldIndex, 1);
     EXPECT_STREQ(KORVAX_GetFieldName(db, 1), "B");
-    EXPECT_TRUE(manager().modified);
+    EXPECT_TRUE(manager().IsModified());
 }
 
 TEST_F(FieldsTest, NamesWithReservedCharactersAreRefused)

@@ -273,7 +273,7 @@ TEST_F(ThreeDatabases, UpdateCrossValueMovesTheFirstReference)
 {
     const int32_t schulz = record(b, bName, "Schulz");
     const int32_t second = record(a, aCustomer, std::to_string(meier).c_str());
-    of(a).modified = false;
+    of(a).ClearModified();
 
     ASSERT_EQ(KORVAX_UpdateCrossValue(b, a, bName, meier, schulz), 1);
     const std::string moved = std::to_string(schulz);
@@ -282,13 +282,13 @@ TEST_F(ThreeDatabases, UpdateCrossValueMovesTheFirstReference)
     const std::string first = KORVAX_GetData(a, aCustomer, order, 1, 0);
     const std::string other = KORVAX_GetData(a, aCustomer, second, 1, 0);
     EXPECT_TRUE((first == moved && other == kept) || (first == kept && other == moved));
-    EXPECT_TRUE(of(a).modified);
+    EXPECT_TRUE(of(a).IsModified());
 
     // No reference to the old id left: nothing changes, still 1.
-    of(a).modified = false;
+    of(a).ClearModified();
     const int32_t nobody = record(b, bName, "Niemand");
     ASSERT_EQ(KORVAX_UpdateCrossValue(b, a, bName, nobody, meier), 1);
-    EXPECT_FALSE(of(a).modified);
+    EXPECT_FALSE(of(a).IsModified());
 
     EXPECT_EQ(KORVAX_UpdateCrossValue(b, a, bName, 999, meier), 0);
     EXPECT_EQ(KORVAX_GetLastError(), kErrorCursor);

@@ -81,7 +81,7 @@ TEST_F(NotificationTest, RefusingTheLeaveStopsAddRecordButRefusingTheAddChangesN
     const int32_t id = addRecord();
     EXPECT_GE(id, 0);
     EXPECT_EQ(of(db).EntryCount(), 1);
-    EXPECT_EQ(of(db).currentEntry, id);
+    EXPECT_EQ(of(db).CurrentEntry(), id);
 }
 
 TEST_F(NotificationTest, RefusingTheLeaveStopsDuplicateRecord)
@@ -197,7 +197,7 @@ TEST_F(NotificationTest, CurrentEntryEventsTravelAlongLinks)
     const int32_t other = record(b, bName, "Schulz");
     const int32_t kunde = link(a, "Kunde", "/data/b.dbd", "Name");
     const int32_t order = record(a, kunde, std::to_string(meier).c_str());
-    ASSERT_EQ(of(b).currentEntry, other);
+    ASSERT_EQ(of(b).CurrentEntry(), other);
 
     seen.clear();
     EXPECT_TRUE(of(a).Notify(kNotifyLeavingCurrent, order, kNotifyNoValue));
@@ -209,7 +209,7 @@ TEST_F(NotificationTest, CurrentEntryEventsTravelAlongLinks)
         {kNotifyCurrentChanged, b, meier, -2, 0, kNotifyNoValue},
     };
     EXPECT_EQ(seen, expected);
-    EXPECT_EQ(of(b).currentEntry, meier);
+    EXPECT_EQ(of(b).CurrentEntry(), meier);
 
     // A refusal by the linked database refuses the whole leave.
     answer = [&](const NotifyEvent& event) { return event.database == b ? 0 : 1; };
@@ -242,7 +242,7 @@ TEST_F(NotificationTest, ThroughThreeDatabasesEachGetsItsLinkedEntryOnce)
     EXPECT_EQ(seen[1].entryId, meier);
     EXPECT_EQ(seen[2].database, c);
     EXPECT_EQ(seen[2].entryId, bonn);
-    EXPECT_EQ(of(c).currentEntry, bonn);
+    EXPECT_EQ(of(c).CurrentEntry(), bonn);
 }
 
 TEST_F(NotificationTest, SettingALinkFieldTellsTheLinkedDatabaseWithoutMovingIt)
@@ -260,7 +260,7 @@ TEST_F(NotificationTest, SettingALinkFieldTellsTheLinkedDatabaseWithoutMovingIt)
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], (SeenEvent{kNotifyValueChanged, a, order, -2, 0, kunde}));
     EXPECT_EQ(seen[1], (SeenEvent{kNotifyCurrentChanged, b, meier, -2, 0, kNotifyNoValue}));
-    EXPECT_EQ(of(b).currentEntry, last);
+    EXPECT_EQ(of(b).CurrentEntry(), last);
 }
 
 TEST_F(NotificationTest, UpdateCrossValueTellsTheLinkingAndTheLinkedDatabase)
@@ -272,7 +272,7 @@ TEST_F(NotificationTest, UpdateCrossValueTellsTheLinkingAndTheLinkedDatabase)
     const int32_t schulz = record(b, bName, "Schulz");
     const int32_t kunde = link(a, "Kunde", "/data/b.dbd", "Name");
     const int32_t order = record(a, kunde, std::to_string(meier).c_str());
-    const int32_t current = of(b).currentEntry;
+    const int32_t current = of(b).CurrentEntry();
 
     seen.clear();
     ASSERT_EQ(KORVAX_UpdateCrossValue(b, a, bName, meier, schulz), 1);
@@ -281,7 +281,7 @@ TEST_F(NotificationTest, UpdateCrossValueTellsTheLinkingAndTheLinkedDatabase)
         {kNotifyCurrentChanged, b, schulz, -2, 0, kNotifyNoValue},
     };
     EXPECT_EQ(seen, expected);
-    EXPECT_EQ(of(b).currentEntry, current);
+    EXPECT_EQ(of(b).CurrentEntry(), current);
 }
 
 TEST_F(NotificationTest, AnUnsetLinkPassesNothingOn)

@@ -29,8 +29,8 @@ TEST_F(RecordsTest, RecordsAndCategoriesShareOneIdSpaceFrom0)
     EXPECT_STREQ(manager().GetEntryName(2, true), "Kasse");
     EXPECT_EQ(manager().GetEntryName(9, true), nullptr);
     EXPECT_STREQ(manager().GetEntryName(9, false), "");
-    EXPECT_EQ(manager().currentEntry, 3);
-    EXPECT_TRUE(manager().modified);
+    EXPECT_EQ(manager().CurrentEntry(), 3);
+    EXPECT_TRUE(manager().IsModified());
 }
 
 TEST_F(RecordsTest, ParentMustBeAnExistingCategory)
@@ -51,7 +51,7 @@ TEST_F(RecordsTest, ParentMustBeAnExistingCategory)
     EXPECT_EQ(manager().EntryCount(), 1);
     EXPECT_EQ(manager().RecordDataCount(), 1);
     EXPECT_EQ(manager().CategoryCount(), 0);
-    EXPECT_EQ(manager().currentEntry, record);
+    EXPECT_EQ(manager().CurrentEntry(), record);
     EXPECT_EQ(addRecord(-9), 1);   // ids below -8 stand for none
     EXPECT_EQ(KORVAX_AddCategory(nullptr, -2, "X"), -1);
     EXPECT_EQ(KORVAX_GetLastError(), 1);
@@ -114,7 +114,7 @@ TEST_F(RecordsTest, DuplicateCopiesValuesButNotCountersOrReadOnlyFields)
     EXPECT_EQ(raw(2, copy), "start");
     EXPECT_STREQ(manager().GetEntryName(copy, true), "Kopie");
     EXPECT_EQ(KORVAX_GetSpecialData(db, 0, copy), -1);
-    EXPECT_EQ(manager().currentEntry, copy);
+    EXPECT_EQ(manager().CurrentEntry(), copy);
 
     const int32_t category = KORVAX_AddCategory(db, -2, "K");
     EXPECT_GE(KORVAX_DuplicateRecord(db, category, -2, nullptr), 0);   // a category may be copied
@@ -149,7 +149,7 @@ protected:
     }
     int32_t resolve(int32_t current, int32_t id)
     {
-        manager().currentEntry = current;
+        manager().SetCurrentEntry(current);
         return manager().ResolveId(id);
     }
 };
@@ -193,7 +193,7 @@ TEST_F(SpecialIdsTest, EmptyDatabaseHasNoPositions)
 TEST_F(SpecialIdsTest, ExportsResolveSpecialIds)
 {
     addField("Name");
-    manager().currentEntry = 3;
+    manager().SetCurrentEntry(3);
     ASSERT_EQ(KORVAX_SetData(db, 0, "aktuell", -4, 0, nullptr, nullptr), 1);
     ASSERT_EQ(KORVAX_SetData(db, 0, "erster", -3, 0, nullptr, nullptr), 1);
     EXPECT_EQ(raw(0, 3), "aktuell");

@@ -28,7 +28,7 @@ TEST_F(ValuesTest, SetDataStoresTheStoredFormAndStampsTheEntry)
     const int32_t id = addRecord();
     TDBRecordData& data = *manager().GetRecordData(manager().GetEntry(id)->dataKey);
     data.changeTime = {};
-    manager().modified = false;
+    manager().ClearModified();
 
     ASSERT_EQ(set(amount, "1.234,5", id), 1);
     ASSERT_EQ(set(date, "1.2.07", id), 1);
@@ -38,7 +38,7 @@ TEST_F(ValuesTest, SetDataStoresTheStoredFormAndStampsTheEntry)
     EXPECT_STREQ(KORVAX_GetData(db, date, id, 0, 0), "01.02.2007");
     EXPECT_TRUE(data.changed);
     EXPECT_GE(data.changeTime.wYear, 2024);
-    EXPECT_TRUE(manager().modified);
+    EXPECT_TRUE(manager().IsModified());
 }
 
 TEST_F(ValuesTest, RefusedWritesReportTheirCodeAndChangeNothing)
@@ -55,7 +55,7 @@ TEST_F(ValuesTest, RefusedWritesReportTheirCodeAndChangeNothing)
     KORVAX_AddField(db, &strict, -1, 1);
     const int32_t id = addRecord();
     const std::string counted = raw(0, id);
-    manager().modified = false;
+    manager().ClearModified();
 
     struct Case {
         int32_t field;
@@ -79,7 +79,7 @@ TEST_F(ValuesTest, RefusedWritesReportTheirCodeAndChangeNothing)
         EXPECT_EQ(set(c.field, c.value, c.id, c.check), 0) << c.field << " " << (c.value ? c.value : "NULL");
         EXPECT_EQ(KORVAX_GetLastError(), c.error) << c.field << " " << (c.value ? c.value : "NULL");
     }
-    EXPECT_FALSE(manager().modified);
+    EXPECT_FALSE(manager().IsModified());
     EXPECT_FALSE(manager().GetRecordData(manager().GetEntry(id)->dataKey)->changed);
 
     char error[300];
@@ -244,9 +244,9 @@ TEST_F(ValuesTest, SpecialDataSlots)
 {
     const int32_t id = addRecord();
     EXPECT_EQ(KORVAX_GetSpecialData(db, 0, id), -1);
-    manager().modified = false;
+    manager().ClearModified();
     EXPECT_EQ(KORVAX_SetSpecialData(db, 2, 42, id), 1);
-    EXPECT_TRUE(manager().modified);
+    EXPECT_TRUE(manager().IsModified());
     EXPECT_EQ(KORVAX_GetSpecialData(db, 2, -4), 42);
 
     EXPECT_EQ(KORVAX_SetSpecialData(db, 3, 1, id), 0);
@@ -283,9 +283,9 @@ TEST_F(ValuesTest, InternalDataReadAndWritten)
 
     const KORVAX_SYSTEMTIME when{2007, 2, 4, 1, 14, 5, 9, 123};
     const int32_t cleared = 0x100;   // only the first byte counts: 0
-    manager().modified = false;
+    manager().ClearModified();
     ASSERT_EQ(KORVAX_SetInternalData(db, id, &when, nullptr, &cleared, "ABC"), 1);
-    EXPECT_TRUE(manager().modified);
+    EXPECT_TRUE(manager().IsModified());
     ASSERT_EQ(KORVAX_GetInternalData(db, id, &created, &changed, &flag, identifier), 1);
     EXPECT_EQ(std::memcmp(&created, &when, sizeof when), 0);
     EXPECT_NE(std::memcmp(&changed, &when, sizeof when), 0);

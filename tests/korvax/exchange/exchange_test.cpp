@@ -153,7 +153,7 @@ TEST_F(ExchangeImport, ReplaceBuildsFieldsCategoriesAndRecords)
     EXPECT_EQ(m.GetEntryName(ids[0], false), std::string("Meier"));
     KORVAX_GetCategoryDeleteChildList(ids);
     EXPECT_EQ(progress, (std::vector<int32_t>{0, 25, 50, 75, 100, 0}));
-    EXPECT_TRUE(m.modified);
+    EXPECT_TRUE(m.IsModified());
 }
 
 TEST_F(ExchangeImport, InfoAndIdColumnsShapeTheTree)
@@ -203,11 +203,11 @@ TEST_F(ExchangeImport, UpdateByIdAndAppendMatchFieldsByName)
     file.columns = {{"Name", 12, -1}, {"Fehlt", 12, -1}};
     file.rows = {{"x", "y"}};
     const std::vector<std::string> before = Tree();
-    manager().modified = false;
+    manager().ClearModified();
     EXPECT_EQ(Import(Write(file)), 0);
     EXPECT_EQ(KORVAX_GetLastError(), kErrorInputData);
     EXPECT_EQ(Tree(), before);
-    EXPECT_FALSE(manager().modified);
+    EXPECT_FALSE(manager().IsModified());
 }
 
 TEST_F(ExchangeImport, BrokenOrMissingFilesLeaveTheDatabase)
@@ -529,7 +529,7 @@ TEST_F(ExchangeImport, ImportTellsTheHostOfTheTreeAndTheCurrentEntry)
     // The first top-level entry for the tree, then the current entry: the
     // one from before, which is still there.
     EXPECT_EQ(g_events, (std::vector<std::pair<int32_t, int32_t>>{{9, kept}, {2, kept}}));
-    EXPECT_EQ(manager().currentEntry, kept);
+    EXPECT_EQ(manager().CurrentEntry(), kept);
 }
 
 } // namespace

@@ -39,7 +39,7 @@ protected:
             desc.caption = name;
             KORVAX_AddField(handle, &desc, -1, 1);
         }
-        db->modified = false;
+        db->ClearModified();
     }
     void TearDown() override
     {
@@ -108,7 +108,7 @@ TEST_F(DataFieldDialog, RenameTypeChangeAndNewFieldApplyOnOk)
     EXPECT_EQ(db->Field(1)->Type(), kTypeNumber);
     EXPECT_EQ(db->Field(1)->typeInfo.decimals, 0);
     EXPECT_EQ(db->Field(1)->caption, "Gegenkonto");
-    EXPECT_TRUE(db->modified);
+    EXPECT_TRUE(db->IsModified());
 }
 
 TEST_F(DataFieldDialog, CancelKeepsTheFieldsButMarksTheDatabaseModified)
@@ -120,7 +120,7 @@ TEST_F(DataFieldDialog, CancelKeepsTheFieldsButMarksTheDatabaseModified)
     });
     EXPECT_EQ(KORVAX_ConfigDataFields(handle, nullptr, "Felder", -1), 0);
     EXPECT_EQ(KORVAX_GetLastError(), 8);
-    EXPECT_TRUE(db->modified);
+    EXPECT_TRUE(db->IsModified());
     EXPECT_EQ(KORVAX_GetFieldSize(handle), 3);
     EXPECT_STREQ(KORVAX_GetFieldName(handle, 0), "Betrag");
 }

@@ -258,7 +258,7 @@ protected:
             desc.caption = name;
             KORVAX_AddField(handle, &desc, -1, 1);
         }
-        db->modified = false;
+        db->ClearModified();
     }
     void TearDown() override
     {
@@ -292,7 +292,7 @@ TEST_F(ConfigView, CancelGivesError8ButKeepsTheNewSettingAndMarksModified)
     EXPECT_EQ(KORVAX_ConfigView(handle, nullptr, "Sortierung bearbeiten", "Nach Datum", 1), 0);
     EXPECT_EQ(KORVAX_GetLastError(), 8);
     EXPECT_EQ(title, QStringLiteral("Sortierung bearbeiten"));
-    EXPECT_TRUE(db->modified);
+    EXPECT_TRUE(db->IsModified());
     const auto* setting = ListAndSortSettingsOf(*db).Setting("Nach Datum", kSettingKindSort);
     ASSERT_NE(setting, nullptr);
     EXPECT_EQ(setting->columns.size(), 3u) << "Cancel writes none of the page's edits";

@@ -150,7 +150,7 @@ TEST_F(PasswordDialog, OkSetsPasswordCompressionAndTheOutArguments)
     EXPECT_EQ(db->password, "Geheim9");
     EXPECT_TRUE(db->encrypted);
     EXPECT_TRUE(db->compressed);
-    EXPECT_TRUE(db->modified);
+    EXPECT_TRUE(db->IsModified());
     EXPECT_STREQ(password, "Geheim9");
     EXPECT_EQ(compressed, 1);
 }
@@ -194,7 +194,7 @@ TEST_F(PasswordDialog, CancelKeepsPasswordAndFlagsButMarksModified)
     EXPECT_EQ(db->password, "Vorher1");
     EXPECT_TRUE(db->encrypted);
     EXPECT_TRUE(db->compressed);
-    EXPECT_TRUE(db->modified);
+    EXPECT_TRUE(db->IsModified());
     EXPECT_STREQ(password, "Vorher1");
     EXPECT_EQ(compressed, 1);
 }

@@ -560,17 +560,17 @@ TEST_F(ConfigOptions, OkAfterNewAndCopyKeepsTheEntries)
               (std::vector<std::string>{"Neue Einstellung1", "Neue Einstellung2", "Kopie von Neue Einstellung2"}));
     EXPECT_EQ(std::string(db->blocks.settings.Clipboard.GetDefault()), "Kopie von Neue Einstellung2");
     EXPECT_EQ(db->blocks.settings.Clipboard.Entries[2].Owner, 6);
-    EXPECT_TRUE(db->modified);
+    EXPECT_TRUE(db->IsModified());
 }
 
 TEST_F(ConfigOptions, ClosingWithoutOkGivesError8AndKeepsTheChanges)
 {
-    db->modified = false;
+    db->ClearModified();
     test::OnModal<QDialog>([&](QDialog* sheetWidget) { sheetWidget->close(); });
     EXPECT_EQ(KORVAX_ConfigOptions(handle, nullptr, KORVAX_OPTION_CALCULATION, 0, "Berechnen", nullptr), 0);
     EXPECT_EQ(KORVAX_GetLastError(), 8);
     EXPECT_EQ(Names(db->blocks.settings.Calc), std::vector<std::string>{"Neue Einstellung1"});
-    EXPECT_TRUE(db->modified);
+    EXPECT_TRUE(db->IsModified());
     EXPECT_EQ(KORVAX_ConfigOptions(handle, nullptr, 9, 0, "Nichts", nullptr), 0);
     EXPECT_EQ(KORVAX_GetLastError(), 0);
 }

@@ -144,7 +144,7 @@ int32_t CurrentEntry(KORVAX_DB db)
 {
     // Read past the pool on purpose: a look through the exports would
     // settle the views, and this must see them as the deletes left them.
-    return reinterpret_cast<TDBManager*>(db)->currentEntry;
+    return reinterpret_cast<TDBManager*>(db)->CurrentEntry();
 }
 
 class DeleteSequenceTest : public EngineTest {

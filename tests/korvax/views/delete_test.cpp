@@ -13,7 +13,7 @@ protected:
     {
         TreeTest::SetUp();
         buildTree();
-        manager().modified = false;
+        manager().ClearModified();
     }
     bool exists(int32_t id) { return manager().GetEntry(id) != nullptr; }
 };
@@ -42,7 +42,7 @@ TEST_F(DeleteTest, ModesDecideWhatIsDeletedAndWhatGoesToTheTop)
         EXPECT_EQ(tree(), c.tree) << c.what;
         for (int32_t id : c.gone)
             EXPECT_FALSE(exists(id)) << c.what << ": " << id;
-        EXPECT_TRUE(manager().modified) << c.what;
+        EXPECT_TRUE(manager().IsModified()) << c.what;
         // Stored positions follow the default view after the tidying pass.
         for (size_t i = 0; i < children(-2).size(); ++i)
             EXPECT_EQ(storedPosition(children(-2)[i]), static_cast<int32_t>(i)) << c.what;
@@ -63,14 +63,14 @@ TEST_F(DeleteTest, LiftedEntriesTakeTheTopLevelKey)
 TEST_F(DeleteTest, CurrentEntryBecomesTheOneBefore)
 {
     ASSERT_EQ(KORVAX_DeleteRecord(db, a2, 0, 0, nullptr, 1), 1);
-    EXPECT_EQ(manager().currentEntry, B) << "backwards over the closed category";
+    EXPECT_EQ(manager().CurrentEntry(), B) << "backwards over the closed category";
     ASSERT_EQ(KORVAX_DeleteRecord(db, -4, 6, 0, nullptr, 1), 1);
-    EXPECT_EQ(manager().currentEntry, a1);
+    EXPECT_EQ(manager().CurrentEntry(), a1);
     ASSERT_EQ(KORVAX_DeleteRecord(db, -2, 6, 0, nullptr, 1), 1);
-    EXPECT_EQ(manager().currentEntry, -1);
+    EXPECT_EQ(manager().CurrentEntry(), -1);
     const int32_t only = addRecord(-2);
     ASSERT_EQ(KORVAX_DeleteRecord(db, only, 0, 0, nullptr, 1), 1);
-    EXPECT_EQ(manager().currentEntry, -1) << "the only entry is gone, no id left to name";
+    EXPECT_EQ(manager().CurrentEntry(), -1) << "the only entry is gone, no id left to name";
 }
 
 TEST_F(DeleteTest, WithoutTidyingDeletedEntriesLeaveEveryView)
@@ -106,7 +106,7 @@ TEST_F(DeleteTest, Failures)
     EXPECT_EQ(KORVAX_GetLastError(), 5);
     EXPECT_EQ(KORVAX_DeleteRecord(reinterpret_cast<KORVAX_DB>(0x5A5A), A, 6, 0, nullptr, 1), 0);
     EXPECT_EQ(KORVAX_GetLastError(), 1);
-    EXPECT_FALSE(manager().modified);
+    EXPECT_FALSE(manager().IsModified());
     EXPECT_EQ(tree().size(), 7u);
 }
 
@@ -119,7 +119,7 @@ TEST_F(DeleteTest, EmptyDataKeepsCountersAndOptionallyTheFields)
     EXPECT_EQ(categories + records, 0);
     EXPECT_EQ(tree(), Ids{});
     EXPECT_EQ(KORVAX_GetItemCount(db), 0);
-    EXPECT_EQ(manager().currentEntry, -1);
+    EXPECT_EQ(manager().CurrentEntry(), -1);
     EXPECT_EQ(KORVAX_GetFieldSize(db), 1);
     EXPECT_EQ(addRecord(-2), 7) << "ids are not given out again";
     ASSERT_EQ(KORVAX_EmptyData(db, 0), 1);
@@ -176,7 +176,7 @@ TEST_F(DeleteEventsTest, TheHostRefusesOrChangesTheMode)
     EXPECT_EQ(KORVAX_DeleteRecord(db, A, 6, 1, nullptr, 1), 0);
     EXPECT_EQ(KORVAX_GetLastError(), 8);
     EXPECT_EQ(tree().size(), 7u);
-    EXPECT_FALSE(manager().modified);
+    EXPECT_FALSE(manager().IsModified());
 
     g_answerDeleting = 1;
     g_newMode = 0;

@@ -53,9 +53,9 @@ TEST_F(FiltersTest, SetFilterTwiceUnderOneNameKeepsTheSecondCondition)
     addField("NAME");
     const FilterPartDesc first = part("NAME", 2, "Meier");
     const FilterPartDesc second = part("NAME", 4, "M", 1, 1);
-    manager().modified = false;
+    manager().ClearModified();
     ASSERT_EQ(KORVAX_SetFilter(db, "Kunden", &first), 1);
-    EXPECT_TRUE(manager().modified);
+    EXPECT_TRUE(manager().IsModified());
     EXPECT_EQ(filterText("kunden"), "   \\eval{NAME|*=|\"Meier\"|4} ");
     ASSERT_EQ(KORVAX_SetFilter(db, "KUNDEN", &second), 1);
     ASSERT_EQ(FilterListOf(manager()).filters.size(), 1u);
@@ -186,10 +186,10 @@ TEST_F(FiltersTest, AutoFilterMakesOneFilterPerDistinctValue)
     KORVAX_SetFilter(db, "alt", &old);
     for (const char* value : {"Bonn", "bonn ", "Aachen"})
         KORVAX_SetData(db, city, value, addRecord(), 0, nullptr, nullptr);
-    manager().modified = false;
+    manager().ClearModified();
 
     ASSERT_EQ(KORVAX_AutoFilter(db, city, "Alle"), 1);
-    EXPECT_TRUE(manager().modified);
+    EXPECT_TRUE(manager().IsModified());
     const TDBFilterList& list = FilterListOf(manager());
     std::vector<std::string> names;
     for (const auto& filter : list.filters)

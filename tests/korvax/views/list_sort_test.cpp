@@ -101,10 +101,10 @@ TEST_F(ListSortTest, ViewSizeAndColumnInfo)
     EXPECT_EQ(KORVAX_SetListDisplayFieldInfoColWidth(db, "Liste", 3, 10), -5);
     EXPECT_EQ(KORVAX_SetListDisplayFieldInfoColWidth(db, "Liste", 4, 10), -3);
     EXPECT_EQ(KORVAX_SetListDisplayFieldInfoColWidth(db, nullptr, 0, 10), -2);
-    manager().modified = false;
+    manager().ClearModified();
     EXPECT_EQ(KORVAX_SetListDisplayFieldInfoColWidth(db, "Liste", 1, 33), 1);
     EXPECT_EQ(columns.columns[1].width, 33);
-    EXPECT_TRUE(manager().modified);
+    EXPECT_TRUE(manager().IsModified());
 }
 
 TEST_F(ListSortTest, WithoutAViewEveryFieldIsAColumnAndTheWidthIsLeft)
@@ -146,9 +146,9 @@ TEST_F(ListSortTest, SetListSortTopInfoMakesAFieldTheFirstKey)
     EXPECT_EQ(KORVAX_SetListSortTopInfo(db, "   ", name, 1, 0), -2);
     EXPECT_EQ(list().CountByKind(kSettingKindSort), 0);
 
-    manager().modified = false;
+    manager().ClearModified();
     ASSERT_EQ(KORVAX_SetListSortTopInfo(db, "Sortierung  ", name, 1, 0), 1);
-    EXPECT_TRUE(manager().modified);
+    EXPECT_TRUE(manager().IsModified());
     EXPECT_EQ(list().settings.back().name, "Sortierung");
     EXPECT_EQ(keys("Sortierung"), std::vector<std::string>{"Name+"});
     ASSERT_EQ(KORVAX_SetListSortTopInfo(db, "sortierung", name, 0, 1), 1);

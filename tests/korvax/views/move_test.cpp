@@ -12,7 +12,7 @@ protected:
         TreeTest::SetUp();
         buildTree();
         ASSERT_EQ(KORVAX_CreateView(db, "Zweite", 3), 1);
-        manager().modified = false;
+        manager().ClearModified();
     }
     int32_t moveInto(int32_t id, int32_t parent, const int32_t* position, int32_t type, int32_t* reached,
                      int32_t testOnly = 0)
@@ -44,8 +44,8 @@ TEST_F(MoveTest, StepsInTreeOrder)
         EXPECT_EQ(KORVAX_MoveChild(db, c.id, c.target, c.kind), 1) << c.what;
         EXPECT_EQ(tree(), c.tree) << c.what;
         EXPECT_EQ(tree(-2, 1), c.tree) << c.what << " (named view)";
-        EXPECT_EQ(manager().currentEntry, c.id) << c.what;
-        EXPECT_TRUE(manager().modified) << c.what;
+        EXPECT_EQ(manager().CurrentEntry(), c.id) << c.what;
+        EXPECT_TRUE(manager().IsModified()) << c.what;
         for (size_t i = 0; i < children(-2).size(); ++i)
             EXPECT_EQ(storedPosition(children(-2)[i]), static_cast<int32_t>(i)) << c.what;
         TearDown();
@@ -82,12 +82,12 @@ TEST_F(MoveTest, RefusedMovesChangeNothing)
     EXPECT_EQ(KORVAX_MoveChild(db, A, 99, 3), 0);
     EXPECT_EQ(KORVAX_GetLastError(), 5);
     EXPECT_EQ(tree(), (Ids{A, a1, B, b1, a2, r1, E}));
-    EXPECT_FALSE(manager().modified);
+    EXPECT_FALSE(manager().IsModified());
 
     // Parts done before the failing one stay done, unmarked.
     EXPECT_EQ(KORVAX_SetCategoryInfo(db, A, "Neu", nullptr, &bId, nullptr, 1, nullptr, 0, 0), 0);
     EXPECT_EQ(info(A).name, "Neu");
-    EXPECT_FALSE(manager().modified);
+    EXPECT_FALSE(manager().IsModified());
 }
 
 TEST_F(MoveTest, TestOnlyChecksAndChangesNothing)
@@ -95,7 +95,7 @@ TEST_F(MoveTest, TestOnlyChecksAndChangesNothing)
     int32_t reached = -9;
     EXPECT_EQ(moveInto(r1, A, nullptr, 1, &reached, 1), 1);
     EXPECT_EQ(tree(), (Ids{A, a1, B, b1, a2, r1, E}));
-    EXPECT_TRUE(manager().modified);
+    EXPECT_TRUE(manager().IsModified());
 }
 
 TEST_F(MoveTest, PlacedFirstInACategory)
@@ -160,7 +160,7 @@ TEST_F(MoveTest, RenameSetsNameOrTitle)
     EXPECT_EQ(info(A).name, "Konten");
     EXPECT_EQ(manager().GetCategoryDef(manager().GetEntry(A)->categoryKey)->fallbackName, "Konten");
     EXPECT_EQ(info(a1).name, "Miete");
-    EXPECT_TRUE(manager().modified);
+    EXPECT_TRUE(manager().IsModified());
     EXPECT_EQ(KORVAX_SetCategoryInfo(db, 99, "X", nullptr, nullptr, nullptr, 0, nullptr, 0, 0), 0);
     EXPECT_EQ(KORVAX_GetLastError(), 5);
 }

@@ -112,7 +112,7 @@ TEST_F(SortTest, NamedSortOrdersRecordsInEveryViewAndKeepsCategoriesFirst)
     EXPECT_EQ(storedPosition(c), 4);
     EXPECT_EQ(number(a), 2);
     EXPECT_EQ(number(c), 4);
-    EXPECT_TRUE(manager().modified);
+    EXPECT_TRUE(manager().IsModified());
 
     sortBy("Nach Betrag", amount, false);
     ASSERT_EQ(KORVAX_Sort(db, "Nach Betrag"), 1);

@@ -105,7 +105,7 @@ TEST_F(SqlWriteThroughTest, ARefusedDeleteStopsThereWithTheViewsTidyAndTheHostTo
     EXPECT_EQ(tree(), (Ids{A, B, b1, a2, r1, E}));
     EXPECT_EQ(manager().GetEntry(a1), nullptr);
     EXPECT_EQ(KORVAX_GetItemCount(db), 3) << "A, B and E stand in the tidy view";
-    EXPECT_TRUE(manager().modified);
+    EXPECT_TRUE(manager().IsModified());
     EXPECT_NE(std::find(g_kinds.begin(), g_kinds.end(), KORVAX_NOTIFY_DELETED), g_kinds.end());
 }
 

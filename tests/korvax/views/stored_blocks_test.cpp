@@ -51,7 +51,7 @@ protected:
 std::string Resave(KORVAX_DB db, const std::string& fileName, const std::string& folder)
 {
     TDBManager& m = *reinterpret_cast<TDBManager*>(db);
-    m.modified = true;
+    m.MarkModified();
     EXPECT_EQ(KORVAX_Save(db, nullptr), 1);
     std::ifstream in(folder + fileName, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

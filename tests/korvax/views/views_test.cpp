@@ -73,11 +73,11 @@ TEST_F(ViewsTest, SeekInTreeOrder)
         {"no step", a2, 0, 0, 1, 3, a2},
     };
     for (const Case& c : cases) {
-        const int32_t before = manager().currentEntry;
+        const int32_t before = manager().CurrentEntry();
         int32_t owner = -9;
         EXPECT_EQ(KORVAX_Seek(db, c.start, c.delta, c.wrap, c.tree, 1, &owner, c.kind, 0), c.expected) << c.what;
         EXPECT_EQ(KORVAX_GetLastError(), c.expected == -1 ? 5 : 0) << c.what;
-        EXPECT_EQ(manager().currentEntry, before) << c.what;
+        EXPECT_EQ(manager().CurrentEntry(), before) << c.what;
     }
 }
 
@@ -95,9 +95,9 @@ TEST_F(ViewsTest, PositionIdsResolveInTheDefaultView)
         {r1, -6, A},  {e1, -7, A},  {A, -8, E},   {-2, -7, A},  {-2, -8, e1}, {a2, -9, -1},
     };
     for (const Case& c : cases) {
-        manager().currentEntry = c.current;
+        manager().SetCurrentEntry(c.current);
         EXPECT_EQ(KORVAX_Seek(db, c.id, 0, 0, 1, 1, nullptr, 3, 0), c.expected) << c.current << " " << c.id;
-        EXPECT_EQ(manager().currentEntry, c.current) << "peeking leaves the current entry";
+        EXPECT_EQ(manager().CurrentEntry(), c.current) << "peeking leaves the current entry";
     }
 }
 
@@ -105,14 +105,14 @@ TEST_F(ViewsTest, SeekSelectsAndFillsTheOwner)
 {
     int32_t owner = -9;
     EXPECT_EQ(KORVAX_Seek(db, a1, 1, 0, 1, 0, &owner, 3, 0), B);
-    EXPECT_EQ(manager().currentEntry, B);
+    EXPECT_EQ(manager().CurrentEntry(), B);
     EXPECT_EQ(owner, B);
     EXPECT_EQ(KORVAX_Seek(db, -4, 2, 0, 1, 0, &owner, 3, 1), a2);
     EXPECT_EQ(owner, A);
     EXPECT_EQ(KORVAX_Seek(db, r1, 0, 0, 1, 1, &owner, 3, 0), r1);
     EXPECT_EQ(owner, -2);
     EXPECT_EQ(KORVAX_Seek(db, -1, 0, 0, 1, 0, nullptr, 3, 0), -1);
-    EXPECT_EQ(manager().currentEntry, -1);
+    EXPECT_EQ(manager().CurrentEntry(), -1);
     EXPECT_EQ(KORVAX_Seek(reinterpret_cast<KORVAX_DB>(0x5A5A), A, 1, 0, 1, 0, nullptr, 3, 0), -1);
     EXPECT_EQ(KORVAX_GetLastError(), 1);
 }

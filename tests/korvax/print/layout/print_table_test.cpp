@@ -90,13 +90,13 @@ protected:
 
 TEST_F(PrintTableTest, WithoutCallbackANewNameIsStoredWithDefaults)
 {
-    manager().modified = false;
+    manager().ClearModified();
     ASSERT_EQ(print("Neu", "\\eval{Betrag|>=|2}", false), 1);
     EXPECT_EQ(printed, (std::vector<int32_t>{b, c}));
     ASSERT_EQ(setups().size(), 1u);
     EXPECT_EQ(setups()[0].Name, "Neu");
     EXPECT_TRUE(setups()[0].Items.empty());
-    EXPECT_TRUE(manager().modified);
+    EXPECT_TRUE(manager().IsModified());
     // Without any preview runner the run is set up and closed as well.
     SetPrintPreviewRunner(nullptr);
     EXPECT_EQ(KORVAX_PrintTable(db, "Neu", nullptr, nullptr, 0, nullptr, -1, 0), 1);
@@ -268,9 +268,9 @@ TEST_F(PrintTableTest, BadHandlesAndDeletingSetups)
     KORVAX_GetFieldSize(stale);   // error 1 stays: delete leaves it alone
     EXPECT_EQ(KORVAX_PrintTableDeleteOption(stale, "Erste"), -1);
     EXPECT_EQ(KORVAX_GetLastError(), 1);
-    manager().modified = false;
+    manager().ClearModified();
     EXPECT_EQ(KORVAX_PrintTableDeleteOption(db, "erste"), 1);
-    EXPECT_TRUE(manager().modified);
+    EXPECT_TRUE(manager().IsModified());
     ASSERT_EQ(setups().size(), 2u);
     EXPECT_EQ(setups()[0].Name, "Zweite");
     EXPECT_EQ(KORVAX_PrintTableDeleteOption(db, "erste"), 1);   // the other one
