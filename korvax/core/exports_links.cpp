@@ -34,10 +34,8 @@ void FillLinkInfo(char* info, const TDBManager& target, const TDBFieldInfo& fiel
 TDBRecursChecker* ResolveCrossField(TDBManager& db, int32_t fieldIndex, TDBChainList& chains, const char* where)
 {
     TDBRecursChecker* chain = SingleIntactChain(db, fieldIndex, chains);
-    if (!chain) {
+    if (!chain)
         Trace(InvalidCrossDataText(where, db, *db.Field(fieldIndex), fieldIndex));
-        SetLastError(kErrorCrossTable);
-    }
     return chain;
 }
 
@@ -60,8 +58,10 @@ KORVAX_API int32_t KORVAX_GetCrossInfo(KORVAX_DB handle, int32_t fieldIndex, cha
         }
         TDBChainList chains;
         const TDBRecursChecker* chain = ResolveCrossField(db, fieldIndex, chains, "KORVAX_GetCrossData()");
-        if (!chain)
+        if (!chain) {
+            SetLastError(kErrorCrossTable);
             return 0;
+        }
         const TDBManager& target = *chain->databases.back();
         FillLinkInfo(info, target, *target.Field(chain->fieldIndexes.back()));
         return 1;

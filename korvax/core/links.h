@@ -75,7 +75,8 @@ constexpr size_t kLinkInfoFieldOffset = 260;
 // Both texts empty (a NULL buffer is left alone).
 void ClearLinkInfo(char* info);
 void FillLinkInfo(char* info, const TDBManager& target, const TDBFieldInfo& field);
-// The one intact chain of a link field, else trace text, error 7, nullptr.
+// The one intact chain of a link field, else a trace text and nullptr (the
+// caller's error is kErrorCrossTable).
 TDBRecursChecker* ResolveCrossField(TDBManager& db, int32_t fieldIndex, TDBChainList& chains, const char* where);
 
 // The trace text of a link that cannot be followed.
