@@ -88,6 +88,27 @@ void GetKreditorKonto(const std::string& nummer, const char* name, const std::ti
     PartnerAccount(nummer, name, date, 70000, 99999, "kreditoren", "Kreditor %d");
 }
 
+void AddFinanzkontoBelegnummern(const std::string& nummer, const std::time_t* date)
+{
+    KORVAX_DB series = theGlobal.m_dbBelegnummern;
+    const std::string number = std::to_string(zlv::ReadInteger(nummer));
+    int32_t existing = -1;
+    if (theKorvaxApi.HasDataMember(series, 6, number.c_str(), 1, 0, &existing, -1) > 0) return;
+    const int32_t account = FindKontoByNummer(nummer, date);
+    if (account < 0) return;
+    const int32_t s = theKorvaxApi.AddRecord(series, -2, nullptr, 0, nullptr, -1, 0, nullptr);
+    if (s < 0) return;
+    KORVAX_DB konten = theGlobal.GetKontenDB(date);
+    const char* name = theKorvaxApi.GetData(konten, 1, account, 0, 0);
+    Set(series, 1, name ? name : "", s);
+    const char* nr = theKorvaxApi.GetData(konten, 2, account, 0, 0);
+    Set(series, 2, nr ? nr : "", s);
+    Set(series, 6, number, s);
+    Set(series, 5, std::to_string(account), s);
+    const std::time_t now = std::time(nullptr);
+    Set(series, 7, std::to_string(zlv::YearOf(date ? *date : now)), s);
+}
+
 int32_t ImportBuchung(const std::string& dateText, const std::string& text, const std::string& amount,
                       const std::string& konto1, const std::string& konto2, bool swap, bool batch, bool gross,
                       int32_t habenRateId, int32_t sollRateId)
@@ -110,24 +131,7 @@ int32_t ImportBuchung(const std::string& dateText, const std::string& text, cons
     const std::string finance = IsFinanzkontoNummer(zlv::ReadInteger(konto1))   ? konto1
                                 : IsFinanzkontoNummer(zlv::ReadInteger(konto2)) ? konto2
                                                                                  : std::string();
-    if (!finance.empty()) {
-        KORVAX_DB series = theGlobal.m_dbBelegnummern;
-        const std::string number = std::to_string(zlv::ReadInteger(finance));
-        int32_t existing = -1;
-        const int32_t account = FindKontoByNummer(finance, &date);
-        if (theKorvaxApi.HasDataMember(series, 6, number.c_str(), 1, 0, &existing, -1) <= 0 && account >= 0) {
-            const int32_t s = theKorvaxApi.AddRecord(series, -2, nullptr, 0, nullptr, -1, 0, nullptr);
-            if (s >= 0) {
-                const char* name = theKorvaxApi.GetData(konten, 1, account, 0, 0);
-                Set(series, 1, name ? name : "", s);
-                const char* nr = theKorvaxApi.GetData(konten, 2, account, 0, 0);
-                Set(series, 2, nr ? nr : "", s);
-                Set(series, 6, number, s);
-                Set(series, 5, std::to_string(account), s);
-                Set(series, 7, std::to_string(zlv::YearOf(date)), s);
-            }
-        }
-    }
+    if (!finance.empty()) AddFinanzkontoBelegnummern(finance, &date);
 
     // An account that is not found makes an incomplete booking: it goes to
     // the batch marked invalid, as the integrity pass does.

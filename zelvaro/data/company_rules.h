@@ -60,6 +60,9 @@ int GetBuchungsjahre(int selection, std::vector<int>& years, std::time_t& first,
 int32_t ImportBuchung(const std::string& date, const std::string& text, const std::string& amount,
                       const std::string& konto1, const std::string& konto2, bool swap, bool batch, bool gross,
                       int32_t habenRateId, int32_t sollRateId);
+// A receipt number range for a finance account (by its number) unless one
+// names it already: short name the account's name, description its number.
+void AddFinanzkontoBelegnummern(const std::string& nummer, const std::time_t* date);
 // Creates a debtor (10000-69999) or creditor (70000-99999) account when
 // none has the number; an existing account keeps its name.
 void GetDebitorKonto(const std::string& nummer, const char* name = nullptr, const std::time_t* date = nullptr);
