@@ -73,18 +73,12 @@ bool IsYes(const std::string& text)
     return value == 1 || value == -1;
 }
 
-// Numeric sort form of a stored date: the digits read year, month, day,
-// hour, minute, second and milliseconds side by side.
+// Numeric sort form of a stored date: the plain form read at once, any other
+// text part by part.
 long double DateSortForm(const std::string& text, int16_t type)
 {
-    std::vector<std::string> parts = Split(text, '.');
-    parts.resize(std::max<size_t>(parts.size(), 7), "0");
-    if (type == kTypeDate)
-        std::fill(parts.begin() + 3, parts.begin() + 7, std::string());
-    else if (type == kTypeTime)
-        std::fill(parts.begin(), parts.begin() + 3, std::string());
-    const auto v = [&](size_t i) { return ReadDecimal(parts[i]); };
-    return v(2) * 1e13L + v(1) * 1e11L + v(0) * 1e9L + v(3) * 1e7L + v(4) * 1e5L + v(5) * 1e3L + v(6);
+    long double key = 0;
+    return PlainDateSortForm(text, type, key) ? key : SplitDateSortForm(text, type);
 }
 
 int Sign(long double left, long double right) { return left < right ? -1 : (left > right ? 1 : 0); }

@@ -1,5 +1,7 @@
 #include "korvax/core/number_text.h"
 
+#include "korvax/korvax.h"
+
 #include <algorithm>
 #include <cstring>
 #include <charconv>
@@ -336,6 +338,63 @@ int32_t QX_DateTextToNumber(std::string_view text, int32_t* dayOut, int32_t* mon
     if (day < 1 || day > 31 || month < 1 || month > 12 || year < 0 || year > 9999)
         return -1;
     return year * 10000 + month * 100 + day;
+}
+
+bool PlainDateSortForm(std::string_view stored, int16_t type, long double& key)
+{
+    int64_t parts[7];
+    int count = 0;
+    size_t i = 0;
+    while (count < 7) {
+        int64_t n = 0;
+        size_t digits = 0;
+        for (; i < stored.size() && stored[i] >= '0' && stored[i] <= '9' && digits < 9; ++i, ++digits)
+            n = n * 10 + (stored[i] - '0');
+        if (digits == 0)
+            return false;
+        parts[count++] = n;
+        if (i == stored.size())
+            break;
+        if (stored[i] != '.')
+            return false;
+        ++i;
+    }
+    if (count != 7 || i != stored.size())
+        return false;
+    if (type == KORVAX_FIELD_DATE)
+        parts[3] = parts[4] = parts[5] = parts[6] = 0;
+    else if (type == KORVAX_FIELD_TIME)
+        parts[0] = parts[1] = parts[2] = 0;
+    // Every part has at most 9 digits. With a year below 900,000 and a month
+    // and day below 1000 the sum stays below 2^63, where the extended sum is
+    // exact too, so whole-number arithmetic gives the very same key.
+    if (parts[2] < 900000 && parts[1] < 1000 && parts[0] < 1000) {
+        key = static_cast<long double>(parts[2] * 10000000000000 + parts[1] * 100000000000 + parts[0] * 1000000000 +
+                                       parts[3] * 10000000 + parts[4] * 100000 + parts[5] * 1000 + parts[6]);
+        return true;
+    }
+    key = parts[2] * 1e13L + parts[1] * 1e11L + parts[0] * 1e9L + parts[3] * 1e7L + parts[4] * 1e5L +
+          parts[5] * 1e3L + parts[6];
+    return true;
+}
+
+
+long double SplitDateSortForm(std::string_view text, int16_t type)
+{
+    long double parts[7] = {0, 0, 0, 0, 0, 0, 0};
+    for (size_t i = 0; i < 7; ++i) {
+        const size_t dot = text.find('.');
+        parts[i] = ReadDecimal(text.substr(0, dot));
+        if (dot == std::string_view::npos)
+            break;
+        text.remove_prefix(dot + 1);
+    }
+    if (type == KORVAX_FIELD_DATE)
+        parts[3] = parts[4] = parts[5] = parts[6] = 0;
+    else if (type == KORVAX_FIELD_TIME)
+        parts[0] = parts[1] = parts[2] = 0;
+    return parts[2] * 1e13L + parts[1] * 1e11L + parts[0] * 1e9L + parts[3] * 1e7L + parts[4] * 1e5L +
+           parts[5] * 1e3L + parts[6];
 }
 
 } // namespace korvax

@@ -44,4 +44,14 @@ void ReformatDecimal(std::string_view text, int decimals, std::string& out, char
 int32_t QX_DateTextToNumber(std::string_view text, int32_t* day = nullptr, int32_t* month = nullptr,
                             int32_t* year = nullptr, char* separator = nullptr);
 
+// The numeric sort form of a stored date, time or date-time in the plain
+// form of seven dot-separated runs of at most 9 digits (day, month, year,
+// hour, minute, second, milliseconds): the parts side by side, year first; a
+// date keeps only its day, a time only its clock. False for any other text.
+bool PlainDateSortForm(std::string_view stored, int16_t type, long double& key);
+
+// The same read part by part for any text: the runs between dots read as
+// decimals (missing ones as 0). For the plain form both give the same key.
+long double SplitDateSortForm(std::string_view text, int16_t type);
+
 } // namespace korvax

@@ -1,6 +1,7 @@
 #include "korvax/query/database_binding.h"
 
 #include "korvax/core/frame.h"
+#include "korvax/core/number_text.h"
 #include "korvax/core/value_operations.h"
 #include "korvax/korvax.h"
 #include "korvax/query/hooks.h"
@@ -76,57 +77,13 @@ bool TDBManagerQueryDatabase::setData(int32_t entry, int32_t field, std::string_
     return SetValue(db_, field, value.c_str(), id, true, nullptr, nullptr) == kErrorNone;
 }
 
-namespace {
-
-// The sort form of a stored date in the plain seven-part form, read the way
-// the field comparison reads it; false for any other text.
-bool plainDateSortKey(std::string_view stored, int16_t type, long double& key)
-{
-    int64_t parts[7];
-    int count = 0;
-    size_t i = 0;
-    while (count < 7) {
-        int64_t n = 0;
-        size_t digits = 0;
-        for (; i < stored.size() && stored[i] >= '0' && stored[i] <= '9' && digits < 9; ++i, ++digits)
-            n = n * 10 + (stored[i] - '0');
-        if (digits == 0)
-            return false;
-        parts[count++] = n;
-        if (i == stored.size())
-            break;
-        if (stored[i] != '.')
-            return false;
-        ++i;
-    }
-    if (count != 7 || i != stored.size())
-        return false;
-    if (type == kFieldDate)
-        parts[3] = parts[4] = parts[5] = parts[6] = 0;
-    else if (type == kFieldTime)
-        parts[0] = parts[1] = parts[2] = 0;
-    // Every part has at most 9 digits. With a year below 900,000 and a month
-    // and day below 1000 the sum stays below 2^63, where the extended sum is
-    // exact too, so whole-number arithmetic gives the very same key.
-    if (parts[2] < 900000 && parts[1] < 1000 && parts[0] < 1000) {
-        key = static_cast<long double>(parts[2] * 10000000000000 + parts[1] * 100000000000 + parts[0] * 1000000000 +
-                                       parts[3] * 10000000 + parts[4] * 100000 + parts[5] * 1000 + parts[6]);
-        return true;
-    }
-    key = parts[2] * 1e13L + parts[1] * 1e11L + parts[0] * 1e9L + parts[3] * 1e7L + parts[4] * 1e5L +
-          parts[5] * 1e3L + parts[6];
-    return true;
-}
-
-} // namespace
-
 long double TDBManagerQueryDatabase::dateSortKey(int32_t field, std::string_view text, bool normalizeFirst) const
 {
     long double key = 0;
     const TDBFieldInfo* info = db_.Field(field);
     // Filters read dates of every candidate; the plain stored form is read
     // here without the general comparison's copies.
-    if (!normalizeFirst && info && !info->compareFunc && plainDateSortKey(text, info->Type(), key))
+    if (!normalizeFirst && info && !info->compareFunc && PlainDateSortForm(text, info->Type(), key))
         return key;
     TDataTypeInfo::Compare(db_.Field(field), std::string(text), std::string(), normalizeFirst, false,
                            !normalizeFirst, &key, &db_);

@@ -1,6 +1,7 @@
 #include "korvax/core/db_manager.h"
 #include "korvax/core/db_pool.h"
 #include "korvax/core/field_info.h"
+#include "korvax/core/number_text.h"
 #include "korvax/korvax.h"
 #include "korvax/query/database_binding.h"
 #include "korvax/query/query_cache.h"
@@ -204,6 +205,10 @@ TEST_F(BindingTest, TheQuickDateKeyIsTheComparisonsKey)
             long double slow = 0;
             TDataTypeInfo::Compare(db->Field(field), std::string(text), std::string(), false, false, true, &slow, db);
             EXPECT_EQ(binding.dateSortKey(field, text, false), slow);
+            long double quick = 0;
+            if (PlainDateSortForm(text, db->Field(field)->Type(), quick)) {
+                EXPECT_EQ(quick, SplitDateSortForm(text, db->Field(field)->Type()));
+            }
         }
     }
 }
