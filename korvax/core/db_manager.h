@@ -215,6 +215,9 @@ public:
                           bool renumber);
     // Running numbers and depths from the entry's node in every view.
     void RenumberInViews(int32_t id);
+    // Puts an entry under the category with the key: a category's definition
+    // takes the new parent key, a record and its nodes the new category key.
+    void SetParentKey(TDBCategoryData& entry, int32_t parentKey, const std::vector<TDBNode*>& nodes);
     // The walk of KORVAX_BuildCategoryTree below a node.
     void WalkCategoryTree(TDBNode& start, intptr_t parentHandle, NodeCallback callback, intptr_t userValue,
                           int32_t kind);

@@ -27,6 +27,19 @@ bool TDBManager::SetEntryName(int32_t id, const char* text, bool bothTexts)
     return true;
 }
 
+void TDBManager::SetParentKey(TDBCategoryData& entry, int32_t parentKey, const std::vector<TDBNode*>& nodes)
+{
+    if (entry.isCategory) {
+        if (TDBCategoryDef* def = GetCategoryDef(entry.categoryKey))
+            def->parentKey = parentKey;
+        return;
+    }
+    entry.categoryKey = parentKey;
+    for (TDBNode* node : nodes)
+        if (node)
+            node->categoryKey = parentKey;
+}
+
 int32_t TDBManager::MoveNode(TDBNode& node, TDBNode* target, int32_t moveType, int32_t& position,
                              bool testOnly)
 {
@@ -90,15 +103,7 @@ int32_t TDBManager::MoveNode(TDBNode& node, TDBNode* target, int32_t moveType, i
         if (TDBCategoryData* nextEntry = GetEntry(next->id); nextEntry && next->id >= 0)
             nextEntry->siblingPosition = reached + 1;
 
-    if (entry->isCategory) {
-        if (TDBCategoryDef* def = GetCategoryDef(entry->categoryKey))
-            def->parentKey = newKey;
-    } else {
-        entry->categoryKey = newKey;
-        for (TDBNode* viewNode : nodes)
-            if (viewNode)
-                viewNode->categoryKey = newKey;
-    }
+    SetParentKey(*entry, newKey, nodes);
     RenumberInViews(target->id);
     return 1;
 }

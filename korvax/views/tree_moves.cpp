@@ -83,15 +83,7 @@ int32_t MoveOnto(TDBManager& db, int32_t id, int32_t targetId, MovePlacement pla
         SetLastError(kErrorCursor);
         return 0;
     }
-    const int32_t newKey = newParent->categoryKey;
-    if (def) {
-        def->parentKey = newKey;
-    } else {
-        entry->categoryKey = newKey;
-        for (TDBNode* viewNode : nodes)
-            if (viewNode)
-                viewNode->categoryKey = newKey;
-    }
+    db.SetParentKey(*entry, newParent->categoryKey, nodes);
     if (!finish)
         return 1;
     db.TidyViews();
