@@ -2,6 +2,8 @@
 # make test  – install what is missing, build, run every test (CTest)
 # SANITIZE=1 builds with AddressSanitizer and UndefinedBehaviorSanitizer
 # (in build-san/); FUZZ_SECONDS sets how long each fuzz target runs.
+# make tsan  – the threaded tests (the backup dialog's copy run) under
+#              ThreadSanitizer in build-tsan/; not part of CI
 
 SANITIZE ?= 0
 FUZZ_SECONDS ?= 20
@@ -14,12 +16,13 @@ else
 BUILD_DIR ?= build
 endif
 FUZZ_DIR ?= build-fuzz
+TSAN_DIR ?= build-tsan
 
 export ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS ?= suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
-.PHONY: all deps build run test unit-tests fuzz bench clean
+.PHONY: all deps build run test unit-tests fuzz tsan bench clean
 
 all: build
 
@@ -48,10 +51,18 @@ fuzz: deps
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target all_fuzz
 	ctest --test-dir $(FUZZ_DIR) --output-on-failure -L '^fuzz$$' -j $(JOBS)
 
+# The copy run on its worker thread, alone and inside the dialog.
+tsan: deps
+	cmake -S . -B $(TSAN_DIR) -G Ninja -DZLV_TSAN=ON
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target korvax_backup_test korvax_ui_test
+	TSAN_OPTIONS=halt_on_error=1:suppressions=$(CURDIR)/tests/tsan.supp $(TSAN_DIR)/bin/korvax_backup_test
+	QT_QPA_PLATFORM=offscreen TSAN_OPTIONS=halt_on_error=1:suppressions=$(CURDIR)/tests/tsan.supp \
+	  $(TSAN_DIR)/bin/korvax_ui_test --gtest_filter='BackupDialog*'
+
 test: unit-tests fuzz
 
 bench: build
 	@ls $(BUILD_DIR)/bin/bench_* 2>/dev/null || echo "no benchmarks built"
 
 clean:
-	rm -rf build build-san build-fuzz
+	rm -rf build build-san build-fuzz build-tsan

@@ -328,10 +328,12 @@ KORVAX_API int32_t KORVAX_GetPWDAndCompression(KORVAX_DB db, char* password, int
 KORVAX_API int32_t KORVAX_SetPWDAndCompression(KORVAX_DB db, const char* password, int32_t compress);
 // Runs the backup dialog over the host's active window with the files to
 // offer. A NULL filter gives the engine's own (supported database formats);
-// a NULL options folder means the host program's folder. The first argument
-// is not read. Leaves the last error code alone.
+// a NULL options folder (which otherwise ends with "/") means the host
+// program's folder. With replaceList set the files replace the saved list,
+// else they are added to it. The first argument is not read. Leaves the last
+// error code alone.
 KORVAX_API void KORVAX_Backup(int32_t reserved, int32_t fileCount, const char* const* fileNames,
-                              int32_t onlySelected, const char* fileFilter, const char* optionsFolder);
+                              int32_t replaceList, const char* fileFilter, const char* optionsFolder);
 
 // --- Data fields ------------------------------------------------------------
 

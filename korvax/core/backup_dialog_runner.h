@@ -19,7 +19,8 @@ struct TBackupDialogRequest {
     // owner back afterwards (PopParentWindow).
     void* parent = nullptr;
     std::vector<std::string> fileNames;
-    bool onlySelected = false;
+    // Set: the given files replace the saved list; clear: they are added to it.
+    bool replaceList = false;
     // Absent: the host program's folder.
     std::optional<std::string> optionsFolder;
     // Pairs of description and pattern, each followed by '|'.

@@ -110,7 +110,7 @@ KORVAX_API int32_t KORVAX_SetPWDAndCompression(KORVAX_DB handle, const char* pas
 }
 
 KORVAX_API void KORVAX_Backup(int32_t /*reserved*/, int32_t fileCount, const char* const* fileNames,
-                              int32_t onlySelected, const char* fileFilter, const char* optionsFolder)
+                              int32_t replaceList, const char* fileFilter, const char* optionsFolder)
 {
     // Nothing to report: the export has no result and leaves the last
     // error code alone.
@@ -124,7 +124,7 @@ KORVAX_API void KORVAX_Backup(int32_t /*reserved*/, int32_t fileCount, const cha
             for (int32_t i = 0; i < fileCount; ++i)
                 if (fileNames[i])
                     request.fileNames.emplace_back(fileNames[i]);
-        request.onlySelected = onlySelected != 0;
+        request.replaceList = replaceList != 0;
         if (optionsFolder)
             request.optionsFolder = optionsFolder;
         request.fileFilter = fileFilter ? fileFilter : DefaultBackupFilter();

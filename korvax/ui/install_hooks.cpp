@@ -1,8 +1,10 @@
 #include "korvax/ui/install_hooks.h"
 
+#include "korvax/core/hooks.h"
 #include "korvax/print/hooks.h"
 #include "korvax/print/layout/hooks.h"
 #include "korvax/settings/hooks.h"
+#include "korvax/ui/backup_dialog.h"
 #include "korvax/ui/list_sort_page.h"
 #include "korvax/ui/output_fields_page.h"
 #include "korvax/ui/print_preview_window.h"
@@ -19,6 +21,7 @@ namespace korvax {
 void InstallUiHooks()
 {
     SetListSortPageMaker(&MakeListSortPage);
+    SetBackupDialogRunner(&RunBackupDialog);
     SetSortCategoriesDialogRunner(&SortCategoriesWithDialog);
     SetPrintPreviewRunner(&RunPrintPreview);
     SetPrintSetupSheetRunner(&RunPrintSetupSheet);
@@ -31,6 +34,7 @@ void InstallUiHooks()
 void UninstallUiHooks()
 {
     SetListSortPageMaker(nullptr);
+    SetBackupDialogRunner(nullptr);
     SetSortCategoriesDialogRunner(nullptr);
     SetPrintPreviewRunner(nullptr);
     SetPrintSetupSheetRunner(nullptr);

@@ -7,7 +7,8 @@
 namespace korvax {
 
 // The list view and sort setting page, the settings entry pages, the
-// category sort dialog, and the Qt UI services when a QApplication exists.
+// category sort dialog, the backup dialog, and the Qt UI services when a
+// QApplication exists.
 void InstallUiHooks();
 // Takes out what InstallUiHooks put in, the Qt UI services included.
 void UninstallUiHooks();

@@ -20,6 +20,8 @@
 #include "korvax/ui/qt_ui_services.h"
 #include "korvax/views/hooks.h"
 #include "korvax/ui/window_helpers.h"
+#include "platform/ini_file.h"
+#include "platform/temp_files.h"
 #include "platform/ui_services.h"
 #include "program_shots.h"
 
@@ -33,6 +35,8 @@
 #include <cstdio>
 #include <vector>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -233,6 +237,20 @@ const std::map<std::string, std::function<void()>>& Dialogs()
         {"sort-categories", [] {
              korvax::SortDialogState state;
              korvax::RunSortCategoriesDialog(state);
+         }},
+        {"backup", [] {
+             // A small tree in a temporary folder, with the options kept there.
+             const std::string folder = zlv::makeTempFolder("screenshot-backup-");
+             std::filesystem::create_directories(folder + "Daten/Belege");
+             for (const char* name : {"Daten/Konten.dbd", "Daten/Buchungen.dbd", "Daten/Belege/2024-001.jpg",
+                                      "Kunden.dbd"})
+                 std::ofstream(folder + name) << std::string(48000, 'x');
+             zlv::writeProfileStrings(folder + "Backup.Ini", {{"COMMON", "BACKUPPATH", folder + "Sicherung/"},
+                                                              {"COMMON", "IGNOREFILTER", "bak|tmp"}});
+             const std::string entries[] = {folder + "Daten/", folder + "Kunden.dbd"};
+             const char* files[] = {entries[0].c_str(), entries[1].c_str()};
+             KORVAX_Backup(0, 2, files, 1, nullptr, folder.c_str());
+             zlv::removeTree(folder);
          }},
         {"property-sheet", [] { ShowSheet(false); }},
         {"settings-list", [] { ShowSettingsSheet(KORVAX_OPTION_CLIPBOARD, 0); }},

@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "backup_fixture.h"
 #include "korvax/backup/copy_run.h"
@@ -319,6 +322,90 @@ TEST_F(CopyRunTest, TheCancelButtonStopsAfterTheCurrentFile)
     EXPECT_TRUE(Exists("sich/a.txt")) << "what was copied stays";
     EXPECT_FALSE(Exists("sich/b.txt"));
     EXPECT_EQ(result.summary, BackupSummaryText(true, 3, 1, 0));
+}
+
+} // namespace
+} // namespace korvax::test
+
+namespace korvax::test {
+namespace {
+
+// The way the dialog runs it: the run on a worker thread, its questions
+// answered on the calling thread, which also sets the cancel flag while the
+// run goes on. Run under ThreadSanitizer by "make tsan".
+class ThreadedHost : public BackupRunHost {
+public:
+    void ShowProgress(const std::string& text) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        progress_.push_back(text);
+    }
+    zlv::MessageAnswer Ask(const std::string& text, const std::string&, zlv::MessageIcon,
+                           zlv::MessageButtons) override
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        question_ = text;
+        answered_ = false;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return answered_; });
+        return answer_;
+    }
+    bool ChooseTargetFolder(std::string&) override { return false; }
+    void OpenErrorLog(const std::string&) override {}
+
+    // Serves questions on this thread until the run has ended; the second
+    // question sets the cancel flag before it is answered.
+    void Serve(std::atomic<int>& cancel, const std::atomic<bool>& ended)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!ended) {
+            if (!changed_.wait_for(lock, std::chrono::milliseconds(10), [this] { return !question_.empty(); }))
+                continue;
+            questions.push_back(question_);
+            question_.clear();
+            if (questions.size() == 2)
+                cancel = 1;
+            answer_ = zlv::MessageAnswer::Yes;
+            answered_ = true;
+            changed_.notify_all();
+        }
+    }
+
+    std::vector<std::string> questions;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::string question_;
+    bool answered_ = false;
+    zlv::MessageAnswer answer_ = zlv::MessageAnswer::Cancel;
+    std::vector<std::string> progress_;
+};
+
+TEST_F(CopyRunTest, ARunOnAWorkerThreadAsksAndIsCancelledFromTheCallersThread)
+{
+    for (const char* name : {"a", "b", "c", "d"}) {
+        Write(std::string("q/") + name + ".txt", "neu");
+        Write(std::string("sich/q/") + name + ".txt", "alt");
+    }
+    options.overwritePrompt = 1;
+    BackupRunRequest request;
+    request.options = options;
+    request.lines = {Path("q/")};
+    request.errorLogFolder = Path("prog/");
+    ThreadedHost threaded;
+    std::atomic<bool> ended{false};
+    BackupRunResult result;
+    std::thread worker([&] {
+        result = RunBackup(request, threaded, cancel);
+        ended = true;
+    });
+    threaded.Serve(cancel, ended);
+    worker.join();
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(result.copied, 2) << "the file asked about when the flag was set is still finished";
+    EXPECT_EQ(Read("sich/q/c.txt"), "alt");
+    EXPECT_EQ(cancel.load(), 0);
 }
 
 } // namespace

@@ -51,11 +51,11 @@ TEST_F(BackupExportTest, TheDialogGetsTheFilesFlagFolderAndFilter)
         const char* what;
         int languageId;
         int32_t count;
-        int32_t onlySelected;
+        int32_t replaceList;
         const char* filter;
         const char* folder;
         std::vector<std::string> expectedFiles;
-        bool expectedOnlySelected;
+        bool expectedReplaceList;
         const char* expectedFilter;
     } cases[] = {
         {"German default filter", 1031, 2, 1, nullptr, nullptr, {files[0], files[1]}, true, kGermanFilter},
@@ -69,12 +69,12 @@ TEST_F(BackupExportTest, TheDialogGetsTheFilesFlagFolderAndFilter)
         regional.languageId = c.languageId;
         zlv::setRegionalSettings(&regional);
         g_runs.clear();
-        KORVAX_Backup(12345, c.count, files, c.onlySelected, c.filter, c.folder);
+        KORVAX_Backup(12345, c.count, files, c.replaceList, c.filter, c.folder);
         ASSERT_EQ(g_runs.size(), 1u);
         const TBackupDialogRequest& run = g_runs.front();
         EXPECT_EQ(run.parent, nullptr) << "the host's active window";
         EXPECT_EQ(run.fileNames, c.expectedFiles);
-        EXPECT_EQ(run.onlySelected, c.expectedOnlySelected);
+        EXPECT_EQ(run.replaceList, c.expectedReplaceList);
         EXPECT_EQ(run.optionsFolder, c.folder ? std::optional<std::string>(c.folder) : std::nullopt);
         EXPECT_EQ(run.fileFilter, c.expectedFilter);
         EXPECT_EQ(run.helpFile, "");
