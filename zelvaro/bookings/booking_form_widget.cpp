@@ -1,4 +1,6 @@
 #include "zelvaro/bookings/booking_form_widget.h"
+#include "zelvaro/bookings/master_list_dialogs.h"
+#include "zelvaro/bookings/search_dialogs.h"
 
 #include "platform/profile_store.h"
 #include "platform/regional.h"
@@ -28,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -456,6 +459,12 @@ void CBuchungsDialog::Wire()
     clicked(ctl::Einnahme, [this] { logic_->OnEinnahme(); });
     clicked(ctl::Ausgabe, [this] { logic_->OnAusgabe(); });
     clicked(ctl::Hilfe, [this] { ShowProgramHelp(this, logic_->Simple() ? 1250 : 1240); });
+    if (auto* b = qobject_cast<QAbstractButton*>(Control(ctl::BuchungstextButton)))
+        connect(b, &QAbstractButton::clicked, this, [this] { OnBuchungstexteDialog(); });
+    if (auto* b = qobject_cast<QAbstractButton*>(Control(ctl::BelegnummernButton)))
+        connect(b, &QAbstractButton::clicked, this, [this] { OnBelegnummernDialog(); });
+    if (auto* b = qobject_cast<QAbstractButton*>(Control(ctl::KontierungsABC)))
+        connect(b, &QAbstractButton::clicked, this, [this](bool checked) { OnKontierungsAbc(checked); });
     if (auto* b = qobject_cast<QAbstractButton*>(Control(ctl::Storno)))
         connect(b, &QAbstractButton::clicked, this, [this] { Storno(); });
     if (auto* b = qobject_cast<QAbstractButton*>(Control(ctl::Aufteilen)))
@@ -573,24 +582,37 @@ void CBuchungsDialog::PushCombo(int id, const Combo& model, bool editable)
     if (editable && c->isEditable()) c->setEditText(ToQ(model.Text()));
 }
 
+namespace {
+
+const struct ListColumn {
+    const char* title;
+    int field;
+    bool raw;
+    int width;
+} columns[] = {
+    {"Nr.", -1, true, 90},         {"Datum", CBuchung::BELEGDATUM, false, 85},
+    {"Beleg", CBuchung::BELEGNUMMER, true, 70}, {"Buchungstext", CBuchung::BUCHUNGSTEXT, true, 220},
+    {"Soll", CBuchung::SOLLKONTO_NUMMER_SICHERUNG, true, 60},
+    {"Haben", CBuchung::HABENKONTO_NUMMER_SICHERUNG, true, 60},
+    {"Betrag", CBuchung::BRUTTO_BETRAG, true, 95}, {"USt. %", CBuchung::STEUERSATZ_IN_PROZENT, true, 60},
+    {"USt.", CBuchung::STEUER_WERT, true, 80},
+};
+
+} // namespace
+
+std::vector<int> CBuchungsDialog::ListFields()
+{
+    std::vector<int> fields;
+    for (const ListColumn& c : columns)
+        if (c.field >= 0) fields.push_back(c.field);
+    return fields;
+}
+
 void CBuchungsDialog::PushList()
 {
     BookingFormLogic& l = *logic_;
     if (shownListVersion_ == l.listVersion) return;
     shownListVersion_ = l.listVersion;
-    static const struct {
-        const char* title;
-        int field;
-        bool raw;
-        int width;
-    } columns[] = {
-        {"Nr.", -1, true, 90},         {"Datum", CBuchung::BELEGDATUM, false, 85},
-        {"Beleg", CBuchung::BELEGNUMMER, true, 70}, {"Buchungstext", CBuchung::BUCHUNGSTEXT, true, 220},
-        {"Soll", CBuchung::SOLLKONTO_NUMMER_SICHERUNG, true, 60},
-        {"Haben", CBuchung::HABENKONTO_NUMMER_SICHERUNG, true, 60},
-        {"Betrag", CBuchung::BRUTTO_BETRAG, true, 95}, {"USt. %", CBuchung::STEUERSATZ_IN_PROZENT, true, 60},
-        {"USt.", CBuchung::STEUER_WERT, true, 80},
-    };
     const int columnCount = static_cast<int>(std::size(columns));
     if (list_->columnCount() != columnCount) {
         list_->setColumnCount(columnCount);
@@ -807,6 +829,59 @@ void CBuchungsDialog::CompanyChanged()
     Push();
 }
 
+void CBuchungsDialog::MasterDataChanged(int command)
+{
+    if (!logic_) return;
+    Act([&] {
+        switch (command) {
+        case 32771: logic_->FillBelegnummern(); break;
+        case 32774: logic_->FillBuchungstexte(); break;
+        case 32772: logic_->FillSteuersaetze(); break;
+        case 32773: logic_->FillKonten(true, true); break;
+        default: break;
+        }
+    });
+}
+
+void CBuchungsDialog::OnBuchungstexteDialog()
+{
+    if (!logic_) return;
+    Pull();
+    CBuchungstexteDialog dialog(*prompts_, profile_, logic_->buchungstext.Text(), this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    Act([&] { logic_->FillBuchungstexte(); });
+}
+
+void CBuchungsDialog::OnBelegnummernDialog()
+{
+    if (!logic_) return;
+    Pull();
+    CBelegnummmerndialog dialog(*prompts_, profile_, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    Act([&] { logic_->FillBelegnummern(); });
+}
+
+void CBuchungsDialog::OnKontierungsAbc(bool open)
+{
+    auto* box = qobject_cast<QAbstractButton*>(Control(ctl::KontierungsABC));
+    if (!open || !logic_ || !theGlobal.m_dbKontenABC) {
+        if (CABCKontenDialog* index = CABCKontenDialog::Current()) index->close();
+        if (box) box->setChecked(false);
+        return;
+    }
+    if (CABCKontenDialog::Current()) return;
+    auto* index = new CABCKontenDialog(*prompts_, window());
+    QPointer<CBuchungsDialog> self(this);
+    index->onPick = [self](int32_t account) {
+        if (self) self->AccountListPicked(account);
+    };
+    index->onClosed = [self] {
+        if (!self) return;
+        if (auto* b = qobject_cast<QAbstractButton*>(self->Control(ctl::KontierungsABC))) b->setChecked(false);
+    };
+    index->show();
+}
+
 void CBuchungsDialog::UpdateStapelModus(bool stapel)
 {
     Act([&] { logic_->UpdateStapelModus(stapel); });
@@ -846,6 +921,7 @@ void BookingFormPage::AccountTreeSelected(int32_t id) { form_->AccountTreeSelect
 void BookingFormPage::AccountListPicked(int32_t id) { form_->AccountListPicked(id); }
 int BookingFormPage::BookingListRows() const { return form_->List()->rowCount(); }
 void BookingFormPage::CompanyChanged() { form_->CompanyChanged(); }
+void BookingFormPage::MasterDataChanged(int command) { form_->MasterDataChanged(command); }
 
 void RegisterBookingForm()
 {

@@ -61,6 +61,15 @@ public:
     // double-clicked in the list.
     void AccountTreeSelected(int32_t id);
     void AccountListPicked(int32_t id);
+    // A master-data dialog of the menu ended with OK (its command id).
+    void MasterDataChanged(int command);
+    // The fields of the booking list's columns, in column order.
+    static std::vector<int> ListFields();
+    // "..." beside the text box and the receipt-number box, and the check
+    // box "Kontierungs-ABC".
+    void OnBuchungstexteDialog();
+    void OnBelegnummernDialog();
+    void OnKontierungsAbc(bool open);
     // Runs the split-part dialog (hook for tests: replaces exec()).
     static std::function<int(CBuchungsDialog&)>& SplitRunner();
 
@@ -119,6 +128,7 @@ public:
     void AccountListPicked(int32_t id) override;
     int BookingListRows() const override;
     void CompanyChanged() override;
+    void MasterDataChanged(int command) override;
     CBuchungsDialog* Form() const { return form_; }
 
 private:

@@ -181,6 +181,7 @@ bool IsCompanyCommand(int id)
     case cmd::Speichern:
     case cmd::FirmaLoeschen:
     case cmd::Einstellungen:
+    case cmd::Datenaustausch:
         return true;
     default:
         return false;
@@ -240,7 +241,13 @@ CommandState StateOfCommand(int id, const CommandContext& c)
         s.enabled = c.companyOpen && c.bookingModeBuilt;
         return s;
     case cmd::BuchungSuchen:
-        s.enabled = c.bookingFormBuilt && !c.searchDialogOpen && c.bookingListRows > 0;
+        s.enabled = c.bookingFormBuilt && c.masterDataBuilt && !c.searchDialogOpen && c.bookingListRows > 0;
+        return s;
+    case cmd::Belegnummern:
+    case cmd::Buchungstexte:
+    case cmd::Konten:
+    case cmd::Steuersaetze:
+        s.enabled = c.companyOpen && c.masterDataBuilt;
         return s;
     case cmd::PasswortKompression:
         s.enabled = c.companyOpen && c.engineDialogsBuilt;

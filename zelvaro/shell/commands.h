@@ -82,6 +82,7 @@ struct CommandContext {
     bool toolBarShown = true;
     bool statusBarShown = true;
     bool searchDialogOpen = false;
+    bool masterDataBuilt = false;  // the master-data dialogs are registered
     int bookingListRows = 0;
 };
 

@@ -1,4 +1,5 @@
 #include "zelvaro/shell/company_dialogs.h"
+#include "zelvaro/shell/settings_dialogs.h"
 
 #include "zelvaro/base/calendar.h"
 #include "zelvaro/shell/company_services.h"
@@ -321,6 +322,10 @@ SettingsSheet::SettingsSheet(CompanyServices& companies, QWidget* parent) : QDia
     page_ = new CFirmenProp(companies, false, tabs);
     page_->values = companies.ReadSettings();
     tabs->addTab(page_, QStringLiteral("Firma"));
+    program_ = new CProgrammEinstellungen(tabs);
+    program_->values = page_->values.program;
+    program_->incomeSurplus = [this] { return page_->values.incomeSurplus; };
+    tabs->addTab(program_, QStringLiteral("Programm"));
     layout->addWidget(tabs);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
@@ -334,6 +339,8 @@ SettingsSheet::SettingsSheet(CompanyServices& companies, QWidget* parent) : QDia
 void SettingsSheet::accept()
 {
     if (!page_->OnKillActive()) return;
+    program_->OnKillActive();
+    page_->values.program = program_->values;
     QDialog::accept();
 }
 
@@ -356,6 +363,25 @@ private:
     CFirmenProp* page_;
 };
 
+class ProgramWizardPage : public QWizardPage {
+public:
+    explicit ProgramWizardPage(CProgrammEinstellungen* page) : page_(page)
+    {
+        setTitle(QStringLiteral("Programm"));
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(page);
+    }
+    bool validatePage() override
+    {
+        page_->OnKillActive();
+        return true;
+    }
+
+private:
+    CProgrammEinstellungen* page_;
+};
+
 } // namespace
 
 bool RunNewCompanyWizard(CompanyServices& companies, CompanySettings& settings, QWidget* parent)
@@ -368,11 +394,21 @@ bool RunNewCompanyWizard(CompanyServices& companies, CompanySettings& settings, 
     wizard.setButtonText(QWizard::FinishButton, QStringLiteral("Fertig stellen"));
     wizard.setButtonText(QWizard::CancelButton, QStringLiteral("Abbrechen"));
     wizard.setOption(QWizard::NoBackButtonOnStartPage);
+    // Back and Finish on every page, as the company's sheet offers them.
+    wizard.setOption(QWizard::HaveFinishButtonOnEarlyPages);
     auto* page = new CFirmenProp(companies, true);
     page->values = settings;
-    wizard.addPage(new CompanyWizardPage(page));
+    auto* companyPage = new CompanyWizardPage(page);
+    companyPage->setFinalPage(true);
+    wizard.addPage(companyPage);
+    auto* program = new CProgrammEinstellungen;
+    program->values = settings.program;
+    program->incomeSurplus = [page] { return page->values.incomeSurplus; };
+    wizard.addPage(new ProgramWizardPage(program));
     if (wizard.exec() != QDialog::Accepted) return false;
+    program->OnKillActive();
     settings = page->values;
+    settings.program = program->values;
     return true;
 }
 

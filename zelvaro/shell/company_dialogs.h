@@ -21,6 +21,7 @@ class QRadioButton;
 namespace zelvaro {
 
 class CompanyServices;
+class CProgrammEinstellungen;
 
 class CFirmenauswahl : public QDialog {
 public:
@@ -99,10 +100,12 @@ class SettingsSheet : public QDialog {
 public:
     SettingsSheet(CompanyServices& companies, QWidget* parent = nullptr);
     CFirmenProp* CompanyPage() const { return page_; }
+    CProgrammEinstellungen* ProgramPage() const { return program_; }
     void accept() override;
 
 private:
     CFirmenProp* page_;
+    CProgrammEinstellungen* program_;
 };
 
 // The new-company wizard; true when finished, with the entered values.

@@ -5,6 +5,7 @@
 // program runs on the real company layer; tests give the shell a double.
 
 #include "korvax/korvax.h"
+#include "zelvaro/shell/settings_page_rules.h"
 
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ struct CompanySettings {
     int otherChart = 0;    // "Anderer": the chart of another company
     std::string templateCompany;
     bool incomeSurplus = true;
+    ProgramSettings program;   // the page "Programm"
 };
 
 class CompanyServices {

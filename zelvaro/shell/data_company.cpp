@@ -9,6 +9,8 @@
 #include "zelvaro/shell/company_dialogs.h"
 #include "zelvaro/shell/report_dialogs.h"
 #include "zelvaro/shell/main_frame.h"
+#include "zelvaro/shell/master_data_hooks.h"
+#include "zelvaro/bookings/master_lists_logic.h"
 #include "zelvaro/shell/messages.h"
 #include "zelvaro/shell/zelvaro_view.h"
 
@@ -39,6 +41,7 @@ CompanySettings SettingsFromRecord(const CEinstellungen& r)
     s.otherChart = Number(r[CEinstellungen::KONTENRAHMEN_FIRMA]);
     s.templateCompany = r[CEinstellungen::KONTENRAHMEN_FIRMA_NAME];
     s.incomeSurplus = r[CEinstellungen::UEBERSCHUSSRECHNUNG] == "1";
+    s.program = ProgramSettings::FromRecord(r);
     return s;
 }
 
@@ -54,10 +57,11 @@ void SettingsToRecord(const CompanySettings& s, CEinstellungen& r, bool withChar
     r[CEinstellungen::FAX] = s.fax;
     r[CEinstellungen::EMAIL] = s.email;
     r[CEinstellungen::WIRTSCHAFTSJAHR] = std::to_string(s.businessYear);
+    s.program.ToRecord(r);
     if (!withChart) return;
     r[CEinstellungen::KONTENRAHMEN_FIRMA] = std::to_string(s.otherChart);
     r[CEinstellungen::KONTENRAHMEN] = std::to_string(s.chartIndex);
-    r[CEinstellungen::UEBERSCHUSSRECHNUNG] = s.incomeSurplus ? "1" : "0";
+    r[CEinstellungen::UEBERSCHUSSRECHNUNG].assign(1, s.incomeSurplus ? '1' : '0');
     r[CEinstellungen::KONTENRAHMEN_FIRMA_NAME] = s.templateCompany;
 }
 
@@ -98,6 +102,13 @@ void ShellCompanyPrompts::LockFailed()
 }
 
 void ShellCompanyPrompts::Message(const std::string& text) { ShowMessage(text); }
+
+void ShellCompanyPrompts::ReceiptNumberWizard()
+{
+    // Without the dialog a new company still gets its "Kasse" and "Bank".
+    if (GetMasterDataDialogs().receiptWizard) GetMasterDataDialogs().receiptWizard(CMainFrame::Current());
+    else bookings::CreateReceiptRanges({}, false);
+}
 
 // ---------------------------------------------------------------- services
 
@@ -161,14 +172,14 @@ std::string DataCompanyServices::CompanyName() { return theGlobal.IsOpen() ? the
 
 void DataCompanyServices::PrintReport(int type)
 {
-    static QtReportDialogs dialogs;
+    static QtReportDialogs dialogs(profile_);
     reports::InstallReportDialogs(&dialogs);
     reports::PrintReport(type);
 }
 
 void DataCompanyServices::PrintBalanceSheet(int variant)
 {
-    static QtReportDialogs dialogs;
+    static QtReportDialogs dialogs(profile_);
     reports::InstallReportDialogs(&dialogs);
     reports::PrintBalanceSheet(variant);
 }

@@ -22,6 +22,7 @@ public:
     bool RunNewCompanyWizard(CEinstellungen& record, const std::string& commandLineName) override;
     void SetDocumentTitle(const std::string& name) override;
     void LockFailed() override;
+    void ReceiptNumberWizard() override;
     void Message(const std::string& text) override;
 
     std::string programFolder;

@@ -3,6 +3,7 @@
 
 #include "platform/profile_store.h"
 #include "zelvaro/bookings/booking_form_widget.h"
+#include "zelvaro/bookings/master_data_register.h"
 #include "platform/text.h"
 #include "zelvaro/shell/data_company.h"
 #include "zelvaro/shell/qt_shell.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
     }
 
     zelvaro::bookings::RegisterBookingForm();
+    zelvaro::bookings::RegisterMasterDataDialogs();
     zlv::ProfileStore profile;
     const std::string programFolder = zelvaro::ProgramFolder();
     zelvaro::DataCompanyServices companies(profile, programFolder);

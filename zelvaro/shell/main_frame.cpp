@@ -12,7 +12,10 @@
 #include "zelvaro/shell/controls/data_list.h"
 #include "zelvaro/shell/controls/tool_pane.h"
 #include "zelvaro/shell/controls/tree_list.h"
+#include "zelvaro/shell/master_data_hooks.h"
 #include "zelvaro/shell/messages.h"
+#include "zelvaro/shell/period_dialogs.h"
+#include "zelvaro/shell/settings_dialogs.h"
 #include "zelvaro/shell/qt_shell.h"
 #include "zelvaro/shell/small_dialogs.h"
 #include "zelvaro/shell/update_check.h"
@@ -101,6 +104,7 @@ CMainFrame::CMainFrame(CompanyServices& companies, zlv::ProfileStore& profile, s
     toolPane_->onReport = [this](int id) { RunCommand(id); };
     toolPane_->onBookingMode = [this](int id) { RunCommand(id); };
     toolPane_->onAccountsTableChanged = [this] { FillAccountPanes(); };
+    toolPane_->askDateRange = [this](std::time_t& start, std::time_t& end) { return AskDateRange(start, end); };
     toolPaneBar_->addWidget(toolPane_);
     toolPaneBar_->toggleViewAction()->setVisible(false);
     addToolBarBreak();
@@ -205,6 +209,8 @@ CommandState CMainFrame::StateOf(int id) const
     c.stapelMode = !c.companyOpen || companies_.StapelMode();
     c.toolBarShown = toolBar_ && !toolBar_->isHidden();
     c.statusBarShown = !statusBar()->isHidden();
+    c.masterDataBuilt = HasMasterDataDialogs();
+    c.searchDialogOpen = GetMasterDataDialogs().searchOpen && GetMasterDataDialogs().searchOpen();
     if (view_ && view_->Form()) c.bookingListRows = view_->Form()->BookingListRows();
     return StateOfCommand(id, c);
 }
@@ -308,6 +314,12 @@ void CMainFrame::RunCommand(int id)
     case cmd::Stapelbuchen: OnBuchungsmodus(true); break;
     case cmd::StapelAusbuchen: OnStapelAusbuchen(); break;
     case cmd::StapelLoeschen: OnStapelLoeschen(); break;
+    case cmd::Belegnummern:
+    case cmd::Buchungstexte:
+    case cmd::Konten:
+    case cmd::Steuersaetze:
+    case cmd::BuchungSuchen: OnMasterData(id); break;
+    case cmd::Datenaustausch: OnDatenaustausch(); break;
     default:
         if (const int type = ReportTypeOfCommand(id, companies_.StapelMode()); type >= 0) companies_.PrintReport(type);
         else if (const int variant = reports::BalanceSheetVariantOfCommand(id); variant >= 0)
@@ -426,6 +438,33 @@ void CMainFrame::OnEinstellungen()
         ShowMessage("Die Einstellungen konnten nicht gespeichert werden.", zlv::MessageIcon::Error,
                     zlv::MessageButtons::Ok, this);
     CompanyChanged();
+}
+
+void CMainFrame::OnMasterData(int command)
+{
+    const MasterDataDialogs& dialogs = GetMasterDataDialogs();
+    if (!dialogs.run || !dialogs.run(command, this)) return;
+    if (command == cmd::Konten) FillAccountPanes();
+    if (view_ && view_->Form()) view_->Form()->MasterDataChanged(command);
+}
+
+void CMainFrame::OnDatenaustausch()
+{
+    CDatenaustausch dialog(this);
+    dialog.exec();
+}
+
+bool CMainFrame::AskDateRange(std::time_t& start, std::time_t& end)
+{
+    CDatumVonBisDlg dialog(this);
+    dialog.from = zlv::FormatDateDMY(start);
+    dialog.to = zlv::FormatDateDMY(end);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    std::time_t from = start, to = end;
+    if (!zlv::ParseDateDMY(dialog.from, from) || !zlv::ParseDateDMY(dialog.to, to)) return false;
+    start = from;
+    end = to;
+    return true;
 }
 
 void CMainFrame::OnBackup()

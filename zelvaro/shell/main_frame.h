@@ -9,6 +9,7 @@
 #include <QMainWindow>
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -90,6 +91,8 @@ public:
     void OnFirmaLoeschen();
     void OnSpeichern();
     void OnEinstellungen();
+    // The tool pane's "Datumsauswahl...".
+    bool AskDateRange(std::time_t& start, std::time_t& end);
     void OnBackup();
     void OnExpertenmodus();
     // "&Buchen" (false) and "&Stapelbuchen" (true).
@@ -97,6 +100,9 @@ public:
     void OnStapelAusbuchen();
     void OnStapelLoeschen();
     void OnCheckForUpdate();
+    // "&Verwaltung": the master-data dialogs, "&Datenaustausch...".
+    void OnMasterData(int command);
+    void OnDatenaustausch();
     void OnHilfe();
     void OnAbout();
 

@@ -1,120 +1,63 @@
 #include "zelvaro/shell/report_dialogs.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QIntValidator>
-#include <QLineEdit>
-#include <QVBoxLayout>
 
-#include "platform/profile_store.h"
-#include "platform/text.h"
-#include "zelvaro/data/cglobal.h"
-#include "zelvaro/data/date_selection.h"
-#include "zelvaro/shell/controls/edits.h"
-#include "zelvaro/shell/controls/engine_text.h"
-#include "zelvaro/shell/controls/period_rules.h"
+#include "zelvaro/bookings/booking_form_logic.h"
+#include "zelvaro/shell/account_range_dialog.h"
+#include "zelvaro/shell/main_frame.h"
+#include "zelvaro/shell/controls/tree_list.h"
+#include "zelvaro/shell/messages.h"
+#include "zelvaro/shell/period_dialogs.h"
 
 namespace zelvaro {
 
 namespace {
 
-QString Q(const char* cp1252) { return QString::fromStdString(zlv::utf8FromCp1252(cp1252)); }
+// The account range's filters ask the main window's account tree and show
+// their messages over the dialog.
+class RangePrompts : public bookings::BookingPrompts {
+public:
+    void Message(const std::string& text) override
+    {
+        ShowMessage(text, zlv::MessageIcon::None, zlv::MessageButtons::Ok, QApplication::activeWindow());
+    }
+    bool AccountTreeSelection(int32_t& id) override
+    {
+        CMainFrame* frame = CMainFrame::Current();
+        if (!frame || !frame->TreePane()) return false;
+        int32_t selected = -1;
+        if (frame->TreePane()->Tree()->GetSelectedRecord(selected) && selected != kTreeRootId) id = selected;
+        return true;
+    }
+};
 
 } // namespace
 
 bool QtReportDialogs::ChooseAccountRange(std::string& from, std::string& to, bool& all)
 {
-    // The choices are remembered per user, as the account book's dialog does.
-    zlv::ProfileStore profile;
-    QDialog dialog(QApplication::activeWindow());
-    dialog.setWindowTitle(Q("Bitte w\xE4hlen Sie ein Konto aus..."));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* form = new QFormLayout;
-    auto* fromEdit = new QLineEdit(&dialog);
-    auto* toEdit = new QLineEdit(&dialog);
-    for (QLineEdit* edit : {fromEdit, toEdit}) edit->setValidator(new QIntValidator(0, 999999, edit));
-    fromEdit->setText(QString::fromStdString(profile.readString("KONTENBUCH", "NUMMER_VON", "")));
-    toEdit->setText(QString::fromStdString(profile.readString("KONTENBUCH", "NUMMER_BIS", "")));
-    form->addRow(Q("Ausgabe ab Konto:"), fromEdit);
-    form->addRow(Q("Ausgabe bis Konto:"), toEdit);
-    layout->addLayout(form);
-    auto* allBox = new QCheckBox(Q("Alle Konten ausgeben"), &dialog);
-    allBox->setChecked(profile.readInt("KONTENBUCH", "ALLE_KONTEN", 0) != 0);
-    layout->addWidget(allBox);
-    auto* buttons = new QDialogButtonBox(&dialog);
-    buttons->addButton(Q("OK"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(Q("Abbrechen"), QDialogButtonBox::RejectRole);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
+    RangePrompts prompts;
+    CKontenauswahl dialog(profile_, prompts, QApplication::activeWindow());
     if (dialog.exec() != QDialog::Accepted) return false;
-    from = fromEdit->text().toStdString();
-    to = toEdit->text().toStdString();
-    all = allBox->isChecked();
-    profile.writeString("KONTENBUCH", "NUMMER_VON", from);
-    profile.writeString("KONTENBUCH", "NUMMER_BIS", to);
-    profile.writeInt("KONTENBUCH", "ALLE_KONTEN", all ? 1 : 0);
+    from = dialog.FromNumber();
+    to = dialog.ToNumber();
+    all = dialog.AllAccounts();
     return true;
 }
 
-bool QtReportDialogs::ChooseDateRange(int type, int /*variant*/)
+bool QtReportDialogs::ChooseDateRange(int type, int variant)
 {
-    // The report type's own period, else the tool pane's; stored in the
-    // report type's slot, where the next code 1 finds it.
-    CDateSelection selection = theGlobal.m_Buchungszeitraum;
-    selection.Load(type);
-    selection.ComputeRange();
-    QDialog dialog(QApplication::activeWindow());
-    dialog.setWindowTitle(Q("Datumsbereich"));
-    auto* form = new QFormLayout(&dialog);
-    auto* from = new CDBDateEdit(&dialog);
-    auto* to = new CDBDateEdit(&dialog);
-    from->setText(controls::FromEngine(zlv::FormatDateDMY(selection.m_Start)));
-    to->setText(controls::FromEngine(zlv::FormatDateDMY(selection.m_Ende)));
-    form->addRow(Q("Von:"), from);
-    form->addRow(Q("Bis:"), to);
-    auto* buttons = new QDialogButtonBox(&dialog);
-    buttons->addButton(Q("OK"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(Q("Abbrechen"), QDialogButtonBox::RejectRole);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    form->addRow(buttons);
-    if (dialog.exec() != QDialog::Accepted) return false;
-    from->Complete();
-    to->Complete();
-    std::time_t start = selection.m_Start, end = selection.m_Ende;
-    if (!zlv::ParseDateDMY(controls::ToEngine(from->text()), start) ||
-        !zlv::ParseDateDMY(controls::ToEngine(to->text()), end))
-        return false;
-    if (end < start) std::swap(start, end);
-    controls::ApplyUserRange(selection, start, end);
-    selection.Save(type);
-    return true;
+    CDatumsbereichSheet sheet(type, variant, QApplication::activeWindow());
+    return sheet.exec() == QDialog::Accepted;
 }
 
 bool QtReportDialogs::ChooseBilanzOptions(bool& bilanz, bool& guv)
 {
-    QDialog dialog(QApplication::activeWindow());
-    dialog.setWindowTitle(Q("Bilanzausgabeinstellungen"));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* bilanzBox = new QCheckBox(Q("Bilanz"), &dialog);
-    auto* guvBox = new QCheckBox(Q("Gewinn und Verlust"), &dialog);
-    bilanzBox->setChecked(bilanz);
-    guvBox->setChecked(guv);
-    layout->addWidget(bilanzBox);
-    layout->addWidget(guvBox);
-    auto* buttons = new QDialogButtonBox(&dialog);
-    buttons->addButton(Q("OK"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(Q("Abbrechen"), QDialogButtonBox::RejectRole);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
+    CBilanzOptionen dialog(QApplication::activeWindow());
+    dialog.bilanz = bilanz;
+    dialog.guv = guv;
     if (dialog.exec() != QDialog::Accepted) return false;
-    bilanz = bilanzBox->isChecked();
-    guv = guvBox->isChecked();
+    bilanz = dialog.bilanz;
+    guv = dialog.guv;
     return true;
 }
 

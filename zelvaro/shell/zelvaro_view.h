@@ -35,6 +35,9 @@ public:
     virtual int BookingListRows() const { return 0; }
     // The company changed: the form fills its lists from the new tables.
     virtual void CompanyChanged() {}
+    // A master-data dialog of the menu ended with OK (its command id): the
+    // form fills the choices that come from that table again.
+    virtual void MasterDataChanged(int /*command*/) {}
 };
 
 using BookingFormFactory = std::function<std::unique_ptr<BookingForm>(BookingLayout layout, QWidget* parent)>;

@@ -139,6 +139,10 @@ TEST(MainMenu, EnabledStatesFollowWhatIsBuiltAndTheProgramState)
     doubleEntry.incomeSurplus = false;
     CommandContext reportsClosed = reports;
     reportsClosed.companyOpen = false;
+    CommandContext masterData = full;
+    masterData.masterDataBuilt = true;
+    CommandContext masterDataClosed = masterData;
+    masterDataClosed.companyOpen = false;
 
     struct Case {
         int id;
@@ -159,7 +163,12 @@ TEST(MainMenu, EnabledStatesFollowWhatIsBuiltAndTheProgramState)
         {cmd::Buchen, &open, false},          {cmd::Buchen, &full, true},
         {cmd::StapelLoeschen, &open, false},  {cmd::StapelLoeschen, &full, true},
         {cmd::PasswortKompression, &open, false}, {cmd::PasswortKompression, &full, true},
-        {cmd::BuchungSuchen, &full, true},    {cmd::Konten, &full, false},
+        {cmd::BuchungSuchen, &full, false},   {cmd::Konten, &full, false},
+        // The master-data dialogs once they are registered, over an open company.
+        {cmd::BuchungSuchen, &masterData, true}, {cmd::Konten, &masterData, true},
+        {cmd::Belegnummern, &masterData, true},  {cmd::Buchungstexte, &masterData, true},
+        {cmd::Steuersaetze, &masterData, true},  {cmd::Steuersaetze, &masterDataClosed, false},
+        {cmd::Datenaustausch, &open, true},      {cmd::Datenaustausch, &none, false},
         {cmd::Kontoauszuege, &full, false},   {32782, &full, false},
         {32807, &full, false},                {cmd::ListenansichtKonfigurieren, &full, false},
         {99999, &full, false},
@@ -176,7 +185,7 @@ TEST(MainMenu, EnabledStatesFollowWhatIsBuiltAndTheProgramState)
 TEST(MainMenu, CheckMarks)
 {
     CommandContext c;
-    c.companyOpen = c.bookingModeBuilt = c.bookingFormBuilt = true;
+    c.companyOpen = c.bookingModeBuilt = c.bookingFormBuilt = c.masterDataBuilt = true;
     struct Case {
         int style;
         bool stapel;

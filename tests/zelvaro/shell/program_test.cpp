@@ -75,6 +75,9 @@ TEST_F(ProgramRunTest, NewUserCreatesACompanyThatTheNextStartOpens)
                             "set chart SKR-03\n"
                             "click Fertig stellen\n"
                             "click OK\n"
+                            "set Bezeichnung1 Sparkasse\n"
+                            "set Kuerzel1 SPK\n"
+                            "click OK\n"
                             "title\n"
                             "close\n");
     ASSERT_TRUE(first.finished) << first.err;

@@ -1,0 +1,355 @@
+// The settings pages, the period dialogs, the account book's account range
+// and the balance sheet's options on a company built by the test: their
+// rules headless and their widgets offscreen.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <memory>
+
+#include "../data/company_fixture.h"
+#include "zelvaro/bookings/booking_form_logic.h"
+#include "zelvaro/data/company_rules.h"
+#include "zelvaro/shell/account_range_dialog.h"
+#include "zelvaro/shell/controls/buttons.h"
+#include "zelvaro/shell/controls/edits.h"
+#include "zelvaro/shell/period_dialogs.h"
+#include "zelvaro/shell/qt_shell.h"
+#include "zelvaro/shell/settings_dialogs.h"
+
+namespace zlvtest {
+namespace {
+
+using zelvaro::FromQ;
+using zelvaro::ToQ;
+using namespace zelvaro;
+
+std::unique_ptr<QApplication> application;
+
+class ApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "zelvaro_shell_dialogs_test";
+        static char* argv[] = {name, nullptr};
+        application = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { application.reset(); }
+};
+[[maybe_unused]] ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+
+// Making a company shows the engine's view set-up of a new table: every
+// modal window that comes up while the action runs is closed.
+template <typename F> auto ClosingModals(F&& action)
+{
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [] {
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) modal->reject();
+    });
+    timer.start();
+    return action();
+}
+
+std::time_t Date(int d, int m, int y)
+{
+    std::time_t t = 0;
+    zlv::MakeLocalDate(d, m, y, t);
+    return t;
+}
+
+class DialogsTest : public CompanyTest {
+protected:
+    void SetUp() override
+    {
+        CompanyTest::SetUp();
+        MakeStandardTemplates();
+        prompts.wizard = NewCompany("Muster", 0, false);
+        ASSERT_TRUE(ClosingModals([&] { return Open(nullptr); }));
+        for (int slot : {7, 7000}) {
+            zlv::ProfileStore profile;
+            profile.deleteValue("DATESELECTION_Muster", "INIT_" + std::to_string(slot));
+        }
+    }
+    // A journal booking on a date.
+    void Booking(const char* date)
+    {
+        KORVAX_DB b = theGlobal.m_dbBuchungen;
+        const int32_t id = theKorvaxApi.AddRecord(b, -2, nullptr, 0, nullptr, -1, 0, nullptr);
+        theKorvaxApi.SetData(b, 1, date, id, 0, nullptr, nullptr);
+        theKorvaxApi.SetData(b, 13, "0", id, 0, nullptr, nullptr);
+        theKorvaxApi.SetData(b, 22, "-1", id, 0, nullptr, nullptr);
+    }
+    // Runs a modal dialog and answers it from a timer.
+    template <typename D, typename F> int RunWith(D& dialog, F answer)
+    {
+        QTimer::singleShot(0, &dialog, [&] { answer(dialog); });
+        return dialog.exec();
+    }
+};
+
+// ---------------------------------------------------------------- "Programm"
+
+TEST_F(DialogsTest, ProgramPageCarryOverBitsAndLayout)
+{
+    struct Case {
+        std::vector<int> ticked;   // list rows
+        int flags;
+    } cases[] = {{{3, 5}, 40}, {{}, 0}, {{0, 1, 2, 3, 4, 5, 6}, 127}, {{6}, 64}, {{0, 4}, 17}};
+    for (const Case& c : cases) {
+        std::vector<bool> ticks(7, false);
+        for (int row : c.ticked) ticks[static_cast<size_t>(row)] = true;
+        EXPECT_EQ(CarryOverFlags(ticks), c.flags);
+    }
+    // Double-entry bookkeeping: no account-number option, text required and greyed.
+    for (bool euer : {true, false}) {
+        CProgrammEinstellungen page;
+        page.values.flags = 5;
+        page.incomeSurplus = [euer] { return euer; };
+        page.show();
+        EXPECT_EQ(page.AccountNumbersBox()->isVisible(), euer);
+        EXPECT_EQ(page.TextRequiredBox()->isEnabled(), euer);
+        EXPECT_EQ(page.TextRequiredBox()->isChecked(), !euer);
+        ASSERT_EQ(page.CarryOverList()->count(), 7);
+        EXPECT_EQ(page.CarryOverList()->item(0)->text(), QStringLiteral("Belegdatum"));
+        EXPECT_EQ(page.CarryOverList()->item(2)->checkState(), Qt::Checked);
+        EXPECT_EQ(page.CarryOverList()->item(3)->checkState(), Qt::Unchecked);
+        page.CarryOverList()->item(0)->setCheckState(Qt::Unchecked);
+        page.CarryOverList()->item(2)->setCheckState(Qt::Unchecked);
+        page.CarryOverList()->item(3)->setCheckState(Qt::Checked);
+        page.CarryOverList()->item(5)->setCheckState(Qt::Checked);
+        page.OnKillActive();
+        EXPECT_EQ(page.values.flags, 40);
+        EXPECT_EQ(page.values.textRequired, !euer);
+    }
+    // The values reach the settings record and come back.
+    ProgramSettings s;
+    s.flags = 40;
+    s.receiptRequired = true;
+    CEinstellungen record;
+    s.ToRecord(record);
+    EXPECT_EQ(record[CEinstellungen::FLAGS], "40");
+    EXPECT_EQ(record[CEinstellungen::BELEGNUMMERN_ERFORDERLICH], "1");
+    EXPECT_EQ(ProgramSettings::FromRecord(record).flags, 40);
+}
+
+// ---------------------------------------------------------------- DATEV
+
+TEST_F(DialogsTest, DatevRangeRefusals)
+{
+    struct Case {
+        void (*change)(DatevSettings&);
+        int control;
+    } cases[] = {
+        {[](DatevSettings&) {}, 0},
+        {[](DatevSettings& s) { s.beraterNummer = "0"; }, 1003},
+        {[](DatevSettings& s) { s.beraterNummer = "10000000"; }, 1003},
+        {[](DatevSettings& s) { s.beraterNummer = "9999999"; }, 0},
+        {[](DatevSettings& s) { s.beraterNummer = ""; }, 1003},
+        {[](DatevSettings& s) { s.beraterName = "Zehnzeich."; }, 1004},
+        {[](DatevSettings& s) { s.beraterName = "Neunzeich"; }, 0},
+        {[](DatevSettings& s) { s.mandantenNummer = "100000"; }, 1005},
+        {[](DatevSettings& s) { s.kennzeichen = "XYZ"; }, 1006},
+        {[](DatevSettings& s) { s.datentraeger = "1000"; }, 1007},
+        {[](DatevSettings& s) { s.abrechnung = "1000000"; }, 1008},
+        {[](DatevSettings& s) { s.abrechnung = "-1"; }, 1008},
+    };
+    for (const Case& c : cases) {
+        DatevSettings s;
+        c.change(s);
+        std::string message;
+        int control = 0;
+        EXPECT_EQ(CheckDatev(s, message, control), c.control == 0) << c.control;
+        EXPECT_EQ(control, c.control);
+    }
+    // The page keeps itself open with the message and the edit focused.
+    CDatevProperties page;
+    page.OnSetActive();
+    EXPECT_EQ(page.Edit(1004)->text(), QStringLiteral("Berater"));
+    page.Edit(1003)->setText(QStringLiteral("0"));
+    EXPECT_FALSE(page.OnKillActive());
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back(), "Geben Sie eine ganze Zahl zwischen 1 und 9999999 ein.");
+    page.Edit(1003)->setText(QStringLiteral("4711"));
+    EXPECT_TRUE(page.OnKillActive());
+    EXPECT_EQ(page.values.beraterNummer, "4711");
+}
+
+TEST_F(DialogsTest, ExchangeSettingsStoreTwoEmptyValues)
+{
+    WriteExchangeSettings({"stb@example.org", "K-123"});
+    CDatenaustausch dialog;
+    EXPECT_EQ(dialog.EmailEdit()->text(), QStringLiteral("stb@example.org"));
+    dialog.EmailEdit()->clear();
+    dialog.CustomerEdit()->clear();
+    dialog.accept();
+    EXPECT_EQ(Value(theGlobal.m_dbEinstellungen, CEinstellungen::STB_EMAIL, 0), "");
+    EXPECT_EQ(Value(theGlobal.m_dbEinstellungen, CEinstellungen::STB_KDNR, 0), "");
+}
+
+// ---------------------------------------------------------------- period page
+
+TEST_F(DialogsTest, PeriodSlotsStoredAndRestored)
+{
+    Booking("03.02.2006");
+    Booking("20.11.2007");
+    {
+        PeriodPageRules rules(7, 0);
+        EXPECT_EQ(rules.Activate().choice, PeriodChoice::All);   // never stored
+        std::string message;
+        ASSERT_TRUE(rules.Leave(rules.Activate(), message));
+    }
+    EXPECT_TRUE(PeriodPageRules(7, 0).selection.m_ShowAll);
+
+    struct Case {
+        PeriodPageState state;
+        int year, month, quarter;
+        PeriodChoice shown;
+    } cases[] = {
+        {{PeriodChoice::Month, 2, -1, "1985", "", ""}, 1990, 3, -1, PeriodChoice::Month},
+        {{PeriodChoice::Quarter, -1, 1, "2006", "", ""}, 2006, -1, 2, PeriodChoice::Quarter},
+        {{PeriodChoice::Year, -1, -1, "", "", ""}, 2007, -1, -1, PeriodChoice::Year},   // last receipt's year
+        {{PeriodChoice::Year, -1, -1, "abc", "", ""}, 2007, -1, -1, PeriodChoice::Year},
+        {{PeriodChoice::Month, -1, -1, "2006", "", ""}, 2006, 1, -1, PeriodChoice::Month},
+    };
+    for (const Case& c : cases) {
+        PeriodPageRules rules(7, 0);
+        std::string message;
+        ASSERT_TRUE(rules.Leave(c.state, message));
+        PeriodPageRules again(7, 0);
+        EXPECT_EQ(again.selection.m_Jahr, c.year);
+        EXPECT_EQ(again.selection.m_Monat, c.month);
+        EXPECT_EQ(again.selection.m_Quartal, c.quarter);
+        const PeriodPageState shown = again.Activate();
+        EXPECT_EQ(shown.choice, c.shown);
+        EXPECT_EQ(shown.baseYear, std::to_string(c.year));
+    }
+    // A free range, and its refusals (the slot keeps what it had).
+    PeriodPageRules rules(7000, 2);
+    std::string message;
+    PeriodPageState range{PeriodChoice::Range, -1, -1, "", "1.3.2007", "31.3.2007"};
+    ASSERT_TRUE(rules.Leave(range, message));
+    PeriodPageRules stored(7000, 2);
+    EXPECT_EQ(stored.Activate().choice, PeriodChoice::Range);
+    EXPECT_EQ(stored.Activate().from, "01.03.2007");
+    EXPECT_EQ(stored.selection.m_Ende, Date(31, 3, 2007));
+    EXPECT_FALSE(stored.Leave({PeriodChoice::Range, -1, -1, "", "", "31.3.2007"}, message));
+    EXPECT_EQ(message, "Ung\xFCltiges Jahr von...!");
+    EXPECT_FALSE(stored.Leave({PeriodChoice::Range, -1, -1, "", "1.3.2007", ""}, message));
+    EXPECT_EQ(message, "Ung\xFCltiges Jahr bis...!");
+    EXPECT_FALSE(stored.Leave({PeriodChoice::Range, -1, -1, "", "31.2.2007", "1.3.2007"}, message));
+    EXPECT_EQ(PeriodPageRules(7000, 2).Activate().from, "01.03.2007");
+    // Repeated separators and blanks are taken as one.
+    std::time_t t = 0;
+    EXPECT_TRUE(ParseRegionalDate(" 5..6. 2007 ", t));
+    EXPECT_EQ(t, Date(5, 6, 2007));
+}
+
+TEST_F(DialogsTest, PeriodSheetWidgets)
+{
+    Booking("03.02.2007");
+    CDatumsbereichSheet sheet(7, 2);
+    CDatumsAuswahlDialog* page = sheet.Page();
+    EXPECT_TRUE(page->Radio(PeriodChoice::All)->isChecked());
+    page->Radio(PeriodChoice::Range)->setChecked(true);
+    page->From()->setText(QString());
+    page->To()->setText(QStringLiteral("31.12.2007"));
+    sheet.accept();
+    EXPECT_EQ(sheet.result(), QDialog::Rejected);   // still open
+    EXPECT_EQ(ui.messages.back(), "Ung\xFCltiges Jahr von...!");
+    page->Radio(PeriodChoice::Quarter)->setChecked(true);
+    page->Quarters()->setCurrentIndex(2);
+    page->BaseYear()->setText(QStringLiteral("2007"));
+    sheet.accept();
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    CDatumsbereichSheet again(7, 2);
+    EXPECT_TRUE(again.Page()->Radio(PeriodChoice::Quarter)->isChecked());
+    EXPECT_EQ(again.Page()->Quarters()->currentIndex(), 2);
+}
+
+TEST_F(DialogsTest, DateDialogs)
+{
+    CDatumVonBisDlg range;
+    range.from = "01.01.2007";
+    range.to = "31.01.2007";
+    const int result = RunWith(range, [](CDatumVonBisDlg& d) {
+        d.ToEdit()->setText(QStringLiteral("28.02.2007"));
+        d.reject();
+    });
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_EQ(range.to, "28.02.2007");   // handed back whatever closed it
+
+    CBelegDatumDialog receipt;
+    receipt.date = Date(15, 3, 2007);
+    RunWith(receipt, [](CBelegDatumDialog& d) {
+        EXPECT_EQ(d.Picker()->date(), QDate(2007, 3, 15));
+        d.Picker()->setDate(QDate(2007, 4, 1));
+        d.accept();
+    });
+    EXPECT_EQ(receipt.date, Date(1, 4, 2007));
+    CDatumsEingabeDialog entry;
+    EXPECT_EQ(entry.windowTitle(), QStringLiteral("Datumseingabe"));
+}
+
+// ---------------------------------------------------------------- account range, balance sheet
+
+TEST_F(DialogsTest, AccountRangeDialogRoundTrip)
+{
+    zlv::ProfileStore profile;
+    for (const char* key : {"NAME_VON", "NAME_BIS", "ALLE_KONTEN", "HABENFILTER_TYPE_Muster",
+                            "SOLLFILTER_TYPE_Muster", "HABENFILTER_ROOT_Muster", "SOLLFILTER_ROOT_Muster"})
+        profile.deleteValue("KONTENBUCH", key);
+    zelvaro::bookings::BookingPrompts prompts;
+    {
+        CKontenauswahl dialog(profile, prompts);
+        EXPECT_EQ(dialog.windowTitle(), ToQ("Bitte w\xE4hlen Sie ein Konto aus..."));
+        EXPECT_TRUE(dialog.FilterButton(0)->IsChecked(5061));
+        EXPECT_TRUE(dialog.FilterButton(1)->IsChecked(5060));
+        dialog.Number(0)->setText(QStringLiteral("1200"));
+        emit dialog.Number(0)->textEdited(QStringLiteral("1200"));
+        EXPECT_EQ(dialog.List(0)->currentText(), QStringLiteral("Bank"));
+        dialog.OnFilter(5010);   // the to-list shows every account
+        const int spenden = dialog.List(1)->findText(QStringLiteral("Spenden"));
+        ASSERT_GE(spenden, 0);
+        dialog.List(1)->setCurrentIndex(spenden);
+        emit dialog.List(1)->activated(spenden);
+        EXPECT_EQ(dialog.Number(1)->text(), QStringLiteral("4678"));
+        dialog.AllBox()->setChecked(true);
+        dialog.accept();
+        EXPECT_EQ(dialog.FromNumber(), "1200");
+        EXPECT_EQ(dialog.ToNumber(), "4678");
+        EXPECT_TRUE(dialog.AllAccounts());
+    }
+    EXPECT_EQ(profile.readString("KONTENBUCH", "NAME_VON", ""), "Bank");
+    EXPECT_EQ(profile.readString("KONTENBUCH", "NAME_BIS", ""), "Spenden");
+    EXPECT_EQ(profile.readInt("KONTENBUCH", "SOLLFILTER_TYPE_Muster", 0), 5010);
+    CKontenauswahl again(profile, prompts);
+    EXPECT_EQ(again.List(0)->currentText(), QStringLiteral("Bank"));
+    EXPECT_EQ(again.Number(1)->text(), QStringLiteral("4678"));
+    EXPECT_TRUE(again.AllBox()->isChecked());
+    EXPECT_TRUE(again.FilterButton(1)->IsChecked(5010));
+}
+
+TEST_F(DialogsTest, BalanceSheetOptions)
+{
+    CBilanzOptionen dialog;
+    RunWith(dialog, [](CBilanzOptionen& d) {
+        EXPECT_TRUE(d.BilanzBox()->isChecked());
+        EXPECT_TRUE(d.GuvBox()->isChecked());
+        d.BilanzBox()->setChecked(false);
+        d.GuvBox()->setChecked(false);
+        d.accept();
+    });
+    EXPECT_FALSE(dialog.bilanz);
+    EXPECT_FALSE(dialog.guv);
+}
+
+} // namespace
+} // namespace zlvtest

@@ -1,0 +1,71 @@
+#include "zelvaro/bookings/master_data_register.h"
+
+#include "platform/profile_store.h"
+#include "zelvaro/bookings/accounts_dialog.h"
+#include "zelvaro/bookings/booking_form_widget.h"
+#include "zelvaro/bookings/master_list_dialogs.h"
+#include "zelvaro/bookings/search_dialogs.h"
+#include "zelvaro/shell/commands.h"
+#include "zelvaro/shell/master_data_hooks.h"
+#include "zelvaro/shell/zelvaro_view.h"
+
+namespace zelvaro::bookings {
+
+namespace {
+
+zlv::ProfileStore& Profile()
+{
+    static zlv::ProfileStore profile;
+    return profile;
+}
+
+bool Run(int command, QWidget* parent)
+{
+    QtBookingPrompts prompts(Profile(), parent);
+    switch (command) {
+    case cmd::Steuersaetze: {
+        CSteuersaetzeDialog dialog(prompts, parent);
+        return dialog.exec() == QDialog::Accepted;
+    }
+    case cmd::Belegnummern: {
+        CBelegnummmerndialog dialog(prompts, Profile(), parent);
+        return dialog.exec() == QDialog::Accepted;
+    }
+    case cmd::Buchungstexte: {
+        CBuchungstexteDialog dialog(prompts, Profile(), {}, parent);
+        return dialog.exec() == QDialog::Accepted;
+    }
+    case cmd::Konten: {
+        CKontenDialog dialog(prompts, nullptr, parent);
+        return dialog.exec() == QDialog::Accepted;
+    }
+    case cmd::BuchungSuchen: {
+        CZelvaroView* view = CZelvaroView::Current();
+        auto* page = view ? dynamic_cast<BookingFormPage*>(view->Form()) : nullptr;
+        if (!page || !page->Form()->Logic() || CSuchDialog::Current()) return false;
+        // The search lives as long as its window; its prompts with it.
+        static QtBookingPrompts searchPrompts(Profile(), nullptr);
+        auto* search = new CSuchDialog(searchPrompts, *page->Form(), parent);
+        search->show();
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void RegisterMasterDataDialogs()
+{
+    MasterDataDialogs dialogs;
+    dialogs.run = Run;
+    dialogs.searchOpen = [] { return CSuchDialog::Current() != nullptr; };
+    dialogs.receiptWizard = [](QWidget* parent) {
+        CBelgenummernWizard wizard(parent);
+        wizard.exec();
+    };
+    SetMasterDataDialogs(std::move(dialogs));
+}
+
+} // namespace zelvaro::bookings
