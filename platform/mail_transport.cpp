@@ -304,10 +304,7 @@ MailTransport::MailTransport() : MailTransport(readMailSettings()) {}
 
 MailTransport::MailTransport(MailSettings settings) : settings_(std::move(settings)) {}
 
-MailTransport::~MailTransport()
-{
-    if (!password_.empty()) explicit_bzero(password_.data(), password_.size());
-}
+MailTransport::~MailTransport() = default;
 
 bool MailTransport::usesSmtp() const
 {
@@ -324,10 +321,10 @@ bool MailTransport::logon(void* owner)
         loggedOn_ = true;
         return true;
     }
-    std::string password;
+    SecretText password;
     const std::string prompt = "Kennwort f\xFCr " + settings_.user + " auf " + settings_.server + ":";
     if (!ui().askPassword(prompt, "E-Mail", password, owner)) return false;
-    password_ = std::move(password);
+    password_ = password;
     loggedOn_ = true;
     return true;
 }

@@ -15,6 +15,8 @@
 //
 // Texts are 1252 bytes; paths are program paths.
 
+#include "platform/secret_text.h"
+
 #include <string>
 #include <vector>
 
@@ -76,7 +78,7 @@ private:
     bool sendDesktop(const MailMessage& message, std::string& error);
 
     MailSettings settings_;
-    std::string password_;
+    SecretText password_;
     bool loggedOn_ = false;
 };
 

@@ -6,6 +6,7 @@
 //
 // Texts are 1252 bytes; owners are QWidget* or null.
 
+#include "platform/secret_text.h"
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,9 +24,10 @@ public:
     // A message box; gives the button pressed.
     virtual MessageAnswer messageBox(std::string_view text, std::string_view caption,
                                      MessageIcon icon, MessageButtons buttons, void* owner) = 0;
-    // Asks for a password; false when the user cancels.
+    // Asks for a password; false when the user cancels. The typed text
+    // travels as secret text, wiped wherever it is dropped.
     virtual bool askPassword(std::string_view prompt, std::string_view caption,
-                             std::string& password, void* owner) = 0;
+                             SecretText& password, void* owner) = 0;
     // Polled between steps of long operations: true once the user pressed Esc.
     virtual bool cancelRequested() = 0;
     virtual bool setClipboardText(std::string_view text) = 0;
@@ -45,7 +47,7 @@ class HeadlessUiServices : public UiServices {
 public:
     MessageAnswer messageBox(std::string_view, std::string_view, MessageIcon,
                              MessageButtons buttons, void*) override;
-    bool askPassword(std::string_view, std::string_view, std::string&, void*) override { return false; }
+    bool askPassword(std::string_view, std::string_view, SecretText&, void*) override { return false; }
     bool cancelRequested() override { return false; }
     bool setClipboardText(std::string_view text) override { clipboard_ = text; return true; }
     std::string clipboardText() override { return clipboard_; }

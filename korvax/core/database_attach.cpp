@@ -205,7 +205,7 @@ bool SafeSaveDatabase(TDBManager& db)
 {
     if (db.readOnly || db.importDefinition || !IsAttached(db))
         return true;
-    RememberPassword(db.fileName, db.password);
+    RememberPassword(db.fileName, db.password.str());
     db.blocks.file.reset();
 
     // The database stays attached whatever happens: when the folder is gone

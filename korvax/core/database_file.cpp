@@ -25,19 +25,18 @@ class DatabasePasswords : public TPasswordSource {
 public:
     explicit DatabasePasswords(const TDBManager& db) : db_(db) {}
 
-    std::string Initial() override
+    SecretText Initial() override
     {
         return db_.password.empty() ? RememberedPassword(db_.fileName) : db_.password;
     }
 
-    bool Prompt(std::string& password) override
+    bool Prompt(SecretText& password) override
     {
         const char* text = IsGermanSystem() ? "Bitte geben Sie das Pa\xDFwort ein:" : "Please enter the password:";
-        std::string typed;
+        SecretText typed;
         const bool ok = zlv::ui().askPassword(text, Settings().applicationTitle, typed, nullptr);
         // The prompt holds at most 31 characters.
-        password.assign(typed, 0, std::min(typed.size(), kMaxPromptPassword));
-        WipeText(typed);
+        password = std::string_view(typed.str()).substr(0, kMaxPromptPassword);
         return ok;
     }
 
@@ -47,12 +46,11 @@ private:
 
 } // namespace
 
-void RememberPassword(const std::string& fileName, const std::string& password)
+void RememberPassword(const std::string& fileName, std::string_view password)
 {
     auto& sessions = TDBPoolManager::Instance().PasswordSessions();
     for (TPassWordSessionEntry& entry : sessions) {
         if (zlv::equalsNoCase(entry.fileName, fileName)) {
-            WipeText(entry.password);
             entry.password = password;
             return;
         }
@@ -60,12 +58,12 @@ void RememberPassword(const std::string& fileName, const std::string& password)
     sessions.push_back(TPassWordSessionEntry{SecretText(password), fileName});
 }
 
-std::string RememberedPassword(const std::string& fileName)
+SecretText RememberedPassword(const std::string& fileName)
 {
     for (const TPassWordSessionEntry& entry : TDBPoolManager::Instance().PasswordSessions())
         if (zlv::equalsNoCase(entry.fileName, fileName))
             return entry.password;
-    return std::string();
+    return SecretText();
 }
 
 namespace {
@@ -157,7 +155,7 @@ DecodeResult ReadImageBytes(TDBManager& db, std::string_view image, Release rele
     DatabasePasswords passwords(db);
     std::string storage;
     std::string_view body;
-    std::string accepted;
+    SecretText accepted;
     DecodeResult result = DecodeResult::Refused;
     try {
         result = DecodeFileImage(image, header, &passwords, storage, body, accepted, true);
@@ -183,10 +181,9 @@ DecodeResult ReadImageBytes(TDBManager& db, std::string_view image, Release rele
         if (!accepted.empty()) {
             WipeText(db.password);
             db.password = accepted;
-            RememberPassword(db.fileName, accepted);
+            RememberPassword(db.fileName, accepted.str());
         }
     }
-    WipeText(accepted);
     return result;
 }
 

@@ -29,9 +29,9 @@ DecodeResult ReadDatabaseImage(TDBManager& db, std::string image);
 DecodeResult ReadDatabaseImage(TDBManager& db, TPageBuffer image);
 
 // Records the password for a file name (compared without regard to case).
-void RememberPassword(const std::string& fileName, const std::string& password);
+void RememberPassword(const std::string& fileName, std::string_view password);
 // The remembered password of a file name; empty when none.
-std::string RememberedPassword(const std::string& fileName);
+SecretText RememberedPassword(const std::string& fileName);
 
 // The initial size of the memory stream a body is built in.
 constexpr int64_t kBodyBlockSize = 2000000;

@@ -146,7 +146,7 @@ bool FinishFileImage(TMemFile& image, int64_t bodyStart, TDbdHeader& header, boo
 }
 
 DecodeResult DecodeFileImage(std::string_view image, TDbdHeader& header, TPasswordSource* passwords,
-                             std::string& storage, std::string_view& body, std::string& accepted,
+                             std::string& storage, std::string_view& body, SecretText& accepted,
                              bool leavePacked)
 {
     TByteViewStream stream(image);
@@ -171,7 +171,7 @@ DecodeResult DecodeFileImage(std::string_view image, TDbdHeader& header, TPasswo
     if (header.encrypted) {
         if (!FrameIsWellFormed(data) || !passwords)
             return DecodeResult::Refused;
-        std::string password = passwords->Initial();
+        SecretText password = passwords->Initial();
         int32_t clearLength = 0;
         for (;;) {
             if (!password.empty()) {
@@ -195,7 +195,7 @@ DecodeResult DecodeFileImage(std::string_view image, TDbdHeader& header, TPasswo
                 return DecodeResult::Cancelled;
             }
         }
-        accepted = std::move(password);
+        accepted = password;
         data = std::string_view(reinterpret_cast<const char*>(clear.bytes), size_t(clearLength));
     }
     if (header.compressed && leavePacked) {

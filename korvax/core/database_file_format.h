@@ -79,9 +79,9 @@ class TPasswordSource {
 public:
     virtual ~TPasswordSource() = default;
     // The first password to try; empty when none is known.
-    virtual std::string Initial() = 0;
+    virtual SecretText Initial() = 0;
     // Asks the user; false when the user cancels.
-    virtual bool Prompt(std::string& password) = 0;
+    virtual bool Prompt(SecretText& password) = 0;
 };
 
 enum class DecodeResult { Ok, Refused, Cancelled };
@@ -93,7 +93,7 @@ enum class DecodeResult { Ok, Refused, Cancelled };
 // compressed body stays a bzip2 stream (decrypted first where framed), for
 // the caller to unpack as it reads.
 DecodeResult DecodeFileImage(std::string_view image, TDbdHeader& header, TPasswordSource* passwords,
-                             std::string& storage, std::string_view& body, std::string& accepted,
+                             std::string& storage, std::string_view& body, SecretText& accepted,
                              bool leavePacked = false);
 
 // WipeText, which clears a text that held a password, is in secure_wipe.h.

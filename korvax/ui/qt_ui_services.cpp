@@ -130,7 +130,7 @@ zlv::MessageAnswer QtUiServices::messageBox(std::string_view text, std::string_v
     return choices.back().answer;
 }
 
-bool QtUiServices::askPassword(std::string_view prompt, std::string_view caption, std::string& password, void* owner)
+bool QtUiServices::askPassword(std::string_view prompt, std::string_view caption, zlv::SecretText& password, void* owner)
 {
     if (!HaveWidgets()) return Headless().askPassword(prompt, caption, password, owner);
     // The engine's prompt: its text buffer holds 31 characters.

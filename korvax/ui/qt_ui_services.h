@@ -25,7 +25,7 @@ public:
     // The engine's password prompt (at most 31 characters). The typed
     // password shows as dots only; it can be neither copied, cut, dragged nor
     // pasted, so it never passes through the clipboard.
-    bool askPassword(std::string_view prompt, std::string_view caption, std::string& password,
+    bool askPassword(std::string_view prompt, std::string_view caption, zlv::SecretText& password,
                      void* owner) override;
     // Handles the pending events; true when Esc was pressed meanwhile (each
     // press is reported once). Other keys and mouse clicks that arrive while a

@@ -218,14 +218,14 @@ TEST(UiServices, HeadlessDefaultNeverBlocksAndAnswersNo)
               zlv::MessageAnswer::Ok);
     EXPECT_EQ(ui.messageBox("Text", "Zelvaro", zlv::MessageIcon::Warning, zlv::MessageButtons::YesNoCancel, nullptr),
               zlv::MessageAnswer::Cancel);
-    std::string password = "unchanged";
+    zlv::SecretText password("unchanged");
     EXPECT_FALSE(ui.askPassword("Passwort:", "Zelvaro", password, nullptr));
     EXPECT_FALSE(ui.cancelRequested());
     EXPECT_TRUE(ui.setClipboardText("Zwischenablage"));
     EXPECT_EQ(ui.clipboardText(), "Zwischenablage");
 
     struct Scripted : zlv::HeadlessUiServices {
-        bool askPassword(std::string_view, std::string_view, std::string& out, void*) override { out = "geheim"; return true; }
+        bool askPassword(std::string_view, std::string_view, zlv::SecretText& out, void*) override { out = "geheim"; return true; }
     } scripted;
     zlv::installUiServices(&scripted);
     EXPECT_TRUE(zlv::ui().askPassword("Passwort:", "Zelvaro", password, nullptr));

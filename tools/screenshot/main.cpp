@@ -208,7 +208,7 @@ const std::map<std::string, std::function<void()>>& Dialogs()
                                   zlv::MessageIcon::Question, zlv::MessageButtons::YesNo, nullptr);
          }},
         {"password", [] {
-             std::string password;
+             zlv::SecretText password;
              zlv::ui().askPassword("Bitte geben Sie das Pa\xDFwort ein:", "Zelvaro", password, nullptr);
          }},
         {"password-compression", [] {

@@ -68,7 +68,7 @@ zlv::MessageAnswer ShellUiServices::messageBox(std::string_view text, std::strin
     return zlv::MessageAnswer::Cancel;
 }
 
-bool ShellUiServices::askPassword(std::string_view prompt, std::string_view caption, std::string& password,
+bool ShellUiServices::askPassword(std::string_view prompt, std::string_view caption, zlv::SecretText& password,
                                   void* owner)
 {
     bool ok = false;

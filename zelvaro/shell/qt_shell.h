@@ -20,7 +20,7 @@ class ShellUiServices : public zlv::UiServices {
 public:
     zlv::MessageAnswer messageBox(std::string_view text, std::string_view caption, zlv::MessageIcon icon,
                                   zlv::MessageButtons buttons, void* owner) override;
-    bool askPassword(std::string_view prompt, std::string_view caption, std::string& password,
+    bool askPassword(std::string_view prompt, std::string_view caption, zlv::SecretText& password,
                      void* owner) override;
     bool cancelRequested() override;
     bool setClipboardText(std::string_view text) override;

@@ -48,8 +48,8 @@ class ScriptedPasswords : public TPasswordSource {
 public:
     ScriptedPasswords(std::string initial, std::deque<std::string> answers)
         : initial_(std::move(initial)), answers_(std::move(answers)) {}
-    std::string Initial() override { return initial_; }
-    bool Prompt(std::string& password) override
+    SecretText Initial() override { return SecretText(initial_); }
+    bool Prompt(SecretText& password) override
     {
         ++prompts;
         if (answers_.empty())
@@ -71,7 +71,7 @@ DecodeResult Decode(const std::string& image, std::string& body, TPasswordSource
     TDbdHeader read;
     std::string storage;
     std::string_view view;
-    std::string accepted;
+    SecretText accepted;
     const DecodeResult result = DecodeFileImage(image, read, source, storage, view, accepted);
     body.assign(view);
     if (header)

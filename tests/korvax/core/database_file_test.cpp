@@ -265,7 +265,8 @@ bool RefuseToCompress(std::string_view, std::string& out)
 std::string BodyOf(const std::string& image)
 {
     TDbdHeader header;
-    std::string storage, accepted;
+    std::string storage;
+    SecretText accepted;
     std::string_view body;
     EXPECT_EQ(DecodeFileImage(image, header, nullptr, storage, body, accepted), DecodeResult::Ok);
     return std::string(body);

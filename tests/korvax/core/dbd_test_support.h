@@ -17,7 +17,7 @@
 namespace korvax::test {
 
 struct ScriptedPasswordUi : zlv::HeadlessUiServices {
-    bool askPassword(std::string_view prompt, std::string_view, std::string& password, void*) override
+    bool askPassword(std::string_view prompt, std::string_view, zlv::SecretText& password, void*) override
     {
         ++asked;
         lastPrompt = prompt;

@@ -127,7 +127,7 @@ TEST_F(PasswordPrompt, ShowsDotsAndNeverTouchesTheClipboard)
         afterPaste = field->text();
         QTest::keyClick(field, Qt::Key_Return);
     });
-    std::string password;
+    zlv::SecretText password;
     EXPECT_TRUE(zlv::ui().askPassword("Bitte geben Sie das Pa\xDFwort ein:", "Zelvaro", password, nullptr));
     EXPECT_EQ(password, "geheim\xE4");
     EXPECT_EQ(label, QString::fromUtf8("Bitte geben Sie das Paßwort ein:"));
@@ -144,7 +144,7 @@ TEST_F(PasswordPrompt, CancelGivesNoPassword)
         QTest::keyClicks(Field(dialog), QStringLiteral("abc"));
         QTest::keyClick(dialog, Qt::Key_Escape);
     });
-    std::string password = "unchanged";
+    zlv::SecretText password("unchanged");
     EXPECT_FALSE(zlv::ui().askPassword("Pa\xDFwort:", "Zelvaro", password, nullptr));
     EXPECT_EQ(password, "unchanged");
 }

@@ -26,7 +26,7 @@ public:
         zlv::installUiServices(this);
     }
     ~PasswordUi() override { zlv::installUiServices(nullptr); }
-    bool askPassword(std::string_view prompt, std::string_view, std::string& password, void*) override
+    bool askPassword(std::string_view prompt, std::string_view, zlv::SecretText& password, void*) override
     {
         ++asked;
         lastPrompt = prompt;
