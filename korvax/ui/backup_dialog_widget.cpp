@@ -41,8 +41,10 @@ T* Named(T* widget, const char* name)
     return widget;
 }
 
-// The run's way back to the window: everything is a queued call into the
-// window's thread; questions wait there for the answer.
+// The run's way back to the window. Each call is queued under a mutex of
+// ours and the window is woken to run it on its thread; a question waits
+// for its answer. Qt's own queue carries only the wake-up, so everything the
+// two threads share goes through synchronisation that ThreadSanitizer sees.
 class WindowHost : public BackupRunHost {
 public:
     WindowHost(BackupDialogWindow* window, QLabel* progress) : window_(window), progress_(progress) {}
@@ -50,38 +52,31 @@ public:
     void ShowProgress(const std::string& text) override
     {
         QLabel* label = progress_;
-        QMetaObject::invokeMethod(label, [label, shown = LabelText(text)] { label->setText(shown); },
-                                  Qt::QueuedConnection);
+        window_->Calls().Post([label, shown = LabelText(text)] { label->setText(shown); });
     }
     zlv::MessageAnswer Ask(const std::string& text, const std::string& caption, zlv::MessageIcon icon,
                            zlv::MessageButtons buttons) override
     {
         zlv::MessageAnswer answer = zlv::MessageAnswer::Cancel;
         BackupDialogWindow* window = window_;
-        QMetaObject::invokeMethod(
-            window, [&, window] { answer = zlv::ui().messageBox(text, caption, icon, buttons, window); },
-            Qt::BlockingQueuedConnection);
+        window->Calls().Call([&, window] { answer = zlv::ui().messageBox(text, caption, icon, buttons, window); });
         return answer;
     }
     bool ChooseTargetFolder(std::string& backupPath) override
     {
         bool chosen = false;
         BackupDialogWindow* window = window_;
-        QMetaObject::invokeMethod(
-            window,
-            [&, window] {
-                const std::string before = window->Rules().options.backupPath;
-                window->CmTargetPath();
-                backupPath = window->Rules().options.backupPath;
-                chosen = backupPath != before;
-            },
-            Qt::BlockingQueuedConnection);
+        window->Calls().Call([&, window] {
+            const std::string before = window->Rules().options.backupPath;
+            window->CmTargetPath();
+            backupPath = window->Rules().options.backupPath;
+            chosen = backupPath != before;
+        });
         return chosen;
     }
     void OpenErrorLog(const std::string& path) override
     {
-        QMetaObject::invokeMethod(
-            window_, [path] { zlv::ui().openWithDesktop(path); }, Qt::QueuedConnection);
+        window_->Calls().Post([path] { zlv::ui().openWithDesktop(path); });
     }
 
 private:
@@ -91,8 +86,54 @@ private:
 
 } // namespace
 
+void WindowCalls::Post(std::function<void()> call)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pending_.push_back(std::move(call));
+    }
+    WakeWindowThread(receiver_, this);
+}
+
+// Qt's queue carries nothing but this wake-up; make tsan is told so
+// (tests/tsan.supp), since Qt's own locking is invisible to it.
+void WindowCalls::WakeWindowThread(QObject* receiver, WindowCalls* calls)
+{
+    QMetaObject::invokeMethod(receiver, [calls] { calls->Run(); }, Qt::QueuedConnection);
+}
+
+void WindowCalls::Call(const std::function<void()>& call)
+{
+    bool done = false;
+    Post([&] {
+        call();
+        std::lock_guard<std::mutex> lock(mutex_);
+        done = true;
+        finished_.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(mutex_);
+    finished_.wait(lock, [&] { return done; });
+}
+
+void WindowCalls::Run()
+{
+    // One at a time: a message box's own event loop may run the next ones,
+    // and they still come in order.
+    for (;;) {
+        std::function<void()> call;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (pending_.empty())
+                return;
+            call = std::move(pending_.front());
+            pending_.pop_front();
+        }
+        call();
+    }
+}
+
 BackupDialogWindow::BackupDialogWindow(const TBackupDialogRequest& request, QWidget* parent)
-    : QDialog(parent), rules_(request)
+    : QDialog(parent), rules_(request), calls_(this)
 {
     setWindowTitle(QStringLiteral("Backup-/Kopierfunktion"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -366,7 +407,7 @@ void BackupDialogWindow::CmStart()
     worker_ = std::thread([this, request = std::move(request)]() mutable {
         WindowHost host(this, progress_);
         BackupRunResult result = RunBackup(std::move(request), host, cancelFlag_);
-        QMetaObject::invokeMethod(this, [this, result] { RunEnded(result); }, Qt::QueuedConnection);
+        calls_.Post([this, result] { RunEnded(result); });
         workerDone_ = true;
     });
 }

@@ -7,7 +7,11 @@
 // a close request then asks whether to cancel it.
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -25,12 +29,33 @@ class QRadioButton;
 
 namespace korvax {
 
+// Calls a worker thread hands to the window's thread: queued under a mutex,
+// run there in order once the window is woken.
+class WindowCalls {
+public:
+    explicit WindowCalls(QObject* receiver) : receiver_(receiver) {}
+    // From any thread; returns at once.
+    void Post(std::function<void()> call);
+    // From the worker only: waits until the window's thread has run it.
+    void Call(const std::function<void()>& call);
+
+private:
+    void Run();
+    static void WakeWindowThread(QObject* receiver, WindowCalls* calls);
+
+    QObject* receiver_;
+    std::mutex mutex_;
+    std::condition_variable finished_;
+    std::deque<std::function<void()>> pending_;
+};
+
 class BackupDialogWindow : public QDialog {
 public:
     BackupDialogWindow(const TBackupDialogRequest& request, QWidget* parent);
     ~BackupDialogWindow() override;
 
     TBackupDialog& Rules() { return rules_; }
+    WindowCalls& Calls() { return calls_; }
     bool Running() const { return running_; }
 
     void CmBrowse();
@@ -73,6 +98,7 @@ private:
     // Every control a run locks ("Abbrechen" goes the other way).
     std::vector<QWidget*> lockable_;
 
+    WindowCalls calls_;
     std::atomic<int> cancelFlag_{0};
     bool running_ = false;
     std::atomic<bool> workerDone_{true};

@@ -1,0 +1,195 @@
+// KORVAX_ExecAction's actions: clipboard, file export, replace values and
+// calculation (print goes to the print export; plug-in, merge and e-mail
+// have files of their own).
+
+#include "korvax/actions/actions.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "korvax/actions/hooks.h"
+#include "korvax/base/file_helpers.h"
+#include "korvax/base/native_path.h"
+#include "korvax/base/system_helpers.h"
+#include "korvax/core/db_manager.h"
+#include "korvax/core/field_info.h"
+#include "korvax/core/frame.h"
+#include "korvax/core/module.h"
+#include "korvax/core/value_operations.h"
+#include "korvax/query/database_binding.h"
+#include "korvax/query/filter_text.h"
+#include "korvax/query/query_cache.h"
+#include "korvax/settings/settings_lists.h"
+#include "platform/atomic_file.h"
+#include "platform/file_lookup.h"
+#include "platform/temp_files.h"
+#include "platform/ui_services.h"
+
+namespace korvax {
+
+namespace {
+
+template <class T>
+const T* FindSetting(TBaseConfigClassContainer<T>& list, const std::string& name)
+{
+    const int32_t found = list.FindByName(name.c_str());
+    return found < 0 ? nullptr : list.Entry(found);
+}
+
+int32_t ClipboardAction(TDBManager& db, const TClipBoardData& setting, const std::vector<int32_t>& ids)
+{
+    // Placed whole or not at all: a cut text would look complete.
+    if (!zlv::ui().setClipboardText(ClipboardText(db, setting, ids))) {
+        SetFreeErrorText("Der Text konnte nicht in die Zwischenablage gelegt werden.");
+        SetLastError(kErrorFreeText);
+        return 0;
+    }
+    return 1;
+}
+
+// The definition goes to a file of our own in the engine's working folder,
+// wiped on every path.
+int32_t FileExportAction(KORVAX_DB handle, const TFileExpData& setting, const std::vector<int32_t>& ids)
+{
+    const std::string folder = EngineWorkingFolder();
+    const std::string path = folder.empty() ? std::string() : zlv::makeTempFile("tmp", NativePath(folder));
+    if (path.empty() || !zlv::writeFileAtomically(path, std::string_view(setting.Definition.data(),
+                                                                          setting.Definition.size()))) {
+        if (!path.empty())
+            WipeFile(zlv::engineName(path));
+        SetLastError(kErrorFileWrite);
+        return 0;
+    }
+    const int32_t result = KORVAX_Export(handle, zlv::engineName(path).c_str(), nullptr, nullptr, 0, 0x4800,
+                                         static_cast<int32_t>(ids.size()), ids.data(), 0, nullptr, nullptr, nullptr);
+    const int32_t error = LastError();
+    WipeFile(zlv::engineName(path));
+    SetLastError(error);
+    return result;
+}
+
+int32_t ReplaceAction(TDBManager& db, const TReplaceData& setting, const std::vector<int32_t>& ids)
+{
+    bool cancel = false;
+    for (int32_t id : ids) {
+        PeekCancelMessage(&cancel);
+        for (const std::string& name : setting.Fields.Items()) {
+            const int32_t index = db.FindFieldPos(name.c_str(), false);
+            if (index < 0)
+                continue;
+            int32_t target = id;
+            // A refused value is passed over without a word.
+            SetValue(db, index, setting.ReplaceText.c_str(), target, false, nullptr, nullptr);
+            // The entry being worked on keeps what it has so far.
+            if (cancel)
+                return 1;
+        }
+    }
+    return 1;
+}
+
+int32_t CalculationAction(TDBManager& db, const TCalcData& setting, const std::vector<int32_t>& ids)
+{
+    std::string script = setting.Script;
+    query::QX_RemoveComments(script, nullptr);
+    query::TDBManagerQueryDatabase binding(db);
+    query::QX_QueryCache runtime(binding, std::string_view(), true);
+    if (const char* error = runtime.Parse(script)) {
+        zlv::ui().messageBox(std::string("Parserfehler: ") + error, "Zeichenkette: '" + runtime.GetErrorToken() + "'",
+                             zlv::MessageIcon::Information, zlv::MessageButtons::Ok, nullptr);
+        return 0;
+    }
+    const std::vector<int32_t> entries =
+        (setting.CalcFlags & TCalcData::FlagAllRecords) ? AllEntryIds(db) : ids;
+    for (int32_t id : entries) {
+        if (!runtime.EvaluateEntry(id) && runtime.firstError()) {
+            zlv::ui().messageBox(std::string("Auswertungsfehler: ") + runtime.firstError(),
+                                 Settings().applicationTitle, zlv::MessageIcon::Information,
+                                 zlv::MessageButtons::Ok, nullptr);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+} // namespace
+
+std::vector<int32_t> AllEntryIds(TDBManager& db)
+{
+    std::vector<TDBCategoryData*> entries;
+    db.CollectChildren(db.DefaultView().root, entries, kKindAll, true, false, nullptr, false);
+    std::vector<int32_t> ids;
+    ids.reserve(entries.size());
+    for (const TDBCategoryData* entry : entries)
+        ids.push_back(entry->id);
+    return ids;
+}
+
+std::string ClipboardText(TDBManager& db, const TClipBoardData& setting, const std::vector<int32_t>& ids)
+{
+    const std::string recordEnd = SeparatorText(setting.RecordEnd);
+    const std::string fieldEnd = SeparatorText(setting.FieldEnd);
+    const std::vector<std::string>& names = setting.Fields.Items();
+    std::string text;
+    bool cancel = false;
+    for (int32_t id : ids) {
+        PeekCancelMessage(&cancel);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const TDBFieldInfo* field = db.FindField(names[i]);
+            if (!field)
+                continue;
+            std::string value;
+            db.GetDisplayValue(id, field, false, value, true, false);
+            text += value;
+            if (i + 1 < names.size())
+                text += fieldEnd;
+        }
+        text += recordEnd;
+        if (cancel)
+            break;
+    }
+    return text;
+}
+
+int32_t RunAction(TDBManager& db, const ActionRequest& request)
+{
+    const std::string name = request.name.value_or(std::string());
+    TSettingsLists& settings = db.blocks.settings;
+    const auto missing = [] {
+        SetLastError(kErrorInputData);
+        return 0;
+    };
+    switch (request.kind) {
+    case KORVAX_OPTION_PRINT:
+        return KORVAX_PrintTable(request.handle, request.name ? name.c_str() : nullptr, nullptr, nullptr,
+                                 static_cast<int32_t>(request.ids.size()), const_cast<int32_t*>(request.ids.data()),
+                                 -1, 0);
+    case KORVAX_OPTION_CLIPBOARD:
+        if (const TClipBoardData* setting = FindSetting(settings.Clipboard, name))
+            return ClipboardAction(db, *setting, request.ids);
+        return missing();
+    case KORVAX_OPTION_FILE_EXPORT:
+        if (const TFileExpData* setting = FindSetting(settings.FileExport, name))
+            return FileExportAction(request.handle, *setting, request.ids);
+        return missing();
+    case KORVAX_OPTION_EMAIL:
+        return RunMailAction(db, request);
+    case KORVAX_OPTION_REPLACE:
+        if (const TReplaceData* setting = FindSetting(settings.Replace, name))
+            return ReplaceAction(db, *setting, request.ids);
+        return missing();
+    case KORVAX_OPTION_PLUGIN:
+        return RunPluginAction(db, request);
+    case KORVAX_OPTION_CALCULATION:
+        if (const TCalcData* setting = FindSetting(settings.Calc, name))
+            return CalculationAction(db, *setting, request.ids);
+        return missing();
+    case KORVAX_OPTION_MERGE_PRINT:
+    case KORVAX_OPTION_MERGE_OPEN:
+        return RunMergeAction(db, request);
+    default:
+        return 1;
+    }
+}
+
+} // namespace korvax
