@@ -252,6 +252,13 @@ CommandState StateOfCommand(int id, const CommandContext& c)
     case cmd::PasswortKompression:
         s.enabled = c.companyOpen && c.engineDialogsBuilt;
         return s;
+    case cmd::ImportDatev:
+    case cmd::DatevExportJournal:
+    case cmd::DatevExportStapel:
+    case cmd::DatevExportBeide:
+    case cmd::DatenBetriebspruefung:
+        s.enabled = c.companyOpen && c.exchangeBuilt;
+        return s;
     default:
         break;
     }

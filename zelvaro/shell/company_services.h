@@ -76,6 +76,12 @@ public:
     // and gives the number of bookings.
     virtual int BucheStapel() { return 0; }
     virtual int DeleteStapel() { return 0; }
+    // The DATEV export (selection 0 journal, 1 batch, 2 both) and import and
+    // the tax-audit export, each with its dialogs and messages.
+    virtual bool HasExchange() { return false; }
+    virtual void ExportDatev(int /*selection*/) {}
+    virtual void ImportDatev() {}
+    virtual void ExportTaxAudit() {}
     // The accounts table of the tool pane's period, which both account panes
     // show; null without a company.
     virtual KORVAX_DB AccountsTable() { return nullptr; }

@@ -5,8 +5,10 @@
 #include "zelvaro/data/einstellungen.h"
 #include "zelvaro/data/korvax_api.h"
 #include "zelvaro/data/company_rules.h"
+#include "zelvaro/reports/exchange/datev_commands.h"
 #include "zelvaro/reports/report_print.h"
 #include "zelvaro/shell/company_dialogs.h"
+#include "zelvaro/shell/exchange_dialogs.h"
 #include "zelvaro/shell/report_dialogs.h"
 #include "zelvaro/shell/main_frame.h"
 #include "zelvaro/shell/master_data_hooks.h"
@@ -182,6 +184,32 @@ void DataCompanyServices::PrintBalanceSheet(int variant)
     static QtReportDialogs dialogs(profile_);
     reports::InstallReportDialogs(&dialogs);
     reports::PrintBalanceSheet(variant);
+}
+
+void DataCompanyServices::ExportDatev(int selection)
+{
+    static QtExchangeDialogs dialogs;
+    exchange::InstallExchangeDialogs(&dialogs);
+    exchange::ExportDATEV(selection);
+}
+
+void DataCompanyServices::ImportDatev()
+{
+    static QtExchangeDialogs dialogs;
+    exchange::InstallExchangeDialogs(&dialogs);
+    // HAND-OVER: the transfer of imported bookings into the batch completes
+    // the raw records; until it is part of the program the import removes
+    // them again and says so.
+    exchange::ImportDATEV(nullptr);
+    CDateSelection& period = theGlobal.m_Buchungszeitraum;
+    GetBuchungsjahre(2, period.m_Jahre, period.m_ErstesDatum, period.m_LetztesDatum, true);
+}
+
+void DataCompanyServices::ExportTaxAudit()
+{
+    static QtExchangeDialogs dialogs;
+    exchange::InstallExchangeDialogs(&dialogs);
+    exchange::ExportDatenBetriebspruefung(std::time(nullptr));
 }
 
 bool DataCompanyServices::IsIncomeSurplus() { return theGlobal.m_Einstellungen.IsUeberschussrechnung(); }

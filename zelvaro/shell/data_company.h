@@ -60,6 +60,10 @@ public:
     int BucheStapel() override;
     int DeleteStapel() override;
     KORVAX_DB AccountsTable() override;
+    bool HasExchange() override { return true; }
+    void ExportDatev(int selection) override;
+    void ImportDatev() override;
+    void ExportTaxAudit() override;
 
     ShellCompanyPrompts& Prompts() { return prompts_; }
 

@@ -202,6 +202,7 @@ CommandState CMainFrame::StateOf(int id) const
     c.companyOpen = companies_.IsOpen();
     c.bookingFormBuilt = HasBookingFormFactory();
     c.reportsBuilt = companies_.HasReports();
+    c.exchangeBuilt = companies_.HasExchange();
     c.incomeSurplus = !c.companyOpen || companies_.IsIncomeSurplus();
     c.viewStyle = view_ ? view_->StyleFlags() : kDefaultViewStyle;
     c.printExpert = printExpert_;
@@ -320,6 +321,11 @@ void CMainFrame::RunCommand(int id)
     case cmd::Steuersaetze:
     case cmd::BuchungSuchen: OnMasterData(id); break;
     case cmd::Datenaustausch: OnDatenaustausch(); break;
+    case cmd::DatevExportJournal: companies_.ExportDatev(0); break;
+    case cmd::DatevExportStapel: companies_.ExportDatev(1); break;
+    case cmd::DatevExportBeide: companies_.ExportDatev(2); break;
+    case cmd::ImportDatev: OnImportDATEV(); break;
+    case cmd::DatenBetriebspruefung: companies_.ExportTaxAudit(); break;
     default:
         if (const int type = ReportTypeOfCommand(id, companies_.StapelMode()); type >= 0) companies_.PrintReport(type);
         else if (const int variant = reports::BalanceSheetVariantOfCommand(id); variant >= 0)
@@ -367,6 +373,15 @@ void CMainFrame::CompanyChanged()
 }
 
 void CMainFrame::OnSpeichern() { ReportSave(SaveAll(), false); }
+
+void CMainFrame::OnImportDATEV()
+{
+    companies_.ImportDatev();
+    // New bookings may bring new booking years and accounts.
+    FillAccountPanes();
+    if (toolPane_) toolPane_->RebuildPeriodButton();
+    if (view_ && view_->Form()) view_->Form()->CompanyChanged();
+}
 
 void CMainFrame::OnNeueFirma()
 {

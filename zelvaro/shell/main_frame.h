@@ -99,6 +99,8 @@ public:
     void OnBuchungsmodus(bool stapel);
     void OnStapelAusbuchen();
     void OnStapelLoeschen();
+    // The DATEV import; the panes and the tool pane's years follow.
+    void OnImportDATEV();
     void OnCheckForUpdate();
     // "&Verwaltung": the master-data dialogs, "&Datenaustausch...".
     void OnMasterData(int command);
