@@ -11,6 +11,7 @@
 #include "zelvaro/shell/local_company.h"
 #include "zelvaro/shell/main_frame.h"
 #include "zelvaro/shell/small_dialogs.h"
+#include "zelvaro/shell/exchange_dialogs.h"
 #include "zelvaro/shell/startup.h"
 #include "zelvaro/shell/zelvaro_app.h"
 #include "zelvaro/shell/zelvaro_view.h"
@@ -130,6 +131,18 @@ const std::map<std::string, std::function<void()>>& ProgramDialogs()
         {"zelvaro-about", [] {
              zelvaro::CAboutDlg about;
              about.exec();
+         }},
+        {"zelvaro-datev-export", [] {
+             CEinstellungen settings;
+             CDateSelection period;
+             period.m_Jahr = 2024;
+             period.m_ShowAll = false;
+             zelvaro::CDatevExportSheet sheet(settings, period);
+             sheet.exec();
+         }},
+        {"zelvaro-year", [] {
+             zelvaro::CJahresAuswahl year({2023, 2024, 2025});
+             year.exec();
          }},
     };
     return dialogs;

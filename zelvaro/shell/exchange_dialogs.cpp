@@ -81,6 +81,7 @@ std::string DatevFieldProblem(int field, const std::string& text)
 CJahresAuswahl::CJahresAuswahl(const std::vector<int>& years, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(ToQ("Bitte w\xE4hlen Sie ein Ausgabejahr aus:"));
+    setMinimumWidth(320);
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     combo_ = new QComboBox(this);
@@ -112,6 +113,8 @@ CDatevExportSheet::CDatevExportSheet(CEinstellungen& settings, CDateSelection& p
     setWindowTitle(ToQ("Einstellungen zum DATEV-Export"));
     auto* layout = new QVBoxLayout(this);
     tabs_ = new QTabWidget(this);
+    // Both page titles stay readable.
+    tabs_->setUsesScrollButtons(false);
 
     auto* datev = new QWidget(tabs_);
     auto* datevLayout = new QVBoxLayout(datev);
