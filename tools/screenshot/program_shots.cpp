@@ -135,9 +135,7 @@ const std::map<std::string, std::function<void()>>& ProgramDialogs()
         {"zelvaro-datev-export", [] {
              CEinstellungen settings;
              CDateSelection period;
-             period.m_Jahr = 2024;
-             period.m_ShowAll = false;
-             zelvaro::CDatevExportSheet sheet(settings, period);
+             zelvaro::CDatevExportSheet sheet(settings, 2, period);
              sheet.exec();
          }},
         {"zelvaro-year", [] {

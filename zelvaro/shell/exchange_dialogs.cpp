@@ -14,36 +14,17 @@
 #include <QVBoxLayout>
 
 #include "zelvaro/data/date_selection.h"
-#include "zelvaro/shell/controls/edits.h"
-#include "zelvaro/shell/controls/period_rules.h"
-#include "zelvaro/shell/messages.h"
+#include "zelvaro/shell/period_dialogs.h"
+#include "zelvaro/shell/settings_dialogs.h"
+#include "zelvaro/shell/settings_page_rules.h"
 #include "zelvaro/shell/qt_shell.h"
 
 namespace zelvaro {
 
 namespace {
 
-struct DatevField {
-    int field;
-    const char* label;
-    long maximum;       // numbers 1..maximum; 0: a text of at most `length` characters
-    int length;
-};
-constexpr DatevField kDatevFields[] = {
-    {35, "Beraternummer:", 9999999, 7},
-    {36, "Beratername:", 0, 9},
-    {37, "Mandantennummer:", 99999, 5},
-    {38, "DFV-Kennzeichen:", 0, 2},
-    {39, "Datentr\xE4gernummer:", 999, 3},
-    {40, "Abrechnungsnummer:", 999999, 6},
-};
-
-const DatevField* FindField(int field)
-{
-    for (const DatevField& f : kDatevFields)
-        if (f.field == field) return &f;
-    return nullptr;
-}
+// The DATEV export's own slot of saved periods.
+constexpr int kDatevPeriodSlot = 7000;
 
 QDialogButtonBox* OkCancel(QDialog* dialog)
 {
@@ -56,27 +37,6 @@ QDialogButtonBox* OkCancel(QDialog* dialog)
 }
 
 } // namespace
-
-std::string DatevFieldProblem(int field, const std::string& text)
-{
-    const DatevField* f = FindField(field);
-    if (!f) return {};
-    if (f->maximum == 0) {
-        if (text.size() <= static_cast<size_t>(f->length)) return {};
-        return "Geben Sie nicht mehr als " + std::to_string(f->length) + " Zeichen ein.";
-    }
-    const std::string refusal = "Geben Sie eine ganze Zahl zwischen 1 und " + std::to_string(f->maximum) + " ein.";
-    size_t start = 0, end = text.size();
-    while (start < end && text[start] == ' ') ++start;
-    while (end > start && text[end - 1] == ' ') --end;
-    if (start == end || end - start > 9) return refusal;
-    long value = 0;
-    for (size_t i = start; i < end; ++i) {
-        if (text[i] < '0' || text[i] > '9') return refusal;
-        value = value * 10 + (text[i] - '0');
-    }
-    return value >= 1 && value <= f->maximum ? std::string() : refusal;
-}
 
 CJahresAuswahl::CJahresAuswahl(const std::vector<int>& years, QWidget* parent) : QDialog(parent)
 {
@@ -107,7 +67,8 @@ void CJahresAuswahl::accept()
     QDialog::accept();
 }
 
-CDatevExportSheet::CDatevExportSheet(CEinstellungen& settings, CDateSelection& period, QWidget* parent)
+CDatevExportSheet::CDatevExportSheet(CEinstellungen& settings, int selection, CDateSelection& period,
+                                     QWidget* parent)
     : QDialog(parent), settings_(settings), period_(period)
 {
     setWindowTitle(ToQ("Einstellungen zum DATEV-Export"));
@@ -115,76 +76,43 @@ CDatevExportSheet::CDatevExportSheet(CEinstellungen& settings, CDateSelection& p
     tabs_ = new QTabWidget(this);
     // Both page titles stay readable.
     tabs_->setUsesScrollButtons(false);
-
-    auto* datev = new QWidget(tabs_);
-    auto* datevLayout = new QVBoxLayout(datev);
-    auto* form = new QFormLayout;
-    for (int i = 0; i < 6; ++i) {
-        const DatevField& f = kDatevFields[i];
-        edits_[i] = new QLineEdit(datev);
-        edits_[i]->setObjectName(QStringLiteral("datev%1").arg(1003 + i));
-        // Numbers are shown through their integer value.
-        const std::string& value = settings_[f.field];
-        edits_[i]->setText(f.maximum ? QString::number(zlv::ReadInteger(value)) : ToQ(value));
-        form->addRow(ToQ(f.label), edits_[i]);
-    }
-    datevLayout->addLayout(form);
-    datevLayout->addWidget(new QLabel(ToQ("Diese Daten erhalten Sie von Ihrem Steuerberater."), datev));
-    datevLayout->addStretch(1);
-    tabs_->addTab(datev, ToQ("DATEV-Einstellungen"));
-
-    auto* range = new QWidget(tabs_);
-    auto* rangeForm = new QFormLayout(range);
-    from_ = new CDBDateEdit(range);
-    to_ = new CDBDateEdit(range);
-    CDateSelection shown = period_;
-    shown.ComputeRange();
-    from_->setText(ToQ(zlv::FormatDateDMY(shown.m_Start)));
-    to_->setText(ToQ(zlv::FormatDateDMY(shown.m_Ende)));
-    rangeForm->addRow(ToQ("Von:"), from_);
-    rangeForm->addRow(ToQ("Bis:"), to_);
-    tabs_->addTab(range, ToQ("Auswertungszeitraum festlegen"));
-
+    datev_ = new CDatevProperties(tabs_);
+    datev_->values = DatevSettings::FromRecord(settings_);
+    // Numbers are shown through their integer value.
+    for (std::string* number : {&datev_->values.beraterNummer, &datev_->values.mandantenNummer,
+                                &datev_->values.datentraeger, &datev_->values.abrechnung})
+        *number = std::to_string(zlv::ReadInteger(*number));
+    datev_->OnSetActive();
+    tabs_->addTab(datev_, ToQ("DATEV-Einstellungen"));
+    periodPage_ = new CDatumsAuswahlDialog(kDatevPeriodSlot, selection, tabs_);
+    periodPage_->OnSetActive();
+    tabs_->addTab(periodPage_, ToQ("Auswertungszeitraum festlegen"));
     layout->addWidget(tabs_);
     layout->addWidget(OkCancel(this));
 }
 
 void CDatevExportSheet::accept()
 {
-    for (int i = 0; i < 6; ++i) {
-        const std::string text = FromQ(edits_[i]->text());
-        const std::string problem = DatevFieldProblem(kDatevFields[i].field, text);
-        if (!problem.empty()) {
-            tabs_->setCurrentIndex(0);
-            ShowMessage(problem, zlv::MessageIcon::Warning, zlv::MessageButtons::Ok, this);
-            edits_[i]->setFocus();
-            edits_[i]->selectAll();
-            return;
-        }
-    }
-    from_->Complete();
-    to_->Complete();
-    std::time_t start = 0, end = 0;
-    if (!zlv::ParseDateDMY(FromQ(from_->text()), start) || !zlv::ParseDateDMY(FromQ(to_->text()), end)) {
-        tabs_->setCurrentIndex(1);
-        ShowMessage("Bitte geben Sie ein g\xFCltiges Datum ein.", zlv::MessageIcon::Warning, zlv::MessageButtons::Ok,
-                    this);
+    if (!datev_->OnKillActive()) {
+        tabs_->setCurrentWidget(datev_);
         return;
     }
-    if (end < start) std::swap(start, end);
-    for (int i = 0; i < 6; ++i) {
-        const DatevField& f = kDatevFields[i];
-        const std::string text = FromQ(edits_[i]->text());
-        settings_[f.field] = f.maximum ? std::to_string(zlv::ReadInteger(text)) : text;
+    if (!periodPage_->OnKillActive()) {
+        tabs_->setCurrentWidget(periodPage_);
+        return;
     }
-    controls::ApplyUserRange(period_, start, end);
-    period_.Save(7000);
+    DatevSettings values = datev_->values;
+    for (std::string* number :
+         {&values.beraterNummer, &values.mandantenNummer, &values.datentraeger, &values.abrechnung})
+        *number = std::to_string(zlv::ReadInteger(*number));
+    values.ToRecord(settings_);
+    period_ = periodPage_->Rules().selection;
     QDialog::accept();
 }
 
-bool QtExchangeDialogs::EditDatevExport(CEinstellungen& settings, int /*selection*/, CDateSelection& period)
+bool QtExchangeDialogs::EditDatevExport(CEinstellungen& settings, int selection, CDateSelection& period)
 {
-    CDatevExportSheet sheet(settings, period, QApplication::activeWindow());
+    CDatevExportSheet sheet(settings, selection, period, QApplication::activeWindow());
     return sheet.exec() == QDialog::Accepted;
 }
 

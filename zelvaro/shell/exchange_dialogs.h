@@ -17,7 +17,8 @@ class QTabWidget;
 
 namespace zelvaro {
 
-class CDBDateEdit;
+class CDatevProperties;
+class CDatumsAuswahlDialog;
 
 // Dialog 185: a sorted, editable drop-down of the booking years; the text
 // starts empty, so no year is preselected.
@@ -33,30 +34,26 @@ private:
 };
 
 // "Einstellungen zum DATEV-Export": the page "DATEV-Einstellungen" over
-// fields 35 to 40 of a settings copy and the period of the export.
+// fields 35 to 40 of a settings copy (numbers through their integer value)
+// and the period page of slot 7000 for the selection's bookings.
 class CDatevExportSheet : public QDialog {
 public:
-    CDatevExportSheet(CEinstellungen& settings, CDateSelection& period, QWidget* parent = nullptr);
-    // The DATEV edits in the order of fields 35 to 40.
-    QLineEdit* Edit(int field) const { return edits_[field - 35]; }
-    CDBDateEdit* From() const { return from_; }
-    CDBDateEdit* To() const { return to_; }
+    CDatevExportSheet(CEinstellungen& settings, int selection, CDateSelection& period, QWidget* parent = nullptr);
+    CDatevProperties* Datev() const { return datev_; }
+    CDatumsAuswahlDialog* Period() const { return periodPage_; }
     QTabWidget* Tabs() const { return tabs_; }
-    // Checks the ranges and lengths (a value outside keeps the sheet open
-    // with the message) and writes the values back.
+    // Each page checks what it holds (a refusal keeps the sheet open on that
+    // page); then the values go into the settings copy ("%d" for numbers)
+    // and the chosen period into period.
     void accept() override;
 
 private:
     CEinstellungen& settings_;
     CDateSelection& period_;
     QTabWidget* tabs_;
-    QLineEdit* edits_[6];
-    CDBDateEdit *from_, *to_;
+    CDatevProperties* datev_;
+    CDatumsAuswahlDialog* periodPage_;
 };
-
-// The range or length a DATEV field allows: the refusal text, empty when
-// the text fits.
-std::string DatevFieldProblem(int field, const std::string& text);
 
 class QtExchangeDialogs : public exchange::ExchangeDialogs {
 public:

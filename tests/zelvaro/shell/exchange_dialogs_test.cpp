@@ -6,43 +6,18 @@
 #include "zelvaro/shell/commands.h"
 #include "zelvaro/shell/controls/edits.h"
 #include "zelvaro/shell/exchange_dialogs.h"
+#include "zelvaro/shell/period_dialogs.h"
+#include "zelvaro/shell/settings_dialogs.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
 
 namespace zelvaro {
 namespace {
-
-TEST(ExchangeDialogs, DatevFieldRanges)
-{
-    const struct {
-        int field;
-        const char* text;
-        const char* problem;
-    } cases[] = {
-        {35, "1", ""},
-        {35, "9999999", ""},
-        {35, "0", "Geben Sie eine ganze Zahl zwischen 1 und 9999999 ein."},
-        {35, "10000000", "Geben Sie eine ganze Zahl zwischen 1 und 9999999 ein."},
-        {35, "", "Geben Sie eine ganze Zahl zwischen 1 und 9999999 ein."},
-        {35, "-5", "Geben Sie eine ganze Zahl zwischen 1 und 9999999 ein."},
-        {35, " 12 ", ""},
-        {37, "99999", ""},
-        {37, "100000", "Geben Sie eine ganze Zahl zwischen 1 und 99999 ein."},
-        {39, "999", ""},
-        {39, "1000", "Geben Sie eine ganze Zahl zwischen 1 und 999 ein."},
-        {40, "999999", ""},
-        {40, "1234567890123", "Geben Sie eine ganze Zahl zwischen 1 und 999999 ein."},
-        {36, "Steuerber", ""},
-        {36, "Steuerbera", "Geben Sie nicht mehr als 9 Zeichen ein."},
-        {38, "", ""},
-        {38, "XYZ", "Geben Sie nicht mehr als 2 Zeichen ein."},
-    };
-    for (const auto& c : cases) EXPECT_EQ(DatevFieldProblem(c.field, c.text), c.problem) << c.field << " " << c.text;
-}
 
 TEST(ExchangeDialogs, YearDialogOffersTheBookingYearsAndPresetsNone)
 {
@@ -68,24 +43,28 @@ TEST(ExchangeDialogs, DatevSheetChecksAndWritesBack)
     settings[39] = "1";
     settings[40] = "3";
     CDateSelection period;
-    period.m_Jahr = 2024;
-    period.m_ShowAll = false;
-    CDatevExportSheet sheet(settings, period);
-    EXPECT_EQ(sheet.Edit(35)->text(), QStringLiteral("12345"));
-    EXPECT_EQ(sheet.From()->text(), QStringLiteral("01.01.2024"));
-    EXPECT_EQ(sheet.To()->text(), QStringLiteral("31.12.2024"));
+    CDatevExportSheet sheet(settings, 0, period);
+    EXPECT_EQ(sheet.Tabs()->count(), 2);
+    EXPECT_EQ(sheet.Tabs()->tabText(0), QStringLiteral("DATEV-Einstellungen"));
+    EXPECT_EQ(sheet.Tabs()->tabText(1), QStringLiteral("Auswertungszeitraum festlegen"));
+    // Numbers are shown through their integer value.
+    EXPECT_EQ(sheet.Datev()->Edit(1003)->text(), QStringLiteral("12345"));
 
-    // A value outside its range keeps the sheet open and changes nothing.
-    sheet.Edit(37)->setText(QStringLiteral("100000"));
+    // A value outside its range keeps the sheet open on its page and
+    // changes nothing.
+    sheet.Tabs()->setCurrentIndex(1);
+    sheet.Datev()->Edit(1005)->setText(QStringLiteral("100000"));
     sheet.accept();
     EXPECT_EQ(sheet.result(), QDialog::Rejected);
+    EXPECT_EQ(sheet.Tabs()->currentIndex(), 0);
     EXPECT_EQ(ui.LastText(), "Geben Sie eine ganze Zahl zwischen 1 und 99999 ein.");
     EXPECT_EQ(settings[37], "7");
 
-    sheet.Edit(37)->setText(QStringLiteral("042"));
-    sheet.Edit(36)->setText(QStringLiteral("M\u00FCller"));
-    sheet.From()->setText(QStringLiteral("01.03.2024"));
-    sheet.To()->setText(QStringLiteral("31.03.2024"));
+    sheet.Datev()->Edit(1005)->setText(QStringLiteral("042"));
+    sheet.Datev()->Edit(1004)->setText(QStringLiteral("M\u00FCller"));
+    sheet.Period()->Radio(PeriodChoice::Range)->setChecked(true);
+    sheet.Period()->From()->setText(QStringLiteral("01.03.2024"));
+    sheet.Period()->To()->setText(QStringLiteral("31.03.2024"));
     sheet.accept();
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
     EXPECT_EQ(settings[35], "12345");
