@@ -5,6 +5,7 @@
 #include "zelvaro/data/einstellungen.h"
 #include "zelvaro/data/korvax_api.h"
 #include "zelvaro/data/company_rules.h"
+#include "zelvaro/reports/exchange/booking_transfer.h"
 #include "zelvaro/reports/exchange/datev_commands.h"
 #include "zelvaro/reports/report_print.h"
 #include "zelvaro/shell/company_dialogs.h"
@@ -197,10 +198,9 @@ void DataCompanyServices::ImportDatev()
 {
     static QtExchangeDialogs dialogs;
     exchange::InstallExchangeDialogs(&dialogs);
-    // HAND-OVER: the transfer of imported bookings into the batch completes
-    // the raw records; until it is part of the program the import removes
-    // them again and says so.
-    exchange::ImportDATEV(nullptr);
+    // The transfer completes the raw records in the batch (amounts count as
+    // gross amounts).
+    exchange::ImportDATEV([](const std::vector<int32_t>& ids) { exchange::TransferImportedBookings(ids, true); });
     CDateSelection& period = theGlobal.m_Buchungszeitraum;
     GetBuchungsjahre(2, period.m_Jahre, period.m_ErstesDatum, period.m_LetztesDatum, true);
 }

@@ -13,6 +13,7 @@
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/company_rules.h"
 #include "zelvaro/data/korvax_api.h"
+#include "zelvaro/reports/exchange/booking_transfer.h"
 #include "zelvaro/reports/exchange/datev_export.h"
 #include "zelvaro/reports/exchange/datev_format.h"
 #include "zelvaro/reports/exchange/datev_import.h"
@@ -272,6 +273,58 @@ TEST_F(DatevImportTest, ExportReadsBackIntoAFreshCompany)
         EXPECT_EQ(b[CBuchung::STEUERSCHLUESSEL], keys[i]) << i;
         EXPECT_EQ(b[CBuchung::BUCHUNGSTEXT], texts[i]) << i;
         EXPECT_EQ(b[CBuchung::BELEGNUMMER], receipts[i]) << i;
+    }
+}
+
+TEST_F(DatevImportTest, RoundTripThroughTheTransferGivesTheSameBookings)
+{
+    const std::time_t day = Day(1, 6, 2024);
+    KORVAX_DB konten = theGlobal.GetKontenDB(&day);
+    for (int nummer : {8400, 3300}) theKorvaxApi.SetData(konten, 20, "0", AccountId(nummer, 2024), 0, nullptr, nullptr);
+    const TestBooking bookings[] = {
+        {"05.03.2024", 1200, 8400, 11900, 19, false, "Miete Maerz", "RE-12"},
+        {"06.03.2024", 3300, 1200, 10700, 7, true, "Ware", "7"},
+        {"07.03.2024", 4930, 1000, 2380, 19, true, "Buero & Co", "K-1"},
+        {"08.03.2024", 1200, 1000, 50000, 0, false, "Einzahlung", "E-1"},
+    };
+    for (const TestBooking& b : bookings) Write(b);
+    std::vector<CBuchung> before;
+    for (const WrittenBooking& w : written) before.push_back(Booking(w.id));
+    CDateSelection period;
+    period.m_Jahr = 2024;
+    period.m_ShowAll = false;
+    period.ComputeRange();
+    ASSERT_EQ(WriteDatevExport(folder, 0, theGlobal.m_Einstellungen, period).status,
+              DatevExportResult::Status::Written);
+
+    // A fresh company in a data folder of its own.
+    theGlobal.CloseCompany();
+    zlv::removeTree(data);
+    data = zlv::makeTempFolder("zlv-daten-");
+    zlv::ProfileStore profile;
+    profile.writeString("ZLV_MANDANT", "DATAPATH", zlv::engineName(data));
+    ASSERT_TRUE(theGlobal.OpenCompany(nullptr, false, prompts));
+
+    TransferCounts counts;
+    ASSERT_TRUE(RunDatevImport(folder + "EV01", nullptr, [&](const std::vector<int32_t>& ids) {
+        counts = TransferImportedBookings(ids, true);
+    }));
+    EXPECT_EQ(counts.transferred, 4);
+    EXPECT_EQ(counts.invalid, 0);
+    zlv::IdList list;
+    zlv::ListBookings("\\eval{IM_STAPEL|=|1} and \\eval{INVALID|=|0}", list);
+    ASSERT_EQ(list.count, 4);
+    auto cents = [](const std::string& text) { return std::llround(zlv::ReadNumber(text) * 100.0); };
+    for (int32_t i = 0; i < list.count; ++i) {
+        const CBuchung b = Booking(list.ids[i]);
+        // The bookings come back in file order, which is the journal's.
+        const CBuchung& a = before[static_cast<size_t>(i)];
+        for (int f : {CBuchung::BELEGDATUM, CBuchung::BELEGNUMMER, CBuchung::BUCHUNGSTEXT,
+                      CBuchung::SOLLKONTO_NUMMER_SICHERUNG, CBuchung::HABENKONTO_NUMMER_SICHERUNG})
+            EXPECT_EQ(b[f], a[f]) << i << " field " << f;
+        for (int f : {CBuchung::BRUTTO_BETRAG, CBuchung::NETTO_BETRAG, CBuchung::STEUERSATZ_IN_PROZENT,
+                      CBuchung::UST_SOLL, CBuchung::UST_HABEN, CBuchung::SOLL_NETTO, CBuchung::HABEN_NETTO})
+            EXPECT_EQ(cents(b[f]), cents(a[f])) << i << " field " << f;
     }
 }
 
