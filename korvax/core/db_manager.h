@@ -254,19 +254,9 @@ public:
     bool NotifyDeleting(int32_t id, int32_t& deleteMode);
     bool SqlDeleteRecord(void* window, TDBCategoryData& entry);
 
-    // --- Sorting (korvax/views/sorting.cpp) --------------------------------
-    // False when there is no sort setting of that name or the sort fails.
-    bool SortTreeByName(const char* name);
-    // Rearranges the children below the setting's start entry and rebuilds
-    // every view; false (nothing changed) when the start has no node.
-    bool SortTree(TListAndSortDisplayFieldInfoData setting);
-    // Every view built again from the entries' stored positions.
+    // Every view built again from the entries' stored positions (after a
+    // sort, korvax/views/sorting.h).
     void RebuildViews();
-    // The records below the start entry in sorted order; *ids is freed with
-    // KORVAX_GetCategoryDeleteChildList.
-    bool SortFlatBySetting(TListAndSortDisplayFieldInfoData setting, int32_t* count, int32_t** ids);
-    // Reorders the ids in place; false (ids untouched) when it cannot.
-    bool SortIds(TListAndSortDisplayFieldInfoData setting, int32_t count, int32_t* ids);
 
     // --- Print marks (korvax/print/layout/print_marks.cpp) -----------------
     // The mark of every entry header.

@@ -241,4 +241,16 @@ void TDBManager::WalkCategoryTree(TDBNode& start, intptr_t parentHandle, NodeCal
     }
 }
 
+void TDBManager::RebuildViews()
+{
+    for (auto& view : views_)
+        view->ClearNodes();
+    std::vector<TDBCategoryData*> all = entries_.All();
+    for (TDBCategoryData* entry : all)
+        entry->node = nullptr;
+    InsertIntoViews(all, false);
+    for (auto& view : views_)
+        view->RenumberAll();
+}
+
 } // namespace korvax

@@ -99,7 +99,7 @@ int32_t SortCategoriesWithDialog(TDBManager& db, int32_t startId)
     if (!RunSortCategoriesDialog(state)) return 0;
     const SortCategoriesRequest request = TDbSortDlg::Request(state, startId);
     db.MarkModified();
-    return db.SortTree(CategorySortSetting(request.startId, request.ascending, request.recursive, request.stringSort))
+    return SortTree(db, CategorySortSetting(request.startId, request.ascending, request.recursive, request.stringSort))
         ? 1
         : 0;
 }

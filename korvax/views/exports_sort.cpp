@@ -25,7 +25,7 @@ KORVAX_API int32_t KORVAX_Sort(KORVAX_DB handle, const char* sortName)
             return 0;
         }
         const TListAndSortDisplayFieldInfoData setting = *found;
-        if (!db.SortTree(setting))
+        if (!SortTree(db, setting))
             return 0;
         db.MarkModified();
         if (setting.notifyAfterSortFlag)
@@ -42,7 +42,7 @@ KORVAX_API int32_t KORVAX_SortFlat(KORVAX_DB handle, const char* sortName, int32
             sortName ? ListAndSortSettingsOf(db).Setting(sortName, kSettingKindSort) : nullptr;
         if (!found)
             return -2;
-        return db.SortFlatBySetting(*found, count, ids) ? 1 : 0;
+        return SortFlat(db, *found, count, ids) ? 1 : 0;
     });
 }
 
@@ -54,7 +54,7 @@ KORVAX_API int32_t KORVAX_SortCategories(KORVAX_DB handle, int32_t ascending, in
         if (showDialog)
             return SortCategoriesDialog(db, startId);
         db.MarkModified();
-        return db.SortTree(CategorySortSetting(startId, ascending != 0, recursive != 0, stringSort != 0)) ? 1 : 0;
+        return SortTree(db, CategorySortSetting(startId, ascending != 0, recursive != 0, stringSort != 0)) ? 1 : 0;
     });
 }
 

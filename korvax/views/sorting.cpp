@@ -386,20 +386,20 @@ int32_t SortCategoriesDialog(TDBManager& db, int32_t startId)
     return g_sortCategoriesDialog ? g_sortCategoriesDialog(db, startId) : 0;
 }
 
-bool TDBManager::SortTreeByName(const char* name)
+bool SortTreeByName(TDBManager& db, const char* name)
 {
-    const TListAndSortDisplayFieldInfoData* setting = ListAndSortSettingsOf(*this).Setting(name, kSettingKindSort);
-    return setting && SortTree(*setting);
+    const TListAndSortDisplayFieldInfoData* setting = ListAndSortSettingsOf(db).Setting(name, kSettingKindSort);
+    return setting && SortTree(db, *setting);
 }
 
-bool TDBManager::SortTree(TListAndSortDisplayFieldInfoData setting)
+bool SortTree(TDBManager& db, TListAndSortDisplayFieldInfoData setting)
 {
     if (setting.columns.empty())
         return true;
-    TDBNode* start = FindNode(GetEntry(ResolveId(setting.startEntryId)), 0);
+    TDBNode* start = db.FindNode(db.GetEntry(db.ResolveId(setting.startEntryId)), 0);
     if (!start)
         return false;
-    TSortRun run(*this, setting);
+    TSortRun run(db, setting);
     // Every new order is worked out before the tree is touched, so a sort
     // that cannot complete changes nothing.
     std::vector<std::pair<TDBNode*, std::vector<TDBNode*>>> plan;
@@ -420,32 +420,20 @@ bool TDBManager::SortTree(TListAndSortDisplayFieldInfoData setting)
         for (int32_t slot = 0; slot < node->ChildCount(); ++slot)
             node->RelinkSiblings(node->children[static_cast<size_t>(slot)], slot);
     }
-    PurgeDeletedNodes(*start, true);
-    RebuildViews();
+    db.PurgeDeletedNodes(*start, true);
+    db.RebuildViews();
     return true;
 }
 
-void TDBManager::RebuildViews()
-{
-    for (auto& view : views_)
-        view->ClearNodes();
-    std::vector<TDBCategoryData*> all = entries_.All();
-    for (TDBCategoryData* entry : all)
-        entry->node = nullptr;
-    InsertIntoViews(all, false);
-    for (auto& view : views_)
-        view->RenumberAll();
-}
-
-bool TDBManager::SortFlatBySetting(TListAndSortDisplayFieldInfoData setting, int32_t* count, int32_t** ids)
+bool SortFlat(TDBManager& db, TListAndSortDisplayFieldInfoData setting, int32_t* count, int32_t** ids)
 {
     if (!count || !ids)
         return false;
-    TDBNode* start = FindNode(GetEntry(ResolveId(setting.startEntryId)), 0);
+    TDBNode* start = db.FindNode(db.GetEntry(db.ResolveId(setting.startEntryId)), 0);
     if (!start)
         return false;
     std::vector<TDBCategoryData*> records;
-    CollectChildren(*start, records, kKindRecords, true, false, nullptr, false);
+    db.CollectChildren(*start, records, kKindRecords, true, false, nullptr, false);
     std::vector<int32_t> order;
     order.reserve(records.size());
     if (setting.columns.empty()) {
@@ -453,7 +441,7 @@ bool TDBManager::SortFlatBySetting(TListAndSortDisplayFieldInfoData setting, int
         for (const TDBCategoryData* record : records)
             order.push_back(record->id);
     } else {
-        TSortRun run(*this, setting);
+        TSortRun run(db, setting);
         for (const TSortEntry& entry : SortedEntries(run, [&](auto&& insert) {
                  for (const TDBCategoryData* record : records)
                      insert(record->id, nullptr);
@@ -471,12 +459,12 @@ bool TDBManager::SortFlatBySetting(TListAndSortDisplayFieldInfoData setting, int
     return true;
 }
 
-bool TDBManager::SortIds(TListAndSortDisplayFieldInfoData setting, int32_t count, int32_t* ids)
+bool SortIds(TDBManager& db, TListAndSortDisplayFieldInfoData setting, int32_t count, int32_t* ids)
 {
     if (setting.columns.empty() || count <= 1 || !ids)
         return true;
     try {
-        TSortRun run(*this, setting);
+        TSortRun run(db, setting);
         const std::vector<TSortEntry> sorted = SortedEntries(run, [&](auto&& insert) {
             for (int32_t i = 0; i < count; ++i)
                 insert(ids[i], nullptr);

@@ -36,4 +36,16 @@ TListAndSortDisplayFieldInfoData CategorySortSetting(int32_t startId, bool ascen
 // hooks.h); cancelled without one.
 int32_t SortCategoriesDialog(TDBManager& db, int32_t startId);
 
+// Sorts the tree by the sort setting of that name; false when there is none
+// or the sort fails.
+bool SortTreeByName(TDBManager& db, const char* name);
+// Rearranges the children below the setting's start entry and rebuilds
+// every view; false (nothing changed) when the start has no node.
+bool SortTree(TDBManager& db, TListAndSortDisplayFieldInfoData setting);
+// The records below the start entry in sorted order; *ids (malloc'ed, ended
+// by -1) is freed with KORVAX_GetCategoryDeleteChildList.
+bool SortFlat(TDBManager& db, TListAndSortDisplayFieldInfoData setting, int32_t* count, int32_t** ids);
+// Reorders the ids in place; false (ids untouched) when it cannot.
+bool SortIds(TDBManager& db, TListAndSortDisplayFieldInfoData setting, int32_t count, int32_t* ids);
+
 } // namespace korvax

@@ -2,6 +2,7 @@
 // print set-up, and removing a stored print set-up.
 
 #include <cstdlib>
+#include <memory>
 
 #include "korvax/core/db_manager.h"
 #include "korvax/core/frame.h"
@@ -9,6 +10,7 @@
 #include "korvax/print/layout/print_run.h"
 #include "korvax/print/print_setup_file.h"
 #include "korvax/settings/list_sort_settings.h"
+#include "korvax/views/sorting.h"
 
 using namespace korvax;
 
@@ -38,57 +40,51 @@ KORVAX_API int32_t KORVAX_PrintTable(KORVAX_DB handle, const char* setupName, co
             working = setups[static_cast<size_t>(found)];
         }
 
-        int32_t* ownIds = nullptr;
+        // The ids sorted here belong to this call.
+        std::unique_ptr<int32_t, decltype(&std::free)> ownIds(nullptr, &std::free);
         if (!working.SortName.empty())
             if (const TListAndSortDisplayFieldInfoData* sort =
                     ListAndSortSettingsOf(db).Setting(working.SortName.c_str(), kSettingKindSort)) {
                 if (ids) {
                     if (idCount > 0)
-                        db.SortIds(*sort, idCount, ids);
+                        SortIds(db, *sort, idCount, ids);
                 } else {
                     TListAndSortDisplayFieldInfoData fromRoot = *sort;
                     fromRoot.startEntryId = kIdRoot;
                     int32_t count = 0;
-                    if (db.SortFlatBySetting(fromRoot, &count, &ownIds)) {
+                    int32_t* sorted = nullptr;
+                    if (SortFlat(db, fromRoot, &count, &sorted)) {
+                        ownIds.reset(sorted);
                         idCount = count;
-                        ids = ownIds;
+                        ids = sorted;
                     }
                 }
             }
 
-        try {
+        {
             PrintRun run(db, working, callback, idCount, ids, rowFormatField, flags);
             ShowPrintPreview(run);
-        } catch (...) {
-            std::free(ownIds);
-            throw;
         }
 
         const int32_t stored = FindPrintSetup(setups, name);
         if (!name.empty() && stored >= 0)
             setups[static_cast<size_t>(stored)] = working;
         db.MarkModified();
-        std::free(ownIds);
         return 1;
     });
 }
 
 KORVAX_API int32_t KORVAX_PrintTableDeleteOption(KORVAX_DB handle, const char* setupName)
 {
-    try {
-        TDBManager* db = FindDatabase(handle);
-        if (!db)
-            return -1;
-        std::vector<TPrintData>& setups = db->blocks.printSetups;
+    return RunPlainDb(handle, int32_t{-1}, int32_t{-1}, [&](TDBManager& db) -> int32_t {
+        std::vector<TPrintData>& setups = db.blocks.printSetups;
         const int32_t found = FindPrintSetup(setups, setupName ? setupName : "");
         if (found < 0)
             return -2;
         setups.erase(setups.begin() + found);
-        db->MarkModified();
+        db.MarkModified();
         return 1;
-    } catch (...) {
-        return -1;
-    }
+    });
 }
 
 } // extern "C"

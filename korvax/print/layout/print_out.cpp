@@ -7,6 +7,7 @@
 #include "korvax/base/text_helpers.h"
 #include "korvax/core/db_manager.h"
 #include "korvax/settings/list_sort_settings.h"
+#include "korvax/views/sorting.h"
 #include "platform/ui_services.h"
 
 namespace korvax {
@@ -51,14 +52,14 @@ TQarnexPrintOut::TQarnexPrintOut(TDBManager& db, const TPrintData& setup, int32_
         list.assign(ids, ids + std::max(idCount, 0));
         haveList = true;
         if (sort && !list.empty())
-            db.SortIds(*sort, static_cast<int32_t>(list.size()), list.data());
+            SortIds(db, *sort, static_cast<int32_t>(list.size()), list.data());
     } else if (sort) {
         // All records below the root in the setting's order.
         TListAndSortDisplayFieldInfoData fromRoot = *sort;
         fromRoot.startEntryId = -2;
         int32_t count = 0;
         int32_t* sorted = nullptr;
-        if (db.SortFlatBySetting(fromRoot, &count, &sorted)) {
+        if (SortFlat(db, fromRoot, &count, &sorted)) {
             list.assign(sorted, sorted + std::max(count, 0));
             haveList = true;
         }

@@ -339,17 +339,17 @@ TEST_F(SortTest, IdSortReordersInPlaceAndTreatsUnknownIdsAsEmpty)
     const int32_t c = record(-2, "c", "c", "20");
     TListAndSortDisplayFieldInfoData setting = sortBy("S", amount);
     Ids ids{a, 777, b, c};
-    ASSERT_TRUE(manager().SortIds(setting, static_cast<int32_t>(ids.size()), ids.data()));
+    ASSERT_TRUE(SortIds(manager(), setting, static_cast<int32_t>(ids.size()), ids.data()));
     EXPECT_EQ(ids, (Ids{777, b, c, a}));
     // A text key: the unknown id equals anything and keeps its place in front
     // of what it was inserted before.
     setting = sortBy("T", name);
     ids = {c, 777, a};
-    ASSERT_TRUE(manager().SortIds(setting, 3, ids.data()));
+    ASSERT_TRUE(SortIds(manager(), setting, 3, ids.data()));
     EXPECT_EQ(ids.size(), 3u);
     EXPECT_EQ(std::count(ids.begin(), ids.end(), 777), 1);
     Ids one{b};
-    EXPECT_TRUE(manager().SortIds(setting, 1, one.data()));
+    EXPECT_TRUE(SortIds(manager(), setting, 1, one.data()));
     EXPECT_EQ(one, Ids{b});
     EXPECT_EQ(children(-2), (Ids{a, b, c}));
 }
