@@ -147,6 +147,11 @@ void WriteBalanceMapping(const std::vector<BalanceRange>& ranges, const Chart& s
     table.Save(programDir + "/" + kBalanceTemplate);
 }
 
+std::vector<std::pair<int32_t, int32_t>> BookingTextColumns()
+{
+    return {{1, 200}, {4, 90}, {5, 70}, {2, 170}, {3, 170}};
+}
+
 // The default accounts are saved as numbers; the company opening links them
 // to its own accounts of the text's year.
 void WriteBookingTexts(const std::vector<BookingText>& texts, bool skr03, const std::string& programDir,
@@ -156,6 +161,7 @@ void WriteBookingTexts(const std::vector<BookingText>& texts, bool skr03, const 
     TableWriter table(file);
     table.AddSchema(zlv::BookingTextsSchema());
     table.AddSort("BuchungsTexte#1", kText);
+    table.AddListView("BuchungsTexte#1", BookingTextColumns());
     for (const BookingText& text : texts) {
         const int32_t id = table.AddRecord(-2, "text|" + text.text);
         table.Set(kText, id, text.text);
@@ -166,19 +172,28 @@ void WriteBookingTexts(const std::vector<BookingText>& texts, bool skr03, const 
     table.Save(programDir + "/" + file);
 }
 
+using Columns = std::vector<std::pair<int32_t, int32_t>>;
+
 struct CompanyTable {
     const char* file;
     const zlv::TableSchema& (*schema)();
     const char* sortName;      // nullptr: rows keep the order they were written in
     int32_t sortField;
     const char* printSetups = nullptr;  // source of the table's print set-ups
+    Columns (*listView)() = nullptr;     // the leading columns of the list view of the sort's name
 };
 
+// The master-data lists: the columns the dialogs show first (field, width).
+// The receipt-number and booking-text lists have their account columns at
+// index 3, where the dialogs put their "Kontenfilter" button.
+Columns TaxRateColumns() { return {{1, 120}, {2, 190}, {3, 110}, {5, 150}, {4, 120}, {6, 165}, {9, 80}}; }
+Columns ReceiptNumberColumns() { return {{1, 90}, {2, 190}, {3, 95}, {5, 180}, {4, 80}}; }
+
 const CompanyTable kCompanyTables[] = {
-    {"Standard/Steuersaetze.dbd", &zlv::TaxRatesSchema, "Steuersaetze#1", 1},
+    {"Standard/Steuersaetze.dbd", &zlv::TaxRatesSchema, "Steuersaetze#1", 1, nullptr, &TaxRateColumns},
     {"Standard/Kontentypen.dbd", &zlv::AccountTypesSchema, nullptr, 0},
-    {"Standard/Belegnummern.dbd", &zlv::ReceiptNumbersSchema, "Belegnummern#1", 1},
-    {"Standard/Buchungstexte.dbd", &zlv::BookingTextsSchema, "BuchungsTexte#1", 1},
+    {"Standard/Belegnummern.dbd", &zlv::ReceiptNumbersSchema, "Belegnummern#1", 1, nullptr, &ReceiptNumberColumns},
+    {"Standard/Buchungstexte.dbd", &zlv::BookingTextsSchema, "BuchungsTexte#1", 1, nullptr, &BookingTextColumns},
     {"Standard/Buchungen.dbd", &zlv::BookingsSchema, "Buchungen#1", 1, "Druck-Buchungen.dbd"},
     {"Standard/Kassenbericht.dbd", &zlv::CashReportSchema, nullptr, 0, "Druck-Kassenbericht.dbd"},
     {"Standard/EA.dbd", &zlv::IncomeExpensesSchema, nullptr, 0, "Druck-EA.dbd"},
@@ -195,6 +210,8 @@ void WriteCompanyTables(const std::string& programDir)
         table.AddSchema(company.schema());
         if (company.sortName)
             table.AddSort(company.sortName, company.sortField);
+        if (company.sortName && company.listView)
+            table.AddListView(company.sortName, company.listView());
         // The whole program takes these record ids as the account types.
         if (company.schema == &zlv::AccountTypesSchema) {
             const char* const types[] = {"Einnahmen", "Ausgaben", "Neutral", "Anlagen"};
@@ -215,6 +232,7 @@ void WriteAbc(const std::vector<AbcEntry>& entries, const std::string& programDi
     table.AddField({"SKR03", "SKR03", KORVAX_FIELD_NUMBER});
     table.AddField({"SKR04", "SKR04", KORVAX_FIELD_NUMBER});
     table.AddSort("ABC#1", kAbcKeyword);
+    table.AddListView("ABC#1", {{kAbcKeyword, 260}, {kAbcSkr03, 70}, {kAbcSkr04, 70}, {kAbcNote, 200}});
     for (size_t i = 0; i < entries.size(); ++i) {
         const AbcEntry& entry = entries[i];
         const int32_t id = table.AddRecord(-2, "entry|" + Text(static_cast<long>(i)));

@@ -81,8 +81,10 @@ void CMasterListDialog::Build(KORVAX_DB table, const std::vector<std::pair<int, 
 void CMasterListDialog::AlignFilterButton()
 {
     if (!filter_ || !list_ || list_->model()->columnCount() < 4) return;
-    const QPoint column =
-        list_->viewport()->mapTo(filterRow_, QPoint(list_->columnViewportPosition(3), 0));
+    // Both lie in the dialog: the column's edge goes through the dialog's
+    // coordinates into the button's row.
+    const QPoint inDialog = list_->viewport()->mapTo(this, QPoint(list_->columnViewportPosition(3), 0));
+    const QPoint column = filterRow_->mapFrom(this, inDialog);
     filter_->move(std::max(0, column.x()), 0);
 }
 
@@ -122,6 +124,7 @@ CSteuersaetzeDialog::CSteuersaetzeDialog(BookingPrompts& prompts, QWidget* paren
     Build(logic_.Table(), {{1002, "Neu"}, {1001, "L\xF6schen"}, {1003, "Drucken"}, {0, nullptr}, {1, "OK"},
                            {2, "Abbrechen"}},
           false);
+    resize(1060, 420);
     list_->m_EditCheck = [](CDBBaseList*, int32_t id, int32_t field) { return TaxRatesLogic::MayEdit(id, field); };
     list_->Fill(CGlobal::kSteuersaetzeView, CGlobal::kSteuersaetzeView, -2, true, false, nullptr);
     list_->onSelectionChanged = [this](int32_t id, CDBBaseList*) { Button(1001)->setEnabled(logic_.CanDelete(id)); };
@@ -179,6 +182,7 @@ CBelegnummmerndialog::CBelegnummmerndialog(BookingPrompts& prompts, zlv::Profile
     Build(logic_.Table(), {{1002, "Neu"}, {1001, "L\xF6schen"}, {1003, "Drucken..."}, {1005, "Import..."},
                            {1004, "Export..."}, {1007, "Hilfe"}, {0, nullptr}, {1, "OK"}, {2, "Abbrechen"}},
           true);
+    resize(790, 420);
     filter_->onCommand = [this](int id) { OnFilter(id); };
     list_->m_EmptyChoice = true;
     list_->onSelectionChanged = [this](int32_t id, CDBBaseList*) { Button(1001)->setEnabled(id != -1); };
@@ -274,6 +278,7 @@ CBuchungstexteDialog::CBuchungstexteDialog(BookingPrompts& prompts, zlv::Profile
     Build(logic_.Table(), {{1002, "Neu"}, {1001, "L\xF6schen"}, {1003, "Drucken"}, {1005, "Import..."},
                            {1004, "Export..."}, {1007, "Hilfe"}, {0, nullptr}, {3, "OK"}, {4, "Abbrechen"}},
           true);
+    resize(860, 460);
     filter_->onCommand = [this](int id) { OnFilter(id); };
     list_->m_EmptyChoice = true;
     list_->onSelectionChanged = [this](int32_t id, CDBBaseList*) { Button(1001)->setEnabled(id != -1); };
@@ -389,6 +394,7 @@ CBelgenummernWizard::CBelgenummernWizard(QWidget* parent) : QDialog(parent)
     }
     grid->setColumnStretch(2, 1);
     layout->addLayout(grid);
+    layout->addStretch(1);
     auto* buttons = new QHBoxLayout;
     auto* help = new QPushButton(QStringLiteral("Hilfe"), this);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);

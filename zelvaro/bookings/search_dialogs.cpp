@@ -152,7 +152,7 @@ CABCKontenDialog::CABCKontenDialog(BookingPrompts& prompts, QWidget* parent) : Q
     connect(end, &QPushButton::clicked, this, &QDialog::accept);
     list_->onDoubleClick = [this](int32_t id, CDBBaseList*) { OnPick(id); };
     list_->Fill(CGlobal::kABCView, CGlobal::kABCView, -2, true, false, nullptr);
-    resize(520, 480);
+    resize(640, 480);
 }
 
 CABCKontenDialog::~CABCKontenDialog()

@@ -152,6 +152,8 @@ void SearchLogic::Select(int32_t id)
 {
     if (std::find(form_.listIds.begin(), form_.listIds.end(), id) == form_.listIds.end()) return;
     form_.OnListSelect(id);
+    // The list shows its rows anew with the selection.
+    ++form_.listVersion;
 }
 
 void SearchLogic::Next()
