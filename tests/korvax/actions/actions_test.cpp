@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <filesystem>
 #include <fstream>
 
 #include "actions_fixture.h"
 #include "korvax/actions/actions.h"
 #include "korvax/core/module.h"
+#include "korvax/exchange/merge_library.h"
 #include "platform/temp_files.h"
 
 namespace korvax::test {
@@ -186,9 +189,25 @@ TEST_F(ActionTest, TheFileExportWipesItsDefinitionFile)
     };
     const size_t before = filesInWorkingFolder();
     // No merge library beside the engine: the export's failure passes on.
+    SetMergeLibraryPath("/nicht/da/libodbc_merge.so");
     EXPECT_EQ(Exec(db, KORVAX_OPTION_FILE_EXPORT, "Export", ids), 0);
     EXPECT_EQ(KORVAX_GetLastError(), KORVAX_ERROR_ODBC_LIBRARY);
     EXPECT_EQ(filesInWorkingFolder(), before);
+
+    // The merge library gets the definition's bytes as they are, with the
+    // category columns and the library's own flag.
+    SetMergeLibraryPath(FAKE_MERGE_PATH);
+    void* fake = dlopen(FAKE_MERGE_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(fake, nullptr);
+    setting.Definition = {'D', 'E', 'F', '\0', '\xFF'};
+    EXPECT_EQ(Exec(db, KORVAX_OPTION_FILE_EXPORT, "Export", ids), 1);
+    int32_t size = 0;
+    const char* bytes = reinterpret_cast<const char* (*)(int32_t*)>(dlsym(fake, "FakeMerge_TargetBytes"))(&size);
+    EXPECT_EQ(std::string(bytes, static_cast<size_t>(size)), std::string("DEF\0\xFF", 5));
+    EXPECT_EQ(reinterpret_cast<int32_t (*)()>(dlsym(fake, "FakeMerge_Flags"))(), 0x4800);
+    EXPECT_EQ(filesInWorkingFolder(), before) << "the definition file is wiped";
+    SetMergeLibraryPath("");
+    dlclose(fake);
 }
 
 TEST_F(ActionTest, APlugInGetsEveryEntryUntilItSaysStop)

@@ -18,6 +18,7 @@ struct Record {
     int32_t exportResult = 1;
     std::string exchangePath;
     std::string exportBytes;
+    std::string targetBytes;   // the export's target file as it was handed over
     std::string source;
     int32_t flags = 0;
     int32_t columnCount = -1;
@@ -43,6 +44,11 @@ __attribute__((visibility("default"))) const char* FakeMerge_ExportBytes(int32_t
     *size = static_cast<int32_t>(g.exportBytes.size());
     return g.exportBytes.data();
 }
+__attribute__((visibility("default"))) const char* FakeMerge_TargetBytes(int32_t* size)
+{
+    *size = static_cast<int32_t>(g.targetBytes.size());
+    return g.targetBytes.data();
+}
 __attribute__((visibility("default"))) int32_t FakeMerge_Flags() { return g.flags; }
 __attribute__((visibility("default"))) int32_t FakeMerge_ColumnCount() { return g.columnCount; }
 __attribute__((visibility("default"))) const char* FakeMerge_FirstName() { return g.firstName.c_str(); }
@@ -65,7 +71,7 @@ __attribute__((visibility("default"))) int32_t ODBC_IMPORT_DQV(const char* sourc
     return g.importResult;
 }
 
-__attribute__((visibility("default"))) int32_t ODBC_EXPORT_DQV(const char*, const char* exchangePath, void*,
+__attribute__((visibility("default"))) int32_t ODBC_EXPORT_DQV(const char* target, const char* exchangePath, void*,
                                                              KORVAX_PathMapper, int32_t flags, int32_t columnCount,
                                                              const char* const*, const char* const*,
                                                              KORVAX_MergeCallback)
@@ -79,6 +85,8 @@ __attribute__((visibility("default"))) int32_t ODBC_EXPORT_DQV(const char*, cons
         g.mode = info.st_mode & 0777;
     std::ifstream in(exchangePath, std::ios::binary);
     g.exportBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream definition(target ? target : "", std::ios::binary);
+    g.targetBytes.assign(std::istreambuf_iterator<char>(definition), std::istreambuf_iterator<char>());
     return g.exportResult;
 }
 
