@@ -40,6 +40,10 @@
 namespace zelvaro::bookings {
 
 namespace {
+BookingFormFollower* theFollower = nullptr;
+}
+
+namespace {
 
 const char* const kIdProperty = "zlvControlId";
 
@@ -135,6 +139,7 @@ CBuchungsDialog::CBuchungsDialog(FormLayout layout, zlv::ProfileStore& profile, 
 CBuchungsDialog::~CBuchungsDialog()
 {
     dying_ = true;
+    if (theFollower && layout_ != FormLayout::SplitPart) theFollower->FormGone(*this);
     if (logic_ && layout_ != FormLayout::SplitPart) logic_->Close();
     // The controls go while the rules still exist: a control that loses the
     // focus as it goes calls back into the form.
@@ -510,12 +515,15 @@ void CBuchungsDialog::Wire()
     });
 }
 
+void SetBookingFormFollower(BookingFormFollower* follower) { theFollower = follower; }
+
 template <typename F> void CBuchungsDialog::Act(F&& action)
 {
     if (!logic_ || pushing_ || dying_) return;
     Pull();
     action();
     Push();
+    if (theFollower && layout_ != FormLayout::SplitPart) theFollower->FormActed(*this);
 }
 
 void CBuchungsDialog::ComboChosen(int id)
@@ -526,6 +534,7 @@ void CBuchungsDialog::ComboChosen(int id)
     const int32_t record = c->currentIndex() >= 0 ? c->currentData().toInt() : -1;
     logic_->OnComboSelect(id, record);
     Push();
+    if (theFollower && layout_ != FormLayout::SplitPart) theFollower->FormActed(*this);
 }
 
 void CBuchungsDialog::Pull()
@@ -922,6 +931,12 @@ void BookingFormPage::AccountListPicked(int32_t id) { form_->AccountListPicked(i
 int BookingFormPage::BookingListRows() const { return form_->List()->rowCount(); }
 void BookingFormPage::CompanyChanged() { form_->CompanyChanged(); }
 void BookingFormPage::MasterDataChanged(int command) { form_->MasterDataChanged(command); }
+void BookingFormPage::FillBelegnummern()
+{
+    if (!form_->Logic()) return;
+    form_->Logic()->FillBelegnummern();
+    form_->Refresh();
+}
 
 void RegisterBookingForm()
 {

@@ -116,6 +116,17 @@ private:
     bool dying_ = false;
 };
 
+// Something beside the main form that follows it (the statement assignment
+// assistant): told after every user action on the form, and when the form goes.
+class BookingFormFollower {
+public:
+    virtual ~BookingFormFollower() = default;
+    virtual void FormActed(CBuchungsDialog& form) = 0;
+    virtual void FormGone(CBuchungsDialog& form) = 0;
+};
+// One follower for the program (null: none).
+void SetBookingFormFollower(BookingFormFollower* follower);
+
 // The view's booking form.
 class BookingFormPage : public BookingForm {
 public:
@@ -129,6 +140,7 @@ public:
     int BookingListRows() const override;
     void CompanyChanged() override;
     void MasterDataChanged(int command) override;
+    void FillBelegnummern() override;
     CBuchungsDialog* Form() const { return form_; }
 
 private:

@@ -240,6 +240,9 @@ CommandState StateOfCommand(int id, const CommandContext& c)
     case cmd::StapelLoeschen:
         s.enabled = c.companyOpen && c.bookingModeBuilt;
         return s;
+    case cmd::Kontoauszuege:
+        s.enabled = c.companyOpen && c.statementsBuilt;
+        return s;
     case cmd::BuchungSuchen:
         s.enabled = c.bookingFormBuilt && c.masterDataBuilt && !c.searchDialogOpen && c.bookingListRows > 0;
         return s;

@@ -88,6 +88,7 @@ struct CommandContext {
     bool statusBarShown = true;
     bool searchDialogOpen = false;
     bool masterDataBuilt = false;  // the master-data dialogs are registered
+    bool statementsBuilt = false;  // the statement dialog is registered
     int bookingListRows = 0;
 };
 

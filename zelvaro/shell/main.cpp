@@ -4,6 +4,7 @@
 #include "platform/profile_store.h"
 #include "zelvaro/bookings/booking_form_widget.h"
 #include "zelvaro/bookings/master_data_register.h"
+#include "zelvaro/bookings/statements/statement_dialogs.h"
 #include "platform/text.h"
 #include "zelvaro/shell/data_company.h"
 #include "zelvaro/shell/qt_shell.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv)
 
     zelvaro::bookings::RegisterBookingForm();
     zelvaro::bookings::RegisterMasterDataDialogs();
+    zelvaro::statements::RegisterStatementDialogs();
     zlv::ProfileStore profile;
     const std::string programFolder = zelvaro::ProgramFolder();
     zelvaro::DataCompanyServices companies(profile, programFolder);

@@ -213,6 +213,7 @@ CommandState CMainFrame::StateOf(int id) const
     c.masterDataBuilt = HasMasterDataDialogs();
     c.searchDialogOpen = GetMasterDataDialogs().searchOpen && GetMasterDataDialogs().searchOpen();
     if (view_ && view_->Form()) c.bookingListRows = view_->Form()->BookingListRows();
+    c.statementsBuilt = static_cast<bool>(GetStatementDialogRunner());
     return StateOfCommand(id, c);
 }
 
@@ -326,6 +327,7 @@ void CMainFrame::RunCommand(int id)
     case cmd::DatevExportBeide: companies_.ExportDatev(2); break;
     case cmd::ImportDatev: OnImportDATEV(); break;
     case cmd::DatenBetriebspruefung: companies_.ExportTaxAudit(); break;
+    case cmd::Kontoauszuege: OnKontoauszuege(); break;
     default:
         if (const int type = ReportTypeOfCommand(id, companies_.StapelMode()); type >= 0) companies_.PrintReport(type);
         else if (const int variant = reports::BalanceSheetVariantOfCommand(id); variant >= 0)
@@ -486,6 +488,19 @@ void CMainFrame::OnBackup()
 {
     ReportSave(SaveAll(), false);
     QProcess::startDetached(ToQ(programFolder_ + "Zelvaro-Backup"), {});
+}
+
+void CMainFrame::OnKontoauszuege()
+{
+    const StatementDialogRunner& runner = GetStatementDialogRunner();
+    if (!runner) return;
+    const int posted = runner(this, view_ ? view_->Form() : nullptr);
+    if (posted <= 0) return;
+    if (toolPane_) toolPane_->RebuildPeriodButton();
+    // The statement bookings are completed in the simple form of the batch.
+    if (view_ && (view_->StyleFlags() & 4) == 0) OnExpertenmodus();
+    OnBuchungsmodus(true);
+    if (view_ && view_->Form()) view_->Form()->FillBelegnummern();
 }
 
 void CMainFrame::OnExpertenmodus()

@@ -101,6 +101,7 @@ public:
     void OnStapelLoeschen();
     // The DATEV import; the panes and the tool pane's years follow.
     void OnImportDATEV();
+    void OnKontoauszuege();
     void OnCheckForUpdate();
     // "&Verwaltung": the master-data dialogs, "&Datenaustausch...".
     void OnMasterData(int command);

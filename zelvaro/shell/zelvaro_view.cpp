@@ -39,6 +39,17 @@ private:
 void SetBookingFormFactory(BookingFormFactory factory) { Factory() = std::move(factory); }
 bool HasBookingFormFactory() { return static_cast<bool>(Factory()); }
 
+namespace {
+StatementDialogRunner& StatementRunner()
+{
+    static StatementDialogRunner runner;
+    return runner;
+}
+} // namespace
+
+void SetStatementDialogRunner(StatementDialogRunner runner) { StatementRunner() = std::move(runner); }
+const StatementDialogRunner& GetStatementDialogRunner() { return StatementRunner(); }
+
 CZelvaroDoc::CZelvaroDoc() { currentDoc = this; }
 CZelvaroDoc::~CZelvaroDoc()
 {

@@ -38,12 +38,21 @@ public:
     // A master-data dialog of the menu ended with OK (its command id): the
     // form fills the choices that come from that table again.
     virtual void MasterDataChanged(int /*command*/) {}
+    // The receipt-number series changed (statements were posted).
+    virtual void FillBelegnummern() {}
 };
 
 using BookingFormFactory = std::function<std::unique_ptr<BookingForm>(BookingLayout layout, QWidget* parent)>;
 // Registers the maker of the real booking form (null: the empty page).
 void SetBookingFormFactory(BookingFormFactory factory);
 bool HasBookingFormFactory();
+
+// "Kontoauszüge...": runs the statement dialog over the view's form and
+// gives the number of bookings it posted. Registered by the statements
+// folder; null: the command is disabled.
+using StatementDialogRunner = std::function<int(QWidget* owner, BookingForm* form)>;
+void SetStatementDialogRunner(StatementDialogRunner runner);
+const StatementDialogRunner& GetStatementDialogRunner();
 
 class CZelvaroDoc {
 public:
