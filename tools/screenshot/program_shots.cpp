@@ -13,6 +13,7 @@
 #include "zelvaro/shell/small_dialogs.h"
 #include "zelvaro/shell/exchange_dialogs.h"
 #include "zelvaro/shell/startup.h"
+#include "zelvaro/shell/ustva_dialogs.h"
 #include "zelvaro/shell/zelvaro_app.h"
 #include "zelvaro/shell/zelvaro_view.h"
 
@@ -142,6 +143,22 @@ const std::map<std::string, std::function<void()>>& ProgramDialogs()
              zelvaro::CJahresAuswahl year({2023, 2024, 2025});
              year.exec();
          }},
+        {"zelvaro-ustva-period", [] {
+             zelvaro::CZeitBereichDialog dialog;
+             dialog.choice = {1, 0, 1, "2024"};
+             dialog.exec();
+         }},
+        {"zelvaro-ustva-send", [] {
+             const std::string folder = zlv::makeTempFolder("zlv-shot-ustva-");
+             {
+                 zelvaro::reports::COrgData data(folder + "set");
+                 zelvaro::reports::CSendData sender(data);
+                 zelvaro::reports::SendDialogLogic logic(sender, data, false);
+                 zelvaro::CTmezbDlg dialog(logic, false);
+                 dialog.exec();
+             }
+             zlv::removeTree(folder);
+         }},
     };
     return dialogs;
 }
@@ -149,12 +166,14 @@ const std::map<std::string, std::function<void()>>& ProgramDialogs()
 namespace {
 std::unique_ptr<RunningProgram> frame;
 std::unique_ptr<zelvaro::CLogoDialog> splash;
+std::unique_ptr<zelvaro::UStVAPreviewWindow> preview;
 } // namespace
 
 void CloseProgramWindows()
 {
     frame.reset();
     splash.reset();
+    preview.reset();
 }
 
 const std::map<std::string, std::function<QWidget*()>>& ProgramWindows()
@@ -163,6 +182,25 @@ const std::map<std::string, std::function<QWidget*()>>& ProgramWindows()
         {"zelvaro-main", [] {
              frame = std::make_unique<RunningProgram>();
              return frame->Frame();
+         }},
+        {"zelvaro-ustva-preview", [] {
+             zelvaro::elster::DataSetContents c;
+             c.companyName = "Nordlicht GmbH";
+             c.companyStreet = "Hafenstra\xDF" "e 12";
+             c.companyPostcode = "24103";
+             c.companyTown = "Kiel";
+             c.officeName = "Finanzamt Kiel";
+             c.officePostcode = "24114";
+             c.officeTown = "Kiel";
+             c.elsterNumber = "2120034567890";
+             c.periodCode = "41";
+             c.year = "24";
+             c.created = "20240410";
+             c.entries = {{"09", "00000*Zelvaro"}, {"81", "12450"}, {"86", "830"}, {"66", "153412"},
+                          {"89", "1000"}, {"61", "19000"}, {"83", "-74566"}};
+             preview = std::make_unique<zelvaro::UStVAPreviewWindow>(c);
+             preview->setAttribute(Qt::WA_DeleteOnClose, false);
+             return static_cast<QWidget*>(preview.get());
          }},
         {"zelvaro-splash", [] {
              splash = std::make_unique<zelvaro::CLogoDialog>();

@@ -268,6 +268,7 @@ CommandState StateOfCommand(int id, const CommandContext& c)
     if (IsShellCommand(id)) s.enabled = true;
     else if (IsCompanyCommand(id)) s.enabled = c.companyOpen;
     else if (ReportTypeOfCommand(id, false) >= 0) s.enabled = c.companyOpen && c.reportsBuilt;
+    else if (UStVAVariantOfCommand(id, false) >= 0) s.enabled = c.companyOpen && c.ustvaBuilt;
     else if (reports::BalanceSheetVariantOfCommand(id) >= 0)
         s.enabled = c.companyOpen && c.reportsBuilt && !c.incomeSurplus;
     // Everything else belongs to the booking form, the master-data dialogs,
@@ -276,6 +277,17 @@ CommandState StateOfCommand(int id, const CommandContext& c)
 }
 
 int ReportTypeOfCommand(int id, bool stapelMode) { return reports::ReportTypeOfCommand(id, stapelMode); }
+
+int UStVAVariantOfCommand(int id, bool stapelMode)
+{
+    switch (id) {
+    case 32844: return 0;
+    case 32845: return 1;
+    case 32846: return 2;
+    case 10007: return stapelMode ? 1 : 0;   // the tool pane's "UStVA" button
+    default: return -1;
+    }
+}
 
 const char* CaptionOf(int id)
 {

@@ -80,6 +80,7 @@ struct CommandContext {
     bool engineDialogsBuilt = false; // the engine's password and list dialogs can be reached
     bool reportsBuilt = false;     // the report commands can print
     bool exchangeBuilt = false;    // the DATEV and tax-audit commands can run
+    bool ustvaBuilt = false;       // the advance VAT return can be run
     bool incomeSurplus = true;     // the company keeps an income-surplus reckoning (no balance sheet)
     bool stapelMode = true;
     int viewStyle = 4;             // the view's style flags
@@ -106,6 +107,11 @@ CommandState StateOfCommand(int id, const CommandContext& context);
 // The report type a command of "&Berichte" or a report button runs (the
 // buttons follow the Stapel mode); -1 for any other command.
 int ReportTypeOfCommand(int id, bool stapelMode);
+
+// The variant of a command of the "Umsatzsteuervoranmeldung" menu (0
+// journal, 1 Stapel, 2 both) or of the tool pane's "UStVA" button (by the
+// Stapel mode); -1 for any other command.
+int UStVAVariantOfCommand(int id, bool stapelMode);
 
 // The menu caption of a command (null when it has no menu item).
 const char* CaptionOf(int id);

@@ -68,6 +68,10 @@ public:
     // The balance sheet of a variant (double-entry companies only).
     virtual void PrintBalanceSheet(int /*variant*/) {}
     virtual bool IsIncomeSurplus() { return true; }
+    // The advance VAT return: whether this build runs it, and a run of a
+    // variant (0 journal, 1 Stapel, 2 both).
+    virtual bool HasUStVA() { return false; }
+    virtual void RunUStVA(int /*variant*/) {}
     // The company's booking mode (the report buttons follow it).
     virtual bool StapelMode() { return true; }
     // Switches the booking mode (stored per company).

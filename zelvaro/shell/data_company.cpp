@@ -8,9 +8,11 @@
 #include "zelvaro/reports/exchange/booking_transfer.h"
 #include "zelvaro/reports/exchange/datev_commands.h"
 #include "zelvaro/reports/report_print.h"
+#include "zelvaro/reports/ustva_run.h"
 #include "zelvaro/shell/company_dialogs.h"
 #include "zelvaro/shell/exchange_dialogs.h"
 #include "zelvaro/shell/report_dialogs.h"
+#include "zelvaro/shell/ustva_dialogs.h"
 #include "zelvaro/shell/main_frame.h"
 #include "zelvaro/shell/master_data_hooks.h"
 #include "zelvaro/bookings/master_lists_logic.h"
@@ -116,9 +118,19 @@ void ShellCompanyPrompts::ReceiptNumberWizard()
 // ---------------------------------------------------------------- services
 
 DataCompanyServices::DataCompanyServices(zlv::ProfileStore& profile, std::string programFolder)
-    : profile_(profile), programFolder_(std::move(programFolder)), prompts_(*this)
+    : profile_(profile), programFolder_(std::move(programFolder)), prompts_(*this),
+      ustva_(std::make_unique<reports::UStVAProgram>(programFolder_))
 {
     prompts_.programFolder = programFolder_;
+}
+
+DataCompanyServices::~DataCompanyServices() = default;
+
+void DataCompanyServices::RunUStVA(int variant)
+{
+    if (!theGlobal.IsOpen()) return;
+    InstallUStVAWindows();
+    reports::RunUStVA(variant, *ustva_);
 }
 
 std::string DataCompanyServices::BindEngine()

@@ -6,7 +6,10 @@
 #include "zelvaro/data/company_prompts.h"
 #include "zelvaro/shell/company_services.h"
 
+#include <memory>
+
 namespace zlv { class ProfileStore; }
+namespace zelvaro::reports { class UStVAProgram; }
 
 namespace zelvaro {
 
@@ -34,6 +37,7 @@ private:
 class DataCompanyServices : public CompanyServices {
 public:
     DataCompanyServices(zlv::ProfileStore& profile, std::string programFolder);
+    ~DataCompanyServices() override;
 
     std::string BindEngine() override;
     void UnbindEngine() override;
@@ -54,6 +58,8 @@ public:
     bool HasReports() override { return true; }
     void PrintReport(int type) override;
     void PrintBalanceSheet(int variant) override;
+    bool HasUStVA() override { return true; }
+    void RunUStVA(int variant) override;
     bool IsIncomeSurplus() override;
     bool StapelMode() override;
     void SetStapelMode(bool stapel) override;
@@ -71,6 +77,8 @@ private:
     zlv::ProfileStore& profile_;
     std::string programFolder_;
     ShellCompanyPrompts prompts_;
+    // The data set and sender of the advance VAT return, for the program run.
+    std::unique_ptr<reports::UStVAProgram> ustva_;
 };
 
 // The settings record's fields as the company page shows them, and back

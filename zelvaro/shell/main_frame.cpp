@@ -203,6 +203,7 @@ CommandState CMainFrame::StateOf(int id) const
     c.bookingFormBuilt = HasBookingFormFactory();
     c.reportsBuilt = companies_.HasReports();
     c.exchangeBuilt = companies_.HasExchange();
+    c.ustvaBuilt = companies_.HasUStVA();
     c.incomeSurplus = !c.companyOpen || companies_.IsIncomeSurplus();
     c.viewStyle = view_ ? view_->StyleFlags() : kDefaultViewStyle;
     c.printExpert = printExpert_;
@@ -332,6 +333,8 @@ void CMainFrame::RunCommand(int id)
         if (const int type = ReportTypeOfCommand(id, companies_.StapelMode()); type >= 0) companies_.PrintReport(type);
         else if (const int variant = reports::BalanceSheetVariantOfCommand(id); variant >= 0)
             companies_.PrintBalanceSheet(variant);
+        else if (const int ustva = UStVAVariantOfCommand(id, companies_.StapelMode()); ustva >= 0)
+            companies_.RunUStVA(ustva);
         break;
     }
     UpdateCommands();

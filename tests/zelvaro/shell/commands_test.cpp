@@ -143,6 +143,10 @@ TEST(MainMenu, EnabledStatesFollowWhatIsBuiltAndTheProgramState)
     masterData.masterDataBuilt = true;
     CommandContext masterDataClosed = masterData;
     masterDataClosed.companyOpen = false;
+    CommandContext ustva = open;
+    ustva.ustvaBuilt = true;
+    CommandContext ustvaClosed = ustva;
+    ustvaClosed.companyOpen = false;
 
     struct Case {
         int id;
@@ -177,9 +181,20 @@ TEST(MainMenu, EnabledStatesFollowWhatIsBuiltAndTheProgramState)
         {32814, &reportsClosed, false},       {32844, &reports, false},
         // The balance sheet only for double-entry companies.
         {32867, &reports, false},             {32869, &doubleEntry, true},
+        // The advance VAT return from the menu and the tool pane's button.
+        {32844, &ustva, true},                {32846, &ustva, true},
+        {10007, &ustva, true},                {32845, &ustvaClosed, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(StateOfCommand(c.id, *c.context).enabled, c.enabled) << c.id;
+}
+
+TEST(MainMenu, UStVACommandsAndTheToolPaneButton)
+{
+    const std::tuple<int, bool, int> cases[] = {{32844, true, 0},  {32845, false, 1}, {32846, true, 2},
+                                                {10007, true, 1},  {10007, false, 0}, {32843, true, -1},
+                                                {10006, true, -1}};
+    for (auto [id, stapel, variant] : cases) EXPECT_EQ(UStVAVariantOfCommand(id, stapel), variant) << id;
 }
 
 TEST(MainMenu, CheckMarks)
