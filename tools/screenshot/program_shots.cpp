@@ -13,11 +13,13 @@
 #include "zelvaro/shell/small_dialogs.h"
 #include "zelvaro/shell/exchange_dialogs.h"
 #include "zelvaro/shell/startup.h"
+#include "zelvaro/shell/tax_office_page.h"
 #include "zelvaro/shell/ustva_dialogs.h"
 #include "zelvaro/shell/zelvaro_app.h"
 #include "zelvaro/shell/zelvaro_view.h"
 
 #include <QDialog>
+#include <QTabWidget>
 #include <QWidget>
 
 #include <filesystem>
@@ -142,6 +144,17 @@ const std::map<std::string, std::function<void()>>& ProgramDialogs()
         {"zelvaro-year", [] {
              zelvaro::CJahresAuswahl year({2023, 2024, 2025});
              year.exec();
+         }},
+        {"zelvaro-finanzamt", [] {
+             zelvaro::SettingsSheet sheet(Sample());
+             sheet.TaxOfficePage()->Values().bundesland = "Schleswig-Holstein";
+             sheet.TaxOfficePage()->Values().name = "Finanzamt Kiel";
+             sheet.TaxOfficePage()->Values().nummer = "2120";
+             sheet.TaxOfficePage()->Values().steuernummer = "20/345/67890";
+             sheet.TaxOfficePage()->Values().ort = "24114 Kiel";
+             sheet.TaxOfficePage()->OnSetActive();
+             sheet.findChild<QTabWidget*>()->setCurrentWidget(sheet.TaxOfficePage());
+             sheet.exec();
          }},
         {"zelvaro-ustva-period", [] {
              zelvaro::CZeitBereichDialog dialog;

@@ -1,4 +1,5 @@
 #include "zelvaro/shell/company_dialogs.h"
+#include "zelvaro/shell/tax_office_page.h"
 #include "zelvaro/shell/settings_dialogs.h"
 
 #include "zelvaro/base/calendar.h"
@@ -322,6 +323,9 @@ SettingsSheet::SettingsSheet(CompanyServices& companies, QWidget* parent) : QDia
     page_ = new CFirmenProp(companies, false, tabs);
     page_->values = companies.ReadSettings();
     tabs->addTab(page_, QStringLiteral("Firma"));
+    taxOffice_ = new CFinanzamtPage(tabs);
+    taxOffice_->Values() = page_->values.taxOffice;
+    tabs->addTab(taxOffice_, QStringLiteral("Finanzamt"));
     program_ = new CProgrammEinstellungen(tabs);
     program_->values = page_->values.program;
     program_->incomeSurplus = [this] { return page_->values.incomeSurplus; };
@@ -334,11 +338,30 @@ SettingsSheet::SettingsSheet(CompanyServices& companies, QWidget* parent) : QDia
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     page_->OnSetActive();
+    taxOffice_->OnSetActive();
+    tabs_ = tabs;
+    // As in a property sheet, the tax office page is checked when it is
+    // left; it becomes active again when its check refuses.
+    connect(tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        QWidget* now = tabs_->widget(index);
+        if (leavingTaxOffice_ || now == taxOffice_) {
+            if (now == taxOffice_ && !leavingTaxOffice_) taxOfficeActive_ = true;
+            return;
+        }
+        if (!taxOfficeActive_) return;
+        leavingTaxOffice_ = true;
+        if (taxOffice_->OnKillActive()) taxOfficeActive_ = false;
+        else tabs_->setCurrentWidget(taxOffice_);
+        leavingTaxOffice_ = false;
+    });
 }
 
 void SettingsSheet::accept()
 {
     if (!page_->OnKillActive()) return;
+    // The active page is checked before the sheet may close.
+    if (tabs_->currentWidget() == taxOffice_ && !taxOffice_->OnKillActive()) return;
+    page_->values.taxOffice = taxOffice_->Values();
     program_->OnKillActive();
     page_->values.program = program_->values;
     QDialog::accept();
@@ -361,6 +384,22 @@ public:
 
 private:
     CFirmenProp* page_;
+};
+
+class TaxOfficeWizardPage : public QWizardPage {
+public:
+    explicit TaxOfficeWizardPage(CFinanzamtPage* page) : page_(page)
+    {
+        setTitle(QStringLiteral("Finanzamt"));
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(page);
+    }
+    void initializePage() override { page_->OnSetActive(); }
+    bool validatePage() override { return page_->OnKillActive(); }
+
+private:
+    CFinanzamtPage* page_;
 };
 
 class ProgramWizardPage : public QWizardPage {
@@ -401,6 +440,9 @@ bool RunNewCompanyWizard(CompanyServices& companies, CompanySettings& settings, 
     auto* companyPage = new CompanyWizardPage(page);
     companyPage->setFinalPage(true);
     wizard.addPage(companyPage);
+    auto* taxOffice = new CFinanzamtPage;
+    taxOffice->Values() = settings.taxOffice;
+    wizard.addPage(new TaxOfficeWizardPage(taxOffice));
     auto* program = new CProgrammEinstellungen;
     program->values = settings.program;
     program->incomeSurplus = [page] { return page->values.incomeSurplus; };
@@ -409,6 +451,7 @@ bool RunNewCompanyWizard(CompanyServices& companies, CompanySettings& settings, 
     program->OnKillActive();
     settings = page->values;
     settings.program = program->values;
+    settings.taxOffice = taxOffice->Values();
     return true;
 }
 

@@ -17,11 +17,13 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QTabWidget;
 
 namespace zelvaro {
 
 class CompanyServices;
 class CProgrammEinstellungen;
+class CFinanzamtPage;
 
 class CFirmenauswahl : public QDialog {
 public:
@@ -101,11 +103,15 @@ public:
     SettingsSheet(CompanyServices& companies, QWidget* parent = nullptr);
     CFirmenProp* CompanyPage() const { return page_; }
     CProgrammEinstellungen* ProgramPage() const { return program_; }
+    CFinanzamtPage* TaxOfficePage() const { return taxOffice_; }
     void accept() override;
 
 private:
     CFirmenProp* page_;
     CProgrammEinstellungen* program_;
+    CFinanzamtPage* taxOffice_;
+    QTabWidget* tabs_ = nullptr;
+    bool taxOfficeActive_ = false, leavingTaxOffice_ = false;
 };
 
 // The new-company wizard; true when finished, with the entered values.

@@ -6,6 +6,7 @@
 
 #include "korvax/korvax.h"
 #include "zelvaro/shell/settings_page_rules.h"
+#include "zelvaro/shell/tax_office_rules.h"
 
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ struct CompanySettings {
     std::string templateCompany;
     bool incomeSurplus = true;
     ProgramSettings program;   // the page "Programm"
+    TaxOfficeSettings taxOffice;   // the page "Finanzamt"
 };
 
 class CompanyServices {

@@ -47,6 +47,7 @@ CompanySettings SettingsFromRecord(const CEinstellungen& r)
     s.templateCompany = r[CEinstellungen::KONTENRAHMEN_FIRMA_NAME];
     s.incomeSurplus = r[CEinstellungen::UEBERSCHUSSRECHNUNG] == "1";
     s.program = ProgramSettings::FromRecord(r);
+    s.taxOffice = TaxOfficeSettings::FromRecord(r);
     return s;
 }
 
@@ -63,6 +64,7 @@ void SettingsToRecord(const CompanySettings& s, CEinstellungen& r, bool withChar
     r[CEinstellungen::EMAIL] = s.email;
     r[CEinstellungen::WIRTSCHAFTSJAHR] = std::to_string(s.businessYear);
     s.program.ToRecord(r);
+    s.taxOffice.ToRecord(r);
     if (!withChart) return;
     r[CEinstellungen::KONTENRAHMEN_FIRMA] = std::to_string(s.otherChart);
     r[CEinstellungen::KONTENRAHMEN] = std::to_string(s.chartIndex);
