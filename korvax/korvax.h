@@ -666,10 +666,20 @@ KORVAX_API int32_t KORVAX_Export(KORVAX_DB db, const char* target, const void* l
 // the patterns (categories from the sub-folders). The import's result.
 KORVAX_API int32_t KORVAX_ImportDir(KORVAX_DB db, const char* folder, int32_t sorted, int32_t recursive,
                                     int32_t patternCount, const char* const* patterns);
-// Hands the six arguments to the MySQL access library behind a database
-// linked to a MySQL table; 0 (no error code) for any other database.
-KORVAX_API int32_t KORVAX_ExecSQL(KORVAX_DB db, intptr_t argument1, intptr_t argument2, intptr_t argument3,
-                                  intptr_t argument4, intptr_t argument5, intptr_t argument6);
+// Runs one SQL statement on the connection of a database linked to a MySQL
+// table, through the MySQL access library (libmysqlhelper.so), unchanged:
+//   statement   const char*: the statement (1252 text)
+//   buffer      char*: receives the server's error, or for a statement with
+//               a result its rows as lines of tab-separated cells (the
+//               column names first), cut to the buffer
+//   bufferSize  its size in bytes
+//   rowCount    int32_t* or 0: the rows affected or returned
+//   spare1, spare2: 0
+// 1 when the server ran it. 0 for an error (the text is in the buffer), for
+// a database not linked to a MySQL table and when the library is missing;
+// only an invalid handle sets an error code (1).
+KORVAX_API int32_t KORVAX_ExecSQL(KORVAX_DB db, intptr_t statement, intptr_t buffer, intptr_t bufferSize,
+                                  intptr_t rowCount, intptr_t spare1, intptr_t spare2);
 
 #ifdef __cplusplus
 } // extern "C"

@@ -235,7 +235,9 @@ bool CloseDatabaseFile(TDBManager& db)
 void ReleaseDatabase(TDBManager& db)
 {
     db.closing = true;
+    db.SqlCloseSource();
     CloseDatabaseFile(db);
+    db.SqlReleaseConnection();
     db.blocks.file.reset();
     db.fileAttached = false;
     WipeText(db.password);

@@ -65,6 +65,10 @@ public:
     std::string sqlTableName;
     bool mySql = false;
     std::string sqlDatabaseName;
+    std::string sqlSourceName;      // the import's source (a definition), empty when none
+    bool sqlSourceHasIdColumn = false;   // the table had BALTRUNE_ID / BALTRUNE_INFO
+    bool sqlSourceHasInfoColumn = false;
+    bool sourceClosed = false;
     int32_t nextCategoryKey = 0;
     int32_t nextDataKey = 0;
     int32_t nextEntryId = 0;
@@ -286,6 +290,10 @@ public:
     bool SqlAddField(void* window, const TDBFieldInfo& field);
     bool SqlDeleteField(void* window, const TDBFieldInfo& field);
     bool SqlChangeField(void* window, const TDBFieldInfo& field, const TDBFieldInfo& changed);
+    // Closing: the text write-back and the tree into the table (once per
+    // close; sourceClosed), then, after the save, letting the connection go.
+    void SqlCloseSource();
+    void SqlReleaseConnection();
 
     // --- Identity table, named filters, list view and sort settings ---------
     // The identity table is absent until first built (identity_table.h).

@@ -86,7 +86,9 @@ bool TDBPoolManager::CloseAll()
         if (i == handles_.size())
             break;
         TDBManager& db = *handles_[i];
+        db.SqlCloseSource();
         if (!CloseDatabaseFile(db)) {
+            db.sourceClosed = false;
             kept.push_back(&db);
             continue;
         }

@@ -34,8 +34,7 @@ KORVAX_API int32_t KORVAX_SetApplicationName(const char* title)
         Trace("Error in KORVAX_SetApplicationName: ID=" + std::to_string(LastError()));
         return 0;
     }
-    // The outside ODBC merge library, which would be told the title as
-    // well, is not part of this build.
+    // The merge library hears the title on its next use.
     // Without memory the old title stays.
     return RunPlain(int32_t{0}, [&] {
         Settings().applicationTitle = title ? title : "";

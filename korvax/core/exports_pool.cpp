@@ -35,7 +35,9 @@ KORVAX_API int32_t KORVAX_CloseDB(KORVAX_DB handle)
         }
         // A modified database whose save fails stays open, so the host can
         // still save it elsewhere.
+        found->SqlCloseSource();
         if (!CloseDatabaseFile(*found)) {
+            found->sourceClosed = false;
             SetLastError(kErrorFileWrite);
             return 0;
         }

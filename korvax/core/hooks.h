@@ -54,8 +54,18 @@ public:
     virtual bool DeleteField(TDBManager& db, void* window, const TDBFieldInfo& field) = 0;
     virtual bool ChangeField(TDBManager& db, void* window, const TDBFieldInfo& field,
                              const TDBFieldInfo& changed) = 0;
+    // Closing a database: first (while it still knows whether it was
+    // changed) the write-back into its text source and the tree into its
+    // table, for every database; after its save the connection is let go.
+    virtual void CloseSource(TDBManager&) {}
+    virtual void ReleaseConnection(TDBManager&) {}
+    // The engine's unload, after every database is closed: the outside
+    // libraries go.
+    virtual void Unload() {}
 };
 SqlWriteThrough* SetSqlWriteThrough(SqlWriteThrough* writeThrough);
+// Called by the engine's unload once every database is closed.
+void UnloadSqlLibraries();
 
 // The file layer every file write goes through (platform/file_layer.h);
 // tests put a fault-injecting double in place.

@@ -10,6 +10,7 @@
 #include "korvax/base/temp_directory.h"
 #include "korvax/core/db_pool.h"
 #include "korvax/core/frame.h"
+#include "korvax/core/hooks.h"
 #include "korvax/core/module.h"
 #include "platform/file_layer.h"
 #include "platform/ui_services.h"
@@ -35,6 +36,7 @@ struct EngineModule {
     {
         try {
             TDBPoolManager::Instance().CloseAllAtExit();
+            UnloadSqlLibraries();
         } catch (...) {
             // Nothing can be reported while the library is unloaded.
         }

@@ -48,4 +48,25 @@ bool TDBManager::SqlChangeField(void* window, const TDBFieldInfo& field, const T
     return sqlConnection == 0 || (g_writeThrough && g_writeThrough->ChangeField(*this, window, field, changed));
 }
 
+void TDBManager::SqlCloseSource()
+{
+    if (g_writeThrough && !sourceClosed) {
+        sourceClosed = true;
+        g_writeThrough->CloseSource(*this);
+    }
+}
+
+void TDBManager::SqlReleaseConnection()
+{
+    if (sqlConnection != 0 && g_writeThrough)
+        g_writeThrough->ReleaseConnection(*this);
+    sqlConnection = 0;
+}
+
+void UnloadSqlLibraries()
+{
+    if (g_writeThrough)
+        g_writeThrough->Unload();
+}
+
 } // namespace korvax

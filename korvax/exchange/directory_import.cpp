@@ -112,7 +112,7 @@ int32_t ImportDirectory(TDBManager& db, const std::string& folder, bool sorted, 
         SetLastError(kErrorFileWrite);
         return 0;
     }
-    const int32_t result = ImportExchangeBytes(db, bytes, false, kImportFromExchangeFile, nullptr, nullptr, nullptr);
+    const int32_t result = ImportExchangeBytes(db, bytes, false, kImportFromExchangeFile, nullptr, nullptr, nullptr, nullptr);
     if (!result && LastError() == kErrorNone)
         SetLastError(kErrorFileWrite);
     return result;

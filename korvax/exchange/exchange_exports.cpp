@@ -1,8 +1,8 @@
 // The exports of data exchange. Tables cross to the outside merge library
 // only as exchange files that the engine makes in its private working
 // folder and wipes after use; a ready exchange file (flag 0x100000) needs no
-// library and stays the caller's. No database is ever linked to a MySQL
-// table here.
+// library and stays the caller's. SQL requests go to the MySQL access
+// library behind a database linked to a MySQL table.
 
 #include <cstdint>
 #include <string>
@@ -95,7 +95,7 @@ KORVAX_API int32_t KORVAX_Import(KORVAX_DB handle, const char* source, const voi
             SetLastError(kErrorExchangeOpen);
             return 0;
         }
-        return ImportExchangeBytes(db, bytes, false, flags, progress, count, ids);
+        return ImportExchangeBytes(db, bytes, false, flags, progress, count, ids, source);
     });
 }
 
@@ -142,13 +142,19 @@ KORVAX_API int32_t KORVAX_ImportDir(KORVAX_DB handle, const char* folder, int32_
     });
 }
 
-KORVAX_API int32_t KORVAX_ExecSQL(KORVAX_DB handle, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t)
+KORVAX_API int32_t KORVAX_ExecSQL(KORVAX_DB handle, intptr_t statement, intptr_t buffer, intptr_t bufferSize,
+                                  intptr_t rowCount, intptr_t spare1, intptr_t spare2)
 {
     return RunFramedDb("ExecSQL", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
-        // Only a database linked to a MySQL table has somewhere to send SQL.
+        // Only a database linked to a MySQL table has somewhere to send SQL;
+        // the library takes only the connection it gave that table.
         if (!db.mySql || db.sqlConnection == 0)
             return 0;
-        return 0;
+        const TMySQLHelperLib* library = MySqlLibrary();
+        if (!library || !library->MySQLExecuteSQL)
+            return 0;
+        return library->MySQLExecuteSQL(static_cast<int32_t>(db.sqlConnection), statement, buffer, bufferSize,
+                                        rowCount, spare1, spare2);
     });
 }
 

@@ -71,7 +71,13 @@ struct ImportExchangeFile {
 // file that is cut off, too long or out of range.
 bool ReadImportExchangeFile(std::string_view bytes, ImportExchangeFile& file, std::string* reason = nullptr);
 
-// The bytes of an import exchange file (the directory import and tests).
+// The little-endian pieces both files are made of (a string stops at its
+// first NUL byte).
+void PutExchangeInt32(std::string& out, int32_t value);
+void PutExchangeInt16(std::string& out, int16_t value);
+void PutExchangeString(std::string& out, std::string_view text);
+
+// The bytes of an import exchange file (the library, the directory import).
 std::string WriteImportExchangeFile(const ImportExchangeFile& file);
 
 struct ExportColumn {

@@ -7,6 +7,8 @@
 #include "korvax/core/frame.h"
 #include "korvax/core/node_tree.h"
 #include "korvax/core/notification.h"
+#include "korvax/exchange/text_source.h"
+#include "platform/ui_services.h"
 #include "platform/text.h"
 
 #include <algorithm>
@@ -55,8 +57,9 @@ struct ColumnPlan {
 
 class Importer {
 public:
-    Importer(TDBManager& db, const ImportExchangeFile& file, int32_t flags, KORVAX_ProgressCallback progress)
-        : db_(db), file_(file), flags_(flags), progress_(progress)
+    Importer(TDBManager& db, const ImportExchangeFile& file, int32_t flags, KORVAX_ProgressCallback progress,
+             std::string source)
+        : db_(db), file_(file), flags_(flags), progress_(progress), source_(std::move(source))
     {
     }
 
@@ -95,13 +98,21 @@ public:
         const int32_t previousCurrent = db_.CurrentEntry();
         for (TDBCategoryData* entry : db_.AllEntries())
             entry->printMark = 0;
-        if (replaces_ && (file_.mode == kImportReplace || file_.mode == kImportLinked)) {
+        const bool linked = file_.mode == kImportLinked;
+        if (replaces_ && (file_.mode == kImportReplace || linked)) {
             db_.Clear(true, false);
             while (db_.FieldCount() > 0)
                 db_.RemoveField(static_cast<int16_t>(db_.FieldCount() - 1));
             db_.nextCategoryKey = db_.nextDataKey = db_.nextEntryId = 0;
+        }
+        if (linked) {
             db_.textSource = false;
             db_.categoryColumnCount = 0;
+            // A new link lets the old connection go first.
+            db_.SqlReleaseConnection();
+            // A text source never warns about repeated keys.
+            TextImportProfile profile;
+            textSource_ = !source_.empty() && ReadTextImportProfile(source_, profile);
         }
         if (file_.highestEntryId >= 0)
             db_.nextEntryId = std::max(db_.nextEntryId, file_.highestEntryId + 1);
@@ -119,6 +130,22 @@ public:
         std::vector<TDBCategoryData*> pending = batch_;
         db_.InsertIntoViews(pending, true);
         db_.MarkModified();
+        if (linked) {
+            if (TDBFieldInfo* key = db_.Field(keyField_))
+                key->typeInfo.counterValue = std::max<int64_t>(highestKey_, 0);
+            db_.categoryColumnCount = file_.categoryColumnCount;
+            db_.sqlConnection = static_cast<uint32_t>(file_.connection);
+            db_.mySql = file_.mySql != 0;
+            db_.sqlDatabaseName = file_.databaseName;
+            db_.sqlTableName = file_.tableName;
+            db_.sqlKeyColumn = file_.keyColumnName;
+            db_.sqlSourceName = source_;
+            db_.sqlSourceHasIdColumn = plan_.idColumn >= 0;
+            db_.sqlSourceHasInfoColumn = plan_.infoColumn >= 0;
+            db_.sourceClosed = false;
+            TextImportProfile profile;
+            db_.textSource = !source_.empty() && ReadTextImportProfile(source_, profile);
+        }
 
         if (count) {
             std::vector<TDBCategoryData*> records;
@@ -144,6 +171,10 @@ public:
         if (!replaces_ || db_.GetEntry(previousCurrent))
             db_.SetCurrentEntry(db_.GetEntry(previousCurrent) ? previousCurrent : db_.CurrentEntry());
         db_.Notify(kNotifyCurrentChanged, db_.CurrentEntry(), kNotifyNoValue);
+        if (duplicateShown_) {
+            db_.ClearModified();
+            db_.readOnly = true;
+        }
         return 1;
     }
 
@@ -171,8 +202,20 @@ private:
             field.typeInfo.decimals = 2;
             TDataTypeInfo::FromSqlType(source, field.typeInfo);
             field.typeInfo.sqlType = column.sqlType;
+            // The linked table's key: a whole number the engine counts on.
+            const bool key = file_.mode == kImportLinked && !file_.keyColumnName.empty()
+                             && zlv::equalsNoCase(column.name, file_.keyColumnName);
+            if (key) {
+                field.typeInfo.type = kTypeNumber;
+                field.typeInfo.decimals = 0;
+                field.typeInfo.counting = true;
+            }
             db_.AddFieldToRecords(field, -1);
             plan_.fieldOf[i] = db_.FieldCount() - 1;
+            if (key) {
+                keyColumn_ = static_cast<int32_t>(i);
+                keyField_ = db_.FieldCount() - 1;
+            }
         }
     }
 
@@ -238,6 +281,21 @@ private:
         if (categoryValues.empty())
             categoryRow = false;
 
+        int32_t rowKey = -1;
+        if (file_.mode == kImportLinked) {
+            int64_t key = -1;
+            if (ParseInt(row.back(), key) && key >= 0)
+                rowKey = static_cast<int32_t>(key);
+            if (keyColumn_ >= 0 && ParseInt(row[static_cast<size_t>(keyColumn_)], key))
+                highestKey_ = std::max(highestKey_, key);
+            if (rowKey >= 0 && !seenKeys_.insert(rowKey).second && !textSource_ && !duplicateShown_) {
+                duplicateShown_ = true;
+                zlv::ui().messageBox("Das ID-Feld enthält doppelte ID's. Es ist keine exakte Zuordnung möglich.",
+                                     Settings().applicationTitle, zlv::MessageIcon::Information,
+                                     zlv::MessageButtons::Ok, nullptr);
+            }
+        }
+
         int64_t requested = -1;
         const bool hasId = plan_.idColumn >= 0 && ParseInt(row[static_cast<size_t>(plan_.idColumn)], requested) &&
                            requested >= 0 && requested < INT32_MAX;
@@ -277,6 +335,7 @@ private:
                 parentKey = found->second.key;
                 haveParent = true;
                 if (lastOfInfoRow) {
+                    found->second.entry->sqlRowKey = rowKey;
                     if (TDBCategoryDef* def = db_.GetCategoryDef(parentKey))
                         def->expanded = expanded;
                     if (TDBRecordData* data = db_.GetRecordData(found->second.entry->dataKey))
@@ -290,6 +349,7 @@ private:
                                                     lastOfInfoRow ? static_cast<int32_t>(requested) : -1);
             if (lastOfInfoRow) {
                 def->expanded = expanded;
+                entry->sqlRowKey = rowKey;
                 SetValues(data, row);
             }
             categories_[pathKey] = {def->key, entry};
@@ -300,6 +360,7 @@ private:
             return;
         TDBRecordData& data = MarkedData(title);
         TDBCategoryData* entry = NewMarkedEntry(parentKey, data.dataKey, false, static_cast<int32_t>(requested));
+        entry->sqlRowKey = rowKey;
         SetValues(data, row);
         newRecords_.insert(entry->id);
     }
@@ -313,7 +374,14 @@ private:
     const ImportExchangeFile& file_;
     int32_t flags_;
     KORVAX_ProgressCallback progress_;
+    std::string source_;
     bool replaces_ = false;
+    bool textSource_ = false;
+    bool duplicateShown_ = false;
+    int32_t keyColumn_ = kNoColumn;
+    int32_t keyField_ = -1;
+    int64_t highestKey_ = 0;
+    std::unordered_set<int32_t> seenKeys_;
     ColumnPlan plan_;
     std::vector<TDBCategoryData*> batch_;
     std::map<std::string, MadeCategory> categories_;
@@ -323,7 +391,7 @@ private:
 } // namespace
 
 int32_t ImportExchangeBytes(TDBManager& db, std::string_view bytes, bool callersFile, int32_t flags,
-                            KORVAX_ProgressCallback progress, int32_t* count, int32_t** ids)
+                            KORVAX_ProgressCallback progress, int32_t* count, int32_t** ids, const char* source)
 {
     ImportExchangeFile file;
     // The whole file is read and checked before the database is touched.
@@ -337,12 +405,7 @@ int32_t ImportExchangeBytes(TDBManager& db, std::string_view bytes, bool callers
         SetLastError(kErrorExchangeOpen);
         return 0;
     }
-    // Linked tables need the merge library, which this build does not have.
-    if (file.mode == kImportLinked) {
-        SetLastError(kErrorExchangeOpen);
-        return 0;
-    }
-    Importer importer(db, file, flags, progress);
+    Importer importer(db, file, flags, progress, source ? source : "");
     if (!importer.MatchColumns()) {
         SetLastError(kErrorInputData);
         return 0;
@@ -362,7 +425,7 @@ int32_t ImportExchangeFileAt(TDBManager& db, const std::string& path, int32_t fl
         SetLastError(kErrorExchangeOpen);
         return 0;
     }
-    return ImportExchangeBytes(db, bytes, true, flags, progress, count, ids);
+    return ImportExchangeBytes(db, bytes, true, flags, progress, count, ids, nullptr);
 }
 
 } // namespace korvax

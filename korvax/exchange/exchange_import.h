@@ -22,9 +22,10 @@ constexpr int32_t kImportAlwaysAdded = 0x200;
 constexpr int32_t kImportAsDelivered = 0x100;
 
 // callersFile: the bytes came from a caller (flag 0x100000), not from the
-// library, so they may name no connection and no linked table.
+// library, so they may name no connection and no linked table. source: the
+// import's source (a definition), kept by a linked table.
 int32_t ImportExchangeBytes(TDBManager& db, std::string_view bytes, bool callersFile, int32_t flags,
-                            KORVAX_ProgressCallback progress, int32_t* count, int32_t** ids);
+                            KORVAX_ProgressCallback progress, int32_t* count, int32_t** ids, const char* source);
 
 // The same for a ready exchange file (engine path); the file is left alone.
 // Error 16 when it is missing, 17 when it cannot be read or is empty.

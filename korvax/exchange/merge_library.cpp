@@ -9,29 +9,13 @@
 #include <vector>
 
 #include "korvax/base/native_path.h"
+#include "korvax/core/frame.h"
 #include "korvax/core/module.h"
 #include "platform/file_lookup.h"
 
 namespace korvax {
 
 namespace {
-
-struct LoadedLibrary {
-    void* handle = nullptr;
-    TODBCMergeLib entries;
-    std::string path;
-
-    ~LoadedLibrary() { Release(); }
-    void Release()
-    {
-        if (handle)
-            dlclose(handle);
-        handle = nullptr;
-        entries = TODBCMergeLib();
-    }
-};
-
-LoadedLibrary g_library;
 
 // The folder of the module this code is linked into (libkorvax.so, or a
 // test program).
@@ -49,35 +33,144 @@ std::string OwnFolder()
     return file.substr(0, file.rfind('/') + 1);
 }
 
+template <typename Entries>
+struct LoadedLibrary {
+    void* handle = nullptr;
+    Entries entries;
+    std::string path;   // empty: the default name beside the engine
+
+    void Release()
+    {
+        if (handle)
+            dlclose(handle);
+        handle = nullptr;
+        entries = Entries();
+    }
+    // Loads the file when it exists; false while it is missing or broken.
+    bool Load(const char* defaultName)
+    {
+        if (handle)
+            return true;
+        const std::string file = path.empty() ? OwnFolder() + defaultName : path;
+        if (file.empty() || file[0] != '/' || access(file.c_str(), R_OK) != 0)
+            return false;
+        handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+        return handle != nullptr;
+    }
+    template <typename Entry>
+    void Bind(Entry& entry, const char* name)
+    {
+        entry = reinterpret_cast<Entry>(dlsym(handle, name));
+    }
+};
+
+// Never destroyed: a database closed at the engine's unload may still call
+// through them, and UnloadOutsideLibraries lets them go after that.
+LoadedLibrary<TODBCMergeLib>& Merge()
+{
+    static auto* library = new LoadedLibrary<TODBCMergeLib>();
+    return *library;
+}
+LoadedLibrary<TMySQLHelperLib>& MySql()
+{
+    static auto* library = new LoadedLibrary<TMySQLHelperLib>();
+    return *library;
+}
+
+// The application name the library was told last.
+std::string& ToldName()
+{
+    static auto* name = new std::string();
+    return *name;
+}
+
+// The library hears the host's application name whenever it changed.
+const TODBCMergeLib* TellName(const TODBCMergeLib& e)
+{
+    const std::string& title = Settings().applicationTitle;
+    if (e.ODBC_SETAPPNAME && title != ToldName()) {
+        ToldName() = title;
+        e.ODBC_SETAPPNAME(title.c_str());
+    }
+    return &e;
+}
+
 } // namespace
 
 const TODBCMergeLib* MergeLibrary()
 {
-    if (g_library.handle)
-        return &g_library.entries;
-    const std::string path = g_library.path.empty() ? OwnFolder() + "libodbc_merge.so" : g_library.path;
-    if (path.empty() || path[0] != '/' || access(path.c_str(), R_OK) != 0)
+    auto& library = Merge();
+    if (library.handle)
+        return TellName(library.entries);
+    if (!library.Load("libodbc_merge.so"))
         return nullptr;
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle)
+    TODBCMergeLib& e = library.entries;
+#define KORVAX_BIND(name) library.Bind(e.name, #name)
+    KORVAX_BIND(ODBC_IMPORT_DQV);
+    KORVAX_BIND(ODBC_EXPORT_DQV);
+    KORVAX_BIND(ODBC_CLOSE_DBHANDLE);
+    KORVAX_BIND(ODBC_EXEC_ADDNEW);
+    KORVAX_BIND(ODBC_EXEC_UPDATE);
+    KORVAX_BIND(ODBC_EXEC_DEL);
+    KORVAX_BIND(ODBC_EXEC_GETVALUE);
+    KORVAX_BIND(ODBC_EXEC_ADDFIELD);
+    KORVAX_BIND(ODBC_EXEC_DELETEFIELD);
+    KORVAX_BIND(ODBC_EXEC_CHANGEFIELD);
+    KORVAX_BIND(ODBC_SETAPPNAME);
+    KORVAX_BIND(ODBC_IMPORT_DQV_BATCH);
+    KORVAX_BIND(ODBC_IMPORT_TEXTFILE);
+#undef KORVAX_BIND
+    ToldName().clear();
+    return TellName(e);
+}
+
+const TMySQLHelperLib* MySqlLibrary()
+{
+    auto& library = MySql();
+    if (library.handle)
+        return &library.entries;
+    // The helper brings MariaDB's client library through the loader; when
+    // that is missing the helper does not load and counts as missing.
+    if (!library.Load("libmysqlhelper.so"))
         return nullptr;
-    TODBCMergeLib entries;
-    entries.ODBC_IMPORT_DQV = reinterpret_cast<TODBCMergeLib::ImportEntry>(dlsym(handle, "ODBC_IMPORT_DQV"));
-    entries.ODBC_EXPORT_DQV = reinterpret_cast<TODBCMergeLib::ExportEntry>(dlsym(handle, "ODBC_EXPORT_DQV"));
-    if (!entries.ODBC_IMPORT_DQV || !entries.ODBC_EXPORT_DQV) {
-        dlclose(handle);
-        return nullptr;
-    }
-    g_library.handle = handle;
-    g_library.entries = entries;
-    return &g_library.entries;
+    TMySQLHelperLib& e = library.entries;
+#define KORVAX_BIND(name) library.Bind(e.name, #name)
+    KORVAX_BIND(MySQLNewRec);
+    KORVAX_BIND(MySQLUpdateRec);
+    KORVAX_BIND(MySQLDelRec);
+    KORVAX_BIND(MySQLDeleteCon);
+    KORVAX_BIND(MySQLExecuteSQL);
+    KORVAX_BIND(CheckMySQLAvail);
+    KORVAX_BIND(MySQLShutDownServer);
+    KORVAX_BIND(MySQLStartServer);
+    KORVAX_BIND(MySQLGetDataDir);
+    KORVAX_BIND(MySQLListTable);
+    KORVAX_BIND(MySQLSelectInfo);
+    KORVAX_BIND(MySQLGetFieldValue);
+    KORVAX_BIND(MySQLDeleteFieldValue);
+#undef KORVAX_BIND
+    return &e;
 }
 
 void SetMergeLibraryPath(const std::string& path)
 {
-    g_library.Release();
-    g_library.path = path;
+    Merge().Release();
+    Merge().path = path;
 }
+
+void SetMySqlLibraryPath(const std::string& path)
+{
+    MySql().Release();
+    MySql().path = path;
+}
+
+void UnloadOutsideLibraries()
+{
+    Merge().Release();
+    MySql().Release();
+}
+
+bool OutsideLibraryLoaded(bool mySql) { return (mySql ? MySql().handle : Merge().handle) != nullptr; }
 
 bool WriteExchangeFile(const std::string& path, std::string_view bytes)
 {

@@ -1,36 +1,65 @@
 #pragma once
-// TODBCMergeLib: the outside merge library (libodbc_merge.so beside the
-// engine's own module), loaded on first use by absolute path and bound by
-// entry name. While it is missing every use tries again.
+// The two outside data libraries the engine binds at run time, each loaded
+// on first use by absolute path from the engine's own folder and bound by
+// entry name: TODBCMergeLib (libodbc_merge.so) and TMySQLHelperLib
+// (libmysqlhelper.so, which brings MariaDB's client library with it). While
+// a file is missing every use tries again; a missing entry stays null and
+// fails only the calls that need it. Both are let go by
+// UnloadOutsideLibraries once every database is closed.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "korvax/korvax.h"
+#include "korvax/odbc_merge/merge_entries.h"
 
 namespace korvax {
 
 struct TODBCMergeLib {
-    using ImportEntry = int32_t (*)(const char* source, const char* exchangePath, void* parent,
-                                    KORVAX_PathMapper mapper, int32_t value, int32_t flags, int32_t columnCount,
-                                    const char* const* captions, const char* const* names,
-                                    KORVAX_MergeCallback callback);
-    using ExportEntry = int32_t (*)(const char* target, const char* exchangePath, void* parent,
-                                    KORVAX_PathMapper mapper, int32_t flags, int32_t columnCount,
-                                    const char* const* captions, const char* const* names,
-                                    KORVAX_MergeCallback callback);
-
-    ImportEntry ODBC_IMPORT_DQV = nullptr;
-    ExportEntry ODBC_EXPORT_DQV = nullptr;
+    ODBC_IMPORT_DQV_Entry ODBC_IMPORT_DQV = nullptr;
+    ODBC_EXPORT_DQV_Entry ODBC_EXPORT_DQV = nullptr;
+    ODBC_CLOSE_DBHANDLE_Entry ODBC_CLOSE_DBHANDLE = nullptr;
+    ODBC_EXEC_ADDNEW_Entry ODBC_EXEC_ADDNEW = nullptr;
+    ODBC_EXEC_UPDATE_Entry ODBC_EXEC_UPDATE = nullptr;
+    ODBC_EXEC_DEL_Entry ODBC_EXEC_DEL = nullptr;
+    ODBC_EXEC_GETVALUE_Entry ODBC_EXEC_GETVALUE = nullptr;
+    ODBC_EXEC_ADDFIELD_Entry ODBC_EXEC_ADDFIELD = nullptr;
+    ODBC_EXEC_DELETEFIELD_Entry ODBC_EXEC_DELETEFIELD = nullptr;
+    ODBC_EXEC_CHANGEFIELD_Entry ODBC_EXEC_CHANGEFIELD = nullptr;
+    ODBC_SETAPPNAME_Entry ODBC_SETAPPNAME = nullptr;
+    ODBC_IMPORT_DQV_BATCH_Entry ODBC_IMPORT_DQV_BATCH = nullptr;
+    ODBC_IMPORT_TEXTFILE_Entry ODBC_IMPORT_TEXTFILE = nullptr;
 };
 
-// The bound library, or null when it cannot be loaded or lacks an entry.
-const TODBCMergeLib* MergeLibrary();
+struct TMySQLHelperLib {
+    MySQLNewRec_Entry MySQLNewRec = nullptr;
+    MySQLUpdateRec_Entry MySQLUpdateRec = nullptr;
+    MySQLDelRec_Entry MySQLDelRec = nullptr;
+    MySQLDeleteCon_Entry MySQLDeleteCon = nullptr;
+    MySQLExecuteSQL_Entry MySQLExecuteSQL = nullptr;
+    CheckMySQLAvail_Entry CheckMySQLAvail = nullptr;
+    MySQLShutDownServer_Entry MySQLShutDownServer = nullptr;
+    MySQLStartServer_Entry MySQLStartServer = nullptr;
+    MySQLGetDataDir_Entry MySQLGetDataDir = nullptr;
+    MySQLListTable_Entry MySQLListTable = nullptr;
+    MySQLSelectInfo_Entry MySQLSelectInfo = nullptr;
+    MySQLGetFieldValue_Entry MySQLGetFieldValue = nullptr;
+    MySQLDeleteFieldValue_Entry MySQLDeleteFieldValue = nullptr;
+};
 
-// Tests load a double from another path (empty: the default again); the
+// The bound library, or null when its file is missing or cannot be loaded.
+const TODBCMergeLib* MergeLibrary();
+const TMySQLHelperLib* MySqlLibrary();
+
+// Tests load doubles from other paths (empty: the default again); the
 // library loaded before is let go.
 void SetMergeLibraryPath(const std::string& path);
+void SetMySqlLibraryPath(const std::string& path);
+
+// Lets both libraries go (the engine's unload, after every database closed).
+void UnloadOutsideLibraries();
+// Whether a library is loaded now (tests).
+bool OutsideLibraryLoaded(bool mySql);
 
 // A fresh empty file (0600) in the engine's private working folder for an
 // exchange file (engine path); empty when none can be made.

@@ -133,19 +133,23 @@ ErrorCode DeleteRecord(TDBManager& db, int32_t id, int32_t mode, bool ask, void*
         ids.reserve(below.size());
         for (const TDBCategoryData* child : below)
             ids.push_back(child->id);
+        std::vector<int32_t> removals;
         for (int32_t childId : ids) {
             const TDBCategoryData* child = db.GetEntry(childId);
             if (!child)
                 continue;
             const bool remove = child->isCategory ? (mode & kDeleteCategories) != 0
                                                   : (mode & kDeleteRecords) != 0;
-            if (remove) {
-                if (!db.DeleteEntry(childId, messageWindow, structureChanged, touched))
-                    return stop();
-            } else if (MoveOnto(db, childId, kIdRoot, MovePlacement::Onto, false) == 1) {
+            if (remove)
+                removals.push_back(childId);
+            else if (MoveOnto(db, childId, kIdRoot, MovePlacement::Onto, false) == 1)
                 movedAny = true;
-            }
         }
+        // Children go before the category holding them, so a deletion the
+        // linked table refuses never leaves an entry without its category.
+        for (auto childId = removals.rbegin(); childId != removals.rend(); ++childId)
+            if (db.GetEntry(*childId) && !db.DeleteEntry(*childId, messageWindow, structureChanged, touched))
+                return stop();
         structureChanged = structureChanged || movedAny;
     }
     bool deletedSelf = false;

@@ -144,7 +144,7 @@ TEST(HostTest, EveryExportAHostBindsIsThere)
         EXPECT_NE(engine.bind<void*>(name), nullptr) << name;
 }
 
-TEST(HostTest, ExportsWithoutTheirFeatureYetFailAsSpecified)
+TEST(HostTest, ExportsWithoutWhatTheyNeedFailAsSpecified)
 {
     Engine engine;
     ASSERT_TRUE(engine.loaded()) << dlerror();
@@ -172,9 +172,11 @@ TEST(HostTest, ExportsWithoutTheirFeatureYetFailAsSpecified)
         int32_t error;          // with an open database
     };
     const Case cases[] = {
-        // Without the merge library: error 14.
-        {"Import", [&](KORVAX_DB h) { return KORVAX_Import(h, nullptr, nullptr, nullptr, nullptr, 0, 0x124, &count, &ids, 0, nullptr, nullptr, nullptr); }, 0, 14},
-        {"Export", [&](KORVAX_DB h) { return KORVAX_Export(h, nullptr, nullptr, nullptr, 0, 0x1000, 0, nullptr, 0, nullptr, nullptr, nullptr); }, 0, 14},
+        // The merge library beside the engine, without a source or target
+        // and without its dialog: the import failed (15), the export was
+        // not carried out (27).
+        {"Import", [&](KORVAX_DB h) { return KORVAX_Import(h, nullptr, nullptr, nullptr, nullptr, 0, 0x124, &count, &ids, 0, nullptr, nullptr, nullptr); }, 0, 15},
+        {"Export", [&](KORVAX_DB h) { return KORVAX_Export(h, nullptr, nullptr, nullptr, 0, 0x1000, 0, nullptr, 0, nullptr, nullptr, nullptr); }, 0, 27},
         // A folder that is not there: an empty table of the two file fields.
         {"ImportDir", [&](KORVAX_DB h) { return KORVAX_ImportDir(h, "/nicht/vorhanden", 1, 1, 1, patterns); }, 1, 0},
         // A database not linked to a MySQL table: 0 without an error.

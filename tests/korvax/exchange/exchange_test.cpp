@@ -15,6 +15,7 @@
 #include "korvax/exchange/directory_import.h"
 #include "korvax/exchange/exchange_file.h"
 #include "korvax/exchange/exchange_import.h"
+#include "korvax/exchange/merge_library.h"
 #include "korvax/exchange/text_source.h"
 #include "platform/temp_files.h"
 
@@ -242,10 +243,12 @@ TEST_F(ExchangeImport, BrokenOrMissingFilesLeaveTheDatabase)
     EXPECT_EQ(Import(folder + "fehlt.dat"), 0);
     EXPECT_EQ(KORVAX_GetLastError(), kErrorExchangeMissing);
     // Without the flag the merge library would be needed.
+    SetMergeLibraryPath("/nicht/da/libodbc_merge.so");
     EXPECT_EQ(KORVAX_Import(db, nullptr, nullptr, nullptr, nullptr, 0, 0x124, nullptr, nullptr, 0, nullptr, nullptr,
                             nullptr),
               0);
     EXPECT_EQ(KORVAX_GetLastError(), kErrorOdbcLibrary);
+    SetMergeLibraryPath("");
 }
 
 TEST_F(ExchangeImport, ExportWritesInfoWidthsAndSqlTypes)

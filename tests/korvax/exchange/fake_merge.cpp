@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -88,6 +89,138 @@ __attribute__((visibility("default"))) int32_t ODBC_EXPORT_DQV(const char* targe
     std::ifstream definition(target ? target : "", std::ios::binary);
     g.targetBytes.assign(std::istreambuf_iterator<char>(definition), std::istreambuf_iterator<char>());
     return g.exportResult;
+}
+
+} // extern "C"
+
+// --- The requests of linked tables: every call goes into a log, one line
+// each; the call numbered failAt (from 1) fails with a text.
+namespace {
+
+struct Calls {
+    std::string log;
+    int count = 0;
+    int failAt = 0;
+    int32_t nextKey = 100;
+    std::string value;      // what GETVALUE gives
+    bool valueIsNull = true;
+    std::string warning;    // left in the buffer of successful calls
+} c;
+
+std::string Text(const char* text) { return text ? text : "(null)"; }
+
+int32_t Answer(const std::string& line, char* buffer, int32_t size)
+{
+    c.log += line + "\n";
+    const bool fails = ++c.count == c.failAt;
+    if (buffer && size > 0)
+        snprintf(buffer, static_cast<size_t>(size), "%s", fails ? "abgelehnt" : c.warning.c_str());
+    return fails ? 0 : 1;
+}
+
+} // namespace
+
+extern "C" {
+
+// Keys keep counting, as a table's would.
+__attribute__((visibility("default"))) void FakeMerge_ResetCalls(int32_t failAt)
+{
+    const int32_t key = c.nextKey;
+    c = Calls();
+    c.nextKey = key;
+    c.failAt = failAt;
+}
+__attribute__((visibility("default"))) const char* FakeMerge_CallLog() { return c.log.c_str(); }
+__attribute__((visibility("default"))) void FakeMerge_SetValue(const char* value)
+{
+    c.valueIsNull = value == nullptr;
+    c.value = value ? value : "";
+}
+__attribute__((visibility("default"))) void FakeMerge_SetWarning(const char* text) { c.warning = text; }
+
+__attribute__((visibility("default"))) int32_t ODBC_CLOSE_DBHANDLE(int32_t connection)
+{
+    return Answer("CLOSE " + std::to_string(connection), nullptr, 0);
+}
+
+__attribute__((visibility("default"))) int32_t ODBC_EXEC_ADDNEW(int32_t connection, const char* table,
+                                                              const char* keyColumn, const char* valueType,
+                                                              const char* value, const char* column, int32_t first,
+                                                              int32_t last, char* buffer, int32_t size, int32_t* key)
+{
+    const int32_t done = Answer("ADDNEW " + std::to_string(connection) + " " + Text(table) + " " + Text(keyColumn) +
+                                    " [" + Text(valueType) + "] [" + Text(value) + "] " + Text(column) + " " +
+                                    std::to_string(first) + std::to_string(last) + " " + std::to_string(size),
+                                buffer, size);
+    if (done && last)
+        *key = c.nextKey++;
+    return done;
+}
+
+__attribute__((visibility("default"))) int32_t ODBC_EXEC_UPDATE(int32_t connection, const char* table,
+                                                              const char* keyColumn, int32_t key,
+                                                              const char* valueType, const char* value,
+                                                              const char* column, int32_t first, int32_t last,
+                                                              char* buffer, int32_t size)
+{
+    return Answer("UPDATE " + std::to_string(connection) + " " + Text(table) + " " + Text(keyColumn) + " " +
+                      std::to_string(key) + " [" + Text(valueType) + "] [" + Text(value) + "] " + Text(column) + " " +
+                      std::to_string(first) + std::to_string(last),
+                  buffer, size);
+}
+
+#ifndef FAKE_MERGE_WITHOUT_DEL
+__attribute__((visibility("default"))) int32_t ODBC_EXEC_DEL(int32_t connection, const char* table,
+                                                           const char* keyColumn, int32_t key, char* buffer,
+                                                           int32_t size)
+{
+    return Answer("DEL " + std::to_string(connection) + " " + Text(table) + " " + Text(keyColumn) + " " +
+                      std::to_string(key),
+                  buffer, size);
+}
+#endif
+
+__attribute__((visibility("default"))) int32_t ODBC_EXEC_GETVALUE(int32_t connection, const char* table,
+                                                                const char* column, const char* keyColumn,
+                                                                int32_t key, char** text)
+{
+    const int32_t done = Answer("GETVALUE " + std::to_string(connection) + " " + Text(table) + " " + Text(column) +
+                                    " " + Text(keyColumn) + " " + std::to_string(key),
+                                nullptr, 0);
+    *text = done && !c.valueIsNull ? c.value.data() : nullptr;
+    return done;
+}
+
+__attribute__((visibility("default"))) int32_t ODBC_EXEC_ADDFIELD(int32_t connection, const char* table,
+                                                                const char* column, int32_t sqlType, int32_t width,
+                                                                char* buffer, int32_t size)
+{
+    return Answer("ADDFIELD " + std::to_string(connection) + " " + Text(table) + " " + Text(column) + " " +
+                      std::to_string(sqlType) + " " + std::to_string(width),
+                  buffer, size);
+}
+
+__attribute__((visibility("default"))) int32_t ODBC_EXEC_DELETEFIELD(int32_t connection, const char* table,
+                                                                   const char* column, char* buffer, int32_t size)
+{
+    return Answer("DELETEFIELD " + std::to_string(connection) + " " + Text(table) + " " + Text(column), buffer,
+                  size);
+}
+
+__attribute__((visibility("default"))) int32_t ODBC_EXEC_CHANGEFIELD(int32_t connection, const char* table,
+                                                                   const char* oldName, const char* newName,
+                                                                   int32_t sqlType, int32_t width, char* buffer,
+                                                                   int32_t size)
+{
+    return Answer("CHANGEFIELD " + std::to_string(connection) + " " + Text(table) + " " + Text(oldName) + " " +
+                      Text(newName) + " " + std::to_string(sqlType) + " " + std::to_string(width),
+                  buffer, size);
+}
+
+__attribute__((visibility("default"))) int32_t ODBC_SETAPPNAME(const char* name)
+{
+    c.log += "APPNAME " + Text(name) + "\n";
+    return 1;
 }
 
 } // extern "C"

@@ -98,12 +98,14 @@ TEST_F(SqlWriteThroughTest, RefusedAddsAndChangesAreNotMade)
 TEST_F(SqlWriteThroughTest, ARefusedDeleteStopsThereWithTheViewsTidyAndTheHostTold)
 {
     KORVAX_SetNotification(&RecordKind, 0);
-    table.refuseAt = 2;   // a1 goes, B is refused
+    // Children go before the category holding them: a2 goes, b1 is
+    // refused, so B keeps its child and nothing hangs without its category.
+    table.refuseAt = 2;
     EXPECT_EQ(KORVAX_DeleteRecord(db, A, 6, 0, nullptr, 1), 0);
     EXPECT_EQ(KORVAX_GetLastError(), KORVAX_ERROR_SQL_DELETE);
     EXPECT_EQ(table.calls, 2);
-    EXPECT_EQ(tree(), (Ids{A, B, b1, a2, r1, E}));
-    EXPECT_EQ(manager().GetEntry(a1), nullptr);
+    EXPECT_EQ(tree(), (Ids{A, a1, B, b1, r1, E}));
+    EXPECT_EQ(manager().GetEntry(a2), nullptr);
     EXPECT_EQ(KORVAX_GetItemCount(db), 3) << "A, B and E stand in the tidy view";
     EXPECT_TRUE(manager().IsModified());
     EXPECT_NE(std::find(g_kinds.begin(), g_kinds.end(), KORVAX_NOTIFY_DELETED), g_kinds.end());

@@ -1,0 +1,459 @@
+// libmysqlhelper.so: the MySQL access library. It opens the MySQL or
+// MariaDB table an ".imp" definition names (the merge library hands such
+// definitions over), writes the import exchange file, and carries the row
+// changes of tables linked that way, the values read back and the SQL
+// statements of KORVAX_ExecSQL. Connections are numbers this library issued
+// in this process; any other number is refused.
+
+#include <mysql.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "korvax/exchange/exchange_file.h"
+#include "korvax/mysql/mysql_session.h"
+#include "korvax/odbc_merge/merge_entries.h"
+#include "korvax/odbc_merge/value_forms.h"
+#include "platform/ini_file.h"
+#include "platform/text.h"
+
+#define MYSQL_HELPER_API extern "C" __attribute__((visibility("default")))
+
+using namespace mysql_helper;
+
+namespace {
+
+struct State {
+    std::map<int32_t, std::unique_ptr<MySqlSession>> connections;
+    int32_t nextHandle = 0x4D590001;
+};
+
+State& Global()
+{
+    static State state;
+    return state;
+}
+
+void Report(char* buffer, int32_t size, const std::string& text)
+{
+    if (buffer && size > 0)
+        std::snprintf(buffer, static_cast<size_t>(size), "%s", text.c_str());
+}
+
+MySqlSession* Find(int32_t connection, char* buffer, int32_t size)
+{
+    auto found = Global().connections.find(connection);
+    if (found == Global().connections.end()) {
+        Report(buffer, size, "Unbekannte Verbindung.");
+        return nullptr;
+    }
+    return found->second.get();
+}
+
+bool Names(std::initializer_list<const char*> names, char* buffer, int32_t size)
+{
+    for (const char* name : names) {
+        if (!name || !MySqlSession::ValidName(name)) {
+            Report(buffer, size, std::string("Ung\xFCltiger Name: ") + (name ? name : "(keiner)"));
+            return false;
+        }
+    }
+    return true;
+}
+
+// The database argument names the connection's database or nothing.
+bool SameDatabase(const MySqlSession& session, const char* database, char* buffer, int32_t size)
+{
+    if (!database || !*database || session.Database() == database)
+        return true;
+    Report(buffer, size, std::string("Die Verbindung geh\xF6rt nicht zur Datenbank ") + database + ".");
+    return false;
+}
+
+Value SqlValue(MySqlSession& session, const std::string& table, const std::string& column, const char* valueType,
+               const char* value)
+{
+    const std::string text = value ? value : "";
+    const std::string type = valueType ? valueType : "";
+    if (type == "text")
+        return text;
+    if (text.empty())
+        return std::nullopt;
+    if (type == "date")
+        return odbc_merge::SqlFromStoredDate(text, odbc_merge::kSqlDate);
+    if (type == "time")
+        return odbc_merge::SqlFromStoredDate(text, odbc_merge::kSqlTime);
+    if (type == "datetime")
+        return odbc_merge::SqlFromStoredDate(text, odbc_merge::kSqlTimestamp);
+    (void)session;
+    (void)table;
+    (void)column;
+    return text;
+}
+
+bool WriteBytes(const char* path, const std::string& bytes)
+{
+    FILE* file = std::fopen(path, "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+int CategoryNumber(const std::string& name)
+{
+    if (name.size() < 10 || !zlv::equalsNoCase(std::string_view(name).substr(0, 9), "CATEGORY_"))
+        return 0;
+    int n = 0;
+    for (size_t i = 9; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9' || n > 10000)
+            return 0;
+        n = n * 10 + (name[i] - '0');
+    }
+    return n;
+}
+
+int32_t SelectInfo(const std::string& definition, const char* exchangePath, std::string& error)
+{
+    const char* section = "ODBC_IMPORT";
+    const auto text = [&](const char* key) { return zlv::readProfileString(definition, section, key, ""); };
+    Where where;
+    where.host = text("MYSQL_HOST");
+    where.user = text("MYSQL_USER");
+    where.database = text("MYSQL_DATABASE");
+    where.socket = text("MYSQL_SOCKET");
+    where.optionFile = text("MYSQL_DEFAULTS_FILE");
+    where.group = text("MYSQL_GROUP");
+    where.port = static_cast<unsigned>(std::max(0, zlv::readProfileInt(definition, section, "MYSQL_PORT", 0)));
+    const std::string table = text("TABLE"), key = text("KEY_COLUMN");
+    const int mode = zlv::readProfileInt(definition, section, "IMPORT_TYPE", 0);
+    if (mode < 0 || mode > 3) {
+        error = "Die Importdefinition nennt eine unbekannte Importart.";
+        return 0;
+    }
+    if (!MySqlSession::ValidName(table)) {
+        error = "Die Importdefinition nennt keine g\xFCltige Tabelle.";
+        return 0;
+    }
+    std::unique_ptr<MySqlSession> session = MySqlSession::Open(where, error);
+    if (!session)
+        return 0;
+    Result result;
+    if (!session->Query("SELECT * FROM " + MySqlSession::Quote(table), {}, result, error))
+        return 0;
+
+    korvax::ImportExchangeFile file;
+    file.mode = static_cast<int16_t>(mode);
+    std::vector<size_t> order;
+    std::vector<std::pair<int, size_t>> categories;
+    for (size_t c = 0; c < result.columns.size(); ++c)
+        if (const int n = CategoryNumber(result.columns[c].name))
+            categories.emplace_back(n, c);
+    std::sort(categories.begin(), categories.end());
+    for (const auto& [n, c] : categories) order.push_back(c);
+    file.categoryColumnCount = static_cast<int16_t>(categories.size());
+    for (size_t c = 0; c < result.columns.size(); ++c)
+        if (!CategoryNumber(result.columns[c].name))
+            order.push_back(c);
+    for (size_t c : order)
+        file.columns.push_back({result.columns[c].name, result.columns[c].sqlType, result.columns[c].decimals});
+
+    std::optional<size_t> keyColumn;
+    for (size_t c = 0; c < result.columns.size(); ++c)
+        if (!key.empty() && zlv::equalsNoCase(result.columns[c].name, key))
+            keyColumn = c;
+    if (mode == korvax::kImportLinked) {
+        if (!keyColumn) {
+            error = "Die verkn\xFCpfte Tabelle braucht ein Schl\xFCsselfeld (KEY_COLUMN).";
+            return 0;
+        }
+        file.mySql = 1;
+        file.databaseName = session->Database();
+        file.tableName = table;
+        file.keyColumnName = result.columns[*keyColumn].name;
+    }
+    for (const auto& row : result.rows) {
+        std::vector<std::string> cells;
+        for (size_t c : order) {
+            std::string cell = row[c].value_or("");
+            if (row[c] && odbc_merge::IsDateType(result.columns[c].sqlType))
+                cell = odbc_merge::StoredDateFromSql(cell);
+            cells.push_back(std::move(cell));
+        }
+        if (mode == korvax::kImportLinked)
+            cells.push_back(row[*keyColumn].value_or("-1"));
+        file.rows.push_back(std::move(cells));
+    }
+    int32_t handle = 0;
+    if (mode == korvax::kImportLinked) {
+        handle = Global().nextHandle++;
+        Global().connections[handle] = std::move(session);
+        file.connection = handle;
+    }
+    if (!WriteBytes(exchangePath, korvax::WriteImportExchangeFile(file))) {
+        if (handle)
+            Global().connections.erase(handle);
+        error = "Die Austauschdatei kann nicht geschrieben werden.";
+        return 0;
+    }
+    return 1;
+}
+
+} // namespace
+
+MYSQL_HELPER_API int32_t MySQLSelectInfo(const char* definition, const char* exchangePath, char* buffer,
+                                         int32_t bufferSize)
+{
+    try {
+        std::string error;
+        if (!definition || !exchangePath) {
+            Report(buffer, bufferSize, "Keine Importdefinition angegeben.");
+            return 0;
+        }
+        const int32_t done = SelectInfo(definition, exchangePath, error);
+        if (!done)
+            Report(buffer, bufferSize, error);
+        return done;
+    } catch (...) {
+        return 0;
+    }
+}
+
+MYSQL_HELPER_API int32_t MySQLNewRec(int32_t connection, const char* database, const char* table,
+                                     const char* keyColumn, const char* valueType, const char* value,
+                                     const char* column, int32_t first, int32_t last, char* buffer,
+                                     int32_t bufferSize, int32_t* key)
+{
+    try {
+        MySqlSession* session = Find(connection, buffer, bufferSize);
+        if (!session || !SameDatabase(*session, database, buffer, bufferSize)
+            || !Names({table, keyColumn, column}, buffer, bufferSize))
+            return 0;
+        if (first)
+            session->pendingRow.clear();
+        if (Value cell = SqlValue(*session, table, column, valueType, value))
+            session->pendingRow.emplace_back(column, cell);
+        if (!last)
+            return 1;
+        std::string error;
+        Result highest;
+        if (!session->Query("SELECT MAX(" + MySqlSession::Quote(keyColumn) + ") FROM " + MySqlSession::Quote(table),
+                            {}, highest, error)) {
+            Report(buffer, bufferSize, error);
+            return 0;
+        }
+        const long long top =
+            !highest.rows.empty() && highest.rows[0][0] ? std::atoll(highest.rows[0][0]->c_str()) : 0;
+        if (top >= INT32_MAX - 1) {
+            Report(buffer, bufferSize, "Der Schl\xFCsselbereich ist ersch\xF6pft.");
+            return 0;
+        }
+        const int32_t newKey = static_cast<int32_t>(std::max(top, 0LL) + 1);
+        std::string names = MySqlSession::Quote(keyColumn), marks = "?";
+        std::vector<Value> values{std::to_string(newKey)};
+        for (const auto& [name, cell] : session->pendingRow) {
+            if (zlv::equalsNoCase(name, keyColumn))
+                continue;
+            names += ", " + MySqlSession::Quote(name);
+            marks += ", ?";
+            values.push_back(cell);
+        }
+        session->pendingRow.clear();
+        if (!session->Execute("INSERT INTO " + MySqlSession::Quote(table) + " (" + names + ") VALUES (" + marks + ")",
+                              values, error)) {
+            Report(buffer, bufferSize, error);
+            return 0;
+        }
+        if (key)
+            *key = newKey;
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+MYSQL_HELPER_API int32_t MySQLUpdateRec(int32_t connection, const char* database, const char* table,
+                                        const char* keyColumn, int32_t key, const char* valueType, const char* value,
+                                        const char* column, int32_t /*first*/, int32_t /*last*/, char* buffer,
+                                        int32_t bufferSize)
+{
+    try {
+        MySqlSession* session = Find(connection, buffer, bufferSize);
+        if (!session || !SameDatabase(*session, database, buffer, bufferSize)
+            || !Names({table, keyColumn, column}, buffer, bufferSize))
+            return 0;
+        std::string error;
+        if (!session->Execute("UPDATE " + MySqlSession::Quote(table) + " SET " + MySqlSession::Quote(column)
+                                  + " = ? WHERE " + MySqlSession::Quote(keyColumn) + " = ?",
+                              {SqlValue(*session, table, column, valueType, value), std::to_string(key)}, error)) {
+            Report(buffer, bufferSize, error);
+            return 0;
+        }
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+MYSQL_HELPER_API int32_t MySQLDelRec(int32_t connection, const char* database, const char* table,
+                                     const char* keyColumn, int32_t key, char* buffer, int32_t bufferSize)
+{
+    try {
+        MySqlSession* session = Find(connection, buffer, bufferSize);
+        if (!session || !SameDatabase(*session, database, buffer, bufferSize)
+            || !Names({table, keyColumn}, buffer, bufferSize))
+            return 0;
+        std::string error;
+        if (!session->Execute("DELETE FROM " + MySqlSession::Quote(table) + " WHERE " + MySqlSession::Quote(keyColumn)
+                                  + " = ?",
+                              {std::to_string(key)}, error)) {
+            Report(buffer, bufferSize, error);
+            return 0;
+        }
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+MYSQL_HELPER_API int32_t MySQLDeleteCon(int32_t connection)
+{
+    return Global().connections.erase(connection) ? 1 : 0;
+}
+
+MYSQL_HELPER_API int32_t MySQLGetFieldValue(int32_t connection, const char* table, const char* column,
+                                            const char* keyColumn, int32_t key, char** text)
+{
+    try {
+        if (!text)
+            return 0;
+        *text = nullptr;
+        MySqlSession* session = Find(connection, nullptr, 0);
+        if (!session || !Names({table, column, keyColumn}, nullptr, 0))
+            return 0;
+        Result result;
+        std::string error;
+        if (!session->Query("SELECT " + MySqlSession::Quote(column) + " FROM " + MySqlSession::Quote(table)
+                                + " WHERE " + MySqlSession::Quote(keyColumn) + " = ?",
+                            {std::to_string(key)}, result, error)
+            || result.rows.empty())
+            return 0;
+        if (!result.rows[0][0])
+            return 1;
+        session->lastValue = *result.rows[0][0];
+        if (odbc_merge::IsDateType(result.columns[0].sqlType))
+            session->lastValue = odbc_merge::StoredDateFromSql(session->lastValue);
+        *text = session->lastValue.data();
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+MYSQL_HELPER_API int32_t MySQLDeleteFieldValue(int32_t connection, const char* table, const char* column,
+                                               const char* keyColumn, int32_t key, char* buffer, int32_t bufferSize)
+{
+    try {
+        MySqlSession* session = Find(connection, buffer, bufferSize);
+        if (!session || !Names({table, column, keyColumn}, buffer, bufferSize))
+            return 0;
+        std::string error;
+        if (!session->Execute("UPDATE " + MySqlSession::Quote(table) + " SET " + MySqlSession::Quote(column)
+                                  + " = NULL WHERE " + MySqlSession::Quote(keyColumn) + " = ?",
+                              {std::to_string(key)}, error)) {
+            Report(buffer, bufferSize, error);
+            return 0;
+        }
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+MYSQL_HELPER_API int32_t MySQLListTable(int32_t connection, char* buffer, int32_t bufferSize)
+{
+    try {
+        MySqlSession* session = Find(connection, buffer, bufferSize);
+        if (!session)
+            return 0;
+        Result result;
+        std::string error;
+        if (!session->Query("SHOW TABLES", {}, result, error)) {
+            Report(buffer, bufferSize, error);
+            return 0;
+        }
+        std::string list;
+        for (const auto& row : result.rows) list += row[0].value_or("") + "\n";
+        Report(buffer, bufferSize, list);
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+MYSQL_HELPER_API int32_t MySQLExecuteSQL(int32_t connection, intptr_t statement, intptr_t buffer, intptr_t bufferSize,
+                                         intptr_t rowCount, intptr_t spare1, intptr_t spare2)
+{
+    try {
+        char* text = reinterpret_cast<char*>(buffer);
+        const int32_t size = bufferSize > 0 && bufferSize <= INT32_MAX ? static_cast<int32_t>(bufferSize) : 0;
+        if (text && size > 0)
+            text[0] = '\0';
+        MySqlSession* session = Find(connection, text, size);
+        if (!session)
+            return 0;
+        if (!statement || spare1 != 0 || spare2 != 0) {
+            Report(text, size, "Ung\xFCltige Argumente.");
+            return 0;
+        }
+        Result result;
+        bool hasResult = false;
+        uint64_t affected = 0;
+        std::string error;
+        session->ForgetColumns();
+        if (!session->Direct(reinterpret_cast<const char*>(statement), result, hasResult, affected, error)) {
+            Report(text, size, error);
+            return 0;
+        }
+        if (rowCount)
+            *reinterpret_cast<int32_t*>(rowCount) = static_cast<int32_t>(std::min<uint64_t>(affected, INT32_MAX));
+        if (hasResult) {
+            std::string lines;
+            for (size_t c = 0; c < result.columns.size(); ++c) lines += (c ? "\t" : "") + result.columns[c].name;
+            for (const auto& row : result.rows) {
+                lines += "\r\n";
+                for (size_t c = 0; c < row.size(); ++c) lines += (c ? "\t" : "") + row[c].value_or("");
+            }
+            Report(text, size, lines);
+        }
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+MYSQL_HELPER_API int32_t CheckMySQLAvail(void) { return 1; }
+
+// The server is the administrator's to start and stop; this library only
+// connects to it.
+MYSQL_HELPER_API int32_t MySQLShutDownServer(char* buffer, int32_t bufferSize)
+{
+    Report(buffer, bufferSize, "Der Server wird nicht von hier aus gesteuert.");
+    return 0;
+}
+
+MYSQL_HELPER_API int32_t MySQLStartServer(char* buffer, int32_t bufferSize)
+{
+    Report(buffer, bufferSize, "Der Server wird nicht von hier aus gesteuert.");
+    return 0;
+}
+
+MYSQL_HELPER_API int32_t MySQLGetDataDir(char* buffer, int32_t bufferSize)
+{
+    Report(buffer, bufferSize, "Der Server wird nicht von hier aus gesteuert.");
+    return 0;
+}

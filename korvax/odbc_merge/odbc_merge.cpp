@@ -1,0 +1,758 @@
+// libodbc_merge.so: the merge library the engine loads from its own folder.
+// It reads ODBC data sources and text files into import exchange files,
+// writes export exchange files to text files and ODBC tables, and carries
+// the row and column changes of linked tables to their ODBC table.
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "korvax/exchange/exchange_file.h"
+#include "korvax/odbc_merge/merge_definition.h"
+#include "korvax/odbc_merge/merge_entries.h"
+#include "korvax/odbc_merge/odbc_session.h"
+#include "platform/atomic_file.h"
+#include "platform/text.h"
+
+#define ODBC_MERGE_API extern "C" __attribute__((visibility("default")))
+
+using namespace odbc_merge;
+
+namespace {
+
+constexpr size_t kPathChars = 260;
+
+struct LinkedConnection {
+    std::unique_ptr<OdbcSession> session;
+    std::map<std::string, std::vector<ResultColumn>> columnCache;
+    // The columns of the row being added, one ADDNEW call each.
+    std::vector<std::pair<std::string, Value>> pendingRow;
+    std::string lastValue;
+};
+
+struct State {
+    std::map<int32_t, LinkedConnection> connections;
+    int32_t nextHandle = 0x4F440001;
+    std::string applicationName;
+    std::string unattendedSource;
+    void* mySqlHelper = nullptr;
+    ~State()
+    {
+        connections.clear();
+        if (mySqlHelper)
+            dlclose(mySqlHelper);
+    }
+};
+
+State& Global()
+{
+    static State state;
+    return state;
+}
+
+void Report(char* buffer, int32_t size, const std::string& text)
+{
+    if (buffer && size > 0)
+        std::snprintf(buffer, static_cast<size_t>(size), "%s", text.c_str());
+}
+
+LinkedConnection* Find(int32_t handle)
+{
+    auto found = Global().connections.find(handle);
+    return found == Global().connections.end() ? nullptr : &found->second;
+}
+
+// The helper beside this library, for definitions of MySQL tables and for
+// values read back from them.
+void* MySqlHelper()
+{
+    State& state = Global();
+    if (state.mySqlHelper)
+        return state.mySqlHelper;
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&MySqlHelper), &info) || !info.dli_fname || info.dli_fname[0] != '/')
+        return nullptr;
+    std::string path = info.dli_fname;
+    path = path.substr(0, path.rfind('/') + 1) + "libmysqlhelper.so";
+    state.mySqlHelper = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    return state.mySqlHelper;
+}
+
+template <typename Entry>
+Entry HelperEntry(const char* name)
+{
+    void* helper = MySqlHelper();
+    return helper ? reinterpret_cast<Entry>(dlsym(helper, name)) : nullptr;
+}
+
+
+// A column's type in the table (0 when unknown), from a cache per table.
+int16_t ColumnType(LinkedConnection& link, const std::string& table, const std::string& column)
+{
+    auto cached = link.columnCache.find(table);
+    if (cached == link.columnCache.end()) {
+        std::vector<ResultColumn> columns;
+        std::string ignored;
+        link.session->Columns(table, columns, ignored);
+        cached = link.columnCache.emplace(table, std::move(columns)).first;
+    }
+    for (const ResultColumn& c : cached->second)
+        if (zlv::equalsNoCase(c.name, column))
+            return c.sqlType;
+    return 0;
+}
+
+// The value the statement gets: empty non-text values are NULL, dates go in
+// the column's SQL form.
+Value SqlValue(LinkedConnection& link, const std::string& table, const std::string& column, const char* valueType,
+               const char* value)
+{
+    const std::string text = value ? value : "";
+    const std::string type = valueType ? valueType : "";
+    if (type == "text")
+        return text;
+    if (text.empty())
+        return std::nullopt;
+    if (type == "date" || type == "datetime" || type == "time")
+        return SqlFromStoredDate(text, ColumnType(link, table, column));
+    return text;
+}
+
+bool Names(std::initializer_list<const char*> names, char* buffer, int32_t size)
+{
+    for (const char* name : names) {
+        if (!name || !OdbcSession::ValidName(name)) {
+            Report(buffer, size, std::string("Ung\xFCltiger Name: ") + (name ? name : "(keiner)"));
+            return false;
+        }
+    }
+    return true;
+}
+
+// --- Reading sources -------------------------------------------------------
+
+struct SourceTable {
+    std::vector<ResultColumn> columns;
+    std::vector<std::vector<std::string>> rows;
+};
+
+void MapPath(KORVAX_PathMapper mapper, std::string& path)
+{
+    if (!mapper || path.size() >= kPathChars)
+        return;
+    char buffer[kPathChars] = {};
+    std::memcpy(buffer, path.data(), path.size());
+    mapper(buffer);
+    buffer[kPathChars - 1] = '\0';
+    path = buffer;
+}
+
+bool ReadTextSource(const MergeDefinition& definition, SourceTable& out, std::string& error)
+{
+    std::string bytes;
+    if (!zlv::readWholeFile(definition.dataSource, bytes)) {
+        error = "Die Textdatei " + definition.dataSource + " kann nicht gelesen werden.";
+        return false;
+    }
+    TextTable table;
+    if (!ReadTextTable(bytes, definition, table)) {
+        error = "Die Textdatei " + definition.dataSource + " endet in einem offenen Textbegrenzer.";
+        return false;
+    }
+    for (const std::string& name : table.names) out.columns.push_back({name, 12, -1});
+    out.rows = std::move(table.rows);
+    return true;
+}
+
+bool ReadOdbcSource(OdbcSession& session, const MergeDefinition& definition, SourceTable& out, std::string& error)
+{
+    if (!OdbcSession::ValidName(definition.table)) {
+        error = "Die Importdefinition nennt keine g\xFCltige Tabelle.";
+        return false;
+    }
+    ResultTable result;
+    if (!session.Query("SELECT * FROM " + session.Quote(definition.table), {}, result, error))
+        return false;
+    out.columns = result.columns;
+    for (auto& row : result.rows) {
+        std::vector<std::string> cells;
+        for (size_t c = 0; c < row.size(); ++c) {
+            std::string cell = row[c].value_or("");
+            if (row[c] && IsDateType(out.columns[c].sqlType))
+                cell = StoredDateFromSql(cell);
+            cells.push_back(std::move(cell));
+        }
+        out.rows.push_back(std::move(cells));
+    }
+    return true;
+}
+
+int CategoryNumber(const std::string& name)
+{
+    if (name.size() < 10 || !zlv::equalsNoCase(std::string_view(name).substr(0, 9), "CATEGORY_"))
+        return 0;
+    int n = 0;
+    for (size_t i = 9; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9' || n > 10000)
+            return 0;
+        n = n * 10 + (name[i] - '0');
+    }
+    return n;
+}
+
+// Chooses the source columns the exchange file carries, in its order: the
+// offered fields the user linked (named after the fields), or every column
+// with the category columns first. False when the caller refused the links.
+bool ChooseColumns(const SourceTable& source, const MergeDefinition& definition, int32_t columnCount,
+                   const char* const* captions, const char* const* names, KORVAX_MergeCallback callback,
+                   std::vector<std::pair<size_t, std::string>>& chosen, int16_t& categoryColumns, std::string& error)
+{
+    const auto columnOf = [&](const std::string& name) -> std::optional<size_t> {
+        for (size_t c = 0; c < source.columns.size(); ++c)
+            if (zlv::equalsNoCase(source.columns[c].name, name))
+                return c;
+        return std::nullopt;
+    };
+    categoryColumns = 0;
+    if (columnCount > 0 && names) {
+        for (int32_t i = 0; i < columnCount; ++i) {
+            if (!names[i])
+                continue;
+            const std::string field = names[i];
+            std::optional<size_t> column;
+            if (!definition.fieldLinks.empty()) {
+                for (const auto& [linkedField, sourceColumn] : definition.fieldLinks)
+                    if (zlv::equalsNoCase(linkedField, field))
+                        column = columnOf(sourceColumn);
+            } else {
+                column = columnOf(field);
+                if (!column && captions && captions[i])
+                    column = columnOf(captions[i]);
+            }
+            if (column)
+                chosen.emplace_back(*column, field);
+        }
+        if (callback) {
+            if (chosen.empty()) {
+                callback(0, "", 0, 1);
+                error = "Es ist kein Datenfeld verkn\xFCpft.";
+                return false;
+            }
+            for (size_t i = 0; i < chosen.size(); ++i) {
+                if (!callback(0, chosen[i].second.c_str(), 1, i + 1 == chosen.size() ? 1 : 0)) {
+                    error = "Die Verkn\xFCpfung der Datenfelder wurde abgelehnt.";
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+    std::vector<std::pair<int, size_t>> categories;
+    for (size_t c = 0; c < source.columns.size(); ++c)
+        if (const int n = CategoryNumber(source.columns[c].name))
+            categories.emplace_back(n, c);
+    std::sort(categories.begin(), categories.end());
+    for (const auto& [n, c] : categories) chosen.emplace_back(c, source.columns[c].name);
+    categoryColumns = static_cast<int16_t>(categories.size());
+    for (size_t c = 0; c < source.columns.size(); ++c)
+        if (!CategoryNumber(source.columns[c].name))
+            chosen.emplace_back(c, source.columns[c].name);
+    return true;
+}
+
+bool WriteBytes(const char* path, const std::string& bytes)
+{
+    FILE* file = std::fopen(path, "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+int32_t Import(const char* sourceArg, const char* exchangePath, KORVAX_PathMapper mapper, int32_t columnCount,
+               const char* const* captions, const char* const* names, KORVAX_MergeCallback callback,
+               std::string& error)
+{
+    std::string source = sourceArg && *sourceArg ? sourceArg : Global().unattendedSource;
+    if (source.empty() || !exchangePath) {
+        // Choosing a source needs the library's dialog, which a run without
+        // a definition does not show.
+        error = "Keine Importdefinition angegeben.";
+        return 0;
+    }
+    MapPath(mapper, source);
+    MergeDefinition definition;
+    const bool isDefinition =
+        source.size() > 4 && zlv::equalsNoCase(std::string_view(source).substr(source.size() - 4), ".imp");
+    if (isDefinition) {
+        if (!ReadMergeDefinition(source, definition, error))
+            return 0;
+    } else if (!TextFileDefinition(source, definition)) {
+        error = "Die Quelle " + source + " ist weder eine Importdefinition noch eine Textdatei.";
+        return 0;
+    }
+    if (definition.mySql) {
+        auto select = HelperEntry<MySQLSelectInfo_Entry>("MySQLSelectInfo");
+        if (!select) {
+            error = "Die MySQL-Bibliothek libmysqlhelper.so ist nicht verf\xFCgbar.";
+            return 0;
+        }
+        char buffer[1024] = {};
+        const int32_t done = select(source.c_str(), exchangePath, buffer, sizeof buffer);
+        error = buffer;
+        return done;
+    }
+
+    SourceTable table;
+    std::unique_ptr<OdbcSession> session;
+    if (definition.textFile) {
+        MapPath(mapper, definition.dataSource);
+        if (!ReadTextSource(definition, table, error))
+            return 0;
+    } else {
+        session = OdbcSession::Open(definition.dataSource, error);
+        if (!session || !ReadOdbcSource(*session, definition, table, error))
+            return 0;
+    }
+
+    std::vector<std::pair<size_t, std::string>> chosen;
+    korvax::ImportExchangeFile file;
+    if (!ChooseColumns(table, definition, columnCount, captions, names, callback, chosen, file.categoryColumnCount,
+                       error))
+        return 0;
+    const bool offered = columnCount > 0 && names;
+    file.mode = static_cast<int16_t>(definition.mode >= 0 ? definition.mode : (offered ? 2 : 0));
+    for (const auto& [c, name] : chosen) file.columns.push_back({name, table.columns[c].sqlType, table.columns[c].decimals});
+
+    std::optional<size_t> keyColumn;
+    if (file.mode == korvax::kImportLinked) {
+        for (size_t c = 0; c < table.columns.size(); ++c)
+            if (!definition.keyColumn.empty() && zlv::equalsNoCase(table.columns[c].name, definition.keyColumn))
+                keyColumn = c;
+        if (!definition.textFile && !keyColumn) {
+            error = "Die verkn\xFCpfte Tabelle braucht ein Schl\xFCsselfeld (KEY_COLUMN).";
+            return 0;
+        }
+        file.tableName = definition.table;
+        file.keyColumnName = keyColumn ? table.columns[*keyColumn].name : std::string();
+        file.databaseName = definition.textFile ? definition.dataSource : definition.table;
+    }
+    for (size_t r = 0; r < table.rows.size(); ++r) {
+        std::vector<std::string> cells;
+        for (const auto& [c, name] : chosen) cells.push_back(table.rows[r][c]);
+        if (file.mode == korvax::kImportLinked)
+            cells.push_back(keyColumn ? table.rows[r][*keyColumn] : std::to_string(r + 1));
+        file.rows.push_back(std::move(cells));
+    }
+    if (file.mode == korvax::kImportLinked && session) {
+        State& state = Global();
+        const int32_t handle = state.nextHandle++;
+        state.connections[handle].session = std::move(session);
+        file.connection = handle;
+    }
+    if (!WriteBytes(exchangePath, korvax::WriteImportExchangeFile(file))) {
+        if (file.connection)
+            Global().connections.erase(file.connection);
+        error = "Die Austauschdatei kann nicht geschrieben werden.";
+        return 0;
+    }
+    return 1;
+}
+
+int32_t Export(const char* targetArg, const char* exchangePath, KORVAX_PathMapper mapper, int32_t flags,
+               int32_t columnCount, const char* const* captions, const char* const* names, std::string& error)
+{
+    std::string target = targetArg && *targetArg ? targetArg : Global().unattendedSource;
+    if (flags & 0x400)
+        return 1;   // editing a definition needs the dialog; the bytes stay as they are
+    if (target.empty() || !exchangePath) {
+        error = "Kein Exportziel angegeben.";
+        return 0;
+    }
+    MapPath(mapper, target);
+    MergeDefinition definition;
+    const bool isDefinition =
+        target.size() > 4 && zlv::equalsNoCase(std::string_view(target).substr(target.size() - 4), ".imp");
+    if (isDefinition ? !ReadMergeDefinition(target, definition, error) : !TextFileDefinition(target, definition)) {
+        if (error.empty())
+            error = "Das Exportziel " + target + " ist weder eine Definition noch eine Textdatei.";
+        return 0;
+    }
+    std::string bytes;
+    korvax::ExportExchangeFile file;
+    if (!zlv::readWholeFile(exchangePath, bytes) || !korvax::ReadExportExchangeFile(bytes, file)) {
+        error = "Die Austauschdatei kann nicht gelesen werden.";
+        return 0;
+    }
+    // The caller's column choice, else every column.
+    std::vector<std::pair<size_t, std::string>> chosen;
+    if (columnCount > 0 && names) {
+        for (int32_t i = 0; i < columnCount; ++i)
+            for (size_t c = 0; names[i] && c < file.columns.size(); ++c)
+                if (zlv::equalsNoCase(file.columns[c].name, names[i]))
+                    chosen.emplace_back(c, file.columns[c].name);
+    } else {
+        for (size_t c = 0; c < file.columns.size(); ++c) chosen.emplace_back(c, file.columns[c].name);
+    }
+    (void)captions;
+
+    if (definition.textFile) {
+        TextTable table;
+        for (const auto& [c, name] : chosen) table.names.push_back(name);
+        for (const auto& row : file.rows) {
+            std::vector<std::string> cells;
+            for (const auto& [c, name] : chosen) cells.push_back(row[c].second);
+            table.rows.push_back(std::move(cells));
+        }
+        MapPath(mapper, definition.dataSource);
+        if (!zlv::writeFileAtomically(definition.dataSource,
+                                      WriteTextTable(table, definition, definition.firstLineNames), &error))
+            return 0;
+        return 1;
+    }
+
+    std::unique_ptr<OdbcSession> session = OdbcSession::Open(definition.dataSource, error);
+    if (!session)
+        return 0;
+    if (!OdbcSession::ValidName(definition.table)) {
+        error = "Die Definition nennt keine g\xFCltige Tabelle.";
+        return 0;
+    }
+    std::vector<ResultColumn> existing;
+    std::string ignored;
+    if (!session->Columns(definition.table, existing, ignored)) {
+        std::string create = "CREATE TABLE " + session->Quote(definition.table) + " (";
+        for (size_t i = 0; i < chosen.size(); ++i) {
+            if (!OdbcSession::ValidName(chosen[i].second)) {
+                error = "Ung\xFCltiger Spaltenname: " + chosen[i].second;
+                return 0;
+            }
+            const korvax::ExportColumn& column = file.columns[chosen[i].first];
+            create += (i ? ", " : "") + session->Quote(column.name) + " "
+                      + ColumnTypeFor(session->GetDialect(), column.sqlType, std::max(column.width, 255));
+        }
+        if (!session->Execute(create + ")", {}, error) || !session->Columns(definition.table, existing, error))
+            return 0;
+    }
+    std::string insert = "INSERT INTO " + session->Quote(definition.table) + " (";
+    std::string marks;
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        if (!OdbcSession::ValidName(chosen[i].second)) {
+            error = "Ung\xFCltiger Spaltenname: " + chosen[i].second;
+            return 0;
+        }
+        insert += (i ? ", " : "") + session->Quote(chosen[i].second);
+        marks += i ? ", ?" : "?";
+    }
+    insert += ") VALUES (" + marks + ")";
+    for (const auto& row : file.rows) {
+        std::vector<Value> values;
+        for (const auto& [c, name] : chosen) {
+            const std::string& stored = row[c].first;
+            int16_t type = 0;
+            for (const ResultColumn& e : existing)
+                if (zlv::equalsNoCase(e.name, name))
+                    type = e.sqlType;
+            if (stored.empty() && type != 12 && type != 1 && type != -1)
+                values.emplace_back(std::nullopt);
+            else
+                values.emplace_back(IsDateType(type) ? SqlFromStoredDate(stored, type) : stored);
+        }
+        if (!session->Execute(insert, values, error))
+            return 0;
+    }
+    return 1;
+}
+
+} // namespace
+
+// A run without a source takes this definition instead of asking in a
+// dialog (unattended runs and tests); NULL forgets it.
+ODBC_MERGE_API void ODBC_SetUnattendedSource(const char* definition)
+{
+    Global().unattendedSource = definition ? definition : "";
+}
+
+ODBC_MERGE_API int32_t ODBC_IMPORT_DQV(const char* source, const char* exchangePath, void* /*parent*/,
+                                       KORVAX_PathMapper mapper, int32_t /*value*/, int32_t /*flags*/,
+                                       int32_t columnCount, const char* const* captions, const char* const* names,
+                                       KORVAX_MergeCallback callback)
+{
+    try {
+        std::string error;
+        const int32_t done = Import(source, exchangePath, mapper, columnCount, captions, names, callback, error);
+        if (!done && !error.empty())
+            std::fprintf(stderr, "odbc_merge: %s\n", zlv::utf8FromCp1252(error).c_str());
+        return done;
+    } catch (...) {
+        return 0;
+    }
+}
+
+ODBC_MERGE_API int32_t ODBC_EXPORT_DQV(const char* target, const char* exchangePath, void* /*parent*/,
+                                       KORVAX_PathMapper mapper, int32_t flags, int32_t columnCount,
+                                       const char* const* captions, const char* const* names,
+                                       KORVAX_MergeCallback /*callback*/)
+{
+    try {
+        std::string error;
+        const int32_t done = Export(target, exchangePath, mapper, flags, columnCount, captions, names, error);
+        if (!done && !error.empty())
+            std::fprintf(stderr, "odbc_merge: %s\n", zlv::utf8FromCp1252(error).c_str());
+        return done;
+    } catch (...) {
+        return 0;
+    }
+}
+
+ODBC_MERGE_API int32_t ODBC_CLOSE_DBHANDLE(int32_t connection)
+{
+    return Global().connections.erase(connection) ? 1 : 0;
+}
+
+ODBC_MERGE_API int32_t ODBC_EXEC_ADDNEW(int32_t connection, const char* table, const char* keyColumn,
+                                        const char* valueType, const char* value, const char* column, int32_t first,
+                                        int32_t last, char* buffer, int32_t bufferSize, int32_t* key)
+{
+    try {
+        LinkedConnection* link = Find(connection);
+        if (!link) {
+            Report(buffer, bufferSize, "Unbekannte Verbindung.");
+            return 0;
+        }
+        if (!Names({table, keyColumn, column}, buffer, bufferSize))
+            return 0;
+        if (first)
+            link->pendingRow.clear();
+        const Value sqlValue = SqlValue(*link, table, column, valueType, value);
+        // An empty non-text value is left out, so the table's default fills it.
+        if (sqlValue)
+            link->pendingRow.emplace_back(column, sqlValue);
+        if (!last)
+            return 1;
+        OdbcSession& session = *link->session;
+        std::string error;
+        ResultTable highest;
+        if (!session.Query("SELECT MAX(" + session.Quote(keyColumn) + ") FROM " + session.Quote(table), {}, highest,
+                           error)) {
+            Report(buffer, bufferSize, error);
+            return 0;
+        }
+        const long long top =
+            !highest.rows.empty() && highest.rows[0][0] ? std::atoll(highest.rows[0][0]->c_str()) : 0;
+        if (top >= INT32_MAX - 1) {
+            Report(buffer, bufferSize, "Der Schl\xFCsselbereich ist ersch\xF6pft.");
+            return 0;
+        }
+        const int32_t newKey = static_cast<int32_t>(std::max(top, 0LL) + 1);
+        std::string names = session.Quote(keyColumn), marks = "?";
+        std::vector<Value> values{std::to_string(newKey)};
+        for (const auto& [name, cell] : link->pendingRow) {
+            if (zlv::equalsNoCase(name, keyColumn))
+                continue;
+            names += ", " + session.Quote(name);
+            marks += ", ?";
+            values.push_back(cell);
+        }
+        link->pendingRow.clear();
+        if (!session.Execute("INSERT INTO " + session.Quote(table) + " (" + names + ") VALUES (" + marks + ")", values,
+                             error)) {
+            Report(buffer, bufferSize, error);
+            return 0;
+        }
+        if (key)
+            *key = newKey;
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+ODBC_MERGE_API int32_t ODBC_EXEC_UPDATE(int32_t connection, const char* table, const char* keyColumn, int32_t key,
+                                        const char* valueType, const char* value, const char* column,
+                                        int32_t /*first*/, int32_t /*last*/, char* buffer, int32_t bufferSize)
+{
+    try {
+        LinkedConnection* link = Find(connection);
+        if (!link) {
+            Report(buffer, bufferSize, "Unbekannte Verbindung.");
+            return 0;
+        }
+        if (!Names({table, keyColumn, column}, buffer, bufferSize))
+            return 0;
+        OdbcSession& session = *link->session;
+        std::string error;
+        if (!session.Execute("UPDATE " + session.Quote(table) + " SET " + session.Quote(column) + " = ? WHERE "
+                                 + session.Quote(keyColumn) + " = ?",
+                             {SqlValue(*link, table, column, valueType, value), std::to_string(key)}, error)) {
+            Report(buffer, bufferSize, error);
+            return 0;
+        }
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+ODBC_MERGE_API int32_t ODBC_EXEC_DEL(int32_t connection, const char* table, const char* keyColumn, int32_t key,
+                                     char* buffer, int32_t bufferSize)
+{
+    try {
+        LinkedConnection* link = Find(connection);
+        if (!link) {
+            Report(buffer, bufferSize, "Unbekannte Verbindung.");
+            return 0;
+        }
+        if (!Names({table, keyColumn}, buffer, bufferSize))
+            return 0;
+        OdbcSession& session = *link->session;
+        std::string error;
+        if (!session.Execute("DELETE FROM " + session.Quote(table) + " WHERE " + session.Quote(keyColumn) + " = ?",
+                             {std::to_string(key)}, error)) {
+            Report(buffer, bufferSize, error);
+            return 0;
+        }
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+ODBC_MERGE_API int32_t ODBC_EXEC_GETVALUE(int32_t connection, const char* table, const char* column,
+                                          const char* keyColumn, int32_t key, char** text)
+{
+    try {
+        if (!text)
+            return 0;
+        *text = nullptr;
+        LinkedConnection* link = Find(connection);
+        if (!link) {
+            // A MySQL table's value is read back through its own library.
+            auto get = HelperEntry<MySQLGetFieldValue_Entry>("MySQLGetFieldValue");
+            return get ? get(connection, table, column, keyColumn, key, text) : 0;
+        }
+        if (!Names({table, keyColumn, column}, nullptr, 0))
+            return 0;
+        OdbcSession& session = *link->session;
+        ResultTable result;
+        std::string error;
+        if (!session.Query("SELECT " + session.Quote(column) + " FROM " + session.Quote(table) + " WHERE "
+                               + session.Quote(keyColumn) + " = ?",
+                           {std::to_string(key)}, result, error)
+            || result.rows.empty())
+            return 0;
+        if (!result.rows[0][0])
+            return 1;
+        link->lastValue = *result.rows[0][0];
+        if (IsDateType(result.columns[0].sqlType))
+            link->lastValue = StoredDateFromSql(link->lastValue);
+        *text = link->lastValue.data();
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+ODBC_MERGE_API int32_t ODBC_EXEC_ADDFIELD(int32_t connection, const char* table, const char* column, int32_t sqlType,
+                                          int32_t size, char* buffer, int32_t bufferSize)
+{
+    try {
+        LinkedConnection* link = Find(connection);
+        if (!link) {
+            Report(buffer, bufferSize, "Unbekannte Verbindung.");
+            return 0;
+        }
+        if (!Names({table, column}, buffer, bufferSize))
+            return 0;
+        OdbcSession& session = *link->session;
+        link->columnCache.clear();
+        std::string error;
+        if (!session.Execute("ALTER TABLE " + session.Quote(table) + " ADD COLUMN " + session.Quote(column) + " "
+                                 + ColumnTypeFor(session.GetDialect(), static_cast<int16_t>(sqlType), size),
+                             {}, error)) {
+            Report(buffer, bufferSize, error);
+            return 0;
+        }
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+ODBC_MERGE_API int32_t ODBC_EXEC_DELETEFIELD(int32_t connection, const char* table, const char* column, char* buffer,
+                                             int32_t bufferSize)
+{
+    try {
+        LinkedConnection* link = Find(connection);
+        if (!link) {
+            Report(buffer, bufferSize, "Unbekannte Verbindung.");
+            return 0;
+        }
+        if (!Names({table, column}, buffer, bufferSize))
+            return 0;
+        OdbcSession& session = *link->session;
+        link->columnCache.clear();
+        std::string error;
+        if (!session.Execute("ALTER TABLE " + session.Quote(table) + " DROP COLUMN " + session.Quote(column), {},
+                             error)) {
+            Report(buffer, bufferSize, error);
+            return 0;
+        }
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+ODBC_MERGE_API int32_t ODBC_EXEC_CHANGEFIELD(int32_t connection, const char* table, const char* oldName,
+                                             const char* newName, int32_t sqlType, int32_t size, char* buffer,
+                                             int32_t bufferSize)
+{
+    try {
+        LinkedConnection* link = Find(connection);
+        if (!link) {
+            Report(buffer, bufferSize, "Unbekannte Verbindung.");
+            return 0;
+        }
+        if (!Names({table, oldName, newName}, buffer, bufferSize))
+            return 0;
+        OdbcSession& session = *link->session;
+        link->columnCache.clear();
+        std::string error;
+        if (std::strcmp(oldName, newName) != 0
+            && !session.Execute("ALTER TABLE " + session.Quote(table) + " RENAME COLUMN " + session.Quote(oldName)
+                                    + " TO " + session.Quote(newName),
+                                {}, error)) {
+            Report(buffer, bufferSize, error);
+            return 0;
+        }
+        // SQLite keeps any value in any column: its declared type stays.
+        if (session.GetDialect() == Dialect::MySql
+            && !session.Execute("ALTER TABLE " + session.Quote(table) + " MODIFY COLUMN " + session.Quote(newName) + " "
+                                    + ColumnTypeFor(session.GetDialect(), static_cast<int16_t>(sqlType), size),
+                                {}, error)) {
+            Report(buffer, bufferSize, error);
+            return 0;
+        }
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+ODBC_MERGE_API int32_t ODBC_SETAPPNAME(const char* name)
+{
+    Global().applicationName = name ? name : "";
+    return 1;
+}
+
+// Kept for the entry table; the engine never calls them.
+ODBC_MERGE_API int32_t ODBC_IMPORT_DQV_BATCH(const char*, const char*) { return 0; }
+ODBC_MERGE_API int32_t ODBC_IMPORT_TEXTFILE(const char*, const char*) { return 0; }

@@ -1,0 +1,342 @@
+// The real merge library (libodbc_merge.so) against the SQLite ODBC driver
+// and text files: import through definitions, and linked tables whose every
+// change the engine writes through, checked against the database file with
+// SQLite's own library after each step.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "korvax/core/core_test_support.h"
+#include "korvax/core/db_manager.h"
+#include "korvax/core/frame.h"
+#include "korvax/exchange/linked_table.h"
+#include "korvax/exchange/merge_library.h"
+#include "odbc_merge/odbc_test_support.h"
+#include "platform/atomic_file.h"
+#include "platform/temp_files.h"
+#include "platform/text.h"
+
+namespace korvax::test {
+namespace {
+
+using Row = std::map<std::string, std::string>;   // column -> text ("<null>" for NULL)
+
+class OdbcMergeTest : public EngineTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = new std::string(zlv::makeTempFolder("odbcmerge"));
+        odbc = new PrivateOdbcFiles(*folder);
+    }
+    static void TearDownTestSuite()
+    {
+        delete odbc;
+        zlv::removeTree(*folder);
+        delete folder;
+    }
+
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        ASSERT_FALSE(SqliteOdbcDriver().empty()) << "the SQLite ODBC driver (libsqliteodbc) is missing";
+        InstallExchangeHooks();
+        SetMergeLibraryPath(ODBC_MERGE_PATH);
+        dbFile = *folder + "/daten" + std::to_string(++counter) + ".db";
+        odbc->Write("[SQLite3]\nDriver=" + SqliteOdbcDriver() + "\n",
+                    "[zlvtest]\nDriver=SQLite3\nDatabase=" + dbFile + "\n");
+        Sql("CREATE TABLE kunden (nr INTEGER PRIMARY KEY, name TEXT, betrag REAL, menge INTEGER DEFAULT 7, "
+            "seit DATE)");
+        Sql("INSERT INTO kunden VALUES (3, 'Meier', 12.5, 2, '2024-01-31')");
+        Sql("INSERT INTO kunden VALUES (5, 'M\xC3\xBCller', 0.25, 1, NULL)");
+    }
+    void TearDown() override
+    {
+        EngineTest::TearDown();
+        UnloadOutsideLibraries();
+        SetMergeLibraryPath("");
+    }
+
+    // Runs SQL on the database file through SQLite itself.
+    void Sql(const std::string& sql)
+    {
+        sqlite3* handle = nullptr;
+        ASSERT_EQ(sqlite3_open(dbFile.c_str(), &handle), SQLITE_OK);
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(handle);
+    }
+    // Every row of a table by its key, as SQLite holds it.
+    std::map<int64_t, Row> Rows(const std::string& table = "kunden", const std::string& key = "nr")
+    {
+        std::map<int64_t, Row> rows;
+        sqlite3* handle = nullptr;
+        EXPECT_EQ(sqlite3_open(dbFile.c_str(), &handle), SQLITE_OK);
+        sqlite3_stmt* statement = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(handle, ("SELECT * FROM " + table).c_str(), -1, &statement, nullptr), SQLITE_OK);
+        while (statement && sqlite3_step(statement) == SQLITE_ROW) {
+            Row row;
+            int64_t id = -1;
+            for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
+                row[sqlite3_column_name(statement, c)] = text ? text : "<null>";
+                if (sqlite3_column_name(statement, c) == key)
+                    id = sqlite3_column_int64(statement, c);
+            }
+            rows[id] = row;
+        }
+        sqlite3_finalize(statement);
+        sqlite3_close(handle);
+        return rows;
+    }
+    std::vector<std::string> Columns(const std::string& table = "kunden")
+    {
+        std::vector<std::string> names;
+        for (const auto& [column, value] : Rows(table).begin()->second) names.push_back(column);
+        return names;
+    }
+
+    std::string Definition(const std::string& body)
+    {
+        const std::string path = *folder + "/def" + std::to_string(++counter) + ".imp";
+        std::ofstream(path) << "[ODBC_IMPORT]\n" << body;
+        return path;
+    }
+    int32_t Import(const std::string& source, int32_t flags = 0)
+    {
+        return KORVAX_Import(db, source.c_str(), nullptr, nullptr, nullptr, 0, flags, nullptr, nullptr, 0, nullptr,
+                             nullptr, nullptr);
+    }
+    TDBManager& manager() { return *FindDatabase(db); }
+    int32_t Field(const char* name) { return KORVAX_GetFieldIndex(db, name); }
+    // The engine's records by their row keys, as texts of the given fields.
+    std::map<int64_t, Row> EngineRows(const std::vector<std::string>& fields)
+    {
+        std::map<int64_t, Row> rows;
+        std::vector<TDBCategoryData*> entries;
+        manager().CollectChildren(manager().DefaultView().root, entries, kKindRecords, true, false, nullptr, false);
+        for (TDBCategoryData* entry : entries) {
+            Row& row = rows[entry->sqlRowKey];
+            for (const std::string& field : fields) row[field] = raw(Field(field.c_str()), entry->id);
+        }
+        return rows;
+    }
+    // The server's rows equal the engine's, the numbers compared as numbers.
+    void ExpectSameRows(const std::vector<std::string>& fields)
+    {
+        const auto engine = EngineRows(fields);
+        const auto server = Rows();
+        ASSERT_EQ(engine.size(), server.size());
+        for (const auto& [key, row] : engine) {
+            ASSERT_TRUE(server.count(key)) << key;
+            for (const std::string& field : fields) {
+                const std::string& mine = row.at(field);
+                std::string theirs = zlv::cp1252FromUtf8(server.at(key).at(field));
+                if (theirs == "<null>")
+                    theirs.clear();
+                char* end = nullptr;
+                const double number = std::strtod(mine.c_str(), &end);
+                if (!mine.empty() && end && *end == '\0')
+                    EXPECT_DOUBLE_EQ(number, std::strtod(theirs.c_str(), nullptr)) << key << " " << field;
+                else
+                    EXPECT_EQ(mine, theirs) << key << " " << field;
+            }
+        }
+    }
+
+    static std::string* folder;
+    static PrivateOdbcFiles* odbc;
+    static int counter;
+    std::string dbFile;
+};
+
+std::string* OdbcMergeTest::folder = nullptr;
+PrivateOdbcFiles* OdbcMergeTest::odbc = nullptr;
+int OdbcMergeTest::counter = 0;
+
+TEST_F(OdbcMergeTest, ImportsATableThroughTheDataSource)
+{
+    ASSERT_EQ(Import(Definition("DATASOURCE=zlvtest\nTABLE=kunden\n")), 1) << KORVAX_GetLastError();
+    EXPECT_EQ(KORVAX_GetFieldSize(db), 5);
+    FieldDesc info{};
+    ASSERT_EQ(KORVAX_GetFieldInfo(db, Field("seit"), &info, nullptr), 1);
+    EXPECT_EQ(info.type, kTypeDate);
+    ASSERT_EQ(KORVAX_GetFieldInfo(db, Field("menge"), &info, nullptr), 1);
+    EXPECT_EQ(info.type, kTypeNumber);
+    EXPECT_EQ(info.decimals, 0);
+    std::vector<TDBCategoryData*> entries;
+    manager().CollectChildren(manager().DefaultView().root, entries, kKindRecords, true, false, nullptr, false);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(raw(Field("name"), entries[0]->id), "Meier");
+    EXPECT_EQ(raw(Field("seit"), entries[0]->id), "31.1.2024.0.0.0.0");
+    EXPECT_EQ(raw(Field("name"), entries[1]->id), "M\xFCller");   // UTF-8 in the table, 1252 in the engine
+    EXPECT_EQ(raw(Field("seit"), entries[1]->id), "");
+    EXPECT_EQ(manager().sqlConnection, 0u);   // not linked
+}
+
+TEST_F(OdbcMergeTest, FailuresOfTheSourceAreImportFailures)
+{
+    struct Case {
+        const char* what;
+        std::string source;
+    } cases[] = {
+        {"unknown data source", Definition("DATASOURCE=gibtsnicht\nTABLE=kunden\n")},
+        {"unknown table", Definition("DATASOURCE=zlvtest\nTABLE=fehlt\n")},
+        {"name with a quote", Definition("DATASOURCE=zlvtest\nTABLE=kunden\" --\n")},
+        {"separator in a bare name", Definition("DATASOURCE=zlv;test\nTABLE=kunden\n")},
+        {"linked without a key", Definition("DATASOURCE=zlvtest\nTABLE=kunden\nIMPORT_TYPE=3\n")},
+        {"missing definition", *folder + "/fehlt.imp"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Import(c.source), 0) << c.what;
+        EXPECT_EQ(KORVAX_GetLastError(), kErrorImportCancelled) << c.what;
+    }
+    // A library that is not there at all.
+    SetMergeLibraryPath(*folder + "/nicht-da.so");
+    EXPECT_EQ(Import(Definition("DATASOURCE=zlvtest\nTABLE=kunden\n")), 0);
+    EXPECT_EQ(KORVAX_GetLastError(), kErrorOdbcLibrary);
+}
+
+TEST_F(OdbcMergeTest, TextFilesAndOfferedColumns)
+{
+    const std::string csv = *folder + "/buchungen.csv";
+    std::ofstream(csv, std::ios::binary) << "Datum;Text;Betrag\r\n31.01.2024;\"B\xFCro; Miete\";119,00\r\n"
+                                            "01.02.2024;\"sagt \"\"Hallo\"\"\";5,5\r\n";
+    const std::string definition = Definition("TXT_IMPORT_USE=1\nDATASOURCE=" + csv +
+                                              "\nTXT_IMPORT_USECOLUMNS=0\nTXT_IMPORT_SEPTYPE=1\n"
+                                              "TXT_IMPORT_STRING_DELIM=\"\n[FIELDS]\nBELEGDATUM=Datum\n"
+                                              "BUCHUNGSTEXT=Text\nBRUTTO_BETRAG=Betrag\n");
+    addField("BELEGDATUM");
+    addField("BUCHUNGSTEXT");
+    addField("BRUTTO_BETRAG");
+    addField("NETTO_BETRAG");
+    const char* captions[] = {"Belegdatum", "Buchungstext", "Bruttobetrag", "Nettobetrag"};
+    const char* names[] = {"BELEGDATUM", "BUCHUNGSTEXT", "BRUTTO_BETRAG", "NETTO_BETRAG"};
+    static std::vector<std::string> linked;
+    static bool refuse = false;
+    const KORVAX_MergeCallback callback = [](intptr_t, const char* name, int32_t isLinked, int32_t last) -> int32_t {
+        linked.push_back(std::string(name) + (isLinked ? "" : "!") + (last ? "." : ""));
+        return refuse ? 0 : 1;
+    };
+    int32_t count = 0;
+    int32_t* ids = nullptr;
+    ASSERT_EQ(KORVAX_Import(db, definition.c_str(), nullptr, nullptr, nullptr, 0, 0x124, &count, &ids, 4, captions,
+                            names, callback),
+              1);
+    EXPECT_EQ(linked, (std::vector<std::string>{"BELEGDATUM", "BUCHUNGSTEXT", "BRUTTO_BETRAG."}));
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(raw(0, ids[0]), "31.01.2024");   // as delivered (0x100)
+    EXPECT_EQ(raw(1, ids[0]), "B\xFCro; Miete");
+    EXPECT_EQ(raw(2, ids[0]), "119,00");
+    EXPECT_EQ(raw(1, ids[1]), "sagt \"Hallo\"");
+    EXPECT_EQ(raw(3, ids[1]), "");
+    KORVAX_GetCategoryDeleteChildList(ids);
+
+    // Appended, not replaced; a refused link adds nothing.
+    refuse = true;
+    linked.clear();
+    count = 0;
+    EXPECT_EQ(KORVAX_Import(db, definition.c_str(), nullptr, nullptr, nullptr, 0, 0x124, &count, &ids, 4, captions,
+                            names, callback),
+              0);
+    EXPECT_EQ(KORVAX_GetLastError(), kErrorImportCancelled);
+    EXPECT_EQ(count, 0);
+    refuse = false;
+    ASSERT_EQ(KORVAX_Import(db, definition.c_str(), nullptr, nullptr, nullptr, 0, 0x124, &count, &ids, 4, captions,
+                            names, callback),
+              1);
+    EXPECT_EQ(count, 2);
+    KORVAX_GetCategoryDeleteChildList(ids);
+    std::vector<TDBCategoryData*> entries;
+    manager().CollectChildren(manager().DefaultView().root, entries, kKindRecords, true, false, nullptr, false);
+    EXPECT_EQ(entries.size(), 4u);
+}
+
+TEST_F(OdbcMergeTest, ExportWritesATextFileTheImportReadsBack)
+{
+    addField("Name");
+    addField("Betrag", kTypeNumber);
+    const int32_t a = addRecord();
+    KORVAX_SetData(db, 0, "x'); DROP TABLE t; --", a, 0, nullptr, nullptr);
+    KORVAX_SetData(db, 1, "12,5", a, 0, nullptr, nullptr);
+    const std::string csv = *folder + "/export.csv";
+    const std::string definition = Definition("TXT_IMPORT_USE=1\nDATASOURCE=" + csv +
+                                              "\nTXT_IMPORT_USECOLUMNS=0\nTXT_IMPORT_SEPTYPE=1\n");
+    ASSERT_EQ(KORVAX_Export(db, definition.c_str(), nullptr, nullptr, 0, 0, 0, nullptr, 0, nullptr, nullptr, nullptr),
+              1);
+    std::string bytes;
+    ASSERT_TRUE(zlv::readWholeFile(csv, bytes));
+    EXPECT_EQ(bytes, "Name;Betrag\r\n\"x'); DROP TABLE t; --\";12,50\r\n");
+
+    KORVAX_DB other = KORVAX_OpenDB(nullptr, nullptr, 0, 0, nullptr, 1, 0, 0);
+    ASSERT_EQ(KORVAX_Import(other, definition.c_str(), nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, 0, nullptr,
+                            nullptr, nullptr),
+              1);
+    std::vector<TDBCategoryData*> entries;
+    FindDatabase(other)->CollectChildren(FindDatabase(other)->DefaultView().root, entries, kKindRecords, true, false,
+                                         nullptr, false);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_STREQ(KORVAX_GetData(other, 0, entries[0]->id, 1, 0), "x'); DROP TABLE t; --");
+}
+
+TEST_F(OdbcMergeTest, LinkedTableWritesEveryChangeThrough)
+{
+    const std::string definition = Definition("DATASOURCE=zlvtest\nTABLE=kunden\nKEY_COLUMN=nr\nIMPORT_TYPE=3\n");
+    ASSERT_EQ(Import(definition), 1) << KORVAX_GetLastError();
+    ASSERT_NE(manager().sqlConnection, 0u);
+    EXPECT_EQ(manager().sqlKeyColumn, "nr");
+    const std::vector<std::string> fields{"name", "betrag", "menge"};
+    ExpectSameRows(fields);
+
+    // Add: the row gets the next key and the table's default comes back.
+    const int32_t added = KORVAX_AddRecord(db, -2, "Neu", 0, "Schulz", Field("name"), 0, nullptr);
+    ASSERT_GE(added, 0) << KORVAX_GetLastError();
+    EXPECT_EQ(manager().GetEntry(added)->sqlRowKey, 6);
+    EXPECT_EQ(raw(Field("menge"), added), "7");
+    ExpectSameRows(fields);
+
+    // Change: values are bound, so this text arrives as it is.
+    const char* injection = "x'); DROP TABLE kunden; --";
+    ASSERT_EQ(KORVAX_SetData(db, Field("name"), injection, added, 0, nullptr, nullptr), 1);
+    ASSERT_EQ(KORVAX_SetData(db, Field("betrag"), "3,75", added, 0, nullptr, nullptr), 1);
+    EXPECT_EQ(Rows().at(6).at("name"), injection);
+    ExpectSameRows(fields);
+
+    // Delete.
+    std::vector<TDBCategoryData*> entries;
+    manager().CollectChildren(manager().DefaultView().root, entries, kKindRecords, true, false, nullptr, false);
+    ASSERT_EQ(KORVAX_DeleteRecord(db, entries[0]->id, 0, 0, nullptr, 1), 1);
+    EXPECT_EQ(Rows().count(3), 0u);
+    ExpectSameRows(fields);
+
+    // Fields: add, rename (the values stay in the column), drop.
+    FieldDesc notiz = desc("notiz");
+    ASSERT_EQ(KORVAX_AddField(db, &notiz, -1, 1), 1);
+    ASSERT_EQ(KORVAX_SetData(db, Field("notiz"), "eilig", added, 0, nullptr, nullptr), 1);
+    EXPECT_EQ(Rows().at(6).at("notiz"), "eilig");
+    TDBFieldInfo renamed = *manager().Field(Field("betrag"));
+    renamed.name = renamed.caption = "summe";
+    ASSERT_TRUE(manager().SqlChangeField(nullptr, *manager().Field(Field("betrag")), renamed));
+    *manager().Field(Field("betrag")) = renamed;
+    EXPECT_EQ(Rows().at(6).at("summe"), "3.75");
+    ASSERT_TRUE(manager().SqlDeleteField(nullptr, *manager().Field(Field("notiz"))));
+    ASSERT_TRUE(manager().RemoveField(static_cast<int16_t>(Field("notiz"))));
+    EXPECT_EQ(Rows().at(6).count("notiz"), 0u);
+    ExpectSameRows({"name", "summe", "menge"});
+
+    // Close and open again: the table holds what the engine held.
+    ASSERT_EQ(KORVAX_CloseDB(db), 1);
+    db = KORVAX_OpenDB(nullptr, nullptr, 0, 0, nullptr, 1, 0, 0);
+    ASSERT_EQ(Import(definition), 1);
+    ExpectSameRows({"name", "summe", "menge"});
+}
+
+} // namespace
+} // namespace korvax::test
