@@ -172,15 +172,38 @@ CKontoFinder& TheKontoFinder()
 void AssignCounterAccounts(std::vector<CBuchDaten1>& lines, int bank, const CKontoFinder& finder,
                            const std::vector<BookingTextTemplate>& templates)
 {
+    // Keywords and names are upper-cased once for all lines; the matching
+    // is that of FindKontoFinderRegel.
+    struct PreparedRule {
+        const CKontoFinderData* rule;
+        std::vector<std::string> keywords;
+    };
+    std::vector<PreparedRule> rules;
+    for (const CKontoFinderData& rule : finder.Regeln()) {
+        if (rule.m_Bank != bank) continue;
+        PreparedRule prepared{&rule, {}};
+        for (std::string& keyword : Split(zlv::upper1252(rule.m_Stichworte), ';'))
+            if (!IsBlankText(keyword)) prepared.keywords.push_back(std::move(keyword));
+        rules.push_back(std::move(prepared));
+    }
+    std::vector<std::string> names;
+    for (const BookingTextTemplate& t : templates) names.push_back(zlv::upper1252(t.name));
+
     for (CBuchDaten1& line : lines) {
-        CKontoFinderData rule;
-        if (finder.FindKontoFinderRegel(line.m_Buchungstext, line.m_Einnahme, bank, rule))
-            line.m_Kontonummer = std::to_string(rule.m_Kontonummer);
         const std::string upper = zlv::upper1252(line.m_Buchungstext);
-        for (const BookingTextTemplate& t : templates) {
+        for (const PreparedRule& p : rules) {
+            if ((p.rule->m_Flags & kRuleSameDirection) && (p.rule->m_Einnahme != 0) != line.m_Einnahme) continue;
+            if (std::none_of(p.keywords.begin(), p.keywords.end(),
+                             [&](const std::string& k) { return upper.find(k) != std::string::npos; }))
+                continue;
+            line.m_Kontonummer = std::to_string(p.rule->m_Kontonummer);
+            break;
+        }
+        for (size_t i = 0; i < templates.size(); ++i) {
+            const BookingTextTemplate& t = templates[i];
             const std::string& number = line.m_Einnahme ? t.haben : t.soll;
             if (ReadInt(TrimBlanks(number)) <= 0 || IsBlankText(t.name)) continue;
-            if (upper.find(zlv::upper1252(t.name)) == std::string::npos) continue;
+            if (upper.find(names[i]) == std::string::npos) continue;
             line.m_Kontonummer = number;
             line.m_BuchungstextLabel = t.name;
         }
