@@ -45,7 +45,6 @@ BodyCompressor SetBodyCompressor(BodyCompressor compressor);
 // asks. Each call gives false when the table refused the change.
 class SqlWriteThrough {
 public:
-    virtual ~SqlWriteThrough() = default;
     virtual bool InsertRecord(TDBManager& db, void* window, TDBCategoryData& entry) = 0;
     virtual bool DeleteRecord(TDBManager& db, void* window, TDBCategoryData& entry) = 0;
     virtual bool UpdateValue(TDBManager& db, void* window, std::string_view value, int32_t rowKey,
@@ -62,6 +61,11 @@ public:
     // The engine's unload, after every database is closed: the outside
     // libraries go.
     virtual void Unload() {}
+
+protected:
+    // Installed objects are never deleted through this interface; the
+    // engine's own lives as long as the library without a destructor to run.
+    ~SqlWriteThrough() = default;
 };
 SqlWriteThrough* SetSqlWriteThrough(SqlWriteThrough* writeThrough);
 // Called by the engine's unload once every database is closed.

@@ -313,8 +313,12 @@ public:
         }
     }
 
-    void Unload() override { UnloadOutsideLibraries(); }
+    void Unload() override { ForgetOutsideLibraries(); }
 };
+
+// Made when the library loads and never destroyed: the databases closed at
+// the unload still write through it.
+constinit LinkedTableWriteThrough g_linkedTables;
 
 } // namespace
 
@@ -391,8 +395,7 @@ bool SyncLinkedTree(TDBManager& db)
 
 void InstallExchangeHooks()
 {
-    static auto* writeThrough = new LinkedTableWriteThrough();
-    SetSqlWriteThrough(writeThrough);
+    SetSqlWriteThrough(&g_linkedTables);
 }
 
 } // namespace korvax

@@ -64,24 +64,30 @@ struct LoadedLibrary {
     }
 };
 
-// Never destroyed: a database closed at the engine's unload may still call
-// through them, and UnloadOutsideLibraries lets them go after that.
+// Made on first use and freed only by ForgetOutsideLibraries: a database
+// closed at the engine's unload may still call through them.
+LoadedLibrary<TODBCMergeLib>* g_merge = nullptr;
+LoadedLibrary<TMySQLHelperLib>* g_mySql = nullptr;
+// The application name the library was told last.
+std::string* g_toldName = nullptr;
+
 LoadedLibrary<TODBCMergeLib>& Merge()
 {
-    static auto* library = new LoadedLibrary<TODBCMergeLib>();
-    return *library;
+    if (!g_merge)
+        g_merge = new LoadedLibrary<TODBCMergeLib>();
+    return *g_merge;
 }
 LoadedLibrary<TMySQLHelperLib>& MySql()
 {
-    static auto* library = new LoadedLibrary<TMySQLHelperLib>();
-    return *library;
+    if (!g_mySql)
+        g_mySql = new LoadedLibrary<TMySQLHelperLib>();
+    return *g_mySql;
 }
-
-// The application name the library was told last.
 std::string& ToldName()
 {
-    static auto* name = new std::string();
-    return *name;
+    if (!g_toldName)
+        g_toldName = new std::string();
+    return *g_toldName;
 }
 
 // The library hears the host's application name whenever it changed.
@@ -166,8 +172,21 @@ void SetMySqlLibraryPath(const std::string& path)
 
 void UnloadOutsideLibraries()
 {
-    Merge().Release();
-    MySql().Release();
+    if (g_merge)
+        g_merge->Release();
+    if (g_mySql)
+        g_mySql->Release();
+}
+
+void ForgetOutsideLibraries()
+{
+    UnloadOutsideLibraries();
+    delete g_merge;
+    g_merge = nullptr;
+    delete g_mySql;
+    g_mySql = nullptr;
+    delete g_toldName;
+    g_toldName = nullptr;
 }
 
 bool OutsideLibraryLoaded(bool mySql) { return (mySql ? MySql().handle : Merge().handle) != nullptr; }

@@ -56,8 +56,11 @@ const TMySQLHelperLib* MySqlLibrary();
 void SetMergeLibraryPath(const std::string& path);
 void SetMySqlLibraryPath(const std::string& path);
 
-// Lets both libraries go (the engine's unload, after every database closed).
+// Lets both libraries go; the next use loads them again.
 void UnloadOutsideLibraries();
+// The same, with what the engine keeps about them (paths, the name told):
+// the engine's unload, after every database is closed.
+void ForgetOutsideLibraries();
 // Whether a library is loaded now (tests).
 bool OutsideLibraryLoaded(bool mySql);
 

@@ -46,6 +46,7 @@ protected:
         EngineTest::SetUp();
         ASSERT_TRUE(server->Ready()) << server->ErrorLog();
         ASSERT_FALSE(MariaDbOdbcDriver().empty()) << "the MariaDB ODBC driver (odbc-mariadb) is missing";
+        KeepOdbcModulesResident(ODBC_MERGE_PATH, MariaDbOdbcDriver());
         InstallExchangeHooks();
         SetMergeLibraryPath(ODBC_MERGE_PATH);
         SetMySqlLibraryPath(MYSQL_HELPER_PATH);

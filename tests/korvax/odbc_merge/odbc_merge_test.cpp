@@ -46,6 +46,7 @@ protected:
     {
         EngineTest::SetUp();
         ASSERT_FALSE(SqliteOdbcDriver().empty()) << "the SQLite ODBC driver (libsqliteodbc) is missing";
+        KeepOdbcModulesResident(ODBC_MERGE_PATH, SqliteOdbcDriver());
         InstallExchangeHooks();
         SetMergeLibraryPath(ODBC_MERGE_PATH);
         dbFile = *folder + "/daten" + std::to_string(++counter) + ".db";

@@ -3,6 +3,7 @@
 // temporary folder, named through ODBCSYSINI and ODBCINI, so nothing of the
 // system's ODBC files is read or touched.
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -33,6 +34,18 @@ inline std::string MariaDbOdbcDriver()
 {
     return FirstExisting({"/usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so", "/usr/lib/odbc/libmaodbc.so",
                           "/usr/lib64/libmaodbc.so"});
+}
+
+// Keeps the merge library, the driver manager's libraries and the driver in the
+// process to its end. The engine and the driver manager unload them after
+// each test; their caches would then stand as lost blocks in the leak check
+// of the sanitizer build, although nothing of ours is lost.
+inline void KeepOdbcModulesResident(const std::string& mergeLibrary, const std::string& driver)
+{
+    // The driver manager loads its installer library itself and lets it go.
+    for (const std::string& path : {mergeLibrary, driver, std::string("libodbcinst.so.2")})
+        if (!path.empty())
+            dlopen(path.c_str(), RTLD_NOW | RTLD_NODELETE);
 }
 
 class PrivateOdbcFiles {

@@ -270,6 +270,7 @@ protected:
     }
     Messages messages;
     ScriptedDialogs dialogs;
+    zlvtest::FakeTransferModule fake;
     std::unique_ptr<UStVAProgram> program;
 };
 
@@ -304,7 +305,8 @@ TEST_F(UStVARunTest, MonthThroughTheOfflineModule)
 
 TEST_F(UStVARunTest, RefusedRunsAndTheCallsOfAQuarter)
 {
-    zlvtest::FakeTransferModule fake;
+    // The fixture's fake outlives the program, whose send data shuts the
+    // module down when it goes.
     elster::InstallModule(&fake);
     fake.texts["ConvertTaxNumber"] = "1112034567890";
     struct Case {
