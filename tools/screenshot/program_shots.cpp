@@ -7,6 +7,7 @@
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/korvax_api.h"
 #include "zelvaro/shell/company_dialogs.h"
+#include "zelvaro/shell/transfer_dialogs.h"
 #include "zelvaro/shell/data_company.h"
 #include "zelvaro/shell/local_company.h"
 #include "zelvaro/shell/main_frame.h"
@@ -171,6 +172,10 @@ const std::map<std::string, std::function<void()>>& ProgramDialogs()
                  dialog.exec();
              }
              zlv::removeTree(folder);
+         }},
+        {"zelvaro-import-tax", [] {
+             zelvaro::CImportAbfrage1 question(0);
+             question.exec();
          }},
     };
     return dialogs;

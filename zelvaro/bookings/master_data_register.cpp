@@ -65,6 +65,14 @@ void RegisterMasterDataDialogs()
         CBelgenummernWizard wizard(parent);
         wizard.exec();
     };
+    dialogs.createAccount = [](const std::string& number, const std::string& name, std::time_t date,
+                               QWidget* parent) {
+        QtBookingPrompts prompts(Profile(), parent);
+        CKontenDialog dialog(prompts, &date, parent);
+        dialog.presetNumber = number;
+        dialog.presetName = name;
+        return dialog.exec() == QDialog::Accepted;
+    };
     SetMasterDataDialogs(std::move(dialogs));
 }
 

@@ -39,7 +39,7 @@ std::vector<MenuEntry> BuildMainMenu()
     m.push_back(End());
     m.push_back(Popup("&Export"));
     m.push_back(Popup("&Buchungen..."));
-    AddSourceItems(m, 32833, 32834, 32835);
+    AddSourceItems(m, cmd::ExportBuchungenJournal, cmd::ExportBuchungenStapel, cmd::ExportBuchungenStapelUndJournal);
     m.push_back(End());
     m.push_back(Popup("DATE&V-Buchungsdaten..."));
     AddSourceItems(m, 32857, 32858, 32859);
@@ -50,8 +50,8 @@ std::vector<MenuEntry> BuildMainMenu()
     m.push_back(Item(cmd::PasswortKompression, "&Passwort und Kompression"));
     m.push_back(Sep());
     m.push_back(Popup("Datenaustausch"));
-    m.push_back(Item(32807, "Daten an den Steuerberater \xFC" "bergeben..."));
-    m.push_back(Item(32806, "Daten vom Steuerberater entgegennehmen..."));
+    m.push_back(Item(cmd::DatenAnSteuerberater, "Daten an den Steuerberater \xFC" "bergeben..."));
+    m.push_back(Item(cmd::DatenVomSteuerberater, "Daten vom Steuerberater entgegennehmen..."));
     m.push_back(End());
     m.push_back(Sep());
     m.push_back(Item(cmd::Backup, "&Backup"));
@@ -260,6 +260,12 @@ CommandState StateOfCommand(int id, const CommandContext& c)
     case cmd::DatevExportStapel:
     case cmd::DatevExportBeide:
     case cmd::DatenBetriebspruefung:
+    case cmd::ImportBuchungen:
+    case cmd::ExportBuchungenJournal:
+    case cmd::ExportBuchungenStapel:
+    case cmd::ExportBuchungenStapelUndJournal:
+    case cmd::DatenAnSteuerberater:
+    case cmd::DatenVomSteuerberater:
         s.enabled = c.companyOpen && c.exchangeBuilt;
         return s;
     default:

@@ -91,6 +91,16 @@ public:
     // The accounts table of the tool pane's period, which both account panes
     // show; null without a company.
     virtual KORVAX_DB AccountsTable() { return nullptr; }
+    // The booking import (its rows go on to the batch) and the export of a
+    // selection (0 journal, 1 batch, 2 both), with HasExchange. Each tells
+    // the user its outcome.
+    virtual void ImportBookings() {}
+    virtual void ExportBookings(int /*selection*/) {}
+    // The start-up booking file of the command line's company, read once
+    // when the main frame is made; its bookings go on to the batch.
+    virtual void ImportStartupBookings() {}
+    // The exchange with the tax adviser: sending (true) or receiving.
+    virtual void AdviserExchange(bool /*send*/) {}
 };
 
 } // namespace zelvaro

@@ -1,5 +1,6 @@
 #include "zelvaro/shell/data_company.h"
 
+#include "platform/file_lookup.h"
 #include "platform/profile_store.h"
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/einstellungen.h"
@@ -7,10 +8,14 @@
 #include "zelvaro/data/company_rules.h"
 #include "zelvaro/reports/exchange/booking_transfer.h"
 #include "zelvaro/reports/exchange/datev_commands.h"
+#include "zelvaro/reports/exchange/booking_exchange.h"
 #include "zelvaro/reports/report_print.h"
 #include "zelvaro/reports/ustva_run.h"
+#include "zelvaro/reports/exchange/adviser_exchange.h"
+#include "zelvaro/shell/adviser_dialogs.h"
 #include "zelvaro/shell/company_dialogs.h"
 #include "zelvaro/shell/exchange_dialogs.h"
+#include "zelvaro/shell/transfer_dialogs.h"
 #include "zelvaro/shell/report_dialogs.h"
 #include "zelvaro/shell/ustva_dialogs.h"
 #include "zelvaro/shell/main_frame.h"
@@ -18,6 +23,9 @@
 #include "zelvaro/bookings/master_lists_logic.h"
 #include "zelvaro/shell/messages.h"
 #include "zelvaro/shell/zelvaro_view.h"
+
+#include <QApplication>
+#include <QFileDialog>
 
 #include <cstdlib>
 
@@ -124,6 +132,9 @@ DataCompanyServices::DataCompanyServices(zlv::ProfileStore& profile, std::string
       ustva_(std::make_unique<reports::UStVAProgram>(programFolder_))
 {
     prompts_.programFolder = programFolder_;
+    // Every booking import (also the DATEV import's) asks through these.
+    static QtTransferDialogs transferDialogs;
+    exchange::InstallTransferDialogs(&transferDialogs);
 }
 
 DataCompanyServices::~DataCompanyServices() = default;
@@ -234,6 +245,52 @@ int DataCompanyServices::BucheStapel() { return theGlobal.BucheStapel(); }
 int DataCompanyServices::DeleteStapel() { return theGlobal.DeleteStapel(); }
 
 KORVAX_DB DataCompanyServices::AccountsTable() { return IsOpen() ? theGlobal.GetKontenDB() : nullptr; }
+
+// The merge library shows no chooser of its own: the source or target is
+// chosen here, an import or export definition or a text file.
+void DataCompanyServices::ImportBookings()
+{
+    const QString file = QFileDialog::getOpenFileName(
+        QApplication::activeWindow(), QStringLiteral("Buchungen importieren"),
+        QString::fromStdString(zlv::fileSystemName(GetDataPath())),
+        QStringLiteral("Importdefinitionen und Textdateien (*.imp *.csv *.txt *.tab *.asc);;Alle Dateien (*)"));
+    if (file.isEmpty()) return;
+    exchange::SetImportSource(zlv::engineName(file.toStdString()));
+    exchange::ImportBuchungen();
+    exchange::SetImportSource("");
+}
+
+void DataCompanyServices::ExportBookings(int selection)
+{
+    const QString file = QFileDialog::getSaveFileName(
+        QApplication::activeWindow(), QStringLiteral("Buchungen exportieren"),
+        QString::fromStdString(zlv::fileSystemName(GetDataPath() + "Buchungen.csv")),
+        QStringLiteral("Textdateien (*.csv *.txt);;Exportdefinitionen (*.imp)"));
+    if (file.isEmpty()) return;
+    exchange::SetExportTarget(zlv::engineName(file.toStdString()));
+    exchange::ExportBuchungen(selection);
+    exchange::SetExportTarget("");
+}
+
+void DataCompanyServices::ImportStartupBookings()
+{
+    if (::CommandLineCompany.empty() || !theGlobal.IsOpen()) return;
+    // Looked at once per program start.
+    const std::string name = ::CommandLineCompany;
+    ::CommandLineCompany.clear();
+    const StartupImportResult read = ReadStartupBookingFile(name);
+    if (read.ok && !read.ids.empty())
+        exchange::ImportBuchungen(static_cast<int32_t>(read.ids.size()), read.ids.data());
+}
+
+void DataCompanyServices::AdviserExchange(bool send)
+{
+    CMainFrame* frame = CMainFrame::Current();
+    if (!frame) return;
+    QtAdviserPrompts prompts(*frame);
+    if (send) exchange::SendToAdviser(prompts);
+    else exchange::ReceiveFromAdviser(prompts);
+}
 
 std::vector<std::string> DataCompanyServices::SaveAll()
 {

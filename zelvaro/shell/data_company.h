@@ -70,6 +70,10 @@ public:
     void ExportDatev(int selection) override;
     void ImportDatev() override;
     void ExportTaxAudit() override;
+    void ImportBookings() override;
+    void ExportBookings(int selection) override;
+    void AdviserExchange(bool send) override;
+    void ImportStartupBookings() override;
 
     ShellCompanyPrompts& Prompts() { return prompts_; }
 

@@ -122,6 +122,7 @@ CMainFrame::CMainFrame(CompanyServices& companies, zlv::ProfileStore& profile, s
     splitDockWidget(treePane_, listPane_, Qt::Vertical);
     resizeDocks({treePane_}, {300}, Qt::Horizontal);
     FillAccountPanes();
+    companies_.ImportStartupBookings();
     UpdateCommands();
 }
 
@@ -279,6 +280,28 @@ void CMainFrame::OnStapelLoeschen()
     if (view_ && view_->Form()) view_->Form()->UpdateStapelModus(companies_.StapelMode());
 }
 
+void CMainFrame::OnImportBuchungen() { companies_.ImportBookings(); }
+
+void CMainFrame::OnExportBuchungen(int selection) { companies_.ExportBookings(selection); }
+
+void CMainFrame::OnDatenAnSteuerberater() { companies_.AdviserExchange(true); }
+
+void CMainFrame::OnDatenVomSteuerberater()
+{
+    companies_.AdviserExchange(false);
+    // A received company's tables may have changed under the panes.
+    CompanyChanged();
+}
+
+void CMainFrame::OnBookingsImported(int transferred)
+{
+    FillAccountPanes();
+    if (toolPane_) toolPane_->RebuildPeriodButton();
+    if (view_ && view_->Form()) view_->Form()->CompanyChanged();
+    if (transferred > 0) OnBuchungsmodus(true);
+    UpdateCommands();
+}
+
 std::vector<std::string> CMainFrame::SaveAll()
 {
     if (listPane_) listPane_->List()->StoreColumnWidths();
@@ -329,6 +352,12 @@ void CMainFrame::RunCommand(int id)
     case cmd::ImportDatev: OnImportDATEV(); break;
     case cmd::DatenBetriebspruefung: companies_.ExportTaxAudit(); break;
     case cmd::Kontoauszuege: OnKontoauszuege(); break;
+    case cmd::ImportBuchungen: OnImportBuchungen(); break;
+    case cmd::ExportBuchungenJournal: OnExportBuchungen(0); break;
+    case cmd::ExportBuchungenStapel: OnExportBuchungen(1); break;
+    case cmd::ExportBuchungenStapelUndJournal: OnExportBuchungen(2); break;
+    case cmd::DatenAnSteuerberater: OnDatenAnSteuerberater(); break;
+    case cmd::DatenVomSteuerberater: OnDatenVomSteuerberater(); break;
     default:
         if (const int type = ReportTypeOfCommand(id, companies_.StapelMode()); type >= 0) companies_.PrintReport(type);
         else if (const int variant = reports::BalanceSheetVariantOfCommand(id); variant >= 0)

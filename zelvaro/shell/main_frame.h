@@ -102,6 +102,16 @@ public:
     // The DATEV import; the panes and the tool pane's years follow.
     void OnImportDATEV();
     void OnKontoauszuege();
+    // "&Buchungen..." of "&Import" and the three of "&Export" > "&Buchungen...".
+    void OnImportBuchungen();
+    void OnExportBuchungen(int selection);
+    // The two directions of the exchange with the tax adviser.
+    void OnDatenAnSteuerberater();
+    void OnDatenVomSteuerberater();
+    // After imported bookings went into the batch: the panes, the period
+    // button and the form show them; with any transferred the program books
+    // into the batch.
+    void OnBookingsImported(int transferred);
     void OnCheckForUpdate();
     // "&Verwaltung": the master-data dialogs, "&Datenaustausch...".
     void OnMasterData(int command);

@@ -5,7 +5,9 @@
 // company. The program registers them at start; until then the commands
 // are disabled and a new company gets its two default ranges without asking.
 
+#include <ctime>
 #include <functional>
+#include <string>
 
 class QWidget;
 
@@ -19,6 +21,11 @@ struct MasterDataDialogs {
     std::function<bool()> searchOpen;
     // "Buchungskonten erstellen".
     std::function<void(QWidget* parent)> receiptWizard;
+    // "Konten verwalten" proposing a new account with the number and name
+    // (the booking import's missing account), in the accounts table of the
+    // date; true when it ended with OK.
+    std::function<bool(const std::string& number, const std::string& name, std::time_t date, QWidget* parent)>
+        createAccount;
 };
 
 void SetMasterDataDialogs(MasterDataDialogs dialogs);

@@ -147,6 +147,10 @@ TEST(MainMenu, EnabledStatesFollowWhatIsBuiltAndTheProgramState)
     ustva.ustvaBuilt = true;
     CommandContext ustvaClosed = ustva;
     ustvaClosed.companyOpen = false;
+    CommandContext exchange = open;
+    exchange.exchangeBuilt = true;
+    CommandContext exchangeClosed = exchange;
+    exchangeClosed.companyOpen = false;
 
     struct Case {
         int id;
@@ -184,6 +188,11 @@ TEST(MainMenu, EnabledStatesFollowWhatIsBuiltAndTheProgramState)
         // The advance VAT return from the menu and the tool pane's button.
         {32844, &ustva, true},                {32846, &ustva, true},
         {10007, &ustva, true},                {32845, &ustvaClosed, false},
+        // The booking import and export with an open company.
+        {cmd::ImportBuchungen, &exchange, true},   {cmd::ImportBuchungen, &full, false},
+        {cmd::ImportBuchungen, &exchangeClosed, false}, {cmd::ExportBuchungenJournal, &exchange, true},
+        {cmd::ExportBuchungenStapelUndJournal, &exchange, true}, {cmd::DatenAnSteuerberater, &exchange, true},
+        {cmd::DatenVomSteuerberater, &exchange, true},  {cmd::DatenAnSteuerberater, &exchangeClosed, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(StateOfCommand(c.id, *c.context).enabled, c.enabled) << c.id;
