@@ -252,6 +252,9 @@ CommandState StateOfCommand(int id, const CommandContext& c)
     case cmd::Steuersaetze:
         s.enabled = c.companyOpen && c.masterDataBuilt;
         return s;
+    case cmd::Anlagen:
+        s.enabled = c.companyOpen && c.assetRegisterBuilt;
+        return s;
     case cmd::PasswortKompression:
         s.enabled = c.companyOpen && c.engineDialogsBuilt;
         return s;

@@ -86,6 +86,7 @@ struct CommandContext {
     bool reportsBuilt = false;     // the report commands can print
     bool exchangeBuilt = false;    // the exchange commands (bookings, DATEV, tax audit, adviser) can run
     bool ustvaBuilt = false;       // the advance VAT return can be run
+    bool assetRegisterBuilt = false; // the asset register dialog is registered
     bool incomeSurplus = true;     // the company keeps an income-surplus reckoning (no balance sheet)
     bool stapelMode = true;
     int viewStyle = 4;             // the view's style flags

@@ -101,6 +101,9 @@ public:
     virtual void ImportStartupBookings() {}
     // The exchange with the tax adviser: sending (true) or receiving.
     virtual void AdviserExchange(bool /*send*/) {}
+    // The automatic asset bookings are deleted and made again (after the
+    // asset register closed).
+    virtual void RebuildAssetBookings() {}
 };
 
 } // namespace zelvaro

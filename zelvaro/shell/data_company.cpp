@@ -1,7 +1,10 @@
 #include "zelvaro/shell/data_company.h"
 
 #include "platform/file_lookup.h"
+#include <ctime>
+
 #include "platform/profile_store.h"
+#include "zelvaro/bookings/assets/afa_bookings.h"
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/einstellungen.h"
 #include "zelvaro/data/korvax_api.h"
@@ -123,6 +126,12 @@ void ShellCompanyPrompts::ReceiptNumberWizard()
     // Without the dialog a new company still gets its "Kasse" and "Bank".
     if (GetMasterDataDialogs().receiptWizard) GetMasterDataDialogs().receiptWizard(CMainFrame::Current());
     else bookings::CreateReceiptRanges({}, false);
+}
+
+void ShellCompanyPrompts::RebuildAssetBookings()
+{
+    const bookings::AssetRunResult run = bookings::RebuildAnlagenBuchungen(std::time(nullptr));
+    for (const std::string& warning : run.warnings) ShowMessage(warning);
 }
 
 // ---------------------------------------------------------------- services
@@ -322,5 +331,7 @@ bool DataCompanyServices::WriteSettings(const CompanySettings& settings)
     theGlobal.m_Einstellungen.Write(theGlobal.m_dbEinstellungen);
     return true;
 }
+
+void DataCompanyServices::RebuildAssetBookings() { prompts_.RebuildAssetBookings(); }
 
 } // namespace zelvaro

@@ -26,6 +26,7 @@ public:
     void SetDocumentTitle(const std::string& name) override;
     void LockFailed() override;
     void ReceiptNumberWizard() override;
+    void RebuildAssetBookings() override;
     void Message(const std::string& text) override;
 
     std::string programFolder;
@@ -74,6 +75,7 @@ public:
     void ExportBookings(int selection) override;
     void AdviserExchange(bool send) override;
     void ImportStartupBookings() override;
+    void RebuildAssetBookings() override;
 
     ShellCompanyPrompts& Prompts() { return prompts_; }
 

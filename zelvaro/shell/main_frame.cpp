@@ -6,6 +6,7 @@
 #include "platform/text.h"
 #include "zelvaro/base/calendar.h"
 #include "zelvaro/data/cglobal.h"
+#include "zelvaro/shell/asset_register_runner.h"
 #include "zelvaro/shell/company_dialogs.h"
 #include "zelvaro/shell/company_services.h"
 #include "zelvaro/shell/controls/buttons.h"
@@ -205,6 +206,7 @@ CommandState CMainFrame::StateOf(int id) const
     c.reportsBuilt = companies_.HasReports();
     c.exchangeBuilt = companies_.HasExchange();
     c.ustvaBuilt = companies_.HasUStVA();
+    c.assetRegisterBuilt = HasAssetRegisterRunner();
     c.incomeSurplus = !c.companyOpen || companies_.IsIncomeSurplus();
     c.viewStyle = view_ ? view_->StyleFlags() : kDefaultViewStyle;
     c.printExpert = printExpert_;
@@ -358,6 +360,7 @@ void CMainFrame::RunCommand(int id)
     case cmd::ExportBuchungenStapelUndJournal: OnExportBuchungen(2); break;
     case cmd::DatenAnSteuerberater: OnDatenAnSteuerberater(); break;
     case cmd::DatenVomSteuerberater: OnDatenVomSteuerberater(); break;
+    case cmd::Anlagen: OnAnlagen(); break;
     default:
         if (const int type = ReportTypeOfCommand(id, companies_.StapelMode()); type >= 0) companies_.PrintReport(type);
         else if (const int variant = reports::BalanceSheetVariantOfCommand(id); variant >= 0)
@@ -413,6 +416,16 @@ void CMainFrame::OnImportDATEV()
     companies_.ImportDatev();
     // New bookings may bring new booking years and accounts.
     FillAccountPanes();
+    if (toolPane_) toolPane_->RebuildPeriodButton();
+    if (view_ && view_->Form()) view_->Form()->CompanyChanged();
+}
+
+void CMainFrame::OnAnlagen()
+{
+    // Whatever button closed the register, the automatic asset bookings
+    // follow the asset records, and the booking years may have changed.
+    RunAssetRegister(this);
+    companies_.RebuildAssetBookings();
     if (toolPane_) toolPane_->RebuildPeriodButton();
     if (view_ && view_->Form()) view_->Form()->CompanyChanged();
 }

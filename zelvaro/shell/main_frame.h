@@ -90,6 +90,7 @@ public:
     void OnFirmaOeffnen();
     void OnFirmaLoeschen();
     void OnSpeichern();
+    void OnAnlagen();
     void OnEinstellungen();
     // The tool pane's "Datumsauswahl...".
     bool AskDateRange(std::time_t& start, std::time_t& end);

@@ -151,6 +151,10 @@ TEST(MainMenu, EnabledStatesFollowWhatIsBuiltAndTheProgramState)
     exchange.exchangeBuilt = true;
     CommandContext exchangeClosed = exchange;
     exchangeClosed.companyOpen = false;
+    CommandContext assets = open;
+    assets.assetRegisterBuilt = true;
+    CommandContext assetsClosed = assets;
+    assetsClosed.companyOpen = false;
 
     struct Case {
         int id;
@@ -193,6 +197,9 @@ TEST(MainMenu, EnabledStatesFollowWhatIsBuiltAndTheProgramState)
         {cmd::ImportBuchungen, &exchangeClosed, false}, {cmd::ExportBuchungenJournal, &exchange, true},
         {cmd::ExportBuchungenStapelUndJournal, &exchange, true}, {cmd::DatenAnSteuerberater, &exchange, true},
         {cmd::DatenVomSteuerberater, &exchange, true},  {cmd::DatenAnSteuerberater, &exchangeClosed, false},
+        // The asset register once registered, for an open company.
+        {cmd::Anlagen, &full, false},         {cmd::Anlagen, &assets, true},
+        {cmd::Anlagen, &assetsClosed, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(StateOfCommand(c.id, *c.context).enabled, c.enabled) << c.id;
