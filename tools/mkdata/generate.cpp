@@ -17,6 +17,7 @@ const char* const kSkr04Template = "Standard/skr-04.dbd";
 const char* const kSkr03EuerTemplate = "Vorlagen/e\xFCr_skr03_06.dbd";
 const char* const kSkr04EuerTemplate = "Vorlagen/e\xFCr_skr04_06.dbd";
 const char* const kBalanceTemplate = "Vorlagen/bilanz_skr03.dbd";
+const char* const kPlanPrintTable = "Vorlagen/AfA-Plan-Druck.dbd";
 const char* const kSkr03BookingTexts = "Vorlagen/vorlage_skr03_neue_konten.Buchungstexte";
 const char* const kSkr04BookingTexts = "Vorlagen/vorlage_skr04_neue_konten.Buchungstexte";
 const char* const kAbcTable = "Standard/kontenabc.dbd";
@@ -197,7 +198,7 @@ const CompanyTable kCompanyTables[] = {
     {"Standard/Buchungen.dbd", &zlv::BookingsSchema, "Buchungen#1", 1, "Druck-Buchungen.dbd"},
     {"Standard/Kassenbericht.dbd", &zlv::CashReportSchema, nullptr, 0, "Druck-Kassenbericht.dbd"},
     {"Standard/EA.dbd", &zlv::IncomeExpensesSchema, nullptr, 0, "Druck-EA.dbd"},
-    {"Standard/anlagen.dbd", &zlv::AssetsSchema, "Anlagen#1", 0},
+    {"Standard/anlagen.dbd", &zlv::AssetsSchema, "Anlagen#1", 0, "Druck-Anlagen.dbd"},
     {"Standard/bilanz.dbd", &zlv::BalanceSheetSchema, nullptr, 0, "Druck-Bilanz.dbd"},
     {"Standard/e\xFCr.dbd", &zlv::EuerSchema, nullptr, 0, "Druck-Euer.dbd"},
 };
@@ -222,6 +223,16 @@ void WriteCompanyTables(const std::string& programDir)
         }
         table.Save(programDir + "/" + company.file);
     }
+}
+
+// The print table of the depreciation plan with its set-up; every print
+// fills it anew.
+void WritePlanPrintTable(const std::string& programDir)
+{
+    TableWriter table(kPlanPrintTable);
+    TakePrintSetups(table, "Druck-AfaPlan.dbd");
+    table.AddSchema(zlv::AfaPlanPrintSchema());
+    table.Save(programDir + "/" + kPlanPrintTable);
 }
 
 void WriteAbc(const std::vector<AbcEntry>& entries, const std::string& programDir)
@@ -275,6 +286,7 @@ void GenerateAll(const std::string& sourceDir, const std::string& programDir, co
     WriteEuerAssignment(skr03, euer, target, kSkr03EuerTemplate);
     WriteEuerAssignment(skr04, euer, target, kSkr04EuerTemplate);
     WriteBalanceMapping(balance, skr03, target);
+    WritePlanPrintTable(target);
     WriteBookingTexts(bookingTexts, true, target, kSkr03BookingTexts);
     WriteBookingTexts(bookingTexts, false, target, kSkr04BookingTexts);
     WriteCompanyTables(target);

@@ -117,6 +117,24 @@ std::vector<SetupFile> ReportSetups()
     files.push_back({"Druck-Bilanz.dbd",
                      {Setup("DruckBilanz", false, 10,
                             {{"TITEL", "Posten", false, 140}, {"BETRAG", "Betrag", false, 35, true}})}});
+    files.push_back({"Druck-Anlagen.dbd",
+                     {Setup("Afa", true, 9,
+                            {{"Titel", "Anlage", false, 60},
+                             {"Datum", "Anschaffung"},
+                             {"Jahre", "Jahre"},
+                             {"Betrag Netto", "Netto", true},
+                             {"Afa kumuliert", "AfA kumuliert", true},
+                             {"Restbuchwert", "Restbuchwert", true},
+                             {"Aktionsname", "Aktion", false, 55},
+                             {"Datum Aktion", "Datum Aktion"}})}});
+    files.push_back({"Druck-AfaPlan.dbd",
+                     {Setup("AfaPlan", false, 10,
+                            {{"Jahr", "Jahr", false, 15},
+                             {"Jahresprozent", "Prozent", false, 20},
+                             {"Methode", "Methode", false, 28},
+                             {"AFA", "AFA (EUR)", true, 30},
+                             {"AFA kumuliert", "AFA kum. (EUR)", false, 35},
+                             {"Restbuchwert", "Restbuchwert (EUR)", false, 40}})}});
     return files;
 }
 

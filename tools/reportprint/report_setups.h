@@ -15,7 +15,8 @@ struct SetupFile {
 };
 
 // "Druck-Buchungen.dbd", "Druck-Konten.dbd", "Druck-EA.dbd",
-// "Druck-Kassenbericht.dbd", "Druck-Euer.dbd", "Druck-Bilanz.dbd".
+// "Druck-Kassenbericht.dbd", "Druck-Euer.dbd", "Druck-Bilanz.dbd",
+// "Druck-Anlagen.dbd", "Druck-AfaPlan.dbd".
 std::vector<SetupFile> ReportSetups();
 
 } // namespace zlv::reportprint

@@ -243,6 +243,19 @@ const TableSchema& AssetsSchema()
     return schema;
 }
 
+const TableSchema& AfaPlanPrintSchema()
+{
+    static const TableSchema schema{"AfA-Plan-Druck.dbd", {
+        {0, "Jahr", "Jahr", KORVAX_FIELD_NUMBER, 0, nullptr},
+        {1, "Jahresprozent", "Jahresprozent", KORVAX_FIELD_NUMBER, 1, nullptr},
+        {2, "Methode", "Methode", KORVAX_FIELD_TEXT, 2, nullptr},
+        {3, "AFA", "AFA (EUR)", KORVAX_FIELD_NUMBER, 2, nullptr},
+        {4, "AFA kumuliert", "AFA kumuliert (EUR)", KORVAX_FIELD_NUMBER, 2, nullptr},
+        {5, "Restbuchwert", "Restbuchwert (EUR)", KORVAX_FIELD_NUMBER, 2, nullptr},
+    }, false};
+    return schema;
+}
+
 const TableSchema& IncomeExpensesSchema()
 {
     static const TableSchema schema{"EA.dbd", {

@@ -53,6 +53,9 @@ const TableSchema& IncomeExpensesSchema();  // EA.dbd, 6 fields
 const TableSchema& EuerSchema();            // eür.dbd, 4 fields
 const TableSchema& BalanceSheetSchema();    // bilanz.dbd, 3 fields
 const TableSchema& CashReportSchema();      // Kassenbericht.dbd, 14 fields
+// The print table of the depreciation plan in the templates folder
+// (AfA-Plan-Druck.dbd, 6 fields); not a company table.
+const TableSchema& AfaPlanPrintSchema();
 
 // Every schema above, for tools that build all tables.
 std::vector<const TableSchema*> AllSchemas();

@@ -2,6 +2,7 @@
 // company, else the last one or the one the user chooses.
 
 #include "platform/profile_store.h"
+#include "zelvaro/bookings/assets/asset_register_widget.h"
 #include "zelvaro/bookings/booking_form_widget.h"
 #include "zelvaro/bookings/master_data_register.h"
 #include "zelvaro/bookings/statements/statement_dialogs.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv)
     }
 
     zelvaro::bookings::RegisterBookingForm();
+    zelvaro::bookings::RegisterAssetRegister();
     zelvaro::bookings::RegisterMasterDataDialogs();
     zelvaro::statements::RegisterStatementDialogs();
     zlv::ProfileStore profile;

@@ -457,7 +457,8 @@ bool CAFAVerwaltung::OnAktionDeaktivieren()
 
 void CAFAVerwaltung::OnTreeSelect(int32_t id)
 {
-    if (id == -1 || !afaTable_) return;
+    // -1 none, -2 the root: no class to take over.
+    if (id < 0 || !afaTable_) return;
     treeSelection = {id};
     if (!selectionGuard_) {
         if (alphabetisch.FindId(id) >= 0)

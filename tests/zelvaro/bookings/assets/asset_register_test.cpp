@@ -3,6 +3,8 @@
 // with its three questions, the disposal action and its dialog, the plan
 // following the inputs, and the depreciation table's presets.
 #include <deque>
+#include <functional>
+#include <optional>
 #include <fstream>
 
 #include "asset_fixture.h"
