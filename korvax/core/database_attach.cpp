@@ -142,8 +142,8 @@ bool AttachDatabaseFile(TDBManager& db, const std::string& fileName, bool create
             return false;
         readOnly = true;
     }
-    // Import definitions are read through the import of the external data,
-    // which this engine does not have yet: such a name is not attached.
+    // An import definition is never attached as a file: the open fills
+    // such a database through the import (database_open.cpp).
     if (EndsWithNoCase(fileName, ".imp"))
         return false;
     if (!exists && (readOnly || !create))

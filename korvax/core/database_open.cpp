@@ -11,6 +11,7 @@
 #include "korvax/core/db_manager.h"
 #include "korvax/core/db_pool.h"
 #include "korvax/core/frame.h"
+#include "korvax/core/hooks.h"
 #include "korvax/core/links.h"
 #include "platform/text.h"
 
@@ -24,6 +25,28 @@ bool IsDefinitionName(const std::string& name)
 }
 
 bool Exists(const std::string& name) { return !name.empty() && CurrentFileLayer().Exists(name); }
+
+DefinitionImporter g_definitionImporter = nullptr;
+
+// A database that shows what its definition's source holds now: registered
+// under the definition's name and filled by the import; removed again when
+// that fails (the import's error code stays).
+TDBManager* OpenDefinition(TDBPoolManager& pool, const std::string& fileName, int32_t sizeClass)
+{
+    if (!g_definitionImporter || !Exists(fileName))
+        return nullptr;
+    TDBManager* db = pool.Add(fileName, std::make_unique<TDBManager>(sizeClass));
+    db->importDefinition = true;
+    db->importDefinitionName = fileName;
+    db->fileName = fileName;
+    if (!g_definitionImporter(*db, fileName)) {
+        DestroyDatabase(pool.Remove(db));
+        return nullptr;
+    }
+    FileWriteTime(fileName, db->fileTime);
+    db->lastFileTimeCheck = MonotonicMilliseconds();
+    return db;
+}
 
 // The candidates for a missing file, in order: the search folder, then the
 // program's folder, each with the file's name. (A stored name's drive letter
@@ -66,6 +89,13 @@ bool StillCurrent(TDBManager& db)
 
 } // namespace
 
+DefinitionImporter SetDefinitionImporter(DefinitionImporter importer)
+{
+    DefinitionImporter previous = g_definitionImporter;
+    g_definitionImporter = importer;
+    return previous;
+}
+
 TDBManager* OpenDatabaseByName(const char* fileNameArg, const char* password, int32_t noSearch,
                                int32_t searchIfMissing, const char* searchFolder, int32_t sizeClass,
                                int32_t readOnly, int32_t failIfNotWritable)
@@ -101,6 +131,8 @@ TDBManager* OpenDatabaseByName(const char* fileNameArg, const char* password, in
             return registered;
     }
 
+    if (IsDefinitionName(fileName))
+        return OpenDefinition(pool, fileName, sizeClass);
     auto db = std::make_unique<TDBManager>(sizeClass);
     if (password)
         db->password = password;

@@ -71,6 +71,12 @@ SqlWriteThrough* SetSqlWriteThrough(SqlWriteThrough* writeThrough);
 // Called by the engine's unload once every database is closed.
 void UnloadSqlLibraries();
 
+// Fills a database opened from an import definition (".imp") by running the
+// import with the definition as its source; the exchange layer installs it.
+// Without it such a name opens nothing.
+using DefinitionImporter = bool (*)(TDBManager& db, const std::string& definition);
+DefinitionImporter SetDefinitionImporter(DefinitionImporter importer);
+
 // The file layer every file write goes through (platform/file_layer.h);
 // tests put a fault-injecting double in place.
 void InstallFileLayer(zlv::FileLayer* layer);

@@ -44,6 +44,61 @@ KORVAX_PathMapper MapperOr(KORVAX_PathMapper mapper) { return mapper ? mapper : 
 
 } // namespace
 
+namespace korvax {
+
+int32_t RunImport(TDBManager& db, const char* source, const void* libraryContext, KORVAX_PathMapper mapper,
+                  KORVAX_ProgressCallback progress, int32_t libraryValue, int32_t flags, int32_t* count,
+                  int32_t** ids, int32_t columnCount, const char* const* captions, const char* const* names,
+                  KORVAX_MergeCallback fieldCallback)
+{
+    flags |= kImportAlwaysAdded;
+    // A ready exchange file needs no library; the caller's file is read
+    // and left as it is.
+    if (flags & kImportFromExchangeFile)
+        return ImportExchangeFileAt(db, source ? source : "", flags, progress, count, ids);
+    const TODBCMergeLib* library = MergeLibrary();
+    if (!library) {
+        SetLastError(kErrorOdbcLibrary);
+        return 0;
+    }
+    // Without a source and columns the library is offered the
+    // database's own fields.
+    std::vector<const char*> fieldNames;
+    if ((!source || !*source) && columnCount == 0) {
+        for (int32_t i = 0; i < db.FieldCount(); ++i) fieldNames.push_back(db.Field(i)->name.c_str());
+        fieldNames.push_back(nullptr);
+        columnCount = db.FieldCount();
+        captions = names = fieldNames.data();
+    }
+    OwnExchangeFile exchange("korvax");
+    if (exchange.Path().empty()) {
+        SetLastError(kErrorFileWrite);
+        return 0;
+    }
+    // A library without the entry counts as one that failed.
+    const int32_t done =
+        library->ODBC_IMPORT_DQV && library->ODBC_IMPORT_DQV(source, NativePath(exchange.Path()).c_str(), const_cast<void*>(libraryContext),
+                                 MapperOr(mapper), libraryValue, flags, columnCount, captions, names, fieldCallback);
+    if (flags & kImportStopAfterLibrary)
+        return 1;
+    if (!done) {
+        SetLastError(kErrorImportCancelled);
+        return 0;
+    }
+    if (!FileExists(exchange.Path())) {
+        SetLastError(kErrorExchangeMissing);
+        return 0;
+    }
+    std::string bytes;
+    if (!ReadEngineFile(exchange.Path(), bytes) || bytes.empty()) {
+        SetLastError(kErrorExchangeOpen);
+        return 0;
+    }
+    return ImportExchangeBytes(db, bytes, false, flags, progress, count, ids, source);
+}
+
+} // namespace korvax
+
 extern "C" {
 
 KORVAX_API int32_t KORVAX_Import(KORVAX_DB handle, const char* source, const void* libraryContext,
@@ -53,49 +108,8 @@ KORVAX_API int32_t KORVAX_Import(KORVAX_DB handle, const char* source, const voi
                                  KORVAX_MergeCallback fieldCallback)
 {
     return RunFramedDb("Import", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
-        flags |= kImportAlwaysAdded;
-        // A ready exchange file needs no library; the caller's file is read
-        // and left as it is.
-        if (flags & kImportFromExchangeFile)
-            return ImportExchangeFileAt(db, source ? source : "", flags, progress, count, ids);
-        const TODBCMergeLib* library = MergeLibrary();
-        if (!library) {
-            SetLastError(kErrorOdbcLibrary);
-            return 0;
-        }
-        // Without a source and columns the library is offered the
-        // database's own fields.
-        std::vector<const char*> fieldNames;
-        if ((!source || !*source) && columnCount == 0) {
-            for (int32_t i = 0; i < db.FieldCount(); ++i) fieldNames.push_back(db.Field(i)->name.c_str());
-            fieldNames.push_back(nullptr);
-            columnCount = db.FieldCount();
-            captions = names = fieldNames.data();
-        }
-        OwnExchangeFile exchange("korvax");
-        if (exchange.Path().empty()) {
-            SetLastError(kErrorFileWrite);
-            return 0;
-        }
-        const int32_t done =
-            library->ODBC_IMPORT_DQV(source, NativePath(exchange.Path()).c_str(), const_cast<void*>(libraryContext),
-                                     MapperOr(mapper), libraryValue, flags, columnCount, captions, names, fieldCallback);
-        if (flags & kImportStopAfterLibrary)
-            return 1;
-        if (!done) {
-            SetLastError(kErrorImportCancelled);
-            return 0;
-        }
-        if (!FileExists(exchange.Path())) {
-            SetLastError(kErrorExchangeMissing);
-            return 0;
-        }
-        std::string bytes;
-        if (!ReadEngineFile(exchange.Path(), bytes) || bytes.empty()) {
-            SetLastError(kErrorExchangeOpen);
-            return 0;
-        }
-        return ImportExchangeBytes(db, bytes, false, flags, progress, count, ids, source);
+        return RunImport(db, source, libraryContext, mapper, progress, libraryValue, flags, count, ids, columnCount,
+                         captions, names, fieldCallback);
     });
 }
 
@@ -120,7 +134,7 @@ KORVAX_API int32_t KORVAX_Export(KORVAX_DB handle, const char* target, const voi
             SetLastError(kErrorFileWrite);
             return 0;
         }
-        if (!library->ODBC_EXPORT_DQV(target, NativePath(exchange.Path()).c_str(), const_cast<void*>(libraryContext),
+        if (!library->ODBC_EXPORT_DQV || !library->ODBC_EXPORT_DQV(target, NativePath(exchange.Path()).c_str(), const_cast<void*>(libraryContext),
                                       MapperOr(mapper), flags, columnCount, captions, names, callback)) {
             SetFreeErrorText("Die Bibliothek odbc_merge hat den Export nicht ausgef\xFChrt.");
             SetLastError(kErrorFreeText);

@@ -27,6 +27,13 @@ constexpr int32_t kImportAsDelivered = 0x100;
 int32_t ImportExchangeBytes(TDBManager& db, std::string_view bytes, bool callersFile, int32_t flags,
                             KORVAX_ProgressCallback progress, int32_t* count, int32_t** ids, const char* source);
 
+// The whole of KORVAX_Import on an open database (the export's frame
+// aside): the library writes the exchange file, which is then read in.
+int32_t RunImport(TDBManager& db, const char* source, const void* libraryContext, KORVAX_PathMapper mapper,
+                  KORVAX_ProgressCallback progress, int32_t libraryValue, int32_t flags, int32_t* count,
+                  int32_t** ids, int32_t columnCount, const char* const* captions, const char* const* names,
+                  KORVAX_MergeCallback fieldCallback);
+
 // The same for a ready exchange file (engine path); the file is left alone.
 // Error 16 when it is missing, 17 when it cannot be read or is empty.
 int32_t ImportExchangeFileAt(TDBManager& db, const std::string& path, int32_t flags, KORVAX_ProgressCallback progress,

@@ -12,6 +12,7 @@
 #include "korvax/core/hooks.h"
 #include "korvax/core/node_tree.h"
 #include "korvax/exchange/exchange_file.h"
+#include "korvax/exchange/exchange_import.h"
 #include "korvax/exchange/merge_library.h"
 #include "korvax/exchange/text_source.h"
 #include "platform/text.h"
@@ -396,6 +397,12 @@ bool SyncLinkedTree(TDBManager& db)
 void InstallExchangeHooks()
 {
     SetSqlWriteThrough(&g_linkedTables);
+    // A database opened from a definition shows its source's content.
+    SetDefinitionImporter([](TDBManager& db, const std::string& definition) {
+        return RunImport(db, definition.c_str(), nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, 0, nullptr,
+                         nullptr, nullptr)
+               == 1;
+    });
 }
 
 } // namespace korvax

@@ -25,7 +25,8 @@ std::string OwnFolder()
     if (!dladdr(reinterpret_cast<void*>(&OwnFolder), &info) || !info.dli_fname)
         return {};
     std::string file = info.dli_fname;
-    if (file.find('/') == std::string::npos) {
+    // The main program may be named as it was started: relative.
+    if (file.empty() || file[0] != '/') {
         char self[4096] = {};
         const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
         file.assign(self, n > 0 ? static_cast<size_t>(n) : 0);

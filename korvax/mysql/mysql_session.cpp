@@ -56,25 +56,13 @@ void Columns(MYSQL_RES* metadata, std::vector<Column>& out)
 
 // Runs a prepared statement with its values bound as texts; with out the
 // rows come back as texts too.
-bool RunPrepared(MYSQL* handle, const std::string& sql, const std::vector<Value>& parameters, Result* out,
-                 std::string& error, uint64_t* affected)
+bool RunPrepared(MYSQL_STMT* statement, const std::vector<Value>& parameters, Result* out, std::string& error,
+                 uint64_t* affected)
 {
-    MYSQL_STMT* statement = mysql_stmt_init(handle);
-    if (!statement) {
-        error = "Kein Speicher f\xFCr die Anweisung.";
-        return false;
-    }
-    struct Guard {
-        MYSQL_STMT* s;
-        ~Guard() { mysql_stmt_close(s); }
-    } guard{statement};
     const auto fail = [&] {
         error = zlv::cp1252FromUtf8(mysql_stmt_error(statement));
         return false;
     };
-    const std::string utf8 = zlv::utf8FromCp1252(sql);
-    if (mysql_stmt_prepare(statement, utf8.data(), utf8.size()))
-        return fail();
     std::vector<std::string> texts(parameters.size());
     std::vector<MYSQL_BIND> binds(parameters.size());
     std::vector<my_bool> nulls(parameters.size());
@@ -153,6 +141,7 @@ bool RunPrepared(MYSQL* handle, const std::string& sql, const std::vector<Value>
         }
         out->rows.push_back(std::move(row));
     }
+    mysql_stmt_free_result(statement);
     return true;
 }
 
@@ -160,8 +149,61 @@ bool RunPrepared(MYSQL* handle, const std::string& sql, const std::vector<Value>
 
 MySqlSession::~MySqlSession()
 {
+    ForgetStatements();
     if (handle_)
         mysql_close(handle_);
+}
+
+void MySqlSession::ForgetStatements()
+{
+    for (auto& [sql, statement] : statements_) mysql_stmt_close(statement);
+    statements_.clear();
+}
+
+MYSQL_STMT* MySqlSession::Prepared(const std::string& sql, bool& reused, std::string& error)
+{
+    reused = false;
+    if (auto found = statements_.find(sql); found != statements_.end()) {
+        reused = true;
+        return found->second;
+    }
+    if (statements_.size() >= 64)
+        ForgetStatements();
+    MYSQL_STMT* statement = mysql_stmt_init(handle_);
+    if (!statement) {
+        error = "Kein Speicher f\xFCr die Anweisung.";
+        return nullptr;
+    }
+    const std::string utf8 = zlv::utf8FromCp1252(sql);
+    if (mysql_stmt_prepare(statement, utf8.data(), utf8.size())) {
+        error = zlv::cp1252FromUtf8(mysql_stmt_error(statement));
+        mysql_stmt_close(statement);
+        return nullptr;
+    }
+    statements_[sql] = statement;
+    return statement;
+}
+
+bool MySqlSession::Run(const std::string& sql, const std::vector<Value>& parameters, Result* out,
+                       std::string& error, uint64_t* affected)
+{
+    // Prepared once per text and kept; one that no longer fits the table
+    // is prepared anew once.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        bool reused = false;
+        MYSQL_STMT* statement = Prepared(sql, reused, error);
+        if (!statement)
+            return false;
+        if (out)
+            *out = Result();
+        if (RunPrepared(statement, parameters, out, error, affected))
+            return true;
+        mysql_stmt_close(statement);
+        statements_.erase(sql);
+        if (!reused)
+            return false;
+    }
+    return false;
 }
 
 std::unique_ptr<MySqlSession> MySqlSession::Open(const Where& where, std::string& error)
@@ -185,7 +227,7 @@ std::unique_ptr<MySqlSession> MySqlSession::Open(const Where& where, std::string
     }
     Result current;
     std::string ignored;
-    if (RunPrepared(handle, "SELECT DATABASE()", {}, &current, ignored, nullptr) && !current.rows.empty()
+    if (session->Query("SELECT DATABASE()", {}, current, ignored) && !current.rows.empty()
         && current.rows[0][0])
         session->database_ = *current.rows[0][0];
     return session;
@@ -215,14 +257,13 @@ std::string MySqlSession::Quote(const std::string& name)
 bool MySqlSession::Execute(const std::string& sql, const std::vector<Value>& parameters, std::string& error,
                            uint64_t* affected)
 {
-    return RunPrepared(handle_, sql, parameters, nullptr, error, affected);
+    return Run(sql, parameters, nullptr, error, affected);
 }
 
 bool MySqlSession::Query(const std::string& sql, const std::vector<Value>& parameters, Result& out,
                          std::string& error)
 {
-    out = Result();
-    return RunPrepared(handle_, sql, parameters, &out, error, nullptr);
+    return Run(sql, parameters, &out, error, nullptr);
 }
 
 bool MySqlSession::Direct(const std::string& sql, Result& out, bool& hasResult, uint64_t& affected,

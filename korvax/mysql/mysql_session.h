@@ -6,12 +6,14 @@
 // option file the definition names (or the client's default files).
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 struct st_mysql;
+struct st_mysql_stmt;
 
 namespace mysql_helper {
 
@@ -52,7 +54,12 @@ public:
     bool Direct(const std::string& sql, Result& out, bool& hasResult, uint64_t& affected, std::string& error);
     // The ODBC type code of a table's column (0 when unknown).
     int16_t ColumnType(const std::string& table, const std::string& column);
-    void ForgetColumns() { columnCache_.clear(); }
+    // After a statement that may have changed tables.
+    void ForgetColumns()
+    {
+        columnCache_.clear();
+        ForgetStatements();
+    }
 
     // The columns of the row being added, one call each.
     std::vector<std::pair<std::string, Value>> pendingRow;
@@ -60,7 +67,12 @@ public:
 
 private:
     MySqlSession() = default;
+    st_mysql_stmt* Prepared(const std::string& sql, bool& reused, std::string& error);
+    bool Run(const std::string& sql, const std::vector<Value>& parameters, Result* out, std::string& error,
+             uint64_t* affected);
+    void ForgetStatements();
     st_mysql* handle_ = nullptr;
+    std::map<std::string, st_mysql_stmt*> statements_;
     std::string database_;
     std::vector<std::pair<std::string, std::vector<Column>>> columnCache_;
 };

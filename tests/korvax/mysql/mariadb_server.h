@@ -49,6 +49,8 @@ public:
                                         "--log-error=" + folder_ + "/error.log",
                                         "--skip-log-bin",
                                         "--innodb-buffer-pool-size=16M",
+                                        // a throw-away server: no flush per commit
+                                        "--innodb-flush-log-at-trx-commit=0",
                                         "--character-set-server=utf8mb4"};
         if (geteuid() == 0)
             server.push_back("--user=root");

@@ -339,5 +339,55 @@ TEST_F(OdbcMergeTest, LinkedTableWritesEveryChangeThrough)
     ExpectSameRows({"name", "summe", "menge"});
 }
 
+TEST_F(OdbcMergeTest, DefinitionsOpenAsDatabasesAndTextSourcesAreWrittenBack)
+{
+    const std::string csv = *folder + "/kunden" + std::to_string(++counter) + ".csv";
+    std::ofstream(csv, std::ios::binary) << "nr;name;ort\r\n1;Anna;Kiel\r\n2;Bert;Ulm";
+    const std::string definition = Definition("TXT_IMPORT_USE=1\nDATASOURCE=" + csv +
+                                              "\nIMPORT_TYPE=3\nKEY_COLUMN=nr\nTXT_IMPORT_USECOLUMNS=0\n"
+                                              "TXT_IMPORT_SEPTYPE=1\n");
+    KORVAX_DB text = KORVAX_OpenDB(definition.c_str(), nullptr, 0, 0, nullptr, 1, 0, 0);
+    ASSERT_NE(text, nullptr) << KORVAX_GetLastError();
+    TDBManager& opened = *FindDatabase(text);
+    EXPECT_TRUE(opened.importDefinition);
+    EXPECT_TRUE(opened.textSource);
+    EXPECT_EQ(opened.sqlConnection, 0u);   // nothing to write through: the file is rewritten at close
+    std::vector<TDBCategoryData*> entries;
+    opened.CollectChildren(opened.DefaultView().root, entries, kKindRecords, true, false, nullptr, false);
+    ASSERT_EQ(entries.size(), 2u);
+    const int32_t name = KORVAX_GetFieldIndex(text, "name");
+    ASSERT_EQ(KORVAX_SetData(text, name, "Anna; Lena", entries[0]->id, 0, nullptr, nullptr), 1);
+    EXPECT_EQ(KORVAX_OpenDB(definition.c_str(), nullptr, 0, 0, nullptr, 1, 0, 0), text) << "one database per name";
+    ASSERT_EQ(KORVAX_CloseDB(text), 1);
+    std::string bytes;
+    ASSERT_TRUE(zlv::readWholeFile(csv, bytes));
+    EXPECT_NE(bytes.find("\"Anna; Lena\";Kiel"), std::string::npos) << bytes;
+
+    text = KORVAX_OpenDB(definition.c_str(), nullptr, 0, 0, nullptr, 1, 0, 0);
+    ASSERT_NE(text, nullptr);
+    entries.clear();
+    FindDatabase(text)->CollectChildren(FindDatabase(text)->DefaultView().root, entries, kKindRecords, true, false,
+                                        nullptr, false);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_STREQ(KORVAX_GetData(text, KORVAX_GetFieldIndex(text, "name"), entries[0]->id, 1, 0), "Anna; Lena");
+    EXPECT_STREQ(KORVAX_GetData(text, KORVAX_GetFieldIndex(text, "ort"), entries[1]->id, 1, 0), "Ulm");
+    ASSERT_EQ(KORVAX_CloseDB(text), 1);
+
+    // A table through the data source: the new record is in the table.
+    const std::string table = Definition("DATASOURCE=zlvtest\nTABLE=kunden\nKEY_COLUMN=nr\nIMPORT_TYPE=3\n");
+    KORVAX_DB linked = KORVAX_OpenDB(table.c_str(), nullptr, 0, 0, nullptr, 1, 0, 0);
+    ASSERT_NE(linked, nullptr);
+    ASSERT_GE(KORVAX_AddRecord(linked, -2, "", 0, "Clara", KORVAX_GetFieldIndex(linked, "name"), 0, nullptr), 0);
+    ASSERT_EQ(KORVAX_CloseDB(linked), 1);
+    EXPECT_EQ(Rows().at(6).at("name"), "Clara");
+
+    // A definition that is not there, or whose source fails, opens nothing.
+    EXPECT_EQ(KORVAX_OpenDB((*folder + "/fehlt.imp").c_str(), nullptr, 0, 0, nullptr, 1, 0, 0), nullptr);
+    EXPECT_EQ(KORVAX_OpenDB(Definition("DATASOURCE=zlvtest\nTABLE=fehlt\n").c_str(), nullptr, 0, 0, nullptr, 1, 0,
+                            0),
+              nullptr);
+    EXPECT_EQ(KORVAX_GetLastError(), kErrorImportCancelled);
+}
+
 } // namespace
 } // namespace korvax::test

@@ -1,0 +1,159 @@
+// Record changes written through to a MariaDB server this program starts
+// for itself, beside a plain client loop sending the same changes with one
+// prepared statement, in one run:
+//   mysql:   a table linked through the MySQL access library: 10,000 changes
+//            of a number field (KORVAX_SetData, one UPDATE each) and 10,000
+//            of a text field (UPDATE, then the read-back that looks for a
+//            cut text);
+//   odbc:    the same through the merge library and MariaDB's ODBC driver;
+//   plain:   libmariadb, one prepared UPDATE executed 10,000 times.
+//
+//   bench_linked [changes (10000)]
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <mysql.h>
+
+#include "korvax/core/db_manager.h"
+#include "korvax/core/frame.h"
+#include "korvax/exchange/linked_table.h"
+#include "korvax/exchange/merge_library.h"
+#include "korvax/korvax.h"
+#include "korvax/views/hooks.h"
+#include "mysql/mariadb_server.h"
+#include "odbc_merge/odbc_test_support.h"
+
+namespace {
+
+constexpr int kRows = 100;
+
+double Seconds(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Check(bool ok, const char* what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "bench_linked: %s failed (error %d)\n", what, KORVAX_GetLastError());
+        std::exit(1);
+    }
+}
+
+// Opens the linked table of a definition; the records and the fields.
+KORVAX_DB OpenLinked(const std::string& definition, std::vector<int32_t>& ids)
+{
+    KORVAX_DB db = KORVAX_OpenDB(nullptr, nullptr, 0, 0, nullptr, 1, 0, 0);
+    Check(KORVAX_Import(db, definition.c_str(), nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, 0, nullptr,
+                        nullptr, nullptr)
+              == 1,
+          "import");
+    korvax::TDBManager& manager = *korvax::FindDatabase(db);
+    std::vector<korvax::TDBCategoryData*> entries;
+    manager.CollectChildren(manager.DefaultView().root, entries, korvax::kKindRecords, true, false, nullptr, false);
+    for (auto* entry : entries) ids.push_back(entry->id);
+    Check(ids.size() == kRows, "rows");
+    return db;
+}
+
+void Changes(KORVAX_DB db, const std::vector<int32_t>& ids, int changes, const char* field, bool text)
+{
+    const int32_t index = KORVAX_GetFieldIndex(db, field);
+    for (int i = 0; i < changes; ++i) {
+        const std::string value = text ? "Name " + std::to_string(i) : std::to_string(i) + ",5";
+        Check(KORVAX_SetData(db, index, value.c_str(), ids[static_cast<size_t>(i % kRows)], 0, nullptr, nullptr) == 1,
+              "change");
+    }
+}
+
+// The plain client loop: one prepared UPDATE executed for every change.
+double PlainLoop(const korvax::test::MariaDbServer& server, int changes)
+{
+    MYSQL* client = mysql_init(nullptr);
+    Check(mysql_real_connect(client, nullptr, "root", nullptr, "b", 0, server.Socket().c_str(), 0) != nullptr,
+          "client");
+    MYSQL_STMT* statement = mysql_stmt_init(client);
+    const std::string sql = "UPDATE t SET betrag = ? WHERE nr = ?";
+    Check(mysql_stmt_prepare(statement, sql.data(), sql.size()) == 0, "prepare");
+    const double plain = Seconds([&] {
+        for (int i = 0; i < changes; ++i) {
+            std::string value = std::to_string(i) + ".5", key = std::to_string(i % kRows + 1);
+            unsigned long lengths[2] = {value.size(), key.size()};
+            MYSQL_BIND binds[2] = {};
+            for (int b = 0; b < 2; ++b) {
+                binds[b].buffer_type = MYSQL_TYPE_STRING;
+                binds[b].length = &lengths[b];
+            }
+            binds[0].buffer = value.data();
+            binds[1].buffer = key.data();
+            Check(mysql_stmt_bind_param(statement, binds) == 0 && mysql_stmt_execute(statement) == 0, "plain");
+        }
+    });
+    mysql_stmt_close(statement);
+    mysql_close(client);
+    return plain;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int changes = argc > 1 ? std::atoi(argv[1]) : 10000;
+    korvax::InstallViewsHooks();
+    korvax::InstallExchangeHooks();
+    korvax::test::MariaDbServer server;
+    if (!server.Ready()) {
+        std::fprintf(stderr, "bench_linked: the MariaDB server did not start\n%s", server.ErrorLog().c_str());
+        return 1;
+    }
+    std::string rows;
+    for (int r = 1; r <= kRows; ++r) rows += std::string(r > 1 ? "," : "") + "(" + std::to_string(r) + ", 'x', 0)";
+    Check(server.Sql("CREATE DATABASE b; USE b; CREATE TABLE t (nr INT PRIMARY KEY, name VARCHAR(60), betrag DOUBLE); "
+                     "INSERT INTO t VALUES "
+                     + rows),
+          "table");
+    korvax::test::PrivateOdbcFiles odbc(server.Folder());
+    odbc.Write("[MariaDB]\nDriver=" + korvax::test::MariaDbOdbcDriver() + "\n",
+               "[bench]\nDriver=MariaDB\nSOCKET=" + server.Socket() + "\nUSER=root\nDATABASE=b\n");
+    const std::string mysqlDefinition = server.Folder() + "/mysql.imp";
+    std::ofstream(mysqlDefinition) << "[ODBC_IMPORT]\nMYSQL_USE=1\nMYSQL_SOCKET=" << server.Socket()
+                                   << "\nMYSQL_USER=root\nMYSQL_DATABASE=b\nTABLE=t\nKEY_COLUMN=nr\nIMPORT_TYPE=3\n";
+    const std::string odbcDefinition = server.Folder() + "/odbc.imp";
+    std::ofstream(odbcDefinition) << "[ODBC_IMPORT]\nDATASOURCE=bench\nTABLE=t\nKEY_COLUMN=nr\nIMPORT_TYPE=3\n";
+
+    // The plain loop runs first and last; the faster run counts (the
+    // machine is shared).
+    double plain = PlainLoop(server, changes);
+    std::vector<int32_t> ids;
+    KORVAX_DB linked = OpenLinked(mysqlDefinition, ids);
+    const double mysqlNumbers = Seconds([&] { Changes(linked, ids, changes, "betrag", false); });
+    const double mysqlTexts = Seconds([&] { Changes(linked, ids, changes, "name", true); });
+    ids.clear();
+    KORVAX_DB viaOdbc = OpenLinked(odbcDefinition, ids);
+    const double odbcNumbers = Seconds([&] { Changes(viaOdbc, ids, changes, "betrag", false); });
+    const double odbcTexts = Seconds([&] { Changes(viaOdbc, ids, changes, "name", true); });
+    KORVAX_CloseAllDBs();
+    plain = std::min(plain, PlainLoop(server, changes));
+
+
+    std::printf("%d changes on MariaDB (per change in microseconds)\n", changes);
+    std::printf("  plain prepared UPDATE loop      %8.3f s  %7.1f us\n", plain, plain * 1e6 / changes);
+    std::printf("  MySQL library, number field     %8.3f s  %7.1f us  ratio %.2f\n", mysqlNumbers,
+                mysqlNumbers * 1e6 / changes, mysqlNumbers / plain);
+    std::printf("  MySQL library, text field       %8.3f s  %7.1f us  ratio %.2f\n", mysqlTexts,
+                mysqlTexts * 1e6 / changes, mysqlTexts / plain);
+    std::printf("  ODBC, number field              %8.3f s  %7.1f us  ratio %.2f\n", odbcNumbers,
+                odbcNumbers * 1e6 / changes, odbcNumbers / plain);
+    std::printf("  ODBC, text field                %8.3f s  %7.1f us  ratio %.2f\n", odbcTexts,
+                odbcTexts * 1e6 / changes, odbcTexts / plain);
+    return 0;
+}
