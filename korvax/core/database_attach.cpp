@@ -71,7 +71,7 @@ bool OpenFileObject(TDBManager& db, bool readOnly)
 bool ReadAttachedFile(TDBManager& db, TPageBuffer& bytes)
 {
     // A file that could not be held open after a save is opened again first.
-    if (!db.blocks.file && !OpenFileObject(db, db.readOnly))
+    if (!db.blocks.file && !OpenFileObject(db, db.IsReadOnly()))
         return false;
     TFileEx* file = db.blocks.file.get();
     if (!file)
@@ -154,20 +154,20 @@ bool AttachDatabaseFile(TDBManager& db, const std::string& fileName, bool create
     if (!CloseDatabaseFile(db))
         return false;
     const std::string oldName = db.fileName, oldBackup = db.backupName, oldTemporary = db.temporaryName;
-    const bool oldReadOnly = db.readOnly;
+    const bool oldReadOnly = db.IsReadOnly();
     auto restore = [&] {
         db.blocks.file.reset();
         db.fileAttached = false;
         db.fileName = oldName;
         db.backupName = oldBackup;
         db.temporaryName = oldTemporary;
-        db.readOnly = oldReadOnly;
+        db.SetReadOnly(oldReadOnly);
     };
 
     db.fileName = fileName;
     db.temporaryName = TemporaryNameOf(fileName);
     ChangeFileExt(fileName, db.backupName, ".dbd_backup");
-    db.readOnly = readOnly;
+    db.SetReadOnly(readOnly);
     if (!OpenFileObject(db, readOnly)) {
         restore();
         return false;
@@ -203,7 +203,7 @@ bool AttachDatabaseFile(TDBManager& db, const std::string& fileName, bool create
 
 bool SafeSaveDatabase(TDBManager& db)
 {
-    if (db.readOnly || db.importDefinition || !IsAttached(db))
+    if (db.IsReadOnly() || db.importDefinition || !IsAttached(db))
         return true;
     RememberPassword(db.fileName, db.password.str());
     db.blocks.file.reset();
@@ -221,7 +221,7 @@ bool SafeSaveDatabase(TDBManager& db)
 
 bool CloseDatabaseFile(TDBManager& db)
 {
-    if (db.IsModified() && !db.readOnly && db.saveOnClose && IsAttached(db)) {
+    if (db.IsModified() && !db.IsReadOnly() && db.saveOnClose && IsAttached(db)) {
         if (!SafeSaveDatabase(db))
             return false;
     }
@@ -252,7 +252,7 @@ std::string RecoveryNameOf(const std::string& fileName)
 
 bool RecoverUnsavedDatabase(TDBManager& db)
 {
-    if (!db.IsModified() || db.readOnly || !IsAttached(db))
+    if (!db.IsModified() || db.IsReadOnly() || !IsAttached(db))
         return true;
     const std::string target = RecoveryNameOf(db.fileName);
     bool written = false;

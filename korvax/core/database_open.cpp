@@ -110,12 +110,12 @@ TDBManager* OpenDatabaseByName(const char* fileNameArg, const char* password, in
         if (registered->closing)
             return nullptr;
         const bool definition = IsDefinitionName(fileName);
-        if (!definition && !readOnly && registered->readOnly && !registered->importDefinition) {
+        if (!definition && !readOnly && registered->IsReadOnly() && !registered->importDefinition) {
             if (!AttachDatabaseFile(*registered, registered->fileName, false, false, failIfNotWritable != 0))
                 return nullptr;
             return registered;
         }
-        if (!definition && !(readOnly && registered->readOnly))
+        if (!definition && !(readOnly && registered->IsReadOnly()))
             return registered;
         if (StillCurrent(*registered))
             return registered;

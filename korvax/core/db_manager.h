@@ -57,7 +57,6 @@ public:
     SecretText password;
     bool importDefinition = false;
     bool saveOnClose = true;
-    bool readOnly = false;
     zlv::FILETIME fileTime;
     uint64_t lastFileTimeCheck;   // steady milliseconds of the last reload check
     uint32_t sqlConnection = 0;   // 0: not linked to an SQL table
@@ -90,6 +89,9 @@ public:
     bool IsModified() const { return modified_; }
     void MarkModified() { modified_ = true; }
     void ClearModified() { modified_ = false; }
+    // Opened (or fallen back to) read-only: nothing is saved.
+    bool IsReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
     // The entry the host's record cursor stands on (an id or kIdNone).
     int32_t CurrentEntry() const { return currentEntry_; }
     void SetCurrentEntry(int32_t id) { currentEntry_ = id; }
@@ -308,6 +310,7 @@ public:
 
 private:
     bool modified_ = false;
+    bool readOnly_ = false;
     int32_t currentEntry_ = kIdRoot;
     // The body reader and writer fill and walk the tables directly.
     friend class TDBBody;

@@ -56,7 +56,7 @@ KORVAX_API int32_t KORVAX_Load(KORVAX_DB handle, const char* fileName, int32_t f
 {
     return RunFramedDb("Load", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
         if (fileName && !SameName(fileName, db.fileName))
-            return AttachDatabaseFile(db, fileName, false, db.readOnly, failIfNotWritable != 0) ? 1 : 0;
+            return AttachDatabaseFile(db, fileName, false, db.IsReadOnly(), failIfNotWritable != 0) ? 1 : 0;
         return ReloadDatabase(db) ? 1 : 0;
     });
 }

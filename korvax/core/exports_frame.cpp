@@ -80,7 +80,7 @@ KORVAX_API int32_t KORVAX_GetDBProperties(KORVAX_DB handle, DBProperties* proper
             SetLastError(kErrorTargetData);
             return 0;
         }
-        properties->readOnly = db.readOnly ? 1 : 0;
+        properties->readOnly = db.IsReadOnly() ? 1 : 0;
         properties->importDefinition = db.importDefinition ? 1 : 0;
         CopyToBuffer(properties->filePath, sizeof properties->filePath, db.fileName);
         CopyToBuffer(properties->password, sizeof properties->password, db.password);

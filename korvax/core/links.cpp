@@ -95,7 +95,7 @@ TDBManager* FindLinkedDatabase(TDBManager& db, TDBFieldInfo& field)
     request.password = db.password;
     request.search = local;
     request.searchFolder = folder;
-    request.readOnly = db.readOnly;
+    request.readOnly = db.IsReadOnly();
     // Checked here, whoever opens: a lookup never makes a database file.
     if (!LinkFileExists(request))
         return nullptr;

@@ -173,7 +173,7 @@ public:
         db_.Notify(kNotifyCurrentChanged, db_.CurrentEntry(), kNotifyNoValue);
         if (duplicateShown_) {
             db_.ClearModified();
-            db_.readOnly = true;
+            db_.SetReadOnly(true);
         }
         return 1;
     }

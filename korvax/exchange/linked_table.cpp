@@ -292,7 +292,7 @@ public:
 
     void CloseSource(TDBManager& db) override
     {
-        if (!db.IsModified() || db.readOnly)
+        if (!db.IsModified() || db.IsReadOnly())
             return;
         TextImportProfile profile;
         if (db.textSource && !db.sqlSourceName.empty() && ReadTextImportProfile(db.sqlSourceName, profile)

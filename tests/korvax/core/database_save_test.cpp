@@ -61,7 +61,7 @@ TEST_F(DatabaseSaveTest, InMemoryAndReadOnlyDatabasesAreNeverWritten)
     const std::string before = readFile("r.dbd");
     KORVAX_DB db = Open("r.dbd", nullptr, 1);
     ASSERT_NE(db, nullptr);
-    EXPECT_TRUE(Db(db).readOnly);
+    EXPECT_TRUE(Db(db).IsReadOnly());
     KORVAX_AddCategory(db, -2, "Neu");
     EXPECT_EQ(KORVAX_Save(db, nullptr), 1);
     EXPECT_EQ(KORVAX_CloseDB(db), 1);
@@ -102,7 +102,7 @@ TEST_F(DatabaseSaveTest, AFileTheUserCannotWriteIsAttachedReadOnlyOrRefused)
         if (Open("w.dbd", nullptr, 0, 1) != nullptr || KORVAX_GetLastError() != 0)
             bits |= 1; // asked to fail when not writable: refused, and no write failure
         KORVAX_DB db = Open("w.dbd");
-        if (!db || !Db(db).readOnly)
+        if (!db || !Db(db).IsReadOnly())
             bits |= 2; // else attached read-only
         if (db)
             KORVAX_CloseDB(db);
@@ -333,9 +333,9 @@ TEST_F(DatabaseSaveTest, OpeningReadWriteReopensAReadOnlyDatabase)
     KORVAX_CloseDB(MakeSample("rw.dbd"));
     KORVAX_DB db = Open("rw.dbd", nullptr, 1);
     ASSERT_NE(db, nullptr);
-    ASSERT_TRUE(Db(db).readOnly);
+    ASSERT_TRUE(Db(db).IsReadOnly());
     EXPECT_EQ(Open("rw.dbd"), db);
-    EXPECT_FALSE(Db(db).readOnly);
+    EXPECT_FALSE(Db(db).IsReadOnly());
     KORVAX_AddCategory(db, -2, "Neu");
     EXPECT_EQ(KORVAX_CloseDB(db), 1);
     db = Open("rw.dbd");

@@ -210,7 +210,7 @@ TEST_F(LinksTest, OnlyExistingFilesAreOpenedWithTheLinkingDatabasesTerms)
     std::ofstream(existing) << "x";
     KORVAX_DB a = named(folder.Path() + "a.dbd");
     of(a).password = "geheim";
-    of(a).readOnly = true;
+    of(a).SetReadOnly(true);
     KORVAX_DB target = named("/anderswo/kunden.dbd");
     field(target, "Name");
     SetLinkDatabaseOpener(&LinksTest::RecordingOpener);
