@@ -3,7 +3,10 @@
 // identifiers and automatic asset bookings, a second scan while one runs,
 // failures reported, viewing and removing; and a scan through SANE's test
 // backend from a private configuration.
+#include <dlfcn.h>
 #include <sys/stat.h>
+
+#include <sane/sane.h>
 
 #include <cstdlib>
 #include <deque>
@@ -297,6 +300,7 @@ protected:
         std::ofstream(config + "/dll.conf") << "test\n";
         std::ofstream(config + "/test.conf") << "number_of_devices 1\n";
         ::setenv("SANE_CONFIG_DIR", config.c_str(), 1);
+        KeepTestBackendResident();
         ReceiptTest::SetUp();
     }
     void TearDown() override
@@ -306,6 +310,20 @@ protected:
         zlv::removeTree(config);
     }
     std::string config;
+
+private:
+    // The test backend's reader thread can leave its buffer behind when the
+    // machine is busy, and SANE unloads the backend on exit, so the leak
+    // report could not name it. Kept loaded, it is named and suppressed as
+    // the outside library it is.
+    static void KeepTestBackendResident()
+    {
+        Dl_info info{};
+        if (dladdr(reinterpret_cast<void*>(&sane_init), &info) == 0 || info.dli_fname == nullptr)
+            return;
+        const std::string folder = std::filesystem::path(info.dli_fname).parent_path().string();
+        dlopen((folder + "/sane/libsane-test.so.1").c_str(), RTLD_NOW | RTLD_NODELETE);
+    }
 };
 
 TEST_F(SaneTestBackend, ScansAPageEndToEnd)
