@@ -371,7 +371,26 @@ TEST_F(OdbcMergeTest, DefinitionsOpenAsDatabasesAndTextSourcesAreWrittenBack)
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_STREQ(KORVAX_GetData(text, KORVAX_GetFieldIndex(text, "name"), entries[0]->id, 1, 0), "Anna; Lena");
     EXPECT_STREQ(KORVAX_GetData(text, KORVAX_GetFieldIndex(text, "ort"), entries[1]->id, 1, 0), "Ulm");
+
+    // Saving in place writes nothing; under another name the definition is
+    // copied there, and that copy opens the same source.
+    std::string definitionBytes;
+    ASSERT_TRUE(zlv::readWholeFile(definition, definitionBytes));
+    ASSERT_EQ(KORVAX_Save(text, nullptr), 1);
+    ASSERT_EQ(KORVAX_Save(text, definition.c_str()), 1);
+    std::string after;
+    ASSERT_TRUE(zlv::readWholeFile(definition, after));
+    EXPECT_EQ(after, definitionBytes);
+    const std::string copy = *folder + "/kopie" + std::to_string(++counter) + ".imp";
+    ASSERT_EQ(KORVAX_Save(text, copy.c_str()), 1) << KORVAX_GetLastError();
+    std::string copied;
+    ASSERT_TRUE(zlv::readWholeFile(copy, copied));
+    EXPECT_EQ(copied, definitionBytes);
     ASSERT_EQ(KORVAX_CloseDB(text), 1);
+    KORVAX_DB fromCopy = KORVAX_OpenDB(copy.c_str(), nullptr, 0, 0, nullptr, 1, 0, 0);
+    ASSERT_NE(fromCopy, nullptr);
+    EXPECT_TRUE(FindDatabase(fromCopy)->textSource);
+    ASSERT_EQ(KORVAX_CloseDB(fromCopy), 1);
 
     // A table through the data source: the new record is in the table.
     const std::string table = Definition("DATASOURCE=zlvtest\nTABLE=kunden\nKEY_COLUMN=nr\nIMPORT_TYPE=3\n");

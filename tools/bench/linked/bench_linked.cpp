@@ -41,11 +41,15 @@ double Seconds(const std::function<void()>& work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// A failed step ends the run through main, so that the server's destructor
+// stops it and removes its folder.
+struct Failed {};
+
 void Check(bool ok, const char* what)
 {
     if (!ok) {
         std::fprintf(stderr, "bench_linked: %s failed (error %d)\n", what, KORVAX_GetLastError());
-        std::exit(1);
+        throw Failed{};
     }
 }
 
@@ -103,14 +107,14 @@ double PlainLoop(const korvax::test::MariaDbServer& server, int changes)
     return plain;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int Run(int changes)
 {
-    const int changes = argc > 1 ? std::atoi(argv[1]) : 10000;
-    korvax::InstallViewsHooks();
-    korvax::InstallExchangeHooks();
     korvax::test::MariaDbServer server;
+    // Declared after the server, so that it runs first: the linked tables
+    // are closed while their server still answers.
+    struct CloseAllAtEnd {
+        ~CloseAllAtEnd() { KORVAX_CloseAllDBs(); }
+    } closeAll;
     if (!server.Ready()) {
         std::fprintf(stderr, "bench_linked: the MariaDB server did not start\n%s", server.ErrorLog().c_str());
         return 1;
@@ -156,4 +160,18 @@ int main(int argc, char** argv)
     std::printf("  ODBC, text field                %8.3f s  %7.1f us  ratio %.2f\n", odbcTexts,
                 odbcTexts * 1e6 / changes, odbcTexts / plain);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int changes = argc > 1 ? std::atoi(argv[1]) : 10000;
+    korvax::InstallViewsHooks();
+    korvax::InstallExchangeHooks();
+    try {
+        return Run(changes);
+    } catch (const Failed&) {
+        return 1;
+    }
 }
