@@ -1,5 +1,7 @@
 #include "korvax/query/filter_program.h"
 
+#include "korvax/query/filter_text.h"
+
 #include "platform/text.h"
 
 #include <algorithm>
@@ -43,18 +45,20 @@ bool holds(int32_t kindCode, int sign)
 
 } // namespace
 
-std::unique_ptr<QX_FilterProgram> QX_FilterProgram::compile(const QX_Expression& tree, const QX_Database& database)
+std::unique_ptr<QX_FilterProgram> QX_FilterProgram::compile(const QX_Expression& tree, const QX_Database& database,
+                                                            std::span<const int32_t> fieldFlags)
 {
     auto program = std::unique_ptr<QX_FilterProgram>(new QX_FilterProgram());
     program->fieldCount_ = database.fieldCount();
-    program->root_ = program->add(tree, database);
+    program->root_ = program->add(tree, database, fieldFlags);
     if (program->failed_ || program->root_ < 0)
         return nullptr;
     program->source_ = &tree;
     return program;
 }
 
-int32_t QX_FilterProgram::add(const QX_Expression& node, const QX_Database& database)
+int32_t QX_FilterProgram::add(const QX_Expression& node, const QX_Database& database,
+                              std::span<const int32_t> fieldFlags)
 {
     if (failed_)
         return -1;
@@ -66,8 +70,8 @@ int32_t QX_FilterProgram::add(const QX_Expression& node, const QX_Database& data
         out.op = Op::Number;
         out.number = number->value();
     } else if (auto* field = dynamic_cast<const QX_FIdxExpr*>(&node)) {
-        // Plain fields only: links read the linked entry, the entry name
-        // has no stored value.
+        // Stored values only: links read the linked entry unless a raw term
+        // named them, the entry name has no stored value.
         out.field = field->index();
         if (out.field < 0 || out.field >= fieldCount_) {
             failed_ = true;
@@ -75,8 +79,14 @@ int32_t QX_FilterProgram::add(const QX_Expression& node, const QX_Database& data
         }
         switch (database.fieldType(out.field)) {
         case kFieldLink:
-            failed_ = true;
-            return -1;
+            if (static_cast<size_t>(out.field) >= fieldFlags.size() ||
+                !(fieldFlags[static_cast<size_t>(out.field)] & kEvalRawLink)) {
+                failed_ = true;
+                return -1;
+            }
+            out.op = Op::Field;
+            out.rawLink = true;
+            break;
         case kFieldDateTime:
         case kFieldDate:
         case kFieldTime:
@@ -100,18 +110,18 @@ int32_t QX_FilterProgram::add(const QX_Expression& node, const QX_Database& data
     } else if (auto* chain = dynamic_cast<const QX_LogicChainExpr*>(&node)) {
         out.op = chain->KindCode() == 19 ? Op::And : Op::Or;
         for (const QX_Expression* operand : chain->Operands()) {
-            out.operands.push_back(add(*operand, database));
+            out.operands.push_back(add(*operand, database, fieldFlags));
             if (failed_)
                 return -1;
         }
     } else if (auto* negation = dynamic_cast<const QX_NotExpr*>(&node)) {
         out.op = Op::Not;
-        out.left = add(negation->operand(), database);
+        out.left = add(negation->operand(), database, fieldFlags);
     } else if (auto* compare = dynamic_cast<const QX_CompareExpr*>(&node)) {
         out.op = Op::Compare;
         out.kindCode = compare->KindCode();
-        out.left = add(*compare->left(), database);
-        out.right = add(*compare->right(), database);
+        out.left = add(*compare->left(), database, fieldFlags);
+        out.right = add(*compare->right(), database, fieldFlags);
         out.keyWithNumber = !failed_ && nodes_[static_cast<size_t>(out.left)].op == Op::DateField &&
                             nodes_[static_cast<size_t>(out.right)].op == Op::Number;
     } else if (auto* upcase = dynamic_cast<const QX_UpcaseExpr*>(&node)) {
@@ -123,7 +133,7 @@ int32_t QX_FilterProgram::add(const QX_Expression& node, const QX_Database& data
             return -1;
         }
         out.op = Op::Upcase;
-        out.left = add(operand, database);
+        out.left = add(operand, database, fieldFlags);
     } else if (auto* call = dynamic_cast<const QX_FncExpr*>(&node)) {
         out.test = QX_PureTextTest(call->function().function);
         if (!out.test || call->function().argumentCount != 2 || !call->argument(0) || !call->argument(1)) {
@@ -131,8 +141,8 @@ int32_t QX_FilterProgram::add(const QX_Expression& node, const QX_Database& data
             return -1;
         }
         out.op = Op::TextTest;
-        out.left = add(*call->argument(0), database);
-        out.right = add(*call->argument(1), database);
+        out.left = add(*call->argument(0), database, fieldFlags);
+        out.right = add(*call->argument(1), database, fieldFlags);
     } else {
         failed_ = true;
         return -1;
@@ -216,6 +226,11 @@ const char* QX_FilterProgram::truthOf(int32_t index, bool& truth)
             return error;
         int sign = 0;
         if (left.kind == Scalar::Kind::Number || right.kind == Scalar::Kind::Number) {
+            // A raw link without a link is no number, not even 0.
+            if (noValue(node.left, left) || noValue(node.right, right)) {
+                truth = node.kindCode == 25;
+                return nullptr;
+            }
             long double l = 0;
             long double r = 0;
             if (const char* error = numberOf(node.left, left, l))
@@ -290,6 +305,11 @@ const char* QX_FilterProgram::scalarOf(int32_t index, Scalar& out)
     }
     }
     return nullptr;
+}
+
+bool QX_FilterProgram::noValue(int32_t index, const Scalar& value) const
+{
+    return nodes_[static_cast<size_t>(index)].rawLink && value.kind == Scalar::Kind::Text && value.text.empty();
 }
 
 std::string_view QX_FilterProgram::storedValue(const Node& node) const

@@ -3,8 +3,9 @@
 // is compiled once per run into a flat program that looks each entry up once
 // for all its fields and compares without building value texts. It gives the
 // very truth values and errors the tree gives; a tree with anything else in
-// it (assignments, variables, other functions, link fields, the entry name)
-// is not compiled and is evaluated as it stands.
+// it (assignments, variables, other functions, link fields read as the
+// linked entry's text, the entry name) is not compiled and is evaluated as it
+// stands. A link field that a raw term names is its stored id and compiles.
 
 #include "korvax/query/expressions.h"
 #include "korvax/query/query_cache.h"
@@ -20,8 +21,10 @@ namespace korvax::query {
 
 class QX_FilterProgram {
 public:
-    // Null when the tree holds a node the program does not cover.
-    static std::unique_ptr<QX_FilterProgram> compile(const QX_Expression& tree, const QX_Database& database);
+    // Null when the tree holds a node the program does not cover. fieldFlags
+    // are the terms' flags per field (kEvalRawLink on a link field).
+    static std::unique_ptr<QX_FilterProgram> compile(const QX_Expression& tree, const QX_Database& database,
+                                                     std::span<const int32_t> fieldFlags);
 
     // The tree's truth for the entry, or the error text its evaluation gives.
     const char* evaluate(const QX_Database& database, int32_t entry, bool& truth);
@@ -45,6 +48,7 @@ private:
         Op op;
         int32_t kindCode = 0; // comparisons: which of the six
         bool keyWithNumber = false; // comparisons: a date field (left) against a number literal (right)
+        bool rawLink = false;       // fields: a link read as its stored id; empty is no value
         int32_t left = -1;
         int32_t right = -1;
         int32_t field = -1;
@@ -64,7 +68,8 @@ private:
         std::string_view text;
     };
 
-    int32_t add(const QX_Expression& node, const QX_Database& database);
+    int32_t add(const QX_Expression& node, const QX_Database& database, std::span<const int32_t> fieldFlags);
+    bool noValue(int32_t index, const Scalar& value) const;
     const char* truthOf(int32_t index, bool& truth);
     std::string_view storedValue(const Node& node) const;
     long double keyOf(const Node& node);

@@ -72,7 +72,7 @@ QX_QueryCache::QX_QueryCache(QX_Database& database, std::string_view text, bool 
     }
     firstError_ = Parse(queryText_);
     if (!firstError_ && tree())
-        program_ = QX_FilterProgram::compile(*tree(), database);
+        program_ = QX_FilterProgram::compile(*tree(), database, fieldFlags_);
 }
 
 QX_QueryCache::~QX_QueryCache()

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/cglobal.h"
@@ -126,10 +127,17 @@ double CGlobal::GetKontoSaldo(int32_t konto, const std::string& from, const std:
         zlv::ListBookings(text.c_str(), list);
         const int sollField = byId ? CBuchung::SOLLKONTO_NAME : CBuchung::SOLLKONTO_NUMMER_SICHERUNG;
         const int habenField = byId ? CBuchung::HABENKONTO_NAME : CBuchung::HABENKONTO_NUMMER_SICHERUNG;
+        // Only the fields the sums read (the account ids come with every read).
+        std::vector<int> fields = {CBuchung::BRUTTO_BETRAG, CBuchung::NETTO_BETRAG};
+        if (!byId) fields.insert(fields.end(), {CBuchung::SOLLKONTO_NUMMER_SICHERUNG, CBuchung::HABENKONTO_NUMMER_SICHERUNG});
+        if (sideNet) fields.insert(fields.end(), {CBuchung::SOLL_NETTO, CBuchung::HABEN_NETTO});
+        if (tax)
+            fields.insert(fields.end(), {CBuchung::STEUERSATZ_IN_PROZENT, CBuchung::UST_SOLL, CBuchung::UST_HABEN,
+                                         CBuchung::HABENKONTOTYP_SICHERUNG, CBuchung::SOLLKONTOTYP_SICHERUNG});
         for (int32_t id : list) {
             if (id == excludedId) continue;
             CBuchung b;
-            if (!b.ReadSplitPart(id)) continue;
+            if (!b.ReadSplitPart(id, fields)) continue;
             const bool onSoll = zlv::ReadInteger(b[sollField]) == konto;
             const bool onHaben = zlv::ReadInteger(b[habenField]) == konto;
             const long long brutto = Cents(b[CBuchung::BRUTTO_BETRAG]);

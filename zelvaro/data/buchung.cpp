@@ -92,6 +92,31 @@ bool CBuchung::ReadSplitPart(int32_t id)
     return true;
 }
 
+bool CBuchung::ReadSplitPart(int32_t id, std::span<const int> fields)
+{
+    KORVAX_DB table = theGlobal.m_dbBuchungen;
+    auto read = [&](int field, int32_t entry) {
+        const char* value = theKorvaxApi.GetData(table, field, entry, field == BELEGDATUM || field == BUCHUNGSDATUM ? 0 : 1, 0);
+        texts_[static_cast<size_t>(field)] = value ? value : "";
+    };
+    for (int field : fields) read(field, id);
+    for (int field : {IST_SPLIT, SOLLKONTO_NAME, HABENKONTO_NAME}) read(field, id);
+    if (!IsSplit()) return true;
+    for (int field : {SPLITBUCHUNGS_ID, BRUTTO_BETRAG}) read(field, id);
+    if (zlv::ReadNumber(texts_[SPLITBUCHUNGS_ID]) < 0) return false;
+    const int32_t mainId = static_cast<int32_t>(zlv::ReadInteger(texts_[SPLITBUCHUNGS_ID]));
+    if (HasNoHabenkonto()) {
+        for (int f : {HABENKONTO_NUMMER_SICHERUNG, HABENKONTOTYP_SICHERUNG, HABENKONTO_NAME, HABENKONTO_NAME_SICHERUNG})
+            read(f, mainId);
+        texts_[HABEN_NETTO] = texts_[BRUTTO_BETRAG];
+    } else {
+        for (int f : {SOLLKONTO_NUMMER_SICHERUNG, SOLLKONTOTYP_SICHERUNG, SOLLKONTO_NAME, SOLLKONTO_NAME_SICHERUNG})
+            read(f, mainId);
+        texts_[SOLL_NETTO] = texts_[BRUTTO_BETRAG];
+    }
+    return true;
+}
+
 void CBuchung::Write(int32_t id, bool refresh, KORVAX_DB table)
 {
     if (!table) table = theGlobal.m_dbBuchungen;

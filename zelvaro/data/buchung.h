@@ -4,6 +4,7 @@
 
 #include <array>
 #include <ctime>
+#include <span>
 #include <string>
 
 #include "korvax/korvax.h"
@@ -39,6 +40,11 @@ public:
     // Reads and completes a split part with the side of its main booking;
     // false for a part whose main booking id is below 0.
     bool ReadSplitPart(int32_t id);
+    // The same for the listed fields only (read as Read reads them; the
+    // others stay as a new booking has them), with IST_SPLIT and the two
+    // account ids always, and for a split part SPLITBUCHUNGS_ID,
+    // BRUTTO_BETRAG and the side taken from the main booking.
+    bool ReadSplitPart(int32_t id, std::span<const int> fields);
     // Fields 1-27, then (with refresh) the saved copies from the accounts
     // table of the receipt year, then fields 28-51. Field 0 is never written.
     void Write(int32_t id, bool refresh, KORVAX_DB table = nullptr);

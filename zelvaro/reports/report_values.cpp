@@ -83,34 +83,7 @@ void ReadMore(CBuchung& b, int32_t id, std::initializer_list<int> fields)
 
 bool ReadPosting(CBuchung& b, int32_t id, std::initializer_list<int> fields)
 {
-    KORVAX_DB table = theGlobal.m_dbBuchungen;
-    auto read = [&](int field, int32_t entry) {
-        const char* value = theKorvaxApi.GetData(table, field, entry, field == CBuchung::BELEGDATUM ? 0 : 1, 0);
-        b[field] = value ? value : "";
-    };
-    for (int field : fields) read(field, id);
-    for (int field : {CBuchung::IST_SPLIT, CBuchung::SOLLKONTO_NAME, CBuchung::HABENKONTO_NAME}) read(field, id);
-    if (!b.IsSplit()) return true;
-    for (int field : {CBuchung::SPLITBUCHUNGS_ID, CBuchung::BRUTTO_BETRAG}) read(field, id);
-    if (zlv::ReadNumber(b[CBuchung::SPLITBUCHUNGS_ID]) < 0) return false;
-    const int32_t mainId = static_cast<int32_t>(zlv::ReadInteger(b[CBuchung::SPLITBUCHUNGS_ID]));
-    CBuchung main;
-    if (b.HasNoHabenkonto()) {
-        for (int f : {CBuchung::HABENKONTO_NUMMER_SICHERUNG, CBuchung::HABENKONTOTYP_SICHERUNG,
-                      CBuchung::HABENKONTO_NAME, CBuchung::HABENKONTO_NAME_SICHERUNG}) {
-            const char* value = theKorvaxApi.GetData(table, f, mainId, 1, 0);
-            b[f] = value ? value : "";
-        }
-        b[CBuchung::HABEN_NETTO] = b[CBuchung::BRUTTO_BETRAG];
-    } else {
-        for (int f : {CBuchung::SOLLKONTO_NUMMER_SICHERUNG, CBuchung::SOLLKONTOTYP_SICHERUNG,
-                      CBuchung::SOLLKONTO_NAME, CBuchung::SOLLKONTO_NAME_SICHERUNG}) {
-            const char* value = theKorvaxApi.GetData(table, f, mainId, 1, 0);
-            b[f] = value ? value : "";
-        }
-        b[CBuchung::SOLL_NETTO] = b[CBuchung::BRUTTO_BETRAG];
-    }
-    return true;
+    return b.ReadSplitPart(id, std::span<const int>(fields.begin(), fields.size()));
 }
 
 int32_t* NewProgramIds(const std::vector<int32_t>& ids)

@@ -33,6 +33,8 @@ protected:
         db.addEntry("Vierte", {{name, "Meiners"}, {datum, "irgendwann"}, {zeit, "0.0.0.0.0.0.-5e-1"},
                                {betrag, "1e99999"}});
         db.addEntry("Fuenfte", {{name, "1e99999"}, {datum, "1e30.1.2007.0.0.0.0"}, {betrag, "abc"}});
+        db.addEntry("Sechste", {{name, "7"}, {betrag, "7"}, {konto, "007"}});
+        db.addEntry("Siebte", {{konto, "abc"}});
     }
 
     MemoryDatabase db;
@@ -68,6 +70,16 @@ TEST_F(FilterProgramTest, GivesTheTreesTruthAndErrors)
         {"\\eval{BETRAG|<>|0} and \\eval{NAME|=|\"Obermeier\"}", true},
         {"\\eval{NAME|*=|\"eier\"}", false},
         {"\\eval{KONTO|=|\"Kasse\"}", false},
+        {"\\eval{KONTO|=|7|1}", true},
+        {"\\eval{KONTO|=|\"7\"|1}", true},
+        {"\\eval{KONTO|<>|7|1}", true},
+        {"\\eval{KONTO|<|8|1} or \\eval{KONTO|>=|8|1}", true},
+        {"(\\eval{KONTO|=|7|1} or \\eval{BETRAG|=|7}) and \\eval{NAME|<>|\"\"}", true},
+        {"\\eval{KONTO|=|7|1} or konto = \"007\" or konto", true},
+        {"\\eval{KONTO|=|0|1} or 0 = konto or konto <> 0", true},
+        {"\\eval{KONTO|>|0|1} and (konto = 7) = 1", true},
+        {"\\eval{KONTO|=|7|1} or \\eval{KONTO|=|\"Kasse\"}", true},
+        {"\\eval{KONTO|=|7|1} or ^konto = \"ABC\" or StrStartsWith(konto, \"00\") = 1", true},
         {"\\eval{|=|\"Zweite\"}", false},
         {"\\eval{BETRAG|>|0} and betrag + 0 > 1", false},
     };
