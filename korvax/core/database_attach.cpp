@@ -62,7 +62,7 @@ bool OpenFileObject(TDBManager& db, bool readOnly)
     auto file = std::make_unique<TFileEx>();
     const int mode = readOnly ? (TFileEx::ModeRead | TFileEx::ShareDenyNone)
                               : (TFileEx::ModeReadWrite | TFileEx::ModeCreate | TFileEx::ShareDenyWrite);
-    if (!file->Open(db.fileName, mode))
+    if (!file->Open(db.FileName(), mode))
         return false;
     db.blocks.file = std::move(file);
     return true;
@@ -153,18 +153,18 @@ bool AttachDatabaseFile(TDBManager& db, const std::string& fileName, bool create
     // fails the database stays with its file rather than lose them.
     if (!CloseDatabaseFile(db))
         return false;
-    const std::string oldName = db.fileName, oldBackup = db.backupName, oldTemporary = db.temporaryName;
+    const std::string oldName = db.FileName(), oldBackup = db.backupName, oldTemporary = db.temporaryName;
     const bool oldReadOnly = db.IsReadOnly();
     auto restore = [&] {
         db.blocks.file.reset();
         db.fileAttached = false;
-        db.fileName = oldName;
+        db.SetFileName(oldName);
         db.backupName = oldBackup;
         db.temporaryName = oldTemporary;
         db.SetReadOnly(oldReadOnly);
     };
 
-    db.fileName = fileName;
+    db.SetFileName(fileName);
     db.temporaryName = TemporaryNameOf(fileName);
     ChangeFileExt(fileName, db.backupName, ".dbd_backup");
     db.SetReadOnly(readOnly);
@@ -205,14 +205,14 @@ bool SafeSaveDatabase(TDBManager& db)
 {
     if (db.IsReadOnly() || db.importDefinition || !IsAttached(db))
         return true;
-    RememberPassword(db.fileName, db.password.str());
+    RememberPassword(db.FileName(), db.Password().str());
     db.blocks.file.reset();
 
     // The database stays attached whatever happens: when the folder is gone
     // for a while, the changes stay modified and the next save tries again.
     TFileLayer& layer = CurrentFileLayer();
-    bool saved = CopyFileAtomically(layer, db.fileName, db.backupName, TemporaryNameOf(db.backupName))
-                 && WriteImageTo(db, db.fileName, db.temporaryName);
+    bool saved = CopyFileAtomically(layer, db.FileName(), db.backupName, TemporaryNameOf(db.backupName))
+                 && WriteImageTo(db, db.FileName(), db.temporaryName);
     if (saved)
         db.ClearModified();
     const bool reopened = OpenFileObject(db, false);
@@ -240,7 +240,7 @@ void ReleaseDatabase(TDBManager& db)
     db.SqlReleaseConnection();
     db.blocks.file.reset();
     db.fileAttached = false;
-    WipeText(db.password);
+    db.ClearPassword();
 }
 
 std::string RecoveryNameOf(const std::string& fileName)
@@ -254,7 +254,7 @@ bool RecoverUnsavedDatabase(TDBManager& db)
 {
     if (!db.IsModified() || db.IsReadOnly() || !IsAttached(db))
         return true;
-    const std::string target = RecoveryNameOf(db.fileName);
+    const std::string target = RecoveryNameOf(db.FileName());
     bool written = false;
     try {
         written = SaveDatabaseAs(db, target);
@@ -262,9 +262,9 @@ bool RecoverUnsavedDatabase(TDBManager& db)
         written = false;
     }
     const std::string text =
-        written ? "Die Änderungen an der Datenbank \"" + db.fileName
+        written ? "Die Änderungen an der Datenbank \"" + db.FileName()
                       + "\" konnten nicht gespeichert werden. Sie wurden in \"" + target + "\" gesichert."
-                : "Die Änderungen an der Datenbank \"" + db.fileName
+                : "Die Änderungen an der Datenbank \"" + db.FileName()
                       + "\" konnten nicht gespeichert werden und gehen verloren.";
     zlv::ui().messageBox(text, Settings().applicationTitle, written ? zlv::MessageIcon::Warning : zlv::MessageIcon::Error,
                          zlv::MessageButtons::Ok, nullptr);

@@ -27,7 +27,7 @@ public:
 
     SecretText Initial() override
     {
-        return db_.password.empty() ? RememberedPassword(db_.fileName) : db_.password;
+        return db_.Password().empty() ? RememberedPassword(db_.FileName()) : db_.Password();
     }
 
     bool Prompt(SecretText& password) override
@@ -108,11 +108,11 @@ bool WriteDatabaseImage(TDBManager& db, TMemFile& image)
         WriteHeader(header, image);
         const int64_t bodyStart = image.Position();
         TDBBody::Write(db, image);
-        if (!FinishFileImage(image, bodyStart, header, db.compressed, db.encrypted, db.password))
+        if (!FinishFileImage(image, bodyStart, header, db.compressed, db.encrypted, db.Password()))
             return false;
         // Without a password nothing is encrypted; a compression that failed
         // leaves the user's wish for the next save.
-        if (db.encrypted && db.password.empty())
+        if (db.encrypted && db.Password().empty())
             db.encrypted = false;
         db.bodySize = header.bodySize;
         db.storedSize = header.storedSize;
@@ -175,13 +175,12 @@ DecodeResult ReadImageBytes(TDBManager& db, std::string_view image, Release rele
         result = DecodeResult::Refused;
     }
     if (result == DecodeResult::Cancelled)
-        WipeText(db.password);
+        db.ClearPassword();
     if (result == DecodeResult::Ok) {
         TDBBody::TakeOver(db, *fresh);
         if (!accepted.empty()) {
-            WipeText(db.password);
-            db.password = accepted;
-            RememberPassword(db.fileName, accepted.str());
+            db.SetPassword(accepted.str());
+            RememberPassword(db.FileName(), accepted.str());
         }
     }
     return result;

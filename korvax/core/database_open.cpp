@@ -38,7 +38,7 @@ TDBManager* OpenDefinition(TDBPoolManager& pool, const std::string& fileName, in
     TDBManager* db = pool.Add(fileName, std::make_unique<TDBManager>(sizeClass));
     db->importDefinition = true;
     db->importDefinitionName = fileName;
-    db->fileName = fileName;
+    db->SetFileName(fileName);
     if (!g_definitionImporter(*db, fileName)) {
         DestroyDatabase(pool.Remove(db));
         return nullptr;
@@ -83,7 +83,7 @@ bool StillCurrent(TDBManager& db)
         return true;
     db.lastFileTimeCheck = now;
     zlv::FILETIME time;
-    return FileWriteTime(db.fileName, time) && time.dwLowDateTime == db.fileTime.dwLowDateTime
+    return FileWriteTime(db.FileName(), time) && time.dwLowDateTime == db.fileTime.dwLowDateTime
            && time.dwHighDateTime == db.fileTime.dwHighDateTime;
 }
 
@@ -111,7 +111,7 @@ TDBManager* OpenDatabaseByName(const char* fileNameArg, const char* password, in
             return nullptr;
         const bool definition = IsDefinitionName(fileName);
         if (!definition && !readOnly && registered->IsReadOnly() && !registered->importDefinition) {
-            if (!AttachDatabaseFile(*registered, registered->fileName, false, false, failIfNotWritable != 0))
+            if (!AttachDatabaseFile(*registered, registered->FileName(), false, false, failIfNotWritable != 0))
                 return nullptr;
             return registered;
         }
@@ -135,7 +135,7 @@ TDBManager* OpenDatabaseByName(const char* fileNameArg, const char* password, in
         return OpenDefinition(pool, fileName, sizeClass);
     auto db = std::make_unique<TDBManager>(sizeClass);
     if (password)
-        db->password = password;
+        db->SetPassword(password);
     if (!AttachDatabaseFile(*db, fileName, !readOnly,
                             readOnly != 0, failIfNotWritable != 0)) {
         DestroyDatabase(std::move(db));

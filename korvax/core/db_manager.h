@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "korvax/core/database_blocks.h"
@@ -54,7 +55,6 @@ public:
     bool encrypted = false;
     int32_t storedSize = 0;
     int32_t bodySize = 0;
-    SecretText password;
     bool importDefinition = false;
     bool saveOnClose = true;
     zlv::FILETIME fileTime;
@@ -71,7 +71,6 @@ public:
     int32_t nextCategoryKey = 0;
     int32_t nextDataKey = 0;
     int32_t nextEntryId = 0;
-    std::string fileName;
     // Attached to fileName: stays so while the file cannot be held open (a
     // save whose reopen failed), so that every later save tries again.
     bool fileAttached = false;
@@ -95,6 +94,23 @@ public:
     // The entry the host's record cursor stands on (an id or kIdNone).
     int32_t CurrentEntry() const { return currentEntry_; }
     void SetCurrentEntry(int32_t id) { currentEntry_ = id; }
+    // The password the file is enciphered with, "" for none; the old one is
+    // wiped whenever it is replaced or cleared.
+    const SecretText& Password() const { return password_; }
+    void SetPassword(std::string_view password) { password_ = password; }
+    void ClearPassword() { password_.Clear(); }
+    // A password and compression chosen by the user: the file is enciphered
+    // exactly when there is a password. Marks the database modified.
+    void SetProtection(std::string_view password, bool compress)
+    {
+        password_ = password;
+        encrypted = !password_.empty();
+        compressed = compress;
+        MarkModified();
+    }
+    // The file the database belongs to (engine form), "" for none.
+    const std::string& FileName() const { return fileName_; }
+    void SetFileName(std::string fileName) { fileName_ = std::move(fileName); }
 
     // --- Data fields --------------------------------------------------------
     int32_t FieldCount() const { return static_cast<int32_t>(fields_.size()); }
@@ -312,6 +328,8 @@ private:
     bool modified_ = false;
     bool readOnly_ = false;
     int32_t currentEntry_ = kIdRoot;
+    SecretText password_;
+    std::string fileName_;
     // The body reader and writer fill and walk the tables directly.
     friend class TDBBody;
 

@@ -55,7 +55,7 @@ extern "C" {
 KORVAX_API int32_t KORVAX_Load(KORVAX_DB handle, const char* fileName, int32_t failIfNotWritable)
 {
     return RunFramedDb("Load", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
-        if (fileName && !SameName(fileName, db.fileName))
+        if (fileName && !SameName(fileName, db.FileName()))
             return AttachDatabaseFile(db, fileName, false, db.IsReadOnly(), failIfNotWritable != 0) ? 1 : 0;
         return ReloadDatabase(db) ? 1 : 0;
     });
@@ -65,10 +65,10 @@ KORVAX_API int32_t KORVAX_Save(KORVAX_DB handle, const char* fileName)
 {
     return RunFramedDb("Save", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
         bool saved = false;
-        if (!fileName || !*fileName || SameName(fileName, db.fileName))
+        if (!fileName || !*fileName || SameName(fileName, db.FileName()))
             saved = SafeSaveDatabase(db);
-        else if (EndsWithDefinition(db.fileName))
-            saved = CopyFileTo(db.fileName, fileName, 0, true);
+        else if (EndsWithDefinition(db.FileName()))
+            saved = CopyFileTo(db.FileName(), fileName, 0, true);
         else
             saved = SaveDatabaseAs(db, fileName);
         if (!saved)
@@ -83,7 +83,7 @@ KORVAX_API int32_t KORVAX_GetPWDAndCompression(KORVAX_DB handle, char* password,
         // The caller's buffer holds 32 bytes: a longer password (one given
         // to KORVAX_OpenDB) is cut rather than written past it.
         if (password)
-            CopyToBuffer(password, kMaxPasswordLength + 1, db.password);
+            CopyToBuffer(password, kMaxPasswordLength + 1, db.Password());
         if (compressed)
             *compressed = db.compressed ? 1 : 0;
         return 1;
@@ -98,12 +98,8 @@ KORVAX_API int32_t KORVAX_SetPWDAndCompression(KORVAX_DB handle, const char* pas
             WipeText(trimmed);
             return -2;
         }
-        WipeText(db.password);
-        db.password = trimmed;
-        db.encrypted = !trimmed.empty();
-        db.compressed = (compress & 0xFF) != 0;
-        db.MarkModified();
-        RememberPassword(db.fileName, trimmed);
+        db.SetProtection(trimmed, (compress & 0xFF) != 0);
+        RememberPassword(db.FileName(), trimmed);
         WipeText(trimmed);
         return 1;
     });

@@ -27,7 +27,7 @@ void FillLinkInfo(char* info, const TDBManager& target, const TDBFieldInfo& fiel
 {
     if (!info)
         return;
-    CopyToBuffer(info, kLinkInfoFieldOffset, target.fileName);
+    CopyToBuffer(info, kLinkInfoFieldOffset, target.FileName());
     CopyToBuffer(info + kLinkInfoFieldOffset, kLinkInfoSize - kLinkInfoFieldOffset, field.name);
 }
 
@@ -89,7 +89,7 @@ KORVAX_API int32_t KORVAX_UpdateCrossValue(KORVAX_DB handle, KORVAX_DB otherHand
             return 0;
         }
         const std::string oldText = std::to_string(oldId);
-        const std::string dbName = TrimBlanks(db.fileName);
+        const std::string dbName = TrimBlanks(db.FileName());
         for (int32_t i = 0; i < other->FieldCount(); ++i) {
             const TDBFieldInfo& link = *other->Field(i);
             if (link.Type() != kTypeLink || !zlv::equalsNoCase(TrimBlanks(link.typeInfo.linkDatabaseFile), dbName)

@@ -73,7 +73,7 @@ TDBManager* FindLinkedDatabase(TDBManager& db, TDBFieldInfo& field)
 {
     TDBPoolManager& pool = TDBPoolManager::Instance();
     std::string folder;
-    ExtractFilePath(db.fileName, folder);
+    ExtractFilePath(db.FileName(), folder);
     const bool local = Settings().resolveReferencesLocally || (field.typeInfo.flags & kFieldInfoFlagLocalLink);
     if (local) {
         std::string namePart;
@@ -92,7 +92,7 @@ TDBManager* FindLinkedDatabase(TDBManager& db, TDBFieldInfo& field)
         return open->closing ? nullptr : open;
     LinkOpenRequest request;
     request.fileName = field.typeInfo.linkDatabaseFile;
-    request.password = db.password;
+    request.password = db.Password();
     request.search = local;
     request.searchFolder = folder;
     request.readOnly = db.IsReadOnly();
@@ -201,7 +201,7 @@ void OpenLinkedDatabases(TDBManager& db)
 std::string InvalidCrossDataText(const char* where, const TDBManager& db, const TDBFieldInfo& field,
                                  int32_t fieldIndex)
 {
-    return std::string("Error in ") + where + ": Invalid Crossdata in Table '" + db.fileName + "-->"
+    return std::string("Error in ") + where + ": Invalid Crossdata in Table '" + db.FileName() + "-->"
            + field.typeInfo.linkDatabaseFile + "', Field " + std::to_string(fieldIndex) + ".";
 }
 

@@ -17,21 +17,15 @@ KORVAX_API int32_t KORVAX_ConfigurePWDAndCompression(KORVAX_DB handle, void* par
                                                      int32_t* compressed)
 {
     return RunFramedDb("ConfigurePWDAndCompression", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
-        TPassWordDialog dialog(db.password, db.compressed);
+        TPassWordDialog dialog(db.Password(), db.compressed);
         if (WidgetsAvailable()) {
             const ParentWindowScope owner(parent);
             RunPasswordDialog(dialog, nullptr);
         }
         // Cancel leaves the dialog's start values, so the database keeps its own.
-        if (dialog.Password() != db.password) {
-            WipeText(db.password);
-            db.password = dialog.Password();
-        }
-        db.compressed = dialog.Compressed();
-        db.encrypted = !db.password.empty();
-        db.MarkModified();
+        db.SetProtection(dialog.Password(), dialog.Compressed());
         // The caller's buffer holds 32 bytes.
-        if (password) CopyToBuffer(password, TPassWordDialog::kMaxLength + 1, db.password);
+        if (password) CopyToBuffer(password, TPassWordDialog::kMaxLength + 1, db.Password());
         if (compressed) *compressed = db.compressed ? 1 : 0;
         return 1;
     });

@@ -43,7 +43,7 @@ TEST_F(DatabaseSaveTest, SavingToAnotherNameLeavesTheDatabaseAsItWas)
     ASSERT_TRUE(Db(db).IsModified());
     ASSERT_EQ(KORVAX_Save(db, path("kopie.dbd").c_str()), 1);
     EXPECT_TRUE(Db(db).IsModified());
-    EXPECT_EQ(Db(db).fileName, path("a.dbd"));
+    EXPECT_EQ(Db(db).FileName(), path("a.dbd"));
     EXPECT_FALSE(exists("kopie.dbd_backup"));
     EXPECT_FALSE(exists("~kopie.dbd"));
     // Closing still saves into the database's own file.
@@ -268,7 +268,7 @@ TEST_F(DatabaseSaveTest, TheUserIsAskedUntilThePasswordFitsAndItIsRemembered)
     db = Open("g.dbd", "auch falsch");
     ASSERT_NE(db, nullptr);
     EXPECT_EQ(ui.asked, 3);
-    EXPECT_EQ(Db(db).password, "richtig");
+    EXPECT_EQ(Db(db).Password(), "richtig");
     EXPECT_EQ(Value(db, 0, 1), "Meier GmbH");
     ASSERT_EQ(KORVAX_CloseDB(db), 1);
 
@@ -351,7 +351,7 @@ TEST_F(DatabaseSaveTest, AMissingFileIsLookedForInTheSearchFolder)
         << "no search when asked not to";
     KORVAX_DB db = KORVAX_OpenDB(missing.c_str(), nullptr, 0, 1, path("anderswo").c_str(), 1, 0, 0);
     ASSERT_NE(db, nullptr);
-    EXPECT_EQ(Db(db).fileName, path("anderswo/such.dbd"));
+    EXPECT_EQ(Db(db).FileName(), path("anderswo/such.dbd"));
     EXPECT_FALSE(exists("such.dbd"));
     EXPECT_EQ(KORVAX_OpenDB(path("nirgends.dbd").c_str(), nullptr, 0, 1, path("anderswo").c_str(), 1, 0, 0),
               nullptr);

@@ -14,7 +14,7 @@ using namespace korvax;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TDBManager db(0);
-    db.password = "fuzzpass";
+    db.SetPassword("fuzzpass");
     const std::string_view image(reinterpret_cast<const char*>(data), size);
     if (ReadDatabaseImage(db, std::string(image)) != DecodeResult::Ok)
         return 0;
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!WriteDatabaseImage(db, written))
         std::abort();
     TDBManager again(0);
-    again.password = "fuzzpass";
+    again.SetPassword("fuzzpass");
     if (ReadDatabaseImage(again, std::string(written.Data(), size_t(written.Length()))) != DecodeResult::Ok)
         std::abort();
     if (again.FieldCount() != db.FieldCount() || again.EntryCount() != db.EntryCount())

@@ -35,7 +35,7 @@ protected:
     static KORVAX_DB named(const std::string& fileName)
     {
         auto made = std::make_unique<TDBManager>(1);
-        made->fileName = fileName;
+        made->SetFileName(fileName);
         return reinterpret_cast<KORVAX_DB>(TDBPoolManager::Instance().Add(fileName, std::move(made)));
     }
     static TDBManager& of(KORVAX_DB handle) { return *FindDatabase(handle); }

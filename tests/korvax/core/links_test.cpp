@@ -209,7 +209,7 @@ TEST_F(LinksTest, OnlyExistingFilesAreOpenedWithTheLinkingDatabasesTerms)
     const std::string existing = folder.Path() + "kunden.dbd";
     std::ofstream(existing) << "x";
     KORVAX_DB a = named(folder.Path() + "a.dbd");
-    of(a).password = "geheim";
+    of(a).SetPassword("geheim");
     of(a).SetReadOnly(true);
     KORVAX_DB target = named("/anderswo/kunden.dbd");
     field(target, "Name");

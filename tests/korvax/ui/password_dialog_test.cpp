@@ -147,7 +147,7 @@ TEST_F(PasswordDialog, OkSetsPasswordCompressionAndTheOutArguments)
     EXPECT_EQ(caption, QStringLiteral("Passwort und Kompression einstellen"));
     EXPECT_EQ(shown.size(), 7);
     EXPECT_FALSE(shown.contains(QStringLiteral("Geheim")));
-    EXPECT_EQ(db->password, "Geheim9");
+    EXPECT_EQ(db->Password(), "Geheim9");
     EXPECT_TRUE(db->encrypted);
     EXPECT_TRUE(db->compressed);
     EXPECT_TRUE(db->IsModified());
@@ -157,7 +157,7 @@ TEST_F(PasswordDialog, OkSetsPasswordCompressionAndTheOutArguments)
 
 TEST_F(PasswordDialog, RefusedEntriesKeepTheDialogOpenAndAnEmptyOneClearsThePassword)
 {
-    db->password = "Vorher1";
+    db->SetPassword("Vorher1");
     db->encrypted = true;
     QString startText;
     QStringList messages;
@@ -174,13 +174,13 @@ TEST_F(PasswordDialog, RefusedEntriesKeepTheDialogOpenAndAnEmptyOneClearsThePass
     EXPECT_EQ(startText, QStringLiteral("Vorher1"));
     EXPECT_EQ(messages, (QStringList{QString::fromUtf8("Das Paßwort muß mindestens 5 Zeichen lang sein!"),
                                      QString::fromUtf8("Paßwort und Bestätigungspaßwort stimmen nicht überein!")}));
-    EXPECT_EQ(db->password, "");
+    EXPECT_EQ(db->Password(), "");
     EXPECT_FALSE(db->encrypted);
 }
 
 TEST_F(PasswordDialog, CancelKeepsPasswordAndFlagsButMarksModified)
 {
-    db->password = "Vorher1";
+    db->SetPassword("Vorher1");
     db->encrypted = true;
     db->compressed = true;
     OnModal<QDialog>([&](QDialog* dialog) {
@@ -191,7 +191,7 @@ TEST_F(PasswordDialog, CancelKeepsPasswordAndFlagsButMarksModified)
     char password[32] = {};
     int32_t compressed = -1;
     EXPECT_EQ(KORVAX_ConfigurePWDAndCompression(handle, nullptr, password, &compressed), 1);
-    EXPECT_EQ(db->password, "Vorher1");
+    EXPECT_EQ(db->Password(), "Vorher1");
     EXPECT_TRUE(db->encrypted);
     EXPECT_TRUE(db->compressed);
     EXPECT_TRUE(db->IsModified());
@@ -215,7 +215,7 @@ TEST_F(PasswordDialog, ThePasswordNeverReachesTheClipboard)
     });
     EXPECT_EQ(KORVAX_ConfigurePWDAndCompression(handle, nullptr, nullptr, nullptr), 1);
     EXPECT_EQ(clipboard->text(), QStringLiteral("vorher"));
-    EXPECT_EQ(db->password, "Geheim9");
+    EXPECT_EQ(db->Password(), "Geheim9");
 }
 
 TEST_F(PasswordDialog, RefusesAHandleThatIsNotOpen)

@@ -109,7 +109,7 @@ TEST_F(PasswordPromptOnOpening, AsksAgainAfterAWrongOrEmptyPasswordUntilTheRight
     EXPECT_EQ(limits, (QList<int>{31, 31, 31}));
     EXPECT_EQ(echo, (QList<bool>{true, true, true}));
     EXPECT_STREQ(KORVAX_GetData(db, 0, record_, 1, 0), "Meier GmbH");
-    EXPECT_EQ(reinterpret_cast<TDBManager*>(db)->password, "richtig");
+    EXPECT_EQ(reinterpret_cast<TDBManager*>(db)->Password(), "richtig");
     KORVAX_SetApplicationName("Korvax Version 1.0");
 }
 

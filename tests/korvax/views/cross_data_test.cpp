@@ -112,7 +112,7 @@ TEST_F(CrossDataTest, ALinkListsItsTargetDatabasesValues)
 {
     const std::string file = "/daten/orte.dbd";
     auto target = std::make_unique<TDBManager>(1);
-    target->fileName = file;
+    target->SetFileName(file);
     KORVAX_DB orte = reinterpret_cast<KORVAX_DB>(TDBPoolManager::Instance().Add(file, std::move(target)));
     FieldDesc city = desc("Ort");
     ASSERT_EQ(KORVAX_AddField(orte, &city, -1, 1), 1);

@@ -175,7 +175,7 @@ TEST_F(QueryBindingTest, EmptyRawLinkIsNoAccountNumber)
     // A second table whose entries the link field points at.
     const std::string file = "/daten/konten.dbd";
     auto target = std::make_unique<TDBManager>(1);
-    target->fileName = file;
+    target->SetFileName(file);
     KORVAX_DB accounts = reinterpret_cast<KORVAX_DB>(TDBPoolManager::Instance().Add(file, std::move(target)));
     FieldDesc accountName = desc("KONTONAME");
     ASSERT_EQ(KORVAX_AddField(accounts, &accountName, -1, 1), 1);
