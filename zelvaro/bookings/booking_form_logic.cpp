@@ -12,6 +12,7 @@
 #include "zelvaro/base/number_text.h"
 #include "zelvaro/base/tokenizer.h"
 #include "zelvaro/bookings/money.h"
+#include "zelvaro/bookings/receipts/receipt_logic.h"
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/company_rules.h"
@@ -58,6 +59,8 @@ zlv::MessageAnswer BookingPrompts::Question(const std::string& text, zlv::Messag
 {
     return zlv::ui().messageBox(text, "Zelvaro", zlv::MessageIcon::Question, buttons, nullptr);
 }
+
+void BookingPrompts::OpenFile(const std::string& path) { zlv::ui().openWithDesktop(path); }
 
 bool BookingPrompts::Hint(int number)
 {
@@ -146,11 +149,30 @@ void Combo::Fill(KORVAX_DB t, int field, bool withEmpty, int32_t root, const std
 
 // --- Form ------------------------------------------------------------------------
 
+// The receipt buttons ask the user through the form's prompts.
+class BookingFormLogic::ReceiptPromptsOfForm : public receipts::ReceiptPrompts {
+public:
+    explicit ReceiptPromptsOfForm(BookingPrompts& prompts) : prompts_(prompts) {}
+    void Message(const std::string& text) override { prompts_.Message(text); }
+    bool AskYesNo(const std::string& text) override
+    {
+        return prompts_.Question(text, zlv::MessageButtons::YesNo) == zlv::MessageAnswer::Yes;
+    }
+    void OpenFile(const std::string& path) override { prompts_.OpenFile(path); }
+
+private:
+    BookingPrompts& prompts_;
+};
+
 BookingFormLogic::BookingFormLogic(bool simple, bool splitDialog, BookingPrompts& prompts,
                                    zlv::ProfileStore& profile, const Clock& clock)
-    : simple_(simple), isSplitDialog_(splitDialog), prompts_(prompts), profile_(profile), clock_(clock)
+    : simple_(simple), isSplitDialog_(splitDialog), prompts_(prompts), profile_(profile), clock_(clock),
+      receiptPrompts_(std::make_unique<ReceiptPromptsOfForm>(prompts)),
+      receipts_(std::make_unique<receipts::ReceiptActions>(*receiptPrompts_, receipts::TheReceiptScanner()))
 {
     stapelMode = theGlobal.m_StapelModus;
+    // A page that arrives later than its button press still turns the buttons on.
+    receipts_->onChanged = [this] { UpdateReceiptButtons(); };
 }
 
 BookingFormLogic::~BookingFormLogic() { Close(); }
@@ -470,9 +492,8 @@ void BookingFormLogic::UpdateControls(bool enable)
     Enable(ctl::BelegScannen, enable);
     Enable(ctl::Buchen, true);
     Enable(ctl::Neu, true);
-    // Receipt pictures are not kept by this form; the two buttons stay off.
-    Enable(ctl::BelegAnschauen, false);
-    Enable(ctl::BelegEntfernen, false);
+    controlsEnabled_ = enable;
+    UpdateReceiptButtons();
     Enable(ctl::Aufteilen, true);
     Enable(ctl::Einnahme, true);
     Enable(ctl::Ausgabe, true);

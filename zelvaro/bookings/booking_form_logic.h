@@ -21,6 +21,7 @@
 #include "platform/ui_services.h"
 
 namespace zlv { class ProfileStore; }
+namespace zelvaro::receipts { class ReceiptActions; }
 
 namespace zelvaro::bookings {
 
@@ -106,6 +107,8 @@ public:
     }
     // "Anlagen..." of the filter menus.
     virtual void OpenAssets() {}
+    // Opens a receipt picture (file-system name) with the desktop's program.
+    virtual void OpenFile(const std::string& path);
     // The booking years changed (the tool pane rebuilds its period button).
     virtual void BookingYearsChanged() {}
 };
@@ -222,7 +225,15 @@ public:
     // Posting (true when a booking was written).
     bool OnBuchen();
 
-    // The list.
+    // The receipt picture of the selected booking: "Beleg einscannen",
+    // "Beleg anschauen", "Beleg entfernen" (scanner: the process's one).
+    void OnBelegEinscannen();
+    void OnBelegAnschauen();
+    void OnBelegEntfernen();
+    receipts::ReceiptActions& Receipts() { return *receipts_; }
+
+    // The list. A selected row is the scan target in both modes; in
+    // journal mode it is also loaded.
     void OnListSelect(int32_t id);
     void LoadBuchung(int32_t id);
     // "&Löschen": the selected rows (the first is checked); true when deleted.
@@ -284,6 +295,9 @@ private:
     void Show(int id, bool visible);
     void Enable(int id, bool enabled);
     bool BookingHasParts(SplitInfo* info) const;
+    // The booking the receipt buttons work on, and their state.
+    void SelectForReceipts(int32_t id);
+    void UpdateReceiptButtons();
     bool PostChecked();
     void AdvanceCounters(int32_t id, const std::string& digits, int32_t sollId, int32_t habenId,
                          const std::time_t& date);
@@ -300,6 +314,10 @@ private:
     bool cascadeBusy_ = false;
     bool suppressListRefresh_ = false;
     bool closed_ = false;
+    bool controlsEnabled_ = true;   // the last UpdateControls argument
+    class ReceiptPromptsOfForm;
+    std::unique_ptr<ReceiptPromptsOfForm> receiptPrompts_;
+    std::unique_ptr<receipts::ReceiptActions> receipts_;
     BalanceCache cache_;
     std::time_t parsedDate_ = 0;
     std::string parsedText_;

@@ -7,6 +7,7 @@
 #include "zelvaro/base/calendar.h"
 #include "zelvaro/base/number_text.h"
 #include "zelvaro/bookings/money.h"
+#include "zelvaro/bookings/receipts/sane_scanner.h"
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/korvax_api.h"
@@ -20,6 +21,10 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDesktopServices>
+#include <QInputDialog>
+#include <QTimer>
+#include <QUrl>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -92,6 +97,22 @@ bool QtBookingPrompts::Hint(int number)
     CHintDlg hint(number, profile_, owner_);
     if (hint.DoNotShow()) return true;
     return hint.exec() == QDialog::Accepted;
+}
+
+void QtBookingPrompts::OpenAssets()
+{
+    // The register's end sets the form up anew; that must not happen inside
+    // the menu action that asked for it.
+    QPointer<CMainFrame> frame(CMainFrame::Current());
+    if (!frame) return;
+    QTimer::singleShot(0, frame, [frame] {
+        if (frame) frame->OnAnlagen();
+    });
+}
+
+void QtBookingPrompts::OpenFile(const std::string& path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromUtf8(path.c_str())));
 }
 
 bool QtBookingPrompts::AccountTreeSelection(int32_t& id)
@@ -472,6 +493,9 @@ void CBuchungsDialog::Wire()
         connect(b, &QAbstractButton::clicked, this, [this](bool checked) { OnKontierungsAbc(checked); });
     if (auto* b = qobject_cast<QAbstractButton*>(Control(ctl::Storno)))
         connect(b, &QAbstractButton::clicked, this, [this] { Storno(); });
+    clicked(ctl::BelegScannen, [this] { logic_->OnBelegEinscannen(); });
+    clicked(ctl::BelegAnschauen, [this] { logic_->OnBelegAnschauen(); });
+    clicked(ctl::BelegEntfernen, [this] { logic_->OnBelegEntfernen(); });
     if (auto* b = qobject_cast<QAbstractButton*>(Control(ctl::Aufteilen)))
         connect(b, &QAbstractButton::clicked, this, [this] { Aufteilen(); });
     if (auto* b = qobject_cast<QAbstractButton*>(Control(ctl::Ok)))
@@ -938,8 +962,28 @@ void BookingFormPage::FillBelegnummern()
     form_->Refresh();
 }
 
+bool ChooseScanner(const std::vector<std::string>& devices, std::string& chosen)
+{
+    if (devices.empty()) return false;
+    if (devices.size() == 1) {
+        chosen = devices.front();
+        return true;
+    }
+    QStringList names;
+    for (const std::string& d : devices) names << QString::fromUtf8(d.c_str());
+    bool ok = false;
+    const QString name = QInputDialog::getItem(QApplication::activeWindow(), ToQ("Scanner ausw\xE4hlen"),
+                                               ToQ("Bitte w\xE4hlen Sie den Scanner aus:"), names, 0, false, &ok);
+    if (!ok || name.isEmpty()) return false;
+    chosen = name.toStdString();
+    return true;
+}
+
 void RegisterBookingForm()
 {
+    // The scanner asks which device to use when SANE lists several.
+    if (auto* sane = dynamic_cast<receipts::SaneScanner*>(&receipts::TheReceiptScanner()))
+        sane->chooseDevice = ChooseScanner;
     SetBookingFormFactory([](BookingLayout layout, QWidget* parent) -> std::unique_ptr<BookingForm> {
         return std::make_unique<BookingFormPage>(layout, parent);
     });

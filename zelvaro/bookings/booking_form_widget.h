@@ -34,6 +34,9 @@ public:
     zlv::MessageAnswer Question(const std::string& text, zlv::MessageButtons buttons) override;
     bool Hint(int number) override;
     bool AccountTreeSelection(int32_t& id) override;
+    // The main window's "Anlagen...", once the form's own action has ended.
+    void OpenAssets() override;
+    void OpenFile(const std::string& path) override;
 
 private:
     zlv::ProfileStore& profile_;
@@ -147,7 +150,11 @@ private:
     CBuchungsDialog* form_;
 };
 
-// Registers the booking form with the view.
+// The scanner of "Beleg einscannen": the only device, else the one the user
+// picks from SANE's list (false: none chosen).
+bool ChooseScanner(const std::vector<std::string>& devices, std::string& chosen);
+
+// Registers the booking form with the view (and the scanner's chooser).
 void RegisterBookingForm();
 
 } // namespace zelvaro::bookings

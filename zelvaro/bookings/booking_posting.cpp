@@ -10,6 +10,7 @@
 #include "zelvaro/base/tokenizer.h"
 #include "zelvaro/bookings/booking_form_logic.h"
 #include "zelvaro/bookings/money.h"
+#include "zelvaro/bookings/receipts/receipt_logic.h"
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/company_rules.h"
@@ -431,6 +432,8 @@ bool BookingFormLogic::PostChecked()
         listSelection = {id};
         ++listVersion;
     }
+    // The booking just written is selected: its receipt can be scanned next.
+    SelectForReceipts(id);
     if (!isSplitDialog_) {
         CDateSelection& period = theGlobal.m_Buchungszeitraum;
         if (receiptDate < period.m_ErstesDatum || receiptDate > period.m_LetztesDatum) {
@@ -498,6 +501,9 @@ void BookingFormLogic::OnListSelect(int32_t id)
     if (id >= 0) listSelection.push_back(id);
     if (stapelMode) {
         Enable(ctl::Storno, id >= 0);
+        // The selected row is what the receipt buttons work on, also when
+        // it is not loaded.
+        SelectForReceipts(id);
         return;
     }
     Enable(ctl::Storno, false);
@@ -507,7 +513,7 @@ void BookingFormLogic::OnListSelect(int32_t id)
 void BookingFormLogic::LoadBuchung(int32_t id)
 {
     if (!isSplitDialog_) splitMainId = -1;
-    selectedId = id;
+    SelectForReceipts(id);
     buchenCaption = "&Buchen";
     if (id == -1) {
         editedId = -1;
@@ -589,12 +595,53 @@ bool BookingFormLogic::OnStorno()
         theKorvaxApi.DeleteRecord(theGlobal.m_dbBuchungen, id, 0, 1, nullptr, 1);
         listIds.erase(std::remove(listIds.begin(), listIds.end(), id), listIds.end());
     }
+    // A deleted booking is no scan target (its picture stays in the folder).
+    if (std::find(listSelection.begin(), listSelection.end(), selectedId) != listSelection.end())
+        SelectForReceipts(-1);
     listSelection.clear();
     ++listVersion;
     DeleteVerwaisteSplitteile();
     ClearBalanceCache();
     UpdateSalden();
     return true;
+}
+
+// --- Receipt pictures ------------------------------------------------------------------------
+
+void BookingFormLogic::SelectForReceipts(int32_t id)
+{
+    selectedId = id;
+    receipts_->Select(id);
+    UpdateReceiptButtons();
+}
+
+void BookingFormLogic::UpdateReceiptButtons()
+{
+    // Viewing and removing need a picture of the selected booking; the
+    // journal mode keeps them (the entry controls go off, not these).
+    const bool picture = controlsEnabled_ && receipts_->selectedId == selectedId && receipts_->viewEnabled;
+    Enable(ctl::BelegAnschauen, picture);
+    Enable(ctl::BelegEntfernen, picture);
+}
+
+void BookingFormLogic::OnBelegEinscannen()
+{
+    receipts_->Select(selectedId);
+    receipts_->OnBelegEinscannen();
+    UpdateReceiptButtons();
+}
+
+void BookingFormLogic::OnBelegAnschauen()
+{
+    receipts_->Select(selectedId);
+    receipts_->OnBelegAnschauen();
+}
+
+void BookingFormLogic::OnBelegEntfernen()
+{
+    receipts_->Select(selectedId);
+    receipts_->OnBelegEntfernen();
+    UpdateReceiptButtons();
 }
 
 // --- Splitting ------------------------------------------------------------------------------

@@ -7,7 +7,10 @@
 
 #include "../data/company_fixture.h"
 #include "zelvaro/bookings/booking_form_logic.h"
+#include "zelvaro/base/path_helpers.h"
+#include "zelvaro/base/picture/dib.h"
 #include "zelvaro/bookings/money.h"
+#include "zelvaro/bookings/receipts/receipt_logic.h"
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/company_rules.h"
 
@@ -46,9 +49,10 @@ public:
         return true;
     }
     void OpenAssets() override { ++assetsOpened; }
+    void OpenFile(const std::string& path) override { opened.push_back(path); }
     std::string Last() const { return messages.empty() ? std::string{} : messages.back(); }
 
-    std::vector<std::string> messages, questions;
+    std::vector<std::string> messages, questions, opened;
     std::deque<zlv::MessageAnswer> answers;
     std::vector<int> hints;
     bool hintAnswer = true;
@@ -702,6 +706,104 @@ INSTANTIATE_TEST_SUITE_P(Charts, FormTest, testing::Values(kSkr03, kSkr04),
                          [](const testing::TestParamInfo<Chart>& info) {
                              return info.param.kontenrahmen == 0 ? std::string("SKR03") : std::string("SKR04");
                          });
+
+// A scanner that hands over one 8-bit page as soon as a scan starts.
+class PageScanner : public zelvaro::receipts::ReceiptScanner {
+public:
+    PageScanner()
+    {
+        zelvaro::CDIB dib;
+        dib.Create(12, 9, 8);
+        std::vector<uint8_t> palette(4 * 256, 128);
+        dib.SetPalette(palette.data());
+        page = {dib.PackedCopy(), 8};
+        zelvaro::receipts::InstallReceiptScanner(this);
+    }
+    ~PageScanner() override { zelvaro::receipts::InstallReceiptScanner(nullptr); }
+    bool SetUp() override { return true; }
+    bool SourceManagerAvailable() const override { return true; }
+    bool SourceChosen() const override { return true; }
+    void SelectSource() override {}
+    bool Acquire(int) override
+    {
+        ++scans;
+        if (onPage) onPage(page);
+        return true;
+    }
+    zelvaro::receipts::ScannedPage page;
+    int scans = 0;
+};
+
+TEST_P(FormTest, ReceiptButtonsWorkOnTheSelectedBooking)
+{
+    using zelvaro::receipts::HasReceipt;
+    PageScanner scanner;
+    BookingFormLogic& f = MakeForm(false);
+    for (const char* date : {"10.01.2007", "11.01.2007"}) {
+        Expert(f, date, "Papier", "11,90", true, chart.expense, chart.bank, 2);
+        ASSERT_TRUE(f.OnBuchen()) << ask.Last();
+    }
+    ASSERT_EQ(f.listIds.size(), 2u);
+    const int32_t first = f.listIds[0], second = f.listIds[1];
+    auto on = [&](int id) { return f.controls[id].enabled; };
+    // The booking just posted is the target; with no row selected scanning
+    // asks for one. Viewing and removing need a picture.
+    EXPECT_EQ(f.selectedId, second);
+    f.OnListSelect(-1);
+    EXPECT_TRUE(on(ctl::BelegScannen));
+    EXPECT_FALSE(on(ctl::BelegAnschauen));
+    EXPECT_FALSE(on(ctl::BelegEntfernen));
+    f.OnBelegEinscannen();
+    EXPECT_EQ(ask.Last(), "Bitte w\xE4hlen Sie zuerst einen Eintrag aus");
+    EXPECT_EQ(scanner.scans, 0);
+    // A row selected in Stapel mode is the target without being loaded.
+    f.OnListSelect(first);
+    EXPECT_FALSE(f.editing);
+    ask.messages.clear();
+    f.OnBelegEinscannen();
+    EXPECT_TRUE(ask.messages.empty()) << ask.Last();
+    EXPECT_TRUE(HasReceipt(first));
+    EXPECT_FALSE(HasReceipt(second));
+    EXPECT_TRUE(on(ctl::BelegAnschauen));
+    EXPECT_TRUE(on(ctl::BelegEntfernen));
+    f.OnBelegAnschauen();
+    std::string name;
+    ASSERT_TRUE(zelvaro::receipts::GetBelegDateiName(first, name));
+    ASSERT_EQ(ask.opened.size(), 1u);
+    EXPECT_EQ(ask.opened[0], zelvaro::SystemPath(name));
+    // The buttons follow the selection, a loaded booking and a reset.
+    f.OnListSelect(second);
+    EXPECT_FALSE(on(ctl::BelegAnschauen));
+    f.LoadBuchung(first);
+    EXPECT_TRUE(on(ctl::BelegAnschauen));
+    f.OnNeu();
+    EXPECT_TRUE(on(ctl::BelegEntfernen));
+    // A second form on the same scanner (the split-part dialog) that comes
+    // and goes leaves this form's scans working.
+    { BookingFormLogic other(false, true, ask, profile, clock); }
+    f.OnListSelect(second);
+    f.OnBelegEinscannen();
+    EXPECT_TRUE(HasReceipt(second));
+    EXPECT_TRUE(on(ctl::BelegAnschauen));
+    // Journal mode: the entry controls go off, the receipt buttons still
+    // follow the selected row.
+    theGlobal.BucheStapel();
+    f.UpdateStapelModus(false);
+    f.OnListSelect(first);
+    EXPECT_FALSE(on(ctl::Buchen));
+    EXPECT_TRUE(on(ctl::BelegScannen));
+    EXPECT_TRUE(on(ctl::BelegAnschauen));
+    // Removing asks; "Nein" keeps the picture, "Ja" removes it.
+    f.OnBelegEntfernen();
+    EXPECT_TRUE(HasReceipt(first));
+    ask.answers = {zlv::MessageAnswer::Yes};
+    f.OnBelegEntfernen();
+    EXPECT_EQ(ask.questions.back(), "Wollen Sie den Beleg wirklich l\xF6schen?");
+    EXPECT_FALSE(HasReceipt(first));
+    EXPECT_FALSE(on(ctl::BelegAnschauen));
+    EXPECT_FALSE(on(ctl::BelegEntfernen));
+    EXPECT_EQ(scanner.scans, 2);
+}
 
 } // namespace
 } // namespace zlvtest

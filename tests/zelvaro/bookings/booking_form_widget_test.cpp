@@ -23,6 +23,7 @@
 #include "zelvaro/bookings/money.h"
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/company_rules.h"
+#include "zelvaro/shell/asset_register_runner.h"
 #include "zelvaro/shell/data_company.h"
 #include "zelvaro/shell/commands.h"
 #include "zelvaro/shell/controls/data_list.h"
@@ -587,6 +588,29 @@ TEST_F(RoadTest, TreeFilterMenusTakeTheAccountTreeSelection)
                 EXPECT_EQ(ids.size(), all);
             }
         }
+
+        // "Anlagen..." of either menu runs the main window's "Anlagen..."
+        // once the menu action has ended (the register's end sets the form
+        // up anew); no filter changes.
+        int registers = 0;
+        zelvaro::SetAssetRegisterRunner([&](QWidget*) { ++registers; });
+        for (int button : {ctl::SollFilter, ctl::HabenFilter}) {
+            SCOPED_TRACE(button);
+            const int sollType = f.Logic()->sollFilterType, habenType = f.Logic()->habenFilterType;
+            QAction* assets = nullptr;
+            for (QAction* a : qobject_cast<QToolButton*>(f.Control(button))->menu()->actions())
+                if (FromQ(a->text()) == "Anlagen...") assets = a;
+            ASSERT_NE(assets, nullptr);
+            const int before = registers;
+            assets->trigger();
+            EXPECT_EQ(registers, before);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(registers, before + 1);
+            ASSERT_NE(f.Logic(), nullptr);
+            EXPECT_EQ(f.Logic()->sollFilterType, sollType);
+            EXPECT_EQ(f.Logic()->habenFilterType, habenType);
+        }
+        zelvaro::SetAssetRegisterRunner(nullptr);
         frame.close();
         EXPECT_EQ(app.ExitInstance(), 0);
     }
@@ -599,6 +623,8 @@ TEST_F(RoadTest, TreeFilterMenusTakeTheAccountTreeSelection)
     int32_t id = 7;
     EXPECT_FALSE(standalone.AccountTreeSelection(id));
     EXPECT_EQ(id, 7);
+    standalone.OpenAssets();   // nothing to run it
+    QCoreApplication::processEvents();
 }
 
 } // namespace

@@ -82,17 +82,25 @@ bool HasReceipt(int32_t bookingId)
 ReceiptActions::ReceiptActions(ReceiptPrompts& prompts, ReceiptScanner& scanner)
     : prompts_(prompts), scanner_(scanner)
 {
+    Bind();
+}
+
+ReceiptActions::~ReceiptActions()
+{
+    if (scanner_.boundTo != this) return;
+    scanner_.onPage = nullptr;
+    scanner_.onError = nullptr;
+    scanner_.boundTo = nullptr;
+}
+
+void ReceiptActions::Bind()
+{
     scanner_.onPage = [this](const ScannedPage& page) { OnScannedPage(page); };
     scanner_.onError = [this](const std::string& text) {
         scanTargetId = -1;
         prompts_.Message(text);
     };
-}
-
-ReceiptActions::~ReceiptActions()
-{
-    scanner_.onPage = nullptr;
-    scanner_.onError = nullptr;
+    scanner_.boundTo = this;
 }
 
 void ReceiptActions::Select(int32_t bookingId)
@@ -127,11 +135,21 @@ void ReceiptActions::OnBelegEinscannen()
         if (!scanner_.SourceChosen()) scanner_.SelectSource();
         scannerReady = true;
     }
-    // The target is set first: a scanner may deliver the page at once.
+    // The target is set first: a scanner may deliver the page at once. A
+    // scan of another form still running keeps that form's handlers.
     const int32_t running = scanTargetId;
+    const void* owner = scanner_.boundTo;
+    const auto page = scanner_.onPage;
+    const auto error = scanner_.onError;
+    Bind();
     scanTargetId = selectedId;
     if (!scanner_.Acquire(1)) {
         scanTargetId = running;
+        if (owner != this) {
+            scanner_.onPage = page;
+            scanner_.onError = error;
+            scanner_.boundTo = owner;
+        }
         prompts_.Message("Bitte beenden Sie zuerst den vorherigen Scanvorgang.");
     }
 }
@@ -152,6 +170,7 @@ void ReceiptActions::OnScannedPage(const ScannedPage& page)
         return;
     }
     if (target == selectedId) viewEnabled = true;
+    if (onChanged) onChanged();
 }
 
 void ReceiptActions::OnBelegAnschauen()
@@ -170,6 +189,7 @@ void ReceiptActions::OnBelegEntfernen()
         return;
     }
     viewEnabled = false;
+    if (onChanged) onChanged();
 }
 
 } // namespace zelvaro::receipts

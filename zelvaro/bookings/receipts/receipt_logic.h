@@ -10,6 +10,7 @@
 // names no receipt, so no identifier can reach a file outside the folder.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "zelvaro/bookings/receipts/receipt_scanner.h"
@@ -60,7 +61,15 @@ public:
     // A page from the scanner (the form's image operation).
     void OnScannedPage(const ScannedPage& page);
 
+    // A page was stored or a picture removed (a page may arrive after the
+    // scan button returned).
+    std::function<void()> onChanged;
+
 private:
+    // The scanner's page and error handlers are this object's (every form
+    // has its own actions over the one scanner of the process).
+    void Bind();
+
     ReceiptPrompts& prompts_;
     ReceiptScanner& scanner_;
 };

@@ -37,6 +37,8 @@ public:
     std::function<void(const ScannedPage&)> onPage;
     // A scan that failed after it started (the device's reason).
     std::function<void(const std::string&)> onError;
+    // Whose handlers onPage and onError are (one scanner serves every form).
+    const void* boundTo = nullptr;
 };
 
 // The process's scanner: SANE unless a test installed another.
