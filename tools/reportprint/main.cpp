@@ -37,6 +37,7 @@ int WriteSetups(const std::string& folder)
             return 1;
         }
         manager->blocks.printSetups = file.setups;
+        korvax::ListAndSortSettingsOf(*manager).settings = file.views;
         manager->MarkModified();
         const std::string path = zlv::cp1252FromUtf8(folder + "/" + file.file);
         if (KORVAX_Save(db, path.c_str()) != 1) {

@@ -38,6 +38,44 @@ korvax::TPrintData Setup(const char* name, bool landscape, int points, const std
     return setup;
 }
 
+struct ViewColumn {
+    const char* field;
+    const char* caption;
+    int32_t width;
+    bool right;
+};
+
+korvax::TListAndSortDisplayFieldInfoData View(const char* name, const std::vector<ViewColumn>& columns)
+{
+    korvax::TListAndSortDisplayFieldInfoData view;
+    view.name = name;
+    view.kind = korvax::kSettingKindView;
+    for (const ViewColumn& c : columns) {
+        korvax::TListSortAndDisplayFieldInfo column;
+        column.fieldName = c.field;
+        column.caption = c.caption;
+        column.width = c.width;
+        column.alignment = c.right ? 1 : 0;
+        view.columns.push_back(column);
+    }
+    return view;
+}
+
+// The booking form's list: the running number (or "Unvollst\xE4ndig!"),
+// date, receipt, text, the two account numbers, amount and tax.
+korvax::TListAndSortDisplayFieldInfoData BookingListView()
+{
+    return View("Buchungen#1", {{"LAUFENDE_NUMMER", "Nr.", 90, true},
+                                {"BELEGDATUM", "Datum", 85, false},
+                                {"BELEGNUMMER", "Beleg", 70, false},
+                                {"BUCHUNGSTEXT", "Buchungstext", 240, false},
+                                {"SOLLKONTO_NUMMER_SICHERUNG", "Soll", 60, true},
+                                {"HABENKONTO_NUMMER_SICHERUNG", "Haben", 60, true},
+                                {"BRUTTO_BETRAG", "Betrag", 95, true},
+                                {"STEUERSATZ_IN_PROZENT", "USt. %", 60, true},
+                                {"STEUER_WERT", "USt.", 80, true}});
+}
+
 } // namespace
 
 std::vector<SetupFile> ReportSetups()
@@ -66,6 +104,7 @@ std::vector<SetupFile> ReportSetups()
                              {"NETTO_BETRAG", "Netto", true},
                              {"STEUER_WERT", "Steuer", true},
                              {"BRUTTO_BETRAG", "Brutto", true}})}});
+    files.back().views.push_back(BookingListView());
     files.push_back({"Druck-Konten.dbd",
                      {Setup("DruckSummenUndSalden", true, 8,
                             {{"NUMMER", "Konto"},

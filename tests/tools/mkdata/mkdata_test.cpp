@@ -679,6 +679,38 @@ TEST(ShippedCompanyTables, HaveTheCompanyFieldsAndTheAccountTypes)
     EXPECT_EQ(made, expected);
 }
 
+// The booking form lists the bookings in the columns of "Buchungen#1":
+// exactly these, the running number first, amounts on the right.
+TEST(ShippedCompanyTables, BookingsCarryTheBookingListView)
+{
+    OpenTable table("Standard/Buchungen.dbd");
+    ASSERT_NE(table.db, nullptr);
+    const struct {
+        const char* field;
+        const char* caption;
+        int32_t index;
+        uint8_t alignment;
+    } columns[] = {{"LAUFENDE_NUMMER", "Nr.", 20, 1},        {"BELEGDATUM", "Datum", 1, 0},
+                   {"BELEGNUMMER", "Beleg", 3, 0},           {"BUCHUNGSTEXT", "Buchungstext", 4, 0},
+                   {"SOLLKONTO_NUMMER_SICHERUNG", "Soll", 29, 1}, {"HABENKONTO_NUMMER_SICHERUNG", "Haben", 28, 1},
+                   {"BRUTTO_BETRAG", "Betrag", 7, 1},       {"STEUERSATZ_IN_PROZENT", "USt. %", 9, 1},
+                   {"STEUER_WERT", "USt.", 40, 1}};
+    ASSERT_EQ(KORVAX_GetListDisplayFieldSize(table.db, "Buchungen#1"), static_cast<int32_t>(std::size(columns)));
+    for (int32_t i = 0; i < static_cast<int32_t>(std::size(columns)); ++i) {
+        SCOPED_TRACE(columns[i].field);
+        ListDisplayFieldInfo info{};
+        ASSERT_EQ(KORVAX_GetListDisplayFieldInfo(table.db, "Buchungen#1", i, &info), 1);
+        EXPECT_STREQ(info.fieldName, columns[i].field);
+        EXPECT_STREQ(info.caption, columns[i].caption);
+        EXPECT_EQ(info.fieldIndex, columns[i].index);
+        EXPECT_EQ(info.alignment, columns[i].alignment);
+    }
+    // The sort of the same name orders by the receipt date.
+    int32_t field = -1, direction = -1;
+    EXPECT_EQ(KORVAX_GetListSortTopInfo(table.db, "Buchungen#1", &field, &direction), 1);
+    EXPECT_EQ(field, 1);
+}
+
 // The templates a company takes its booking texts from have the fields of
 // its own table (the opening refuses any other) and name accounts of their
 // chart by number, for the year 2007 on.
