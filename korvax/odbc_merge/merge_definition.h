@@ -22,6 +22,8 @@
 // Section "FIELDS": <field name>=<source column> links a source column to an
 // offered field; without the section a column links to the field of its
 // name or caption (ignoring case).
+// Export definitions use the same keys: DATASOURCE and TABLE name the target
+// table (made when missing), or with TXT_IMPORT_USE the text file.
 // No password is ever read from or written to a definition.
 
 #include <cstdint>
@@ -44,6 +46,9 @@ struct MergeDefinition {
     std::vector<std::string> columnNames;                        // COLUMN_n
     std::vector<std::pair<std::string, std::string>> fieldLinks;   // field, source column
     bool mySql = false;
+    // Set by the import dialog, never read from a file:
+    std::vector<std::string> importedColumns;   // the columns to import; empty: every column
+    bool linksJudged = false;                   // the caller's callback accepted fieldLinks
 };
 
 // False when the file does not exist or names no data source.

@@ -15,13 +15,18 @@
 extern "C" {
 
 // --- libodbc_merge.so ---------------------------------------------------------
-// Reads the source (an ".imp" definition, or a text file) and writes the
-// import exchange file at exchangePath.
+// Reads the source (an ".imp" definition, or a text file; without a source
+// what the user chooses in the import dialog) and writes the import exchange
+// file at exchangePath.
 typedef int32_t (*ODBC_IMPORT_DQV_Entry)(const char* source, const char* exchangePath, void* parent,
                                           KORVAX_PathMapper mapper, int32_t value, int32_t flags, int32_t columnCount,
                                           const char* const* captions, const char* const* names,
                                           KORVAX_MergeCallback callback);
-// Reads the export exchange file and writes the target it names.
+// Reads the export exchange file and writes the target it names: a
+// definition (".imp", or any file with flag 0x4000), a text file, or without
+// a target what the user chooses in the export dialog. Flag 0x400: the
+// target file holds a definition to edit in that dialog; nothing is written
+// but the definition, and Cancel gives 0 with the file unchanged.
 typedef int32_t (*ODBC_EXPORT_DQV_Entry)(const char* target, const char* exchangePath, void* parent,
                                           KORVAX_PathMapper mapper, int32_t flags, int32_t columnCount,
                                           const char* const* captions, const char* const* names,

@@ -16,8 +16,12 @@
 
 #include "korvax/exchange/exchange_file.h"
 #include "korvax/odbc_merge/merge_definition.h"
+#include "korvax/odbc_merge/merge_dialogs.h"
 #include "korvax/odbc_merge/merge_entries.h"
+#include "korvax/odbc_merge/odbc_catalog.h"
 #include "korvax/odbc_merge/odbc_session.h"
+#include "korvax/ui/merge_dialogs_widget.h"
+#include "korvax/ui/qt_ui_services.h"
 #include "platform/atomic_file.h"
 #include "platform/text.h"
 
@@ -239,7 +243,7 @@ bool ChooseColumns(const SourceTable& source, const MergeDefinition& definition,
             if (column)
                 chosen.emplace_back(*column, field);
         }
-        if (callback) {
+        if (callback && !definition.linksJudged) {
             if (chosen.empty()) {
                 callback(0, "", 0, 1);
                 error = "Es ist kein Datenfeld verkn\xFCpft.";
@@ -254,16 +258,29 @@ bool ChooseColumns(const SourceTable& source, const MergeDefinition& definition,
         }
         return true;
     }
+    // The columns the import dialog left chosen, else every one.
+    const auto imported = [&](size_t c) {
+        if (definition.importedColumns.empty())
+            return true;
+        for (const std::string& name : definition.importedColumns)
+            if (zlv::equalsNoCase(name, source.columns[c].name))
+                return true;
+        return false;
+    };
     std::vector<std::pair<int, size_t>> categories;
     for (size_t c = 0; c < source.columns.size(); ++c)
-        if (const int n = CategoryNumber(source.columns[c].name))
+        if (const int n = CategoryNumber(source.columns[c].name); n && imported(c))
             categories.emplace_back(n, c);
     std::sort(categories.begin(), categories.end());
     for (const auto& [n, c] : categories) chosen.emplace_back(c, source.columns[c].name);
     categoryColumns = static_cast<int16_t>(categories.size());
     for (size_t c = 0; c < source.columns.size(); ++c)
-        if (!CategoryNumber(source.columns[c].name))
+        if (!CategoryNumber(source.columns[c].name) && imported(c))
             chosen.emplace_back(c, source.columns[c].name);
+    if (chosen.empty()) {
+        error = "Die Quelle hat keine der gew\xE4hlten Spalten.";
+        return false;
+    }
     return true;
 }
 
@@ -276,27 +293,57 @@ bool WriteBytes(const char* path, const std::string& bytes)
     return std::fclose(file) == 0 && written;
 }
 
-int32_t Import(const char* sourceArg, const char* exchangePath, KORVAX_PathMapper mapper, int32_t columnCount,
-               const char* const* captions, const char* const* names, KORVAX_MergeCallback callback,
-               std::string& error)
+bool EndsWithDefinition(const std::string& name)
 {
-    std::string source = sourceArg && *sourceArg ? sourceArg : Global().unattendedSource;
-    if (source.empty() || !exchangePath) {
-        // Choosing a source needs the library's dialog, which a run without
-        // a definition does not show.
+    return name.size() > 4 && zlv::equalsNoCase(std::string_view(name).substr(name.size() - 4), ".imp");
+}
+
+// The user chooses the source in the import dialog; false when cancelled
+// or when no dialog can be shown.
+bool ChooseSourceInDialog(void* parent, int32_t columnCount, const char* const* captions, const char* const* names,
+                          KORVAX_MergeCallback callback, MergeDefinition& definition, std::string& error)
+{
+    MergeDialogs* dialogs = CurrentMergeDialogs();
+    if (!dialogs) {
         error = "Keine Importdefinition angegeben.";
+        return false;
+    }
+    std::vector<OfferedField> offered;
+    for (int32_t i = 0; names && i < columnCount; ++i)
+        if (names[i])
+            offered.push_back({names[i], captions && captions[i] ? captions[i] : names[i]});
+    OdbcCatalog catalog;
+    ImportChoice choice(catalog, std::move(offered), callback);
+    if (!dialogs->ChooseImport(choice, parent)) {
+        error = "Der Import wurde abgebrochen.";
+        return false;
+    }
+    definition = choice.Result();
+    return true;
+}
+
+int32_t Import(const char* sourceArg, const char* exchangePath, void* parent, KORVAX_PathMapper mapper,
+               int32_t columnCount, const char* const* captions, const char* const* names,
+               KORVAX_MergeCallback callback, std::string& error)
+{
+    if (!exchangePath) {
+        error = "Keine Austauschdatei angegeben.";
         return 0;
     }
-    MapPath(mapper, source);
+    std::string source = sourceArg && *sourceArg ? sourceArg : Global().unattendedSource;
     MergeDefinition definition;
-    const bool isDefinition =
-        source.size() > 4 && zlv::equalsNoCase(std::string_view(source).substr(source.size() - 4), ".imp");
-    if (isDefinition) {
-        if (!ReadMergeDefinition(source, definition, error))
+    if (source.empty()) {
+        if (!ChooseSourceInDialog(parent, columnCount, captions, names, callback, definition, error))
             return 0;
-    } else if (!TextFileDefinition(source, definition)) {
-        error = "Die Quelle " + source + " ist weder eine Importdefinition noch eine Textdatei.";
-        return 0;
+    } else {
+        MapPath(mapper, source);
+        if (EndsWithDefinition(source)) {
+            if (!ReadMergeDefinition(source, definition, error))
+                return 0;
+        } else if (!TextFileDefinition(source, definition)) {
+            error = "Die Quelle " + source + " ist weder eine Importdefinition noch eine Textdatei.";
+            return 0;
+        }
     }
     if (definition.mySql) {
         auto select = HelperEntry<MySQLSelectInfo_Entry>("MySQLSelectInfo");
@@ -366,21 +413,58 @@ int32_t Import(const char* sourceArg, const char* exchangePath, KORVAX_PathMappe
     return 1;
 }
 
-int32_t Export(const char* targetArg, const char* exchangePath, KORVAX_PathMapper mapper, int32_t flags,
-               int32_t columnCount, const char* const* captions, const char* const* names, std::string& error)
+// Flags of an export the library reads.
+constexpr int32_t kExportEditDefinition = 0x400;   // edit the definition in the target file, write nothing
+constexpr int32_t kExportTargetIsDefinition = 0x4000;   // the target file holds a definition, whatever its name
+
+// The export dialog over the definition file the engine handed over: what
+// the user confirms replaces the keys the dialog sets; Cancel leaves the
+// file as it is.
+int32_t EditDefinition(const std::string& target, void* parent, std::string& error)
+{
+    MergeDialogs* dialogs = CurrentMergeDialogs();
+    if (target.empty() || !dialogs)
+        return 0;
+    MergeDefinition start;
+    std::string ignored;
+    ReadMergeDefinition(target, start, ignored);   // an empty file starts a new definition
+    OdbcCatalog catalog;
+    ExportChoice choice(catalog, start);
+    if (!dialogs->ChooseExport(choice, true, parent))
+        return 0;
+    return WriteMergeDefinition(target, choice.Result(), error) ? 1 : 0;
+}
+
+int32_t Export(const char* targetArg, const char* exchangePath, void* parent, KORVAX_PathMapper mapper,
+               int32_t flags, int32_t columnCount, const char* const* captions, const char* const* names,
+               std::string& error)
 {
     std::string target = targetArg && *targetArg ? targetArg : Global().unattendedSource;
-    if (flags & 0x400)
-        return 1;   // editing a definition needs the dialog; the bytes stay as they are
-    if (target.empty() || !exchangePath) {
-        error = "Kein Exportziel angegeben.";
+    if (!target.empty())
+        MapPath(mapper, target);
+    if (flags & kExportEditDefinition)
+        return EditDefinition(target, parent, error);
+    if (!exchangePath) {
+        error = "Keine Austauschdatei angegeben.";
         return 0;
     }
-    MapPath(mapper, target);
     MergeDefinition definition;
-    const bool isDefinition =
-        target.size() > 4 && zlv::equalsNoCase(std::string_view(target).substr(target.size() - 4), ".imp");
-    if (isDefinition ? !ReadMergeDefinition(target, definition, error) : !TextFileDefinition(target, definition)) {
+    if (target.empty()) {
+        MergeDialogs* dialogs = CurrentMergeDialogs();
+        if (!dialogs) {
+            error = "Kein Exportziel angegeben.";
+            return 0;
+        }
+        OdbcCatalog catalog;
+        ExportChoice choice(catalog, MergeDefinition());
+        if (!dialogs->ChooseExport(choice, false, parent)) {
+            error = "Der Export wurde abgebrochen.";
+            return 0;
+        }
+        definition = choice.Result();
+    } else if ((flags & kExportTargetIsDefinition) || EndsWithDefinition(target)
+                   ? !ReadMergeDefinition(target, definition, error)
+                   : !TextFileDefinition(target, definition)) {
         if (error.empty())
             error = "Das Exportziel " + target + " ist weder eine Definition noch eine Textdatei.";
         return 0;
@@ -471,7 +555,35 @@ int32_t Export(const char* targetArg, const char* exchangePath, KORVAX_PathMappe
     return 1;
 }
 
+
+// The library's dialogs on Qt Widgets, in place from its load to its unload;
+// they answer Cancel while the host has no QApplication.
+struct InstalledDialogs {
+    korvax::QtMergeDialogs qt;
+    InstalledDialogs()
+    {
+        korvax::KeepQtLoaded();
+        SetMergeDialogs(&qt);
+    }
+    ~InstalledDialogs()
+    {
+        if (CurrentMergeDialogs() == &qt)
+            SetMergeDialogs(nullptr);
+    }
+} g_installedDialogs;
+
 } // namespace
+
+// Puts other dialogs in place of the library's (a host's own, or a test's
+// scripted answers); NULL takes them out, so every question is answered
+// Cancel. Gives the dialogs in place before.
+ODBC_MERGE_API odbc_merge::MergeDialogs* ODBC_SetDialogs(odbc_merge::MergeDialogs* dialogs)
+{
+    return SetMergeDialogs(dialogs);
+}
+
+// Puts the library's own Qt dialogs back.
+ODBC_MERGE_API void ODBC_RestoreDialogs() { SetMergeDialogs(&g_installedDialogs.qt); }
 
 // A run without a source takes this definition instead of asking in a
 // dialog (unattended runs and tests); NULL forgets it.
@@ -480,14 +592,14 @@ ODBC_MERGE_API void ODBC_SetUnattendedSource(const char* definition)
     Global().unattendedSource = definition ? definition : "";
 }
 
-ODBC_MERGE_API int32_t ODBC_IMPORT_DQV(const char* source, const char* exchangePath, void* /*parent*/,
+ODBC_MERGE_API int32_t ODBC_IMPORT_DQV(const char* source, const char* exchangePath, void* parent,
                                        KORVAX_PathMapper mapper, int32_t /*value*/, int32_t /*flags*/,
                                        int32_t columnCount, const char* const* captions, const char* const* names,
                                        KORVAX_MergeCallback callback)
 {
     try {
         std::string error;
-        const int32_t done = Import(source, exchangePath, mapper, columnCount, captions, names, callback, error);
+        const int32_t done = Import(source, exchangePath, parent, mapper, columnCount, captions, names, callback, error);
         if (!done && !error.empty())
             std::fprintf(stderr, "odbc_merge: %s\n", zlv::utf8FromCp1252(error).c_str());
         return done;
@@ -496,14 +608,14 @@ ODBC_MERGE_API int32_t ODBC_IMPORT_DQV(const char* source, const char* exchangeP
     }
 }
 
-ODBC_MERGE_API int32_t ODBC_EXPORT_DQV(const char* target, const char* exchangePath, void* /*parent*/,
+ODBC_MERGE_API int32_t ODBC_EXPORT_DQV(const char* target, const char* exchangePath, void* parent,
                                        KORVAX_PathMapper mapper, int32_t flags, int32_t columnCount,
                                        const char* const* captions, const char* const* names,
                                        KORVAX_MergeCallback /*callback*/)
 {
     try {
         std::string error;
-        const int32_t done = Export(target, exchangePath, mapper, flags, columnCount, captions, names, error);
+        const int32_t done = Export(target, exchangePath, parent, mapper, flags, columnCount, captions, names, error);
         if (!done && !error.empty())
             std::fprintf(stderr, "odbc_merge: %s\n", zlv::utf8FromCp1252(error).c_str());
         return done;

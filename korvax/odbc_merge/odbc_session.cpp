@@ -3,6 +3,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -149,6 +150,62 @@ bool OdbcSession::Columns(const std::string& table, std::vector<ResultColumn>& c
         return false;
     columns = result.columns;
     return true;
+}
+
+bool OdbcSession::Tables(std::vector<std::string>& tables, std::string& error)
+{
+    tables.clear();
+    SQLHSTMT statement = nullptr;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection_, &statement))) {
+        error = Diagnostics(SQL_HANDLE_DBC, connection_);
+        return false;
+    }
+    struct Guard {
+        SQLHSTMT handle;
+        ~Guard() { SQLFreeHandle(SQL_HANDLE_STMT, handle); }
+    } guard{statement};
+    SQLCHAR pattern[] = "%";
+    SQLCHAR types[] = "TABLE,VIEW";
+    if (!SQL_SUCCEEDED(SQLTables(statement, nullptr, 0, nullptr, 0, pattern, SQL_NTS, types, SQL_NTS))) {
+        error = Diagnostics(SQL_HANDLE_STMT, statement);
+        return false;
+    }
+    for (;;) {
+        const SQLRETURN fetched = SQLFetch(statement);
+        if (fetched == SQL_NO_DATA)
+            break;
+        if (!SQL_SUCCEEDED(fetched)) {
+            error = Diagnostics(SQL_HANDLE_STMT, statement);
+            return false;
+        }
+        char name[512] = {};
+        SQLLEN length = 0;
+        if (SQL_SUCCEEDED(SQLGetData(statement, 3, SQL_C_CHAR, name, sizeof name, &length)) && length > 0)
+            tables.push_back(zlv::cp1252FromUtf8(name));
+    }
+    std::sort(tables.begin(), tables.end());
+    return true;
+}
+
+std::vector<std::string> OdbcSession::DataSourceNames()
+{
+    std::vector<std::string> names;
+    SQLHENV environment = nullptr;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment)))
+        return names;
+    SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLCHAR name[SQL_MAX_DSN_LENGTH + 1] = {};
+    SQLCHAR description[256] = {};
+    SQLSMALLINT nameLength = 0, descriptionLength = 0;
+    for (SQLUSMALLINT direction = SQL_FETCH_FIRST;
+         SQL_SUCCEEDED(SQLDataSources(environment, direction, name, sizeof name, &nameLength, description,
+                                      sizeof description, &descriptionLength));
+         direction = SQL_FETCH_NEXT)
+        names.push_back(zlv::cp1252FromUtf8(reinterpret_cast<const char*>(name)));
+    SQLFreeHandle(SQL_HANDLE_ENV, environment);
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
 }
 
 bool OdbcSession::Run(const std::string& sql, const std::vector<Value>& parameters, ResultTable* out,

@@ -47,6 +47,10 @@ public:
 
     bool Query(const std::string& sql, const std::vector<Value>& parameters, ResultTable& out, std::string& error);
     bool Execute(const std::string& sql, const std::vector<Value>& parameters, std::string& error);
+    // The names of the tables and views.
+    bool Tables(std::vector<std::string>& tables, std::string& error);
+    // The data sources of the user's and the system's ODBC set-up, sorted.
+    static std::vector<std::string> DataSourceNames();
     // The column list of a table (no rows).
     bool Columns(const std::string& table, std::vector<ResultColumn>& columns, std::string& error);
 

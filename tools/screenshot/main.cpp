@@ -7,6 +7,7 @@
 #include "korvax/korvax.h"
 #include "korvax/core/db_manager.h"
 #include "korvax/ui/common_dialogs.h"
+#include "korvax/ui/merge_dialogs_widget.h"
 #include "korvax/ui/filter_page.h"
 #include "korvax/ui/settings_list_page.h"
 #include "korvax/settings/config_container.h"
@@ -200,6 +201,22 @@ int ShowSheet(bool hideCancel)
     return sheet.Execute();
 }
 
+// A set-up of data sources for the merge library's dialogs, without ODBC.
+class SampleCatalog : public odbc_merge::SourceCatalog {
+public:
+    std::vector<std::string> DataSources() override { return {"Buchhaltung", "Kunden-MariaDB", "Lager"}; }
+    bool Tables(const std::string&, std::vector<std::string>& tables, std::string&) override
+    {
+        tables = {"artikel", "buchungen", "kunden"};
+        return true;
+    }
+    bool Columns(const odbc_merge::MergeDefinition&, std::vector<std::string>& columns, std::string&) override
+    {
+        columns = {"Datum", "Beleg", "Text", "Konto", "Gegenkonto", "Betrag", "Steuer"};
+        return true;
+    }
+};
+
 const std::map<std::string, std::function<void()>>& Dialogs()
 {
     static const std::map<std::string, std::function<void()>> dialogs = {
@@ -251,6 +268,36 @@ const std::map<std::string, std::function<void()>>& Dialogs()
              const char* files[] = {entries[0].c_str(), entries[1].c_str()};
              KORVAX_Backup(0, 2, files, 1, nullptr, folder.c_str());
              zlv::removeTree(folder);
+         }},
+        {"merge-import", [] {
+             SampleCatalog catalog;
+             odbc_merge::ImportChoice choice(catalog, {{"BELEGDATUM", "Belegdatum"},
+                                                       {"BELEGNUMMER", "Belegnummer"},
+                                                       {"BUCHUNGSTEXT", "Buchungstext"},
+                                                       {"SOLLKONTO_NUMMER", "Soll-Konto-Nummer"},
+                                                       {"HABENKONTO_NUMMER", "Haben-Konto-Nummer"},
+                                                       {"BRUTTO_BETRAG", "Bruttobetrag"}});
+             choice.SelectDataSource("Kunden-MariaDB");
+             choice.SelectTable("buchungen");
+             choice.Link(1, 1);
+             choice.Link(2, 2);
+             korvax::QtMergeDialogs().ChooseImport(choice, nullptr);
+         }},
+        {"merge-import-columns", [] {
+             SampleCatalog catalog;
+             odbc_merge::ImportChoice choice(catalog, {});
+             odbc_merge::TextFileOptions options;
+             choice.SelectTextFile("/home/anna/Export/buchungen.csv", options);
+             choice.SetImported(6, false);
+             korvax::QtMergeDialogs().ChooseImport(choice, nullptr);
+         }},
+        {"merge-export", [] {
+             SampleCatalog catalog;
+             odbc_merge::MergeDefinition start;
+             start.dataSource = "Lager";
+             start.table = "kunden";
+             odbc_merge::ExportChoice choice(catalog, start);
+             korvax::QtMergeDialogs().ChooseExport(choice, true, nullptr);
          }},
         {"property-sheet", [] { ShowSheet(false); }},
         {"settings-list", [] { ShowSettingsSheet(KORVAX_OPTION_CLIPBOARD, 0); }},

@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +22,7 @@
 #include "korvax/core/frame.h"
 #include "korvax/exchange/linked_table.h"
 #include "korvax/exchange/merge_library.h"
+#include "korvax/odbc_merge/merge_dialogs.h"
 #include "odbc_merge/odbc_test_support.h"
 #include "platform/atomic_file.h"
 #include "platform/temp_files.h"
@@ -27,6 +32,58 @@ namespace korvax::test {
 namespace {
 
 using Row = std::map<std::string, std::string>;   // column -> text ("<null>" for NULL)
+
+// Scripted answers in place of the merge library's dialogs.
+class ScriptedDialogs : public odbc_merge::MergeDialogs {
+public:
+    std::function<bool(odbc_merge::ImportChoice&)> onImport;
+    std::function<bool(odbc_merge::ExportChoice&, bool)> onExport;
+    int shown = 0;
+    bool ChooseImport(odbc_merge::ImportChoice& choice, void*) override
+    {
+        ++shown;
+        return onImport && onImport(choice);
+    }
+    bool ChooseExport(odbc_merge::ExportChoice& choice, bool editing, void*) override
+    {
+        ++shown;
+        return onExport && onExport(choice, editing);
+    }
+};
+
+// Puts dialogs into the loaded merge library for the scope's life.
+class DialogsInLibrary {
+public:
+    explicit DialogsInLibrary(odbc_merge::MergeDialogs* dialogs)
+    {
+        void* library = dlopen(ODBC_MERGE_PATH, RTLD_NOW);
+        set_ = library ? reinterpret_cast<Set>(dlsym(library, "ODBC_SetDialogs")) : nullptr;
+        if (set_)
+            previous_ = set_(dialogs);
+        if (library)
+            dlclose(library);
+    }
+    ~DialogsInLibrary()
+    {
+        if (set_)
+            set_(previous_);
+    }
+    bool Ready() const { return set_ != nullptr; }
+
+private:
+    using Set = odbc_merge::MergeDialogs* (*)(odbc_merge::MergeDialogs*);
+    Set set_ = nullptr;
+    odbc_merge::MergeDialogs* previous_ = nullptr;
+};
+
+// The field callback of the tests: every call noted as the field name, "!"
+// when nothing is linked and "$" for the last; nothing linked is refused.
+std::vector<std::string> g_fieldCalls;
+int32_t NoteFieldCall(intptr_t, const char* field, int32_t linked, int32_t last)
+{
+    g_fieldCalls.push_back(std::string(field) + (linked ? "" : "!") + (last ? "$" : ""));
+    return linked ? 1 : 0;
+}
 
 class OdbcMergeTest : public EngineTest {
 protected:
@@ -49,7 +106,11 @@ protected:
         KeepOdbcModulesResident(ODBC_MERGE_PATH, SqliteOdbcDriver());
         InstallExchangeHooks();
         SetMergeLibraryPath(ODBC_MERGE_PATH);
-        dbFile = *folder + "/daten" + std::to_string(++counter) + ".db";
+        // One data source file for the whole program, made anew for each
+        // test: the driver manager keeps what it read of odbc.ini for a
+        // while, so the file's content must not change between tests.
+        dbFile = *folder + "/daten.db";
+        std::remove(dbFile.c_str());
         odbc->Write("[SQLite3]\nDriver=" + SqliteOdbcDriver() + "\n",
                     "[zlvtest]\nDriver=SQLite3\nDatabase=" + dbFile + "\n");
         Sql("CREATE TABLE kunden (nr INTEGER PRIMARY KEY, name TEXT, betrag REAL, menge INTEGER DEFAULT 7, "
@@ -406,6 +467,181 @@ TEST_F(OdbcMergeTest, DefinitionsOpenAsDatabasesAndTextSourcesAreWrittenBack)
                             0),
               nullptr);
     EXPECT_EQ(KORVAX_GetLastError(), kErrorImportCancelled);
+}
+
+TEST_F(OdbcMergeTest, ImportDialogChoosesTheSourceTableAndColumns)
+{
+    // Without a window system the library's own dialog answers Cancel.
+    EXPECT_EQ(KORVAX_Import(db, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, 0, nullptr, nullptr,
+                            nullptr),
+              0);
+    EXPECT_EQ(KORVAX_GetLastError(), kErrorImportCancelled);
+
+    ScriptedDialogs dialogs;
+    DialogsInLibrary installed(&dialogs);
+    ASSERT_TRUE(installed.Ready());
+    dialogs.onImport = [](odbc_merge::ImportChoice& choice) {
+        const auto& sources = choice.DataSources();
+        EXPECT_NE(std::find(sources.begin(), sources.end(), "zlvtest"), sources.end());
+        EXPECT_TRUE(choice.Offered().empty());
+        EXPECT_FALSE(choice.Accept());
+        EXPECT_EQ(choice.Error(), "Bitte w\xE4hlen Sie eine Tabelle aus.");
+        EXPECT_FALSE(choice.SelectDataSource("gibtsnicht"));
+        EXPECT_FALSE(choice.Error().empty());
+        EXPECT_TRUE(choice.SelectDataSource("zlvtest")) << choice.Error();
+        EXPECT_EQ(choice.Tables(), std::vector<std::string>{"kunden"});
+        EXPECT_TRUE(choice.SelectTable("kunden")) << choice.Error();
+        EXPECT_EQ(choice.Columns(), (std::vector<std::string>{"nr", "name", "betrag", "menge", "seit"}));
+        for (size_t c = 0; c < 5; ++c) choice.SetImported(c, false);
+        EXPECT_FALSE(choice.Accept());
+        EXPECT_EQ(choice.Error(), "Bitte w\xE4hlen Sie mindestens eine Spalte aus.");
+        choice.SetImported(0, true);
+        choice.SetImported(1, true);
+        choice.SetImported(3, true);
+        return choice.Accept();
+    };
+    ASSERT_EQ(KORVAX_Import(db, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, 0, nullptr, nullptr,
+                            nullptr),
+              1)
+        << KORVAX_GetLastError();
+    EXPECT_EQ(dialogs.shown, 1);
+    EXPECT_EQ(KORVAX_GetFieldSize(db), 3);
+    EXPECT_LT(Field("betrag"), 0);
+    EXPECT_LT(Field("seit"), 0);
+    std::vector<TDBCategoryData*> entries;
+    manager().CollectChildren(manager().DefaultView().root, entries, kKindRecords, true, false, nullptr, false);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(raw(Field("name"), entries[1]->id), "M\xFCller");
+
+    // Cancel imports nothing and keeps the database.
+    dialogs.onImport = [](odbc_merge::ImportChoice&) { return false; };
+    EXPECT_EQ(KORVAX_Import(db, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, 0, nullptr, nullptr,
+                            nullptr),
+              0);
+    EXPECT_EQ(KORVAX_GetLastError(), kErrorImportCancelled);
+    EXPECT_EQ(KORVAX_GetFieldSize(db), 3);
+}
+
+TEST_F(OdbcMergeTest, ImportDialogLinksOfferedFieldsAndTheCallerJudgesOnce)
+{
+    const std::string csv = *folder + "/kunden-dialog.csv";
+    std::ofstream(csv, std::ios::binary) << "Kunde,Summe,Ort\r\nAnna,3,Kiel\r\n\"Bert, B.\",4,Ulm\r\n";
+    ScriptedDialogs dialogs;
+    DialogsInLibrary installed(&dialogs);
+    ASSERT_TRUE(installed.Ready());
+    g_fieldCalls.clear();
+    dialogs.onImport = [&](odbc_merge::ImportChoice& choice) {
+        odbc_merge::TextFileOptions options;
+        options.separator = odbc_merge::kSeparatorComma;
+        EXPECT_TRUE(choice.SelectTextFile(csv, options)) << choice.Error();
+        EXPECT_EQ(choice.Columns(), (std::vector<std::string>{"Kunde", "Summe", "Ort"}));
+        // Linked at first by field name and by caption.
+        EXPECT_EQ(choice.LinkOf(0), 0);
+        EXPECT_EQ(choice.LinkOf(1), 1);
+        choice.Link(0, -1);
+        choice.Link(1, -1);
+        EXPECT_FALSE(choice.Accept());   // the caller refused: the dialog stays
+        choice.Link(0, 0);
+        choice.Link(1, 1);
+        return choice.Accept();
+    };
+    const char* captions[] = {"Kundenname", "Summe"};
+    const char* names[] = {"KUNDE", "BETRAG"};
+    int32_t count = 0;
+    int32_t* ids = nullptr;
+    ASSERT_EQ(KORVAX_Import(db, nullptr, nullptr, nullptr, nullptr, 0, 0, &count, &ids, 2, captions, names,
+                            &NoteFieldCall),
+              1)
+        << KORVAX_GetLastError();
+    // Judged in the dialog, and not again by the library.
+    EXPECT_EQ(g_fieldCalls, (std::vector<std::string>{"!$", "KUNDE", "BETRAG$"}));
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(KORVAX_GetFieldSize(db), 2);
+    EXPECT_EQ(raw(Field("KUNDE"), ids[1]), "Bert, B.");
+    EXPECT_EQ(raw(Field("BETRAG"), ids[1]), "4");
+    KORVAX_GetCategoryDeleteChildList(ids);
+}
+
+TEST_F(OdbcMergeTest, ExportDefinitionsAreEditedInTheDialogAndUsedByTheExport)
+{
+    ASSERT_EQ(Import(Definition("DATASOURCE=zlvtest\nTABLE=kunden\n")), 1);
+    const std::string definition = zlv::makeTempFile("tmp", *folder);
+    ASSERT_FALSE(definition.empty());
+    const auto edit = [&] {
+        return KORVAX_Export(db, definition.c_str(), nullptr, nullptr, 0, 0x4400, 0, nullptr, 0, nullptr, nullptr,
+                             nullptr);
+    };
+    const auto bytes = [&] {
+        std::string text;
+        zlv::readWholeFile(definition, text);
+        return text;
+    };
+    // Without a window system nothing is asked and the file stays empty;
+    // the export says the library did nothing, so the page keeps its bytes.
+    EXPECT_EQ(edit(), 0);
+    EXPECT_EQ(bytes(), "");
+
+    ScriptedDialogs dialogs;
+    DialogsInLibrary installed(&dialogs);
+    ASSERT_TRUE(installed.Ready());
+    dialogs.onExport = [](odbc_merge::ExportChoice& choice, bool editing) {
+        EXPECT_TRUE(editing);
+        EXPECT_TRUE(choice.UsesTextFile());   // a new definition starts as a text file
+        EXPECT_FALSE(choice.Accept());
+        EXPECT_EQ(choice.Error(), "Bitte geben Sie den Namen der Textdatei an.");
+        EXPECT_TRUE(choice.SelectDataSource("zlvtest")) << choice.Error();
+        EXPECT_EQ(choice.Tables(), std::vector<std::string>{"kunden"});
+        for (const char* bad : {"", "neu\x01"}) {
+            choice.SetTable(bad);
+            EXPECT_FALSE(choice.Accept()) << bad;
+            EXPECT_EQ(choice.Error(), "Bitte geben Sie einen g\xFCltigen Tabellennamen an.");
+        }
+        choice.SetTable("kopie");
+        return choice.Accept();
+    };
+    EXPECT_EQ(edit(), 1);
+    odbc_merge::MergeDefinition stored;
+    std::string error;
+    ASSERT_TRUE(odbc_merge::ReadMergeDefinition(definition, stored, error)) << error << bytes();
+    EXPECT_EQ(stored.dataSource, "zlvtest");
+    EXPECT_EQ(stored.table, "kopie");
+    EXPECT_FALSE(stored.textFile);
+
+    // The file-export action's run with that definition makes the table.
+    ASSERT_EQ(KORVAX_Export(db, definition.c_str(), nullptr, nullptr, 0, 0x4800, 0, nullptr, 0, nullptr, nullptr,
+                            nullptr),
+              1);
+    const auto copied = Rows("kopie", "nr");
+    ASSERT_EQ(copied.size(), 2u);
+    EXPECT_EQ(copied.at(5).at("name"), "M\xC3\xBCller");
+
+    // The next edit starts from the stored definition; Cancel keeps it.
+    const std::string before = bytes();
+    dialogs.onExport = [](odbc_merge::ExportChoice& choice, bool) {
+        EXPECT_FALSE(choice.UsesTextFile());
+        EXPECT_EQ(choice.Target(), "zlvtest");
+        EXPECT_EQ(choice.Table(), "kopie");
+        return false;
+    };
+    EXPECT_EQ(edit(), 0);
+    EXPECT_EQ(bytes(), before);
+
+    // An export without a target asks where to: a text file here.
+    const std::string csv = *folder + "/export-dialog.csv";
+    dialogs.onExport = [&](odbc_merge::ExportChoice& choice, bool editing) {
+        EXPECT_FALSE(editing);
+        odbc_merge::TextFileOptions options;
+        options.separator = odbc_merge::kSeparatorTab;
+        options.delimiter = '\0';
+        choice.UseTextFile(csv, options);
+        return choice.Accept();
+    };
+    const char* names[] = {"name", "menge"};
+    ASSERT_EQ(KORVAX_Export(db, nullptr, nullptr, nullptr, 0, 0x1000, 0, nullptr, 2, names, names, nullptr), 1);
+    std::string written;
+    ASSERT_TRUE(zlv::readWholeFile(csv, written));
+    EXPECT_EQ(written, "name\tmenge\r\nMeier\t2\r\nM\xFCller\t1\r\n");
+    std::remove(definition.c_str());
 }
 
 } // namespace
