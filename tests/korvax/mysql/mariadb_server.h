@@ -32,8 +32,12 @@ public:
         if (folder_.empty())
             return;
         port_ = FreePort();
+        // Servers clear stray temporary tables from their temporary folder
+        // when they start, so two servers must never share one.
+        const std::string temporary = folder_ + "/tmp";
+        mkdir(temporary.c_str(), 0700);
         std::vector<std::string> install{"/usr/bin/mariadb-install-db", "--no-defaults",
-                                         "--datadir=" + folder_ + "/data", "--skip-test-db",
+                                         "--datadir=" + folder_ + "/data", "--tmpdir=" + temporary, "--skip-test-db",
                                          "--auth-root-authentication-method=normal"};
         if (geteuid() == 0)
             install.push_back("--user=root");
@@ -42,6 +46,7 @@ public:
         std::vector<std::string> server{"/usr/sbin/mariadbd",
                                         "--no-defaults",
                                         "--datadir=" + folder_ + "/data",
+                                        "--tmpdir=" + temporary,
                                         "--socket=" + Socket(),
                                         "--port=" + std::to_string(port_),
                                         "--bind-address=127.0.0.1",
@@ -93,8 +98,12 @@ public:
     const std::string& Folder() const { return folder_; }
     std::string ErrorLog() const
     {
-        std::ifstream in(folder_ + "/error.log");
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::string text;
+        for (const char* name : {"/output.log", "/error.log"}) {
+            std::ifstream in(folder_ + name);
+            text += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        return text;
     }
     // Runs SQL through the server's own client program as root.
     bool Sql(const std::string& sql) const
