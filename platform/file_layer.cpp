@@ -62,6 +62,26 @@ public:
         if (fd < 0)
             return false;
         std::string out;
+        // Read straight into a string of the file's size; a file that grows
+        // meanwhile (or tells no size) goes on through the buffer.
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+            out.resize(static_cast<size_t>(info.st_size));
+            size_t done = 0;
+            while (done < out.size()) {
+                const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0) {
+                    ::close(fd);
+                    return false;
+                }
+                if (n == 0)
+                    break;
+                done += static_cast<size_t>(n);
+            }
+            out.resize(done);
+        }
         char buffer[65536];
         for (;;) {
             const ssize_t n = ::read(fd, buffer, sizeof buffer);

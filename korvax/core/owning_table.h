@@ -78,6 +78,9 @@ public:
     // Every object in the table's walking order.
     std::vector<T*> All() const
     {
+        // An empty table has no bucket worth walking.
+        if (map_.Count() == 0)
+            return {};
         TPairVector pairs(map_.Count(), 0);
         const int32_t n = map_.GetAll(pairs);
         std::vector<T*> objects;

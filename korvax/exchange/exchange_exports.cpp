@@ -128,9 +128,11 @@ KORVAX_API int32_t KORVAX_Export(KORVAX_DB handle, const char* target, const voi
         if (count > 0 && ids)
             chosen.assign(ids, ids + count);
         const bool categories = (flags & 0x800) != 0;
-        const std::string bytes = WriteExportExchangeBytes(db, chosen, categories);
+        // Written straight into the file, piece by piece.
         OwnExchangeFile exchange("tmp");
-        if (exchange.Path().empty() || !WriteExchangeFile(exchange.Path(), bytes)) {
+        if (exchange.Path().empty() || !WriteExchangeFile(exchange.Path(), [&](const ExchangeSink& sink) {
+                return WriteExportExchange(db, chosen, categories, sink);
+            })) {
             SetLastError(kErrorFileWrite);
             return 0;
         }

@@ -1,6 +1,7 @@
 #include "korvax/exchange/exchange_file.h"
 
 #include "korvax/core/db_manager.h"
+#include "korvax/core/environment.h"
 #include "korvax/core/field_info.h"
 #include "korvax/core/node_tree.h"
 
@@ -10,7 +11,29 @@
 
 namespace korvax {
 
-std::string WriteExportExchangeBytes(TDBManager& db, const std::vector<int32_t>& ids, bool categories)
+namespace {
+
+// A piece handed to the sink once the bytes collected reach this size.
+constexpr size_t kExportPieceBytes = size_t(1) << 20;
+
+// A number's display form: the stored form with the regional decimal
+// separator (what CreateDisplayString makes of a number), written as an
+// exchange string without building it first.
+void PutNumberShown(std::string& out, std::string_view stored, char decimalSeparator)
+{
+    stored = stored.substr(0, stored.find('\0'));
+    PutExchangeInt32(out, static_cast<int32_t>(stored.size()));
+    const size_t at = out.size();
+    out.append(stored);
+    for (size_t i = at; i < out.size(); ++i)
+        if (out[i] == '.')
+            out[i] = decimalSeparator;
+}
+
+// The export's bytes into out; with a sink, out is handed over and emptied
+// whenever it has grown to a piece (and at the end), else it is the whole file.
+bool WriteExport(TDBManager& db, const std::vector<int32_t>& ids, bool categories, std::string& out,
+                 const std::function<bool(std::string_view)>* sink)
 {
     // Levels count from the top: running numbers and depths first.
     db.DefaultView().RenumberAll();
@@ -57,6 +80,14 @@ std::string WriteExportExchangeBytes(TDBManager& db, const std::vector<int32_t>&
         columns.push_back({field->name, field->caption.empty() ? field->name : field->caption, sqlType, 1});
     }
 
+    // Each entry's values, found once (GetValue's two lookups per value).
+    std::vector<const TDBRecordData*> data(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        data[i] = db.GetRecordData(entries[i]->dataKey);
+    const auto valueOf = [&](size_t entry, const TDBFieldInfo& field) {
+        return data[entry] ? data[entry]->Value(field.valuePosition) : std::nullopt;
+    };
+
     // Widths first: the column list comes before the rows. The texts'
     // lengths also size the output once.
     size_t textBytes = 0;
@@ -69,14 +100,15 @@ std::string WriteExportExchangeBytes(TDBManager& db, const std::vector<int32_t>&
             widen(level, text ? std::strlen(text) : 0);
         }
         for (size_t f = 0; f < fields.size(); ++f) {
-            const size_t length = db.GetValue(entries[i]->id, *fields[f]).value_or(std::string_view()).size();
+            const size_t length = valueOf(i, *fields[f]).value_or(std::string_view()).size();
             widen(firstField + f, length);
             textBytes += 2 * length + 8;
         }
     }
 
-    std::string out;
-    out.reserve(textBytes + entries.size() * (categories ? 16 * (deepest + 2) : 0) + 64 * columns.size());
+    const size_t wholeSize = textBytes + entries.size() * (categories ? 16 * (deepest + 2) : 0) + 64 * columns.size();
+    out.clear();
+    out.reserve(sink ? std::min(wholeSize, 2 * kExportPieceBytes) : wholeSize);
     PutExchangeInt32(out, static_cast<int32_t>(entries.size()));
     PutExchangeInt16(out, static_cast<int16_t>(columns.size()));
     for (const ExportColumn& column : columns) {
@@ -91,8 +123,14 @@ std::string WriteExportExchangeBytes(TDBManager& db, const std::vector<int32_t>&
         std::string input;
         fields[f]->typeInfo.Normalize(input, emptyStored[f], false, nullptr);
     }
+    const char decimalSeparator = RegionalCharacters().decimalSeparator;
     std::string shown;
     for (size_t i = 0; i < entries.size(); ++i) {
+        if (sink && out.size() >= kExportPieceBytes) {
+            if (!(*sink)(out))
+                return false;
+            out.clear();
+        }
         const TDBCategoryData& entry = *entries[i];
         if (categories) {
             for (size_t level = 0; level < deepest; ++level) {
@@ -116,18 +154,40 @@ std::string WriteExportExchangeBytes(TDBManager& db, const std::vector<int32_t>&
             TDBFieldInfo* field = fields[f];
             // Stored values are in the stored form already; a text shows as
             // it is stored.
-            const std::optional<std::string_view> value = db.GetValue(entry.id, *field);
+            const std::optional<std::string_view> value = valueOf(i, *field);
             const std::string_view stored = value ? *value : std::string_view(emptyStored[f]);
             PutExchangeString(out, stored);
             if (field->Type() == kTypeText) {
                 PutExchangeString(out, stored);
                 continue;
             }
+            if (field->Type() == kTypeNumber) {
+                PutNumberShown(out, stored, decimalSeparator);
+                continue;
+            }
             TDataTypeInfo::CreateDisplayString(field, std::string(stored), shown, true, false, &db);
             PutExchangeString(out, shown);
         }
     }
+    if (sink && !out.empty() && !(*sink)(out))
+        return false;
+    return true;
+}
+
+} // namespace
+
+std::string WriteExportExchangeBytes(TDBManager& db, const std::vector<int32_t>& ids, bool categories)
+{
+    std::string out;
+    WriteExport(db, ids, categories, out, nullptr);
     return out;
+}
+
+bool WriteExportExchange(TDBManager& db, const std::vector<int32_t>& ids, bool categories,
+                         const std::function<bool(std::string_view)>& sink)
+{
+    std::string piece;
+    return WriteExport(db, ids, categories, piece, &sink);
 }
 
 ExportExchangeFile BuildExportExchangeFile(TDBManager& db, const std::vector<int32_t>& ids, bool categories)

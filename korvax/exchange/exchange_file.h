@@ -30,6 +30,7 @@
 // in bits 0-7, expanded in bits 8-15, path length in bits 16-31).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,25 @@ struct ImportExchangeFile {
 // file that is cut off, too long or out of range.
 bool ReadImportExchangeFile(std::string_view bytes, ImportExchangeFile& file, std::string* reason = nullptr);
 
+// The same file read in place, without a copy of its cells: Open reads the
+// header and the columns into `header` (its rows stay empty) and checks the
+// whole file as ReadImportExchangeFile does; Next then hands out one row at a
+// time as views into the bytes, which must outlive the reader.
+class ImportExchangeRows {
+public:
+    bool Open(std::string_view bytes, ImportExchangeFile& header, std::string* reason = nullptr);
+    size_t RowCount() const { return rowCount_; }
+    // The next row's cells (the row key last in mode 3); false after the last.
+    bool Next(std::vector<std::string_view>& cells);
+
+private:
+    std::string_view bytes_;
+    size_t at_ = 0;
+    size_t rowCount_ = 0;
+    size_t cellsPerRow_ = 0;
+    size_t rowsRead_ = 0;
+};
+
 // The little-endian pieces both files are made of (a string stops at its
 // first NUL byte).
 void PutExchangeInt32(std::string& out, int32_t value);
@@ -97,6 +117,11 @@ struct ExportExchangeFile {
 // order when ids is empty; ids that name nothing are skipped); with
 // categories the category, id and info columns come first.
 std::string WriteExportExchangeBytes(TDBManager& db, const std::vector<int32_t>& ids, bool categories);
+// The same bytes handed to the sink in pieces of about a megabyte, so that a
+// large table is never held in memory as a whole file; false as soon as the
+// sink refuses a piece.
+bool WriteExportExchange(TDBManager& db, const std::vector<int32_t>& ids, bool categories,
+                         const std::function<bool(std::string_view)>& sink);
 // The same, as columns and rows (tests).
 ExportExchangeFile BuildExportExchangeFile(TDBManager& db, const std::vector<int32_t>& ids, bool categories);
 std::string WriteExportExchangeFile(const ExportExchangeFile& file);

@@ -15,21 +15,32 @@ namespace {
 // checks what is left first.
 class ByteReader {
 public:
-    explicit ByteReader(std::string_view bytes) : bytes_(bytes) {}
+    explicit ByteReader(std::string_view bytes, size_t at = 0) : bytes_(bytes), at_(at) {}
 
+    size_t At() const { return at_; }
     size_t Remaining() const { return bytes_.size() - at_; }
     bool Int32(int32_t& value) { return Raw(&value, 4); }
     bool Int16(int16_t& value) { return Raw(&value, 2); }
-    bool String(std::string& text)
+    // A string as a view into the bytes; bytes checked before need no second
+    // look for NUL bytes.
+    bool View(std::string_view& text, bool checkNul = true)
     {
         int32_t length = 0;
         if (!Int32(length) || length < 0 || static_cast<size_t>(length) > Remaining())
             return false;
+        text = bytes_.substr(at_, static_cast<size_t>(length));
         // A value never holds a NUL byte: one inside a text is a broken file.
-        if (bytes_.substr(at_, static_cast<size_t>(length)).find('\0') != std::string_view::npos)
+        if (checkNul && text.find('\0') != std::string_view::npos)
             return false;
-        text.assign(bytes_.substr(at_, static_cast<size_t>(length)));
         at_ += static_cast<size_t>(length);
+        return true;
+    }
+    bool String(std::string& text)
+    {
+        std::string_view view;
+        if (!View(view))
+            return false;
+        text.assign(view);
         return true;
     }
 
@@ -66,8 +77,9 @@ void PutExchangeString(std::string& out, std::string_view text)
     out.append(text);
 }
 
-bool ReadImportExchangeFile(std::string_view bytes, ImportExchangeFile& file, std::string* reason)
+bool ImportExchangeRows::Open(std::string_view bytes, ImportExchangeFile& file, std::string* reason)
 {
+    *this = ImportExchangeRows();
     file = ImportExchangeFile();
     ByteReader in(bytes);
     int32_t rowCount = 0;
@@ -98,15 +110,46 @@ bool ReadImportExchangeFile(std::string_view bytes, ImportExchangeFile& file, st
         return Refuse(reason, "rows without columns");
     if (static_cast<uint64_t>(rowCount) * cells * 4 > in.Remaining())
         return Refuse(reason, "rows cut off");
-    file.rows.resize(static_cast<size_t>(rowCount));
-    for (auto& row : file.rows) {
-        row.resize(cells);
-        for (std::string& cell : row)
-            if (!in.String(cell))
-                return Refuse(reason, "rows cut off");
-    }
+    // Every cell is checked now; Next reads them again.
+    const size_t rowsAt = in.At();
+    std::string_view cell;
+    for (uint64_t n = static_cast<uint64_t>(rowCount) * cells; n > 0; --n)
+        if (!in.View(cell))
+            return Refuse(reason, "rows cut off");
     if (in.Remaining() != 0)
         return Refuse(reason, "bytes after the last row");
+    bytes_ = bytes;
+    at_ = rowsAt;
+    rowCount_ = static_cast<size_t>(rowCount);
+    cellsPerRow_ = cells;
+    return true;
+}
+
+bool ImportExchangeRows::Next(std::vector<std::string_view>& cells)
+{
+    if (rowsRead_ >= rowCount_)
+        return false;
+    ByteReader in(bytes_, at_);
+    cells.resize(cellsPerRow_);
+    for (std::string_view& cell : cells)
+        if (!in.View(cell, false))
+            return false;   // not after Open said yes
+    at_ = in.At();
+    ++rowsRead_;
+    return true;
+}
+
+bool ReadImportExchangeFile(std::string_view bytes, ImportExchangeFile& file, std::string* reason)
+{
+    ImportExchangeRows rows;
+    if (!rows.Open(bytes, file, reason))
+        return false;
+    file.rows.resize(rows.RowCount());
+    std::vector<std::string_view> cells;
+    for (auto& row : file.rows) {
+        rows.Next(cells);
+        row.assign(cells.begin(), cells.end());
+    }
     return true;
 }
 

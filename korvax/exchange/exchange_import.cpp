@@ -23,19 +23,19 @@ namespace {
 
 constexpr int32_t kNoColumn = -1;
 
-std::string WithoutBlanksAtEnds(const std::string& text)
+std::string_view WithoutBlanksAtEnds(std::string_view text)
 {
     const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
+    if (first == std::string_view::npos)
         return {};
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 // A decimal number from outside: false unless it is whole text of digits
 // (an optional minus) within int32.
-bool ParseInt(const std::string& text, int64_t& value)
+bool ParseInt(std::string_view text, int64_t& value)
 {
-    const std::string trimmed = WithoutBlanksAtEnds(text);
+    const std::string_view trimmed = WithoutBlanksAtEnds(text);
     if (trimmed.empty())
         return false;
     int64_t parsed = 0;
@@ -57,9 +57,10 @@ struct ColumnPlan {
 
 class Importer {
 public:
-    Importer(TDBManager& db, const ImportExchangeFile& file, int32_t flags, KORVAX_ProgressCallback progress,
-             std::string source)
-        : db_(db), file_(file), flags_(flags), progress_(progress), source_(std::move(source))
+    // file: the header and columns; rows: the file's rows, read one by one.
+    Importer(TDBManager& db, const ImportExchangeFile& file, ImportExchangeRows& rows, int32_t flags,
+             KORVAX_ProgressCallback progress, std::string source)
+        : db_(db), file_(file), rows_(rows), flags_(flags), progress_(progress), source_(std::move(source))
     {
     }
 
@@ -120,10 +121,12 @@ public:
             MakeFields();
         Progress(0);
 
-        for (size_t r = 0; r < file_.rows.size(); ++r) {
-            ImportRow(file_.rows[r]);
+        const size_t rowCount = rows_.RowCount();
+        std::vector<std::string_view> row;
+        for (size_t r = 0; r < rowCount && rows_.Next(row); ++r) {
+            ImportRow(row);
             // (row index + 1) x 100 / row count: 0 to 100.
-            Progress(static_cast<int32_t>((static_cast<int64_t>(r) + 1) * 100 / static_cast<int64_t>(file_.rows.size())));
+            Progress(static_cast<int32_t>((static_cast<int64_t>(r) + 1) * 100 / static_cast<int64_t>(rowCount)));
         }
         Progress(0);
 
@@ -220,20 +223,49 @@ private:
     }
 
     // Sets the row's data values into a record data.
-    void SetValues(TDBRecordData& data, const std::vector<std::string>& row)
+    void SetValues(TDBRecordData& data, const std::vector<std::string_view>& row)
     {
+        // The column that feeds each value of the record (the last one when
+        // two name the same field); positions beyond the record's values
+        // are left out.
+        const int32_t count = data.values.Size();
+        feeds_.assign(static_cast<size_t>(std::max(count, 0)), kNoColumn);
+        bool any = false;
         for (size_t i = 0; i < plan_.fieldOf.size(); ++i) {
             const int32_t index = plan_.fieldOf[i];
-            TDBFieldInfo* field = index >= 0 ? db_.Field(index) : nullptr;
-            if (!field)
-                continue;
-            std::string value = row[i];
-            if (!(flags_ & kImportAsDelivered) && field->Type() != kTypeText) {
-                std::string input = value;
-                field->typeInfo.Normalize(input, value, false, nullptr);
+            const TDBFieldInfo* field = index >= 0 ? db_.Field(index) : nullptr;
+            if (field && field->valuePosition >= 0 && field->valuePosition < count) {
+                feeds_[static_cast<size_t>(field->valuePosition)] = static_cast<int32_t>(i);
+                any = true;
             }
-            data.SetValue(field->valuePosition, value);
         }
+        if (!any)
+            return;
+        // The record's values put together once, and its block built once.
+        valueBytes_.clear();
+        valueEnds_.clear();
+        for (int32_t position = 0; position < count; ++position) {
+            const int32_t column = feeds_[static_cast<size_t>(position)];
+            if (column == kNoColumn) {
+                valueBytes_.append(data.Value(position).value_or(std::string_view()));
+            } else {
+                const TDBFieldInfo& field = *db_.Field(plan_.fieldOf[static_cast<size_t>(column)]);
+                const std::string_view value = row[static_cast<size_t>(column)];
+                if (!(flags_ & kImportAsDelivered) && field.Type() == kTypeNumber) {
+                    // What Normalize does for a number, without copies.
+                    field.typeInfo.NormalizeNumberInput(value, normalized_);
+                    valueBytes_.append(normalized_);
+                } else if (!(flags_ & kImportAsDelivered) && field.Type() != kTypeText) {
+                    input_.assign(value);
+                    field.typeInfo.Normalize(input_, normalized_, false, nullptr);
+                    valueBytes_.append(normalized_);
+                } else {
+                    valueBytes_.append(value);
+                }
+            }
+            valueEnds_.push_back(static_cast<uint32_t>(valueBytes_.size()));
+        }
+        data.values.Assign(valueEnds_, valueBytes_);
     }
 
     TDBRecordData& MarkedData(const std::string& title)
@@ -250,22 +282,23 @@ private:
         return entry;
     }
 
-    void ImportRow(const std::vector<std::string>& row)
+    void ImportRow(const std::vector<std::string_view>& row)
     {
-        std::vector<std::string> categoryValues(row.begin(), row.begin() + file_.categoryColumnCount);
+        // The category cells lead the row.
+        const auto categoryCount = static_cast<size_t>(file_.categoryColumnCount);
         bool anyData = false;
         for (size_t i = 0; i < plan_.fieldOf.size(); ++i) {
             if (plan_.fieldOf[i] < 0)
                 continue;
             const size_t end = row[i].find_last_not_of(' ');
-            anyData = anyData || end != std::string::npos;
+            anyData = anyData || end != std::string_view::npos;
         }
 
         // The info cell, or the row's own shape.
         bool hasInfo = false;
         bool categoryRow = false;
         bool expanded = false;
-        size_t levels = categoryValues.size();
+        size_t levels = categoryCount;
         int64_t info = 0;
         if (plan_.infoColumn >= 0 && ParseInt(row[static_cast<size_t>(plan_.infoColumn)], info)) {
             const int64_t low = (info & 0xFF) - 33;
@@ -278,7 +311,7 @@ private:
         }
         if (!hasInfo)
             categoryRow = !anyData;
-        if (categoryValues.empty())
+        if (categoryCount == 0)
             categoryRow = false;
 
         int32_t rowKey = -1;
@@ -320,7 +353,7 @@ private:
         std::string pathKey;
         std::string title;
         for (size_t level = 0; level < levels; ++level) {
-            const std::string value = WithoutBlanksAtEnds(categoryValues[level]);
+            const std::string value(WithoutBlanksAtEnds(row[level]));
             if (!value.empty())
                 pathKey += zlv::lower1252(value) + "@^^@";
             else if (!haveParent || !hasInfo)
@@ -372,6 +405,7 @@ private:
 
     TDBManager& db_;
     const ImportExchangeFile& file_;
+    ImportExchangeRows& rows_;
     int32_t flags_;
     KORVAX_ProgressCallback progress_;
     std::string source_;
@@ -386,6 +420,11 @@ private:
     std::vector<TDBCategoryData*> batch_;
     std::map<std::string, MadeCategory> categories_;
     std::unordered_set<int32_t> newRecords_;
+    std::string input_;        // a value being normalised, and the result
+    std::string normalized_;
+    std::vector<int32_t> feeds_;   // a record's values being put together
+    std::string valueBytes_;
+    std::vector<uint32_t> valueEnds_;
 };
 
 } // namespace
@@ -394,8 +433,9 @@ int32_t ImportExchangeBytes(TDBManager& db, std::string_view bytes, bool callers
                             KORVAX_ProgressCallback progress, int32_t* count, int32_t** ids, const char* source)
 {
     ImportExchangeFile file;
+    ImportExchangeRows rows;
     // The whole file is read and checked before the database is touched.
-    if (bytes.empty() || !ReadImportExchangeFile(bytes, file)) {
+    if (bytes.empty() || !rows.Open(bytes, file)) {
         SetLastError(kErrorExchangeOpen);
         return 0;
     }
@@ -405,7 +445,7 @@ int32_t ImportExchangeBytes(TDBManager& db, std::string_view bytes, bool callers
         SetLastError(kErrorExchangeOpen);
         return 0;
     }
-    Importer importer(db, file, flags, progress, source ? source : "");
+    Importer importer(db, file, rows, flags, progress, source ? source : "");
     if (!importer.MatchColumns()) {
         SetLastError(kErrorInputData);
         return 0;

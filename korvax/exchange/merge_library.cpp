@@ -194,20 +194,37 @@ bool OutsideLibraryLoaded(bool mySql) { return (mySql ? MySql().handle : Merge()
 
 bool WriteExchangeFile(const std::string& path, std::string_view bytes)
 {
+    return WriteExchangeFile(path, [&](const ExchangeSink& sink) { return sink(bytes); });
+}
+
+bool WriteExchangeFile(const std::string& path, const std::function<bool(const ExchangeSink&)>& produce)
+{
     // The file NewExchangeFile made keeps its 0600; no other name is used.
     const int fd = open(NativePath(path).c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<size_t>(n);
+    bool written = true;
+    const ExchangeSink sink = [&](std::string_view bytes) {
+        size_t done = 0;
+        while (written && done < bytes.size()) {
+            const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                written = false;
+            else
+                done += static_cast<size_t>(n);
+        }
+        return written;
+    };
+    bool produced = false;
+    try {
+        produced = produce(sink);
+    } catch (...) {
+        close(fd);
+        throw;
     }
-    return close(fd) == 0 && done == bytes.size();
+    return close(fd) == 0 && produced && written;
 }
 
 std::string NewExchangeFile(const char* prefix)

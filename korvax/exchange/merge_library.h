@@ -8,6 +8,7 @@
 // UnloadOutsideLibraries once every database is closed.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -69,5 +70,11 @@ bool OutsideLibraryLoaded(bool mySql);
 std::string NewExchangeFile(const char* prefix);
 // Writes the bytes into that file; false when any write fails.
 bool WriteExchangeFile(const std::string& path, std::string_view bytes);
+// Takes the pieces of a file in order; false when a piece cannot be written.
+using ExchangeSink = std::function<bool(std::string_view)>;
+// The same, the bytes handed over piece by piece by `produce`, so that a
+// large file never lies in memory whole; false when `produce` fails or any
+// write does.
+bool WriteExchangeFile(const std::string& path, const std::function<bool(const ExchangeSink&)>& produce);
 
 } // namespace korvax

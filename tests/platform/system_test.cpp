@@ -190,6 +190,25 @@ TEST(AtomicFile, ReplacesWholeOrNotAtAll)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);  // no temp left
 }
 
+TEST(AtomicFile, ReadsWholeFilesOfAnySize)
+{
+    TestFolder folder;
+    // Sizes around the read buffer, every byte value.
+    for (const size_t size : {size_t(0), size_t(1), size_t(65535), size_t(65536), size_t(65537), size_t(300001)}) {
+        std::string written(size, '\0');
+        for (size_t i = 0; i < size; ++i) written[i] = static_cast<char>(i * 7 + i / 256);
+        const auto path = folder.write("f" + std::to_string(size), written);
+        std::string bytes = "left over";
+        ASSERT_TRUE(zlv::readWholeFile(path, bytes)) << size;
+        EXPECT_EQ(bytes, written) << size;
+    }
+    // A file that tells no size still reads to its end.
+    std::string status;
+    ASSERT_TRUE(zlv::readWholeFile("/proc/self/status", status));
+    EXPECT_NE(status.find("Name:"), std::string::npos);
+    EXPECT_FALSE(zlv::readWholeFile(folder.file("missing"), status));
+}
+
 TEST(FileLookup, FindsNamesWithoutRegardToCase)
 {
     TestFolder folder;

@@ -297,6 +297,47 @@ TEST_F(ExchangeImport, ExportWritesInfoWidthsAndSqlTypes)
     EXPECT_EQ(read.rows, file.rows);
 }
 
+TEST_F(ExchangeImport, ExportInPiecesGivesTheSameBytesAndStopsWhenAPieceIsRefused)
+{
+    const int32_t text = addField("Text");
+    const int32_t amount = addField("Betrag", kTypeNumber);
+    const int32_t top = KORVAX_AddCategory(db, -2, "Kunden");
+    // More than two pieces of a megabyte.
+    for (int i = 0; i < 40000; ++i) {
+        const int32_t record = addRecord(i % 2 ? top : -2, "Satz");
+        KORVAX_SetData(db, text, ("ein etwas l\xE4ngerer Text " + std::to_string(i)).c_str(), record, 0, nullptr, nullptr);
+        KORVAX_SetData(db, amount, (std::to_string(i) + ",5").c_str(), record, 0, nullptr, nullptr);
+    }
+    for (const bool categories : {false, true}) {
+        const std::string whole = WriteExportExchangeBytes(manager(), {}, categories);
+        ASSERT_GT(whole.size(), 2u << 20);
+        std::vector<std::string> pieces;
+        ASSERT_TRUE(WriteExportExchange(manager(), {}, categories, [&](std::string_view piece) {
+            pieces.emplace_back(piece);
+            return true;
+        }));
+        EXPECT_GT(pieces.size(), 1u);
+        std::string joined;
+        for (const std::string& piece : pieces) joined += piece;
+        EXPECT_EQ(joined, whole) << categories;
+
+        int calls = 0;
+        EXPECT_FALSE(WriteExportExchange(manager(), {}, categories, [&](std::string_view) { return ++calls < 2; }));
+        EXPECT_EQ(calls, 2) << "nothing is handed over after a refused piece";
+    }
+    // Written into a file: the same bytes; a file that cannot be opened fails.
+    const std::string path = folder + "export.dat";
+    std::ofstream(path, std::ios::binary).flush();
+    ASSERT_TRUE(WriteExchangeFile(path, [&](const ExchangeSink& sink) {
+        return WriteExportExchange(manager(), {}, true, sink);
+    }));
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), WriteExportExchangeBytes(manager(), {}, true));
+    EXPECT_FALSE(WriteExchangeFile(folder + "fehlt/export.dat", [&](const ExchangeSink& sink) {
+        return WriteExportExchange(manager(), {}, true, sink);
+    }));
+}
+
 // The library's part in a round trip: export rows become import rows (the
 // stored forms), with categories by path and the id and info columns.
 ImportExchangeFile AsImport(const ExportExchangeFile& exported, int16_t categoryColumns)

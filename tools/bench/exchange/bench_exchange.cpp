@@ -5,9 +5,12 @@
 //            database (KORVAX_Import's work from a ready file);
 //   SQLite:  INSERT INTO copy SELECT * FROM rows on a file database, in one
 //            transaction: the same rows into a new table of the same shape.
+// The three take turns for a number of rounds (each import into a new
+// database, each copy into a new table); the best time of each counts.
 //
-//   bench_exchange [records (100000)]
+//   bench_exchange [records (100000)] [rounds (5)]
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +25,7 @@
 #include "korvax/core/frame.h"
 #include "korvax/exchange/exchange_file.h"
 #include "korvax/exchange/exchange_import.h"
+#include "korvax/exchange/merge_library.h"
 #include "korvax/korvax.h"
 #include "korvax/views/hooks.h"
 #include "platform/temp_files.h"
@@ -53,6 +57,7 @@ std::string Cell(int row, int field)
 int main(int argc, char** argv)
 {
     const int records = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int rounds = std::max(1, argc > 2 ? std::atoi(argv[2]) : 5);
     korvax::InstallViewsHooks();
     const std::string folder = zlv::makeTempFolder("bench-exchange-");
 
@@ -65,47 +70,17 @@ int main(int argc, char** argv)
     }
     korvax::TDBManager& db = *korvax::FindDatabase(source);
 
+    // The export writes into a file that is there, as KORVAX_Export's own.
     const std::string exportFile = folder + "export.dat";
-    const double exportTime = Seconds([&] {
-        const std::string bytes = korvax::WriteExportExchangeBytes(db, {}, false);
-        std::ofstream(exportFile, std::ios::binary) << bytes;
-    });
-
-    // The library's part: the export rows as an import file (not timed).
-    korvax::ExportExchangeFile exported;
-    {
-        std::ifstream in(exportFile, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        Check(korvax::ReadExportExchangeFile(bytes, exported), "read export file");
-    }
-    korvax::ImportExchangeFile file;
-    for (const auto& column : exported.columns) file.columns.push_back({column.name, column.sqlType, 2});
-    for (const auto& row : exported.rows) {
-        std::vector<std::string> cells;
-        for (const auto& cell : row) cells.push_back(cell.first);
-        file.rows.push_back(std::move(cells));
-    }
+    std::ofstream(exportFile, std::ios::binary).flush();
     const std::string importFile = folder + "import.dat";
-    std::ofstream(importFile, std::ios::binary) << korvax::WriteImportExchangeFile(file);
-
-    KORVAX_DB target = KORVAX_OpenDB(nullptr, nullptr, 0, 0, nullptr, 3, 0, 0);
-    const double importTime = Seconds([&] {
-        Check(KORVAX_Import(target, importFile.c_str(), nullptr, nullptr, nullptr, 0, korvax::kImportFromExchangeFile,
-                            nullptr, nullptr, 0, nullptr, nullptr, nullptr) == 1,
-              "import");
-    });
-    int32_t categories = 0;
-    int32_t imported = 0;
-    KORVAX_CountEntries(target, &categories, &imported);
-    Check(imported == records, "imported count");
 
     sqlite3* lite = nullptr;
     Check(sqlite3_open((folder + "lite.db").c_str(), &lite) == SQLITE_OK, "sqlite open");
     std::string columns;
     for (int f = 0; f < bench::kTableFields; ++f)
         columns += std::string(f ? ", " : "") + "f" + std::to_string(f) + (f % 2 ? " REAL" : " TEXT");
-    sqlite3_exec(lite, ("CREATE TABLE rows (" + columns + "); CREATE TABLE copy (" + columns + ");").c_str(), nullptr,
-                 nullptr, nullptr);
+    sqlite3_exec(lite, ("CREATE TABLE rows (" + columns + ");").c_str(), nullptr, nullptr, nullptr);
     sqlite3_exec(lite, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
     std::string marks;
@@ -121,14 +96,62 @@ int main(int argc, char** argv)
     }
     sqlite3_finalize(insert);
     sqlite3_exec(lite, "COMMIT", nullptr, nullptr, nullptr);
-    const double liteTime = Seconds([&] {
-        Check(sqlite3_exec(lite, "BEGIN; INSERT INTO copy SELECT * FROM rows; COMMIT;", nullptr, nullptr, nullptr) ==
-                  SQLITE_OK,
-              "sqlite copy");
-    });
+
+    double exportTime = 1e9;
+    double importTime = 1e9;
+    double liteTime = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        const double exportRound = Seconds([&] {
+            Check(korvax::WriteExchangeFile(exportFile, [&](const korvax::ExchangeSink& sink) {
+                      return korvax::WriteExportExchange(db, {}, false, sink);
+                  }),
+                  "export");
+        });
+
+        if (round == 0) {
+            // The library's part: the export rows as an import file (not timed).
+            korvax::ExportExchangeFile exported;
+            std::ifstream in(exportFile, std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            Check(korvax::ReadExportExchangeFile(bytes, exported), "read export file");
+            korvax::ImportExchangeFile file;
+            for (const auto& column : exported.columns) file.columns.push_back({column.name, column.sqlType, 2});
+            for (const auto& row : exported.rows) {
+                std::vector<std::string> cells;
+                for (const auto& cell : row) cells.push_back(cell.first);
+                file.rows.push_back(std::move(cells));
+            }
+            std::ofstream(importFile, std::ios::binary) << korvax::WriteImportExchangeFile(file);
+        }
+
+        KORVAX_DB target = KORVAX_OpenDB(nullptr, nullptr, 0, 0, nullptr, 3, 0, 0);
+        const double importRound = Seconds([&] {
+            Check(KORVAX_Import(target, importFile.c_str(), nullptr, nullptr, nullptr, 0,
+                                korvax::kImportFromExchangeFile, nullptr, nullptr, 0, nullptr, nullptr, nullptr) == 1,
+                  "import");
+        });
+        int32_t categories = 0;
+        int32_t imported = 0;
+        KORVAX_CountEntries(target, &categories, &imported);
+        Check(imported == records, "imported count");
+        KORVAX_CloseDB(target);
+
+        const std::string copy = "copy" + std::to_string(round);
+        sqlite3_exec(lite, ("CREATE TABLE " + copy + " (" + columns + ");").c_str(), nullptr, nullptr, nullptr);
+        const double liteRound = Seconds([&] {
+            Check(sqlite3_exec(lite, ("BEGIN; INSERT INTO " + copy + " SELECT * FROM rows; COMMIT;").c_str(), nullptr,
+                               nullptr, nullptr) == SQLITE_OK,
+                  "sqlite copy");
+        });
+        std::printf("round %d: export %.3f s, import %.3f s, SQLite %.3f s\n", round + 1, exportRound, importRound,
+                    liteRound);
+        exportTime = std::min(exportTime, exportRound);
+        importTime = std::min(importTime, importRound);
+        liteTime = std::min(liteTime, liteRound);
+    }
     sqlite3_close(lite);
 
-    std::printf("records %d, fields %d\n", records, bench::kTableFields);
+    std::printf("records %d, fields %d, best of %d rounds\n", records, bench::kTableFields, rounds);
     std::printf("export   %.3f s\n", exportTime);
     std::printf("import   %.3f s\n", importTime);
     std::printf("SQLite   %.3f s (INSERT ... SELECT)\n", liteTime);
