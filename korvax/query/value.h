@@ -23,7 +23,6 @@ struct QX_Value {
     static QX_Value fromText(std::string t) { QX_Value v; v.kind = Kind::String; v.text = std::move(t); return v; }
 
     bool isNumber() const { return kind == Kind::Number; }
-    bool isString() const { return kind == Kind::String; }
     // A number is true when not 0, a string when not empty; no value is false.
     bool truth() const;
 };

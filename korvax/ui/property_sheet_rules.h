@@ -49,7 +49,6 @@ public:
     // The sheet opens: the start page (page 0 when there is no such page) is
     // set up and shown.
     void Start();
-    bool Started() const { return started_; }
     int CurrentPage() const { return current_; }
     // Leaves the shown page (which may refuse) and shows the page at index.
     bool SelectPage(int index);
