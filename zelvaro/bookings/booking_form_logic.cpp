@@ -1051,9 +1051,19 @@ void BookingFormLogic::RefreshBuchungsliste(const std::vector<int32_t>* ids, boo
     listIds.assign(list.begin(), list.end());
     listSelection.clear();
     ++listVersion;
+    ++listFillVersion;
     if (Exists(ctl::ListCaption) && !isSplitDialog_)
         listCaption = std::string(stapelMode ? "Buchungen im Stapel" : "Buchungen im Journal") + " vom " +
                       zlv::FormatDateDMY(period.m_Start) + " bis zum " + zlv::FormatDateDMY(period.m_Ende);
+}
+
+bool BookingFormLogic::OnListenansicht(void* owner)
+{
+    if (theKorvaxApi.ConfigView(theGlobal.m_dbBuchungen, owner, "Listenansicht konfigurieren",
+                                CGlobal::kBuchungenView, 0) != 1)
+        return false;
+    RefreshBuchungsliste(nullptr, true);
+    return true;
 }
 
 void BookingFormLogic::UpdateStapelModus(bool stapel)

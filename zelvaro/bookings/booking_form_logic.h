@@ -176,7 +176,8 @@ public:
     std::vector<int32_t> listIds;
     std::vector<int32_t> listSelection;
     bool listRebuildColumns = false;
-    int listVersion = 0;        // raised at every refill
+    int listVersion = 0;        // raised at every change of the rows or the selection
+    int listFillVersion = 0;    // raised at every refill from the filter
 
     // --- form state ------------------------------------------------------------
     bool editing = false;
@@ -269,6 +270,9 @@ public:
 
     // The list and the mode.
     void RefreshBuchungsliste(const std::vector<int32_t>* ids, bool rebuildColumns);
+    // "Listenansicht...": the engine's set-up of the list view over the
+    // owner window; a confirmed set-up refills the list with new columns.
+    bool OnListenansicht(void* owner);
     void UpdateStapelModus(bool stapel);
 
     // Profile key names of the filters ("SOLLFILTER_ROOT_%s_%d_%d").

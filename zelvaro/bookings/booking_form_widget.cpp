@@ -11,6 +11,8 @@
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/korvax_api.h"
+#include "zelvaro/shell/controls/data_list.h"
+#include "zelvaro/shell/controls/db_combo.h"
 #include "zelvaro/shell/controls/edits.h"
 #include "zelvaro/shell/controls/tree_list.h"
 #include "zelvaro/shell/main_frame.h"
@@ -38,9 +40,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <unordered_set>
 
 namespace zelvaro::bookings {
 
@@ -51,12 +55,6 @@ BookingFormFollower* theFollower = nullptr;
 namespace {
 
 const char* const kIdProperty = "zlvControlId";
-
-std::string Raw(KORVAX_DB table, int field, int32_t id, bool raw = true)
-{
-    const char* value = theKorvaxApi.GetData(table, field, id, raw ? 1 : 0, 0);
-    return value ? value : "";
-}
 
 // Enter on these keeps its own meaning; on every other control it moves on.
 bool IsButtonLike(int id)
@@ -218,7 +216,7 @@ void CBuchungsDialog::Build()
     };
     auto check = [&](int id, const char* text) { return static_cast<QCheckBox*>(Make(id, new QCheckBox(ToQ(text), this))); };
     auto combo = [&](int id, bool editable) {
-        auto* c = new QComboBox(this);
+        auto* c = new CDBComboBox(this);
         c->setEditable(editable);
         c->setInsertPolicy(QComboBox::NoInsert);
         c->setMaxVisibleItems(20);
@@ -326,14 +324,13 @@ void CBuchungsDialog::Build()
         Make(ctl::Ausgabe, new QRadioButton(ToQ("Ausgabe"), this));
     }
 
-    list_ = static_cast<QTableWidget*>(Make(ctl::Liste, new QTableWidget(this)));
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setSelectionMode(split ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->verticalHeader()->hide();
-    list_->horizontalHeader()->setStretchLastSection(false);
-    list_->setAlternatingRowColors(true);
-    list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 6);
+    // A double click only tells the form (no editing in place); several
+    // rows can be deleted at once; invalid bookings read "Unvollst\xE4ndig!".
+    DBListOptions listOptions;
+    listOptions.inPlaceEditing = false;
+    listOptions.multipleSelection = !split;
+    list_ = static_cast<CDBBaseList*>(Make(ctl::Liste, new CDBBaseList(nullptr, &listOptions, this)));
+    list_->m_StatusField = CBuchung::INVALID;
     QFont bold = font();
     bold.setBold(true);
 
@@ -520,23 +517,26 @@ void CBuchungsDialog::Wire()
                 logic_->OnNummerKillFocus(id, isAncestorOf(next));
             };
     }
-    connect(list_, &QTableWidget::itemSelectionChanged, this, [this] {
+    list_->onSelectionChanged = [this](int32_t, CDBBaseList*) {
         if (pushing_ || !logic_ || dying_) return;
-        const QList<QTableWidgetSelectionRange> ranges = list_->selectedRanges();
+        std::vector<int> rows;
+        for (const QModelIndex& index : list_->selectionModel()->selectedRows()) rows.push_back(index.row());
+        std::sort(rows.begin(), rows.end());
         std::vector<int32_t> ids;
-        for (const auto& r : ranges)
-            for (int row = r.topRow(); row <= r.bottomRow(); ++row)
-                ids.push_back(list_->item(row, 0)->data(Qt::UserRole).toInt());
+        for (int row : rows) ids.push_back(list_->Model()->IdAt(row));
+        // The list reports one change twice (selection and current row).
+        if (!ids.empty() && ids == logic_->listSelection) return;
         Pull();
         logic_->OnListSelect(ids.empty() ? -1 : ids.front());
         logic_->listSelection = ids;
         Push();
-    });
-    connect(list_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
-        if (!logic_) return;
-        const int id = list_->item(row, 0)->data(Qt::UserRole).toInt();
+    };
+    list_->onDoubleClick = [this](int32_t id, CDBBaseList*) {
+        if (id < 0) return;
         Act([&] { logic_->LoadBuchung(id); });
-    });
+    };
+    if (auto* b = qobject_cast<QAbstractButton*>(Control(ctl::Listenansicht)))
+        connect(b, &QAbstractButton::clicked, this, [this] { OnListenansicht(); });
 }
 
 void SetBookingFormFollower(BookingFormFollower* follower) { theFollower = follower; }
@@ -615,30 +615,25 @@ void CBuchungsDialog::PushCombo(int id, const Combo& model, bool editable)
     if (editable && c->isEditable()) c->setEditText(ToQ(model.Text()));
 }
 
-namespace {
-
-const struct ListColumn {
-    const char* title;
-    int field;
-    bool raw;
-    int width;
-} columns[] = {
-    {"Nr.", -1, true, 90},         {"Datum", CBuchung::BELEGDATUM, false, 85},
-    {"Beleg", CBuchung::BELEGNUMMER, true, 70}, {"Buchungstext", CBuchung::BUCHUNGSTEXT, true, 220},
-    {"Soll", CBuchung::SOLLKONTO_NUMMER_SICHERUNG, true, 60},
-    {"Haben", CBuchung::HABENKONTO_NUMMER_SICHERUNG, true, 60},
-    {"Betrag", CBuchung::BRUTTO_BETRAG, true, 95}, {"USt. %", CBuchung::STEUERSATZ_IN_PROZENT, true, 60},
-    {"USt.", CBuchung::STEUER_WERT, true, 80},
-};
-
-} // namespace
-
 std::vector<int> CBuchungsDialog::ListFields()
 {
     std::vector<int> fields;
-    for (const ListColumn& c : columns)
-        if (c.field >= 0) fields.push_back(c.field);
+    KORVAX_DB table = theGlobal.m_dbBuchungen;
+    if (!theGlobal.IsOpen() || !table) return fields;
+    const int n = theKorvaxApi.KORVAX_GetListDisplayFieldSize(table, CGlobal::kBuchungenView);
+    for (int i = 0; i < n; ++i) {
+        ListDisplayFieldInfo info{};
+        info.fieldIndex = -1;
+        if (theKorvaxApi.KORVAX_GetListDisplayFieldInfo(table, CGlobal::kBuchungenView, i, &info) == 1 &&
+            info.fieldIndex >= 0)
+            fields.push_back(info.fieldIndex);
+    }
     return fields;
+}
+
+void CBuchungsDialog::OnListenansicht()
+{
+    Act([&] { logic_->OnListenansicht(this); });
 }
 
 void CBuchungsDialog::PushList()
@@ -646,46 +641,45 @@ void CBuchungsDialog::PushList()
     BookingFormLogic& l = *logic_;
     if (shownListVersion_ == l.listVersion) return;
     shownListVersion_ = l.listVersion;
-    const int columnCount = static_cast<int>(std::size(columns));
-    if (list_->columnCount() != columnCount) {
-        list_->setColumnCount(columnCount);
-        QStringList titles;
-        for (const auto& c : columns) titles << ToQ(c.title);
-        list_->setHorizontalHeaderLabels(titles);
-        for (int i = 0; i < columnCount; ++i) list_->setColumnWidth(i, columns[i].width);
-        list_->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
-    }
-    list_->setRowCount(static_cast<int>(l.listIds.size()));
-    KORVAX_DB table = theGlobal.m_dbBuchungen;
-    for (int row = 0; row < static_cast<int>(l.listIds.size()); ++row) {
-        const int32_t id = l.listIds[static_cast<size_t>(row)];
-        for (int col = 0; col < columnCount; ++col) {
-            std::string value;
-            if (columns[col].field < 0)
-                value = zlv::ReadsAsOne(Raw(table, CBuchung::INVALID, id)) ? "Unvollst\xE4ndig!" : std::to_string(row + 1);
-            else
-                value = Raw(table, columns[col].field, id, columns[col].raw);
-            if (columns[col].field == CBuchung::BRUTTO_BETRAG || columns[col].field == CBuchung::STEUER_WERT)
-                value = CentsDisplay(ParseCents(value), true);
-            if (columns[col].field == CBuchung::STEUERSATZ_IN_PROZENT)
-                value = FormatNumber(zlv::ReadNumber(value), 1, true, false);
-            if (columns[col].field == CBuchung::SOLLKONTO_NUMMER_SICHERUNG && zlv::ReadsAsOne(Raw(table, CBuchung::IST_SPLIT, id)) &&
-                value.empty())
-                value = "Split";
-            auto* item = new QTableWidgetItem(ToQ(value));
-            if (col == 0) item->setData(Qt::UserRole, id);
-            if (col >= 4) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            list_->setItem(row, col, item);
+    // A refill: the list asks the engine itself, sorted and in the columns
+    // of the list view.
+    if (shownFillVersion_ != l.listFillVersion) {
+        const bool first = shownFillVersion_ < 0;
+        shownFillVersion_ = l.listFillVersion;
+        list_->m_Table = theGlobal.m_dbBuchungen;
+        list_->Fill(CGlobal::kBuchungenView, CGlobal::kBuchungenView, -2, first || l.listRebuildColumns, false,
+                    l.listFilter.c_str());
+        // The booking text takes the room the other columns leave (the last
+        // column when the view has no text column).
+        QHeaderView* header = list_->horizontalHeader();
+        const auto& columns = list_->Model()->Columns();
+        int text = -1;
+        for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
+            header->setSectionResizeMode(c, QHeaderView::Interactive);
+            if (columns[static_cast<size_t>(c)].fieldIndex == CBuchung::BUCHUNGSTEXT) text = c;
         }
+        header->setStretchLastSection(text < 0);
+        if (text >= 0) header->setSectionResizeMode(text, QHeaderView::Stretch);
     }
+    // Rows the form added (a posted booking) or took away (deleted ones)
+    // since then.
+    DataListModel& model = *list_->Model();
+    const std::unordered_set<int32_t> wanted(l.listIds.begin(), l.listIds.end());
+    for (int row = model.rowCount() - 1; row >= 0; --row)
+        if (!wanted.count(model.IdAt(row))) model.RemoveRowAt(row);
+    std::unordered_set<int32_t> shown(model.Ids().begin(), model.Ids().end());
+    for (int32_t id : l.listIds)
+        if (shown.insert(id).second) list_->AddRecordRow(-2, id, false);
     list_->clearSelection();
     for (int32_t id : l.listSelection) {
-        const auto it = std::find(l.listIds.begin(), l.listIds.end(), id);
-        if (it == l.listIds.end()) continue;
-        const int row = static_cast<int>(it - l.listIds.begin());
-        list_->selectRow(row);
-        list_->scrollToItem(list_->item(row, 0));
+        const int row = list_->FindRecordRow(id);
+        if (row < 0) continue;
+        list_->selectionModel()->select(model.index(row, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        list_->scrollTo(model.index(row, 0));
     }
+    // A changed booking shows its new values.
+    list_->viewport()->update();
 }
 
 void CBuchungsDialog::Push()
@@ -854,6 +848,8 @@ void CBuchungsDialog::CompanyChanged()
     if (logic_) logic_->Close();
     logic_.reset();
     shownListVersion_ = -1;
+    shownFillVersion_ = -1;
+    list_->Model()->Reset(nullptr, {}, {});
     if (theGlobal.IsOpen()) {
         logic_ = std::make_unique<BookingFormLogic>(layout_ == FormLayout::Simple, false, *prompts_, profile_, clock_);
         logic_->SetUp();
@@ -952,7 +948,7 @@ void BookingFormPage::UpdateStapelModus(bool stapel) { form_->UpdateStapelModus(
 bool BookingFormPage::CanBook() const { return form_->Logic() != nullptr; }
 void BookingFormPage::AccountTreeSelected(int32_t id) { form_->AccountTreeSelected(id); }
 void BookingFormPage::AccountListPicked(int32_t id) { form_->AccountListPicked(id); }
-int BookingFormPage::BookingListRows() const { return form_->List()->rowCount(); }
+int BookingFormPage::BookingListRows() const { return form_->List()->Model()->rowCount(); }
 void BookingFormPage::CompanyChanged() { form_->CompanyChanged(); }
 void BookingFormPage::MasterDataChanged(int command) { form_->MasterDataChanged(command); }
 void BookingFormPage::FillBelegnummern()

@@ -18,10 +18,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTableWidget;
 class QToolButton;
 
 namespace zlv { class ProfileStore; }
+namespace zelvaro { class CDBBaseList; }
 
 namespace zelvaro::bookings {
 
@@ -54,7 +54,8 @@ public:
     BookingFormLogic* Logic() const { return logic_.get(); }
     // The control of an id (nullptr when the layout has none).
     QWidget* Control(int id) const;
-    QTableWidget* List() const { return list_; }
+    // The booking list over the bookings table's list view "Buchungen#1".
+    CDBBaseList* List() const { return list_; }
     // Shows the logic's state again (after a caller changed it).
     void Refresh() { Push(); }
     // The company changed: the form starts again on its tables.
@@ -66,8 +67,12 @@ public:
     void AccountListPicked(int32_t id);
     // A master-data dialog of the menu ended with OK (its command id).
     void MasterDataChanged(int command);
-    // The fields of the booking list's columns, in column order.
+    // The fields of the booking list's columns, in column order (the list
+    // view of the open company's bookings table).
     static std::vector<int> ListFields();
+    // "Listenansicht...": the engine's set-up of the list view; the list is
+    // filled again when the user confirms.
+    void OnListenansicht();
     // "..." beside the text box and the receipt-number box, and the check
     // box "Kontierungs-ABC".
     void OnBuchungstexteDialog();
@@ -113,8 +118,9 @@ private:
     Clock clock_;
     std::unique_ptr<BookingFormLogic> logic_;
     std::map<int, QWidget*> controls_;
-    QTableWidget* list_ = nullptr;
+    CDBBaseList* list_ = nullptr;
     int shownListVersion_ = -1;
+    int shownFillVersion_ = -1;
     bool pushing_ = false;
     bool dying_ = false;
 };

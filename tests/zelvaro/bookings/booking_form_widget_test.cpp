@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -88,6 +87,11 @@ protected:
         MakeStandardTemplates();
         prompts.wizard = NewCompany("Muster", 0, false);
         ASSERT_TRUE(ClosingModals([&] { return Open(nullptr); }));
+        // The shipped bookings table has the form's list view; the test's
+        // gets one as the engine makes a missing one (every field).
+        ClosingModals([] {
+            return theKorvaxApi.ConfigView(theGlobal.m_dbBuchungen, nullptr, "Liste", CGlobal::kBuchungenView, 0);
+        });
         CDateSelection& period = theGlobal.m_Buchungszeitraum;
         period.m_Jahr = 2007;
         period.m_ShowAll = false;
@@ -238,10 +242,10 @@ TEST_F(WidgetTest, KeyboardEnterEscapeQuickEntryAndTheChangeCaption)
     EXPECT_EQ(FromQ(W<QLabel>(ctl::Steuerzeile)->text()), "19,0% = 19,00");
     W<QComboBox>(ctl::Steuer)->setFocus();
     QTest::keyClick(W<QComboBox>(ctl::Steuer), Qt::Key_Return);
-    ASSERT_EQ(f.List()->rowCount(), 1) << (ask.messages.empty() ? "" : ask.messages.back());
+    ASSERT_EQ(f.List()->Model()->rowCount(), 1) << (ask.messages.empty() ? "" : ask.messages.back());
     EXPECT_TRUE(W<QLineEdit>(ctl::Betrag)->text().isEmpty());
     // Double click loads it: "Än&dern".
-    f.List()->cellDoubleClicked(0, 0);
+    f.List()->OnDoubleClickCell(0, 0);
     EXPECT_EQ(FromQ(W<QPushButton>(ctl::Buchen)->text()), "\xC4n&dern");
     EXPECT_EQ(FromQ(W<QLineEdit>(ctl::Betrag)->text()), "119,00");
     W<QPushButton>(ctl::Neu)->click();
@@ -340,11 +344,41 @@ TEST_F(RoadTest, TenBookingsThroughTheProgramReachTheJournalAndSurviveARestart)
             type(ctl::HabenNummer, e.haben);
             qobject_cast<QPushButton*>(f.Control(ctl::Buchen))->click();
         }
-        ASSERT_EQ(f.List()->rowCount(), 10) << (ui.messages.empty() ? "" : ui.messages.back());
+        ASSERT_EQ(f.List()->Model()->rowCount(), 10) << (ui.messages.empty() ? "" : ui.messages.back());
+        // The list shows the shipped list view "Buchungen#1": running numbers,
+        // "Unvollst\xE4ndig!" for an invalid booking, the view's captions.
+        zelvaro::DataListModel& rows = *f.List()->Model();
+        std::vector<std::string> captions;
+        for (int c = 0; c < rows.columnCount(); ++c)
+            captions.push_back(FromQ(rows.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()));
+        EXPECT_EQ(captions, (std::vector<std::string>{"Nr.", "Datum", "Beleg", "Buchungstext", "Soll", "Haben",
+                                                      "Betrag", "USt. %", "USt."}));
+        const int row = f.List()->FindRecordRow(f.Logic()->listIds.front());
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(rows.CellText(row, 0), std::to_string(row + 1));
+        theKorvaxApi.SetData(theGlobal.m_dbBuchungen, CBuchung::INVALID, "1", rows.IdAt(row), 0, nullptr, nullptr);
+        EXPECT_EQ(rows.CellText(row, 0), "Unvollst\xE4ndig!");
+        theKorvaxApi.SetData(theGlobal.m_dbBuchungen, CBuchung::INVALID, "0", rows.IdAt(row), 0, nullptr, nullptr);
+        // "Listenansicht...": the engine's set-up over the form; confirmed, the
+        // list is filled again.
+        const int fills = f.Logic()->listFillVersion;
+        QString setupTitle;
+        QTimer::singleShot(50, [&] {
+            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                setupTitle = modal->windowTitle();
+                for (QPushButton* b : modal->findChildren<QPushButton*>())
+                    if (b->text() == QStringLiteral("OK")) return b->click();
+                modal->reject();
+            }
+        });
+        qobject_cast<QPushButton*>(f.Control(ctl::Listenansicht))->click();
+        EXPECT_EQ(FromQ(setupTitle), "Listenansicht konfigurieren");
+        EXPECT_EQ(f.Logic()->listFillVersion, fills + 1);
+        EXPECT_EQ(rows.rowCount(), 10);
         // The batch goes to the journal.
         EXPECT_EQ(theGlobal.BucheStapel(), 10);
         page->UpdateStapelModus(false);
-        EXPECT_EQ(f.List()->rowCount(), 10);
+        EXPECT_EQ(f.List()->Model()->rowCount(), 10);
         for (int account : {1000, 1200, 3400, 8400})
             balances[account] = std::llround(100 * theGlobal.GetKontoSaldo(account, "01.01.2007", "31.12.2007", true,
                                                                               -1, 0, 0, false, false, nullptr, 0));
@@ -359,7 +393,7 @@ TEST_F(RoadTest, TenBookingsThroughTheProgramReachTheJournalAndSurviveARestart)
         auto* page = dynamic_cast<BookingFormPage*>(app.MainFrame()->View()->Form());
         ASSERT_NE(page, nullptr);
         page->UpdateStapelModus(false);
-        EXPECT_EQ(page->Form()->List()->rowCount(), 10);
+        EXPECT_EQ(page->Form()->List()->Model()->rowCount(), 10);
         EXPECT_EQ(Records(theGlobal.m_dbBuchungen, "\\eval{IM_STAPEL|=|0|1}").size(), 10u);
         for (const auto& [account, cents] : balances)
             EXPECT_EQ(std::llround(100 * theGlobal.GetKontoSaldo(account, "01.01.2007", "31.12.2007", true, -1, 0, 0,
@@ -417,7 +451,7 @@ TEST_F(RoadTest, MainWindowCommandsAndAccountPanesReachTheForm)
         type(ctl::SollNummer, "1200");
         type(ctl::HabenNummer, "1000");
         qobject_cast<QPushButton*>(f.Control(ctl::Buchen))->click();
-        ASSERT_EQ(f.List()->rowCount(), 1) << (ui.messages.empty() ? "" : ui.messages.back());
+        ASSERT_EQ(f.List()->Model()->rowCount(), 1) << (ui.messages.empty() ? "" : ui.messages.back());
 
         // The mode commands: company flag, profile, menu checks, tool pane and form.
         struct Mode {
@@ -437,7 +471,7 @@ TEST_F(RoadTest, MainWindowCommandsAndAccountPanesReachTheForm)
             EXPECT_EQ(frame.ToolPane()->BookingModeButton()->IsChecked(cmd::Stapelbuchen), m.stapel);
             EXPECT_EQ(f.Logic()->stapelMode, m.stapel);
             EXPECT_EQ(f.Logic()->groupCaption, m.caption);
-            EXPECT_EQ(f.List()->rowCount(), m.rows);
+            EXPECT_EQ(f.List()->Model()->rowCount(), m.rows);
         }
 
         // "Stapel l\xF6schen" asks first; an answer other than Yes keeps the batch.
@@ -445,17 +479,17 @@ TEST_F(RoadTest, MainWindowCommandsAndAccountPanesReachTheForm)
         frame.RunCommand(cmd::StapelLoeschen);
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_EQ(ui.messages[0], "Wollen Sie den Buchungsstapel wirklich l\xF6schen?");
-        EXPECT_EQ(f.List()->rowCount(), 1);
+        EXPECT_EQ(f.List()->Model()->rowCount(), 1);
 
         // "Stapel ausbuchen" is never run from the menu; its handler posts the
         // batch and the form's list follows.
         frame.RunCommand(cmd::StapelAusbuchen);
-        EXPECT_EQ(f.List()->rowCount(), 1);
+        EXPECT_EQ(f.List()->Model()->rowCount(), 1);
         frame.OnStapelAusbuchen();
-        EXPECT_EQ(f.List()->rowCount(), 0);
+        EXPECT_EQ(f.List()->Model()->rowCount(), 0);
         EXPECT_EQ(Records(theGlobal.m_dbBuchungen, "\\eval{IM_STAPEL|=|0|1}").size(), 1u);
         frame.RunCommand(cmd::Buchen);
-        EXPECT_EQ(f.List()->rowCount(), 1);
+        EXPECT_EQ(f.List()->Model()->rowCount(), 1);
         frame.RunCommand(cmd::Stapelbuchen);
 
         // A double click in the account list pane: the side left last decides,

@@ -73,6 +73,7 @@ protected:
             for (auto [table, view] : {std::pair{theGlobal.m_dbBuchungstexte, CGlobal::kBuchungstexteView},
                                        {theGlobal.m_dbBelegnummern, CGlobal::kBelegnummernView},
                                        {theGlobal.m_dbSteuersaetze, CGlobal::kSteuersaetzeView},
+                                       {theGlobal.m_dbBuchungen, CGlobal::kBuchungenView},
                                        {theGlobal.m_dbKontenABC, CGlobal::kABCView}})
                 if (table && theKorvaxApi.KORVAX_GetListDisplayFieldSize(table, view) <= 0)
                     theKorvaxApi.ConfigView(table, nullptr, "Liste", view, 0);
@@ -281,7 +282,7 @@ TEST_F(MasterDialogsTest, SearchDialogStepsThroughTheFormsList)
     SearchLogic::OpenedBefore() = false;
     CBuchungsDialog form(FormLayout::Expert, profile, nullptr, nullptr, &ask);
     form.UpdateStapelModus(true);
-    ASSERT_EQ(form.List()->rowCount(), 3);
+    ASSERT_EQ(form.List()->Model()->rowCount(), 3);
     {
         CSuchDialog search(ask, form);
         EXPECT_EQ(CSuchDialog::Current(), &search);
@@ -289,16 +290,16 @@ TEST_F(MasterDialogsTest, SearchDialogStepsThroughTheFormsList)
         search.Word()->setText(QStringLiteral("miete"));
         EXPECT_TRUE(search.SearchButton()->isEnabled());
         search.SearchButton()->click();
-        EXPECT_EQ(form.List()->rowCount(), 2);
-        EXPECT_TRUE(form.List()->item(0, 0)->isSelected());
+        EXPECT_EQ(form.List()->Model()->rowCount(), 2);
+        EXPECT_TRUE(form.List()->selectionModel()->isRowSelected(0, {}));
         EXPECT_TRUE(search.NextButton()->isEnabled());
         search.NextButton()->click();
-        EXPECT_TRUE(form.List()->item(1, 0)->isSelected());
+        EXPECT_TRUE(form.List()->selectionModel()->isRowSelected(1, {}));
         EXPECT_FALSE(search.NextButton()->isEnabled());
         search.reject();
     }
     EXPECT_EQ(CSuchDialog::Current(), nullptr);
-    EXPECT_EQ(form.List()->rowCount(), 3);
+    EXPECT_EQ(form.List()->Model()->rowCount(), 3);
 }
 
 TEST_F(MasterDialogsTest, KontierungsAbcGoesToTheForm)

@@ -20,6 +20,7 @@
 #include "zelvaro/bookings/statements/statement_dialogs.h"
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/shell/commands.h"
+#include "zelvaro/shell/controls/data_list.h"
 #include "zelvaro/shell/qt_shell.h"
 
 namespace zlvtest {
@@ -77,6 +78,11 @@ protected:
         MakeStandardTemplates();
         prompts.wizard = NewCompany("Muster", 0, false);
         ASSERT_TRUE(ClosingModals([&] { return Open(nullptr); }));
+        // The shipped bookings table has the form's list view; the test's
+        // gets one as the engine makes a missing one (every field).
+        ClosingModals([] {
+            return theKorvaxApi.ConfigView(theGlobal.m_dbBuchungen, nullptr, "Liste", CGlobal::kBuchungenView, 0);
+        });
         CDateSelection& period = theGlobal.m_Buchungszeitraum;
         period.m_Jahr = 2007;
         period.m_ShowAll = false;
@@ -155,11 +161,9 @@ TEST_F(StatementWidgetTest, AssistantFollowsTheForm)
     form = std::make_unique<CBuchungsDialog>(FormLayout::Simple, profile, nullptr, nullptr, &ask);
     form->show();
     auto* list = form->List();
-    int row = -1;
-    for (int r = 0; r < list->rowCount(); ++r)
-        if (list->item(r, 0)->data(Qt::UserRole).toInt() == ids[0]) row = r;
+    const int row = list->FindRecordRow(ids[0]);
     ASSERT_GE(row, 0);
-    emit list->cellDoubleClicked(row, 0);
+    list->OnDoubleClickCell(row, 0);
     CKontoauszugsAssistentDialog* assistant = OpenAssistant();
     ASSERT_NE(assistant, nullptr);
     EXPECT_TRUE(assistant->isHidden());
