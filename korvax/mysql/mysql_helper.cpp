@@ -44,13 +44,17 @@ void Report(char* buffer, int32_t size, const std::string& text)
         std::snprintf(buffer, static_cast<size_t>(size), "%s", text.c_str());
 }
 
-MySqlSession* Find(int32_t connection, char* buffer, int32_t size)
+// The session of a connection this library issued. Every call but the
+// read-back of a value forgets the text an update just stored.
+MySqlSession* Find(int32_t connection, char* buffer, int32_t size, bool keepStoredText = false)
 {
     auto found = Global().connections.find(connection);
     if (found == Global().connections.end()) {
         Report(buffer, size, "Unbekannte Verbindung.");
         return nullptr;
     }
+    if (!keepStoredText)
+        found->second->justStored.valid = false;
     return found->second.get();
 }
 
@@ -293,6 +297,16 @@ MYSQL_HELPER_API int32_t MySQLUpdateRec(int32_t connection, const char* database
             Report(buffer, bufferSize, error);
             return 0;
         }
+        // The engine reads a text back at once to learn whether the column
+        // cut it. A text column (not CHAR, which drops trailing blanks)
+        // that no trigger of the table rewrites holds what was sent when the
+        // server gave no warning (a cut or a lost character warns), so the
+        // read-back needs no second statement.
+        if (valueType && std::strcmp(valueType, "text") == 0 && value && session->LastWarningCount() == 0) {
+            const int16_t type = session->ColumnType(table, column);
+            if ((type == 12 || type == -1) && session->WithoutTriggers(table))
+                session->justStored = {table, column, key, value, true};
+        }
         return 1;
     } catch (...) {
         return 0;
@@ -332,9 +346,17 @@ MYSQL_HELPER_API int32_t MySQLGetFieldValue(int32_t connection, const char* tabl
         if (!text)
             return 0;
         *text = nullptr;
-        MySqlSession* session = Find(connection, nullptr, 0);
+        MySqlSession* session = Find(connection, nullptr, 0, true);
         if (!session || !Names({table, column, keyColumn}, nullptr, 0))
             return 0;
+        MySqlSession::StoredText& stored = session->justStored;
+        if (stored.valid && stored.key == key && stored.table == table && stored.column == column) {
+            stored.valid = false;
+            session->lastValue = std::move(stored.value);
+            *text = session->lastValue.data();
+            return 1;
+        }
+        stored.valid = false;
         Result result;
         std::string error;
         if (!session->Query("SELECT " + MySqlSession::Quote(column) + " FROM " + MySqlSession::Quote(table)

@@ -304,6 +304,22 @@ bool MySqlSession::Direct(const std::string& sql, Result& out, bool& hasResult, 
     return true;
 }
 
+unsigned MySqlSession::LastWarningCount() const { return handle_ ? mysql_warning_count(handle_) : 1; }
+
+bool MySqlSession::WithoutTriggers(const std::string& table)
+{
+    if (auto known = triggerFree_.find(table); known != triggerFree_.end())
+        return known->second;
+    Result result;
+    std::string ignored;
+    const bool none = Query("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA = DATABASE() "
+                            "AND EVENT_OBJECT_TABLE = ?",
+                            {table}, result, ignored)
+                      && !result.rows.empty() && result.rows[0][0] && *result.rows[0][0] == "0";
+    triggerFree_[table] = none;
+    return none;
+}
+
 int16_t MySqlSession::ColumnType(const std::string& table, const std::string& column)
 {
     auto cached = columnCache_.begin();

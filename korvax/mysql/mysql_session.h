@@ -58,8 +58,23 @@ public:
     void ForgetColumns()
     {
         columnCache_.clear();
+        triggerFree_.clear();
         ForgetStatements();
     }
+    // The warnings of the last statement (a cut or an unstorable value).
+    unsigned LastWarningCount() const;
+    // True when the table has no trigger (asked once per table).
+    bool WithoutTriggers(const std::string& table);
+
+    // The text the last update stored whole, for the read-back that
+    // follows it; any other call of the library forgets it.
+    struct StoredText {
+        std::string table, column;
+        int32_t key = 0;
+        std::string value;
+        bool valid = false;
+    };
+    StoredText justStored;
 
     // The columns of the row being added, one call each.
     std::vector<std::pair<std::string, Value>> pendingRow;
@@ -75,6 +90,7 @@ private:
     std::map<std::string, st_mysql_stmt*> statements_;
     std::string database_;
     std::vector<std::pair<std::string, std::vector<Column>>> columnCache_;
+    std::map<std::string, bool> triggerFree_;
 };
 
 } // namespace mysql_helper

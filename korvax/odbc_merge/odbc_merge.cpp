@@ -33,9 +33,19 @@ namespace {
 
 constexpr size_t kPathChars = 260;
 
+// The text an update just stored whole, for the read-back that follows it.
+struct StoredText {
+    std::string table, column;
+    int32_t key = 0;
+    std::string value;
+    bool valid = false;
+};
+
 struct LinkedConnection {
     std::unique_ptr<OdbcSession> session;
     std::map<std::string, std::vector<ResultColumn>> columnCache;
+    std::map<std::string, bool> triggerFree;
+    StoredText justStored;
     // The columns of the row being added, one ADDNEW call each.
     std::vector<std::pair<std::string, Value>> pendingRow;
     std::string lastValue;
@@ -67,10 +77,16 @@ void Report(char* buffer, int32_t size, const std::string& text)
         std::snprintf(buffer, static_cast<size_t>(size), "%s", text.c_str());
 }
 
-LinkedConnection* Find(int32_t handle)
+// A connection this library issued. Every call but the read-back of a
+// value forgets the text an update just stored.
+LinkedConnection* Find(int32_t handle, bool keepStoredText = false)
 {
     auto found = Global().connections.find(handle);
-    return found == Global().connections.end() ? nullptr : &found->second;
+    if (found == Global().connections.end())
+        return nullptr;
+    if (!keepStoredText)
+        found->second.justStored.valid = false;
+    return &found->second;
 }
 
 // The helper beside this library, for definitions of MySQL tables and for
@@ -97,8 +113,8 @@ Entry HelperEntry(const char* name)
 }
 
 
-// A column's type in the table (0 when unknown), from a cache per table.
-int16_t ColumnType(LinkedConnection& link, const std::string& table, const std::string& column)
+// A column of the table (null when unknown), from a cache per table.
+const ResultColumn* ColumnOf(LinkedConnection& link, const std::string& table, const std::string& column)
 {
     auto cached = link.columnCache.find(table);
     if (cached == link.columnCache.end()) {
@@ -109,8 +125,55 @@ int16_t ColumnType(LinkedConnection& link, const std::string& table, const std::
     }
     for (const ResultColumn& c : cached->second)
         if (zlv::equalsNoCase(c.name, column))
-            return c.sqlType;
-    return 0;
+            return &c;
+    return nullptr;
+}
+
+int16_t ColumnType(LinkedConnection& link, const std::string& table, const std::string& column)
+{
+    const ResultColumn* found = ColumnOf(link, table, column);
+    return found ? found->sqlType : 0;
+}
+
+// True when the table has no trigger that could rewrite a value (asked once
+// per table; only the dialects we know how to ask).
+bool WithoutTriggers(LinkedConnection& link, const std::string& table)
+{
+    if (auto known = link.triggerFree.find(table); known != link.triggerFree.end())
+        return known->second;
+    OdbcSession& session = *link.session;
+    std::string sql;
+    if (session.GetDialect() == Dialect::SQLite)
+        sql = "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND lower(tbl_name) = lower(?)";
+    else if (session.GetDialect() == Dialect::MySql)
+        sql = "SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA = DATABASE() "
+              "AND EVENT_OBJECT_TABLE = ?";
+    ResultTable result;
+    std::string ignored;
+    const bool none = !sql.empty() && session.Query(sql, {table}, result, ignored) && !result.rows.empty()
+                      && result.rows[0][0] && *result.rows[0][0] == "0";
+    link.triggerFree[table] = none;
+    return none;
+}
+
+// Whether a text sent to the column is stored as it is: a VARCHAR or long
+// text column (not CHAR, which drops trailing blanks; in SQLite one whose
+// declared type gives it text affinity, else "012" becomes 12) wide enough
+// for it (counted in UTF-8 bytes, never fewer than its characters), of a
+// table without triggers.
+bool StoredWhole(LinkedConnection& link, const std::string& table, const std::string& column, const std::string& text)
+{
+    const ResultColumn* found = ColumnOf(link, table, column);
+    if (!found || (found->sqlType != 12 && found->sqlType != -1))
+        return false;
+    if (link.session->GetDialect() == Dialect::SQLite) {
+        std::string declared = found->typeName;
+        for (char& c : declared) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        if (declared.find("CHAR") == std::string::npos && declared.find("CLOB") == std::string::npos
+            && declared.find("TEXT") == std::string::npos)
+            return false;
+    }
+    return static_cast<int64_t>(zlv::utf8FromCp1252(text).size()) <= found->size && WithoutTriggers(link, table);
 }
 
 // The value the statement gets: empty non-text values are NULL, dates go in
@@ -170,7 +233,7 @@ bool ReadTextSource(const MergeDefinition& definition, SourceTable& out, std::st
         error = "Die Textdatei " + definition.dataSource + " endet in einem offenen Textbegrenzer.";
         return false;
     }
-    for (const std::string& name : table.names) out.columns.push_back({name, 12, -1});
+    for (const std::string& name : table.names) out.columns.push_back({name, 12, -1, 0, {}});
     out.rows = std::move(table.rows);
     return true;
 }
@@ -707,6 +770,10 @@ ODBC_MERGE_API int32_t ODBC_EXEC_UPDATE(int32_t connection, const char* table, c
             Report(buffer, bufferSize, error);
             return 0;
         }
+        // The engine reads a text back at once to learn whether the column
+        // cut it; one it holds whole needs no second statement.
+        if (valueType && std::strcmp(valueType, "text") == 0 && value && StoredWhole(*link, table, column, value))
+            link->justStored = {table, column, key, value, true};
         return 1;
     } catch (...) {
         return 0;
@@ -744,14 +811,24 @@ ODBC_MERGE_API int32_t ODBC_EXEC_GETVALUE(int32_t connection, const char* table,
         if (!text)
             return 0;
         *text = nullptr;
-        LinkedConnection* link = Find(connection);
+        LinkedConnection* link = Find(connection, true);
         if (!link) {
             // A MySQL table's value is read back through its own library.
-            auto get = HelperEntry<MySQLGetFieldValue_Entry>("MySQLGetFieldValue");
+            static MySQLGetFieldValue_Entry get = nullptr;
+            if (!get || !Global().mySqlHelper)
+                get = HelperEntry<MySQLGetFieldValue_Entry>("MySQLGetFieldValue");
             return get ? get(connection, table, column, keyColumn, key, text) : 0;
         }
         if (!Names({table, keyColumn, column}, nullptr, 0))
             return 0;
+        StoredText& stored = link->justStored;
+        if (stored.valid && stored.key == key && stored.table == table && stored.column == column) {
+            stored.valid = false;
+            link->lastValue = std::move(stored.value);
+            *text = link->lastValue.data();
+            return 1;
+        }
+        stored.valid = false;
         OdbcSession& session = *link->session;
         ResultTable result;
         std::string error;

@@ -4,6 +4,8 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -50,6 +52,7 @@ int16_t ExchangeType(SQLSMALLINT type)
 
 OdbcSession::~OdbcSession()
 {
+    ForgetStatements();
     if (connection_) {
         SQLDisconnect(connection_);
         SQLFreeHandle(SQL_HANDLE_DBC, connection_);
@@ -208,26 +211,75 @@ std::vector<std::string> OdbcSession::DataSourceNames()
     return names;
 }
 
+void OdbcSession::ForgetStatements()
+{
+    for (auto& [sql, statement] : statements_) SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    statements_.clear();
+}
+
 bool OdbcSession::Run(const std::string& sql, const std::vector<Value>& parameters, ResultTable* out,
                       std::string& error)
 {
-    SQLHSTMT statement = nullptr;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection_, &statement))) {
-        error = Diagnostics(SQL_HANDLE_DBC, connection_);
-        return false;
+    const auto startsWith = [&](std::string_view word) {
+        return sql.size() > word.size() && zlv::equalsNoCase(std::string_view(sql).substr(0, word.size()), word);
+    };
+    const bool rowStatement = startsWith("SELECT ") || startsWith("INSERT ") || startsWith("UPDATE ")
+                              || startsWith("DELETE ");
+    if (!rowStatement) {
+        ForgetStatements();
+        SQLHSTMT statement = nullptr;
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection_, &statement))) {
+            error = Diagnostics(SQL_HANDLE_DBC, connection_);
+            return false;
+        }
+        const bool done = RunOn(statement, sql, parameters, out, error, true);
+        SQLFreeHandle(SQL_HANDLE_STMT, statement);
+        return done;
     }
-    struct Guard {
-        SQLHSTMT handle;
-        ~Guard() { SQLFreeHandle(SQL_HANDLE_STMT, handle); }
-    } guard{statement};
+    // A kept statement that fails is prepared anew once: the table may have
+    // changed under it.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto found = statements_.find(sql);
+        const bool reused = found != statements_.end();
+        SQLHSTMT statement = reused ? found->second : nullptr;
+        if (!reused) {
+            if (statements_.size() >= 64)
+                ForgetStatements();
+            if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection_, &statement))) {
+                error = Diagnostics(SQL_HANDLE_DBC, connection_);
+                return false;
+            }
+        }
+        if (RunOn(statement, sql, parameters, out, error, !reused)) {
+            SQLFreeStmt(statement, SQL_CLOSE);
+            SQLFreeStmt(statement, SQL_RESET_PARAMS);
+            if (!reused)
+                statements_.emplace(sql, statement);
+            return true;
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, statement);
+        if (reused)
+            statements_.erase(sql);
+        else
+            return false;
+    }
+    return false;
+}
+
+bool OdbcSession::RunOn(void* statement, const std::string& sql, const std::vector<Value>& parameters,
+                        ResultTable* out, std::string& error, bool prepare)
+{
     const auto fail = [&] {
         error = Diagnostics(SQL_HANDLE_STMT, statement);
         return false;
     };
-
-    const std::string utf8 = zlv::utf8FromCp1252(sql);
-    if (!SQL_SUCCEEDED(SQLPrepare(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(utf8.c_str())), SQL_NTS)))
-        return fail();
+    if (out)
+        *out = ResultTable();
+    if (prepare) {
+        const std::string utf8 = zlv::utf8FromCp1252(sql);
+        if (!SQL_SUCCEEDED(SQLPrepare(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(utf8.c_str())), SQL_NTS)))
+            return fail();
+    }
     std::vector<std::string> values(parameters.size());
     std::vector<SQLLEN> lengths(parameters.size());
     for (size_t i = 0; i < parameters.size(); ++i) {
@@ -259,6 +311,12 @@ bool OdbcSession::Run(const std::string& sql, const std::vector<Value>& paramete
         ResultColumn column;
         column.name = zlv::cp1252FromUtf8(reinterpret_cast<const char*>(name));
         column.sqlType = ExchangeType(type);
+        column.size = static_cast<int64_t>(std::min<SQLULEN>(size, INT64_MAX));
+        SQLCHAR typeName[128] = {};
+        SQLSMALLINT typeNameLength = 0;
+        if (SQL_SUCCEEDED(SQLColAttribute(statement, static_cast<SQLUSMALLINT>(c), SQL_DESC_TYPE_NAME, typeName,
+                                          sizeof typeName, &typeNameLength, nullptr)))
+            column.typeName = reinterpret_cast<const char*>(typeName);
         if (type == SQL_DECIMAL || type == SQL_NUMERIC)
             column.decimals = digits;
         else if (type == SQL_INTEGER || type == SQL_SMALLINT || type == SQL_TINYINT || type == SQL_BIGINT)

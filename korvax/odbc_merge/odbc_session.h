@@ -5,6 +5,7 @@
 // Texts cross as the engine's 1252 bytes; the driver sees UTF-8.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,8 @@ struct ResultColumn {
     std::string name;
     int16_t sqlType = 0;      // ODBC type code (the ODBC 2 codes for dates)
     int16_t decimals = -1;
+    int64_t size = 0;         // the driver's column size (characters of a text column)
+    std::string typeName;     // the type as the table declares it
 };
 
 struct ResultTable {
@@ -57,11 +60,17 @@ public:
 private:
     OdbcSession() = default;
     bool Run(const std::string& sql, const std::vector<Value>& parameters, ResultTable* out, std::string& error);
+    bool RunOn(void* statement, const std::string& sql, const std::vector<Value>& parameters, ResultTable* out,
+               std::string& error, bool prepare);
+    void ForgetStatements();
 
     void* environment_ = nullptr;
     void* connection_ = nullptr;
     Dialect dialect_ = Dialect::Generic;
     char quote_ = '"';
+    // Row statements prepared once per text and kept (at most 64); any
+    // other statement may change the tables, so it lets them all go.
+    std::map<std::string, void*> statements_;
 };
 
 // The SQL column type for an ODBC type code in the dialect (size: text length).

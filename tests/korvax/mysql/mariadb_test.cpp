@@ -20,11 +20,24 @@
 #include "mysql/mariadb_server.h"
 #include "odbc_merge/odbc_test_support.h"
 #include "platform/text.h"
+#include "platform/ui_services.h"
 
 namespace korvax::test {
 namespace {
 
 using Row = std::map<std::string, std::string>;
+
+// The messages the engine shows, recorded.
+class RecordedMessages : public zlv::HeadlessUiServices {
+public:
+    std::vector<std::string> texts;
+    zlv::MessageAnswer messageBox(std::string_view text, std::string_view, zlv::MessageIcon, zlv::MessageButtons,
+                                  void*) override
+    {
+        texts.emplace_back(text);
+        return zlv::MessageAnswer::Ok;
+    }
+};
 
 class MariaDbTest : public EngineTest {
 protected:
@@ -274,6 +287,74 @@ TEST_F(MariaDbTest, LinkedThroughTheMySqlLibrary)
     char error[1024] = {};
     EXPECT_EQ(library->MySQLDelRec(connection, "zlv", table.c_str(), "nr", 5, error, sizeof error), 0);
     EXPECT_STREQ(error, "Unbekannte Verbindung.");
+}
+
+// The read-back after a text change, through ODBC and through the MySQL
+// library: a text the column holds whole gives no warning; one the column
+// cut (a server without strict mode), trailing blanks a CHAR column drops,
+// and a trigger that shortens the value each give the warning.
+TEST_F(MariaDbTest, TextsTheTableDoesNotHoldWholeAreReported)
+{
+    ASSERT_TRUE(server->Sql("SET GLOBAL sql_mode = ''"));
+    struct Restore {
+        ~Restore() { server->Sql("SET GLOBAL sql_mode = DEFAULT"); }
+    } restore;
+    const std::string shortened = table + "t";
+    ASSERT_TRUE(server->Sql("USE zlv; ALTER TABLE " + table + " ADD kurz VARCHAR(5), ADD fest CHAR(10); CREATE TABLE "
+                            + shortened + " (nr INT PRIMARY KEY, name VARCHAR(60)); INSERT INTO " + shortened
+                            + " VALUES (1, 'x'); CREATE TRIGGER " + shortened + "k BEFORE UPDATE ON " + shortened
+                            + " FOR EACH ROW SET NEW.name = LEFT(NEW.name, 2)"));
+    RecordedMessages messages;
+    zlv::installUiServices(&messages);
+    struct Uninstall {
+        ~Uninstall() { zlv::installUiServices(nullptr); }
+    } uninstall;
+    int owner = 0;   // any window: the warning needs one
+
+    struct Case {
+        const char* table;   // "" for the fixture's table
+        const char* field;
+        const char* value;
+        const char* warning;   // "" for none
+        const char* stored;
+    } cases[] = {
+        {"", "name", "Anna", "", "Anna"},
+        {"", "kurz", "Abcdefgh", "Es konnten nur 5 von 8 Zeichen", "Abcde"},
+        {"", "fest", "ab   ", "Es konnten nur 2 von 5 Zeichen", "ab"},
+        {"t", "name", "Hallo", "Es konnten nur 2 von 5 Zeichen", "Ha"},
+    };
+    for (const bool viaMySql : {false, true}) {
+        for (const Case& c : cases) {
+            const std::string name = table + c.table;
+            const std::string where = viaMySql ? "MYSQL_USE=1\nMYSQL_SOCKET=" + server->Socket()
+                                                     + "\nMYSQL_USER=root\nMYSQL_DATABASE=zlv\n"
+                                               : std::string("DATASOURCE=zlvmaria\n");
+            KORVAX_CloseDB(db);
+            db = KORVAX_OpenDB(nullptr, nullptr, 0, 0, nullptr, 1, 0, 0);
+            ASSERT_EQ(Import(Definition(where + "TABLE=" + name + "\nKEY_COLUMN=nr\nIMPORT_TYPE=3\n")), 1);
+            messages.texts.clear();
+            const TDBCategoryData* first = Records()[0];
+            ASSERT_EQ(KORVAX_SetData(db, Field(c.field), c.value, first->id, 0, nullptr, &owner), 1);
+            const std::string context = std::string(viaMySql ? "MySQL " : "ODBC ") + name + "." + c.field;
+            if (*c.warning) {
+                ASSERT_EQ(messages.texts.size(), 1u) << context;
+                EXPECT_NE(messages.texts[0].find(c.warning), std::string::npos) << context << messages.texts[0];
+            } else {
+                EXPECT_TRUE(messages.texts.empty()) << context;
+            }
+            EXPECT_EQ(raw(Field(c.field), first->id), c.value) << context;   // the engine keeps the whole text
+            MYSQL_RES* result = nullptr;
+            ASSERT_EQ(mysql_query(client, ("SELECT " + std::string(c.field) + " FROM " + name + " WHERE nr = "
+                                           + std::to_string(first->sqlRowKey))
+                                              .c_str()),
+                      0);
+            result = mysql_store_result(client);
+            MYSQL_ROW row = mysql_fetch_row(result);
+            ASSERT_NE(row, nullptr);
+            EXPECT_STREQ(row[0], c.stored) << context;
+            mysql_free_result(result);
+        }
+    }
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 //   odbc:    the same through the merge library and MariaDB's ODBC driver;
 //   plain:   libmariadb, one prepared UPDATE executed 10,000 times.
 //
-//   bench_linked [changes (10000)]
+//   bench_linked [changes (10000)] [rounds (3)]
 
 #include <algorithm>
 #include <chrono>
@@ -107,7 +107,20 @@ double PlainLoop(const korvax::test::MariaDbServer& server, int changes)
     return plain;
 }
 
-int Run(int changes)
+// The statements the server has run so far (its "Queries" counter; the
+// question itself counts one).
+long long ServerStatements(MYSQL* client)
+{
+    Check(mysql_query(client, "SHOW GLOBAL STATUS LIKE 'Queries'") == 0, "status");
+    MYSQL_RES* result = mysql_store_result(client);
+    MYSQL_ROW row = result ? mysql_fetch_row(result) : nullptr;
+    const long long count = row && row[1] ? std::atoll(row[1]) : 0;
+    if (result)
+        mysql_free_result(result);
+    return count;
+}
+
+int Run(int changes, int rounds)
 {
     korvax::test::MariaDbServer server;
     // Declared after the server, so that it runs first: the linked tables
@@ -134,31 +147,42 @@ int Run(int changes)
     const std::string odbcDefinition = server.Folder() + "/odbc.imp";
     std::ofstream(odbcDefinition) << "[ODBC_IMPORT]\nDATASOURCE=bench\nTABLE=t\nKEY_COLUMN=nr\nIMPORT_TYPE=3\n";
 
-    // The plain loop runs first and last; the faster run counts (the
-    // machine is shared).
-    double plain = PlainLoop(server, changes);
-    std::vector<int32_t> ids;
-    KORVAX_DB linked = OpenLinked(mysqlDefinition, ids);
-    const double mysqlNumbers = Seconds([&] { Changes(linked, ids, changes, "betrag", false); });
-    const double mysqlTexts = Seconds([&] { Changes(linked, ids, changes, "name", true); });
-    ids.clear();
-    KORVAX_DB viaOdbc = OpenLinked(odbcDefinition, ids);
-    const double odbcNumbers = Seconds([&] { Changes(viaOdbc, ids, changes, "betrag", false); });
-    const double odbcTexts = Seconds([&] { Changes(viaOdbc, ids, changes, "name", true); });
-    KORVAX_CloseAllDBs();
-    plain = std::min(plain, PlainLoop(server, changes));
-
-
-    std::printf("%d changes on MariaDB (per change in microseconds)\n", changes);
-    std::printf("  plain prepared UPDATE loop      %8.3f s  %7.1f us\n", plain, plain * 1e6 / changes);
-    std::printf("  MySQL library, number field     %8.3f s  %7.1f us  ratio %.2f\n", mysqlNumbers,
-                mysqlNumbers * 1e6 / changes, mysqlNumbers / plain);
-    std::printf("  MySQL library, text field       %8.3f s  %7.1f us  ratio %.2f\n", mysqlTexts,
-                mysqlTexts * 1e6 / changes, mysqlTexts / plain);
-    std::printf("  ODBC, number field              %8.3f s  %7.1f us  ratio %.2f\n", odbcNumbers,
-                odbcNumbers * 1e6 / changes, odbcNumbers / plain);
-    std::printf("  ODBC, text field                %8.3f s  %7.1f us  ratio %.2f\n", odbcTexts,
-                odbcTexts * 1e6 / changes, odbcTexts / plain);
+    // Rounds of every variant one after the other; the best round of each
+    // counts (the machine is shared, and a round's neighbours suffer alike).
+    std::vector<int32_t> mysqlIds, odbcIds;
+    KORVAX_DB linked = OpenLinked(mysqlDefinition, mysqlIds);
+    KORVAX_DB viaOdbc = OpenLinked(odbcDefinition, odbcIds);
+    struct Variant {
+        const char* name;
+        std::function<void()> run;
+        double best = 1e30;
+        double statements = 0;   // per change, in the first round
+    };
+    Variant variants[] = {
+        {"plain prepared UPDATE loop ", nullptr},
+        {"MySQL library, number field", [&] { Changes(linked, mysqlIds, changes, "betrag", false); }},
+        {"MySQL library, text field  ", [&] { Changes(linked, mysqlIds, changes, "name", true); }},
+        {"ODBC, number field         ", [&] { Changes(viaOdbc, odbcIds, changes, "betrag", false); }},
+        {"ODBC, text field           ", [&] { Changes(viaOdbc, odbcIds, changes, "name", true); }},
+    };
+    MYSQL* status = mysql_init(nullptr);
+    Check(mysql_real_connect(status, nullptr, "root", nullptr, "b", 0, server.Socket().c_str(), 0) != nullptr,
+          "status client");
+    for (int round = 0; round < rounds; ++round) {
+        for (Variant& variant : variants) {
+            const long long before = ServerStatements(status);
+            variant.best = std::min(variant.best, variant.run ? Seconds(variant.run) : PlainLoop(server, changes));
+            if (round == 0)
+                variant.statements = static_cast<double>(ServerStatements(status) - before - 1) / changes;
+        }
+    }
+    mysql_close(status);
+    const double plain = variants[0].best;
+    std::printf("%d changes on MariaDB, best of %d rounds (per change: time, statements the server ran)\n", changes,
+                rounds);
+    for (const Variant& variant : variants)
+        std::printf("  %s  %8.3f s  %7.1f us  ratio %.2f  %5.2f statements\n", variant.name, variant.best,
+                    variant.best * 1e6 / changes, variant.best / plain, variant.statements);
     return 0;
 }
 
@@ -167,10 +191,11 @@ int Run(int changes)
 int main(int argc, char** argv)
 {
     const int changes = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     korvax::InstallViewsHooks();
     korvax::InstallExchangeHooks();
     try {
-        return Run(changes);
+        return Run(changes, rounds);
     } catch (const Failed&) {
         return 1;
     }
