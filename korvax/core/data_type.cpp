@@ -22,9 +22,25 @@ namespace {
 
 const char* const kNowInput = "\\RVALUE:NOW";
 
+// The pieces TUSStrings(text, separator) holds: each trimmed of blanks, an
+// empty last piece left out; without building the list's lookups.
 std::vector<std::string> Split(const std::string& text, char separator)
 {
-    return TUSStrings(text, separator).Items();
+    std::vector<std::string> items;
+    const std::string_view all(text);
+    size_t start = 0;
+    for (;;) {
+        size_t end = all.find(separator, start);
+        const bool last = end == std::string_view::npos;
+        if (last)
+            end = all.size();
+        std::string piece = TrimBlanks(all.substr(start, end - start));
+        if (!last || !piece.empty())
+            items.push_back(std::move(piece));
+        if (last)
+            return items;
+        start = end + 1;
+    }
 }
 
 std::string Join7(int64_t a, int64_t b, int64_t c, int64_t d, int64_t e, int64_t f, int64_t g)

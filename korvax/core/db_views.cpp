@@ -82,6 +82,10 @@ void TDBManager::CollectChildren(TDBNode& node, std::vector<TDBCategoryData*>& l
 {
     const auto opened = [&](const TDBNode& at) { return !onlyExpanded || at.expanded || kind == kKindRecords; };
     const auto take = [&](const TDBNode& at) {
+        // A node is a category exactly when its entry is: the wrong kind
+        // needs no lookup of the entry.
+        if (!NodeKindFits(at, kind))
+            return;
         TDBCategoryData* entry = GetEntry(at.id);
         if (entry && !entry->temporary && KindFits(*entry, kind) && (!filter || filter->Holds(*entry)))
             list.push_back(entry);

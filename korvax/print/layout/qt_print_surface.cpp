@@ -95,12 +95,20 @@ int32_t QtTextMeasurer::Width(const PrintFont& font, std::string_view text)
     if (text.empty())
         return 0;
     Entry& e = Find(font);
-    if (const auto it = e.widths.find(text); it != e.widths.end())
-        return it->second;
-    const int32_t w = static_cast<int32_t>(std::lround(e.metrics.horizontalAdvance(QStringFrom1252(text)) / scale_));
-    if (e.widths.size() > 200000)
-        e.widths.clear();
-    e.widths.emplace(std::string(text), w);
+    if (&e == lastWidthFont_ && text == lastWidthText_)
+        return lastWidth_;
+    int32_t w;
+    if (const auto it = e.widths.find(text); it != e.widths.end()) {
+        w = it->second;
+    } else {
+        w = static_cast<int32_t>(std::lround(e.metrics.horizontalAdvance(QStringFrom1252(text)) / scale_));
+        if (e.widths.size() > 200000)
+            e.widths.clear();
+        e.widths.emplace(std::string(text), w);
+    }
+    lastWidthFont_ = &e;
+    lastWidthText_.assign(text);
+    lastWidth_ = w;
     return w;
 }
 

@@ -52,6 +52,11 @@ private:
     double scale_;
     std::vector<std::unique_ptr<Entry>> fonts_;
     Entry* last_ = nullptr;
+    // The text measured last: a line is measured for its place and then
+    // again when it is drawn.
+    const Entry* lastWidthFont_ = nullptr;
+    std::string lastWidthText_;
+    int32_t lastWidth_ = 0;
 };
 
 // Draws on a painter whose coordinates are device dots of the measurer's

@@ -491,6 +491,15 @@ void TQarnexPrintOut::DrawTableBody(PrintSurface& s)
     const int32_t first = partStarts_[static_cast<size_t>(currentPart_ - 1)];
     const bool singleLine = setup_.Options & TPrintData::OptionSingleLine;
     std::string rowText;
+    // Each cell of a row is wrapped once, for the row's height, and drawn
+    // from those lines (limit: the width they were wrapped to).
+    struct CellLines {
+        bool wrapped = false;
+        bool hasText = false;
+        int32_t limit = 0;
+        std::vector<std::string> lines;
+    };
+    std::vector<CellLines> cells(static_cast<size_t>(n));
 
     if (resumeEntry_ < count && !GetRowText(resumeEntry_, rowText))
         DrawHeadings(s, first, 0, 0);
@@ -530,10 +539,16 @@ void TQarnexPrintOut::DrawTableBody(PrintSurface& s)
         for (int32_t c = 0; c < n; ++c) {
             const TDBFieldInfo* field = columnFields_[static_cast<size_t>(c)];
             const TPrintItem& item = items[static_cast<size_t>(c)];
+            CellLines& cell = cells[static_cast<size_t>(c)];
+            cell.wrapped = false;
             if (!field || field->typeInfo.contentKind != kContentPicture) {
                 s.SelectFont(sumLike || (GetCellFormat(e, c) & kCellBold) ? boldFieldFont_ : fieldFont_);
-                const std::vector<std::string> lines =
-                    WrapText(s, GetCellText(e, c), columnWidths_[static_cast<size_t>(c)] - 2 * cellPenX_ - 2 * cellSpacing_);
+                const std::string text = GetCellText(e, c);
+                cell.wrapped = true;
+                cell.hasText = !text.empty();
+                cell.limit = columnWidths_[static_cast<size_t>(c)] - 2 * cellPenX_ - 2 * cellSpacing_;
+                cell.lines = WrapText(s, text, cell.limit);
+                const std::vector<std::string>& lines = cell.lines;
                 int32_t h = 0;
                 for (const std::string& line : lines) {
                     h += s.TextHeight(line);
@@ -552,6 +567,9 @@ void TQarnexPrintOut::DrawTableBody(PrintSurface& s)
             InsertEntry(e, kSubtotalRowId);
             ++count;
             sumLike = true;
+            // The row is now the subtotal: its cells are made anew.
+            for (CellLines& cell : cells)
+                cell.wrapped = false;
         }
         if (bodyHeight_ < y + rowHeight + 2 * cellPenY_ && movedOnPage)
             return;
@@ -583,9 +601,17 @@ void TQarnexPrintOut::DrawTableBody(PrintSurface& s)
                                      cell.bottom - cellPenY_};
                 s.SelectFont(sumLike || (format & kCellBold) ? boldFieldFont_ : fieldFont_);
                 s.SetTextColor(setup_.FieldFont.Color);
-                const std::string text = GetCellText(e, c);
-                hasText = !text.empty();
-                const std::vector<std::string> lines = WrapText(s, text, area.Width() - 2 * cellSpacing_);
+                CellLines& made = cells[static_cast<size_t>(c)];
+                if (!made.wrapped || made.limit != area.Width() - 2 * cellSpacing_) {
+                    // Not wrapped for this width (a column clipped to the body).
+                    const std::string text = GetCellText(e, c);
+                    made.hasText = !text.empty();
+                    made.limit = area.Width() - 2 * cellSpacing_;
+                    made.lines = WrapText(s, text, made.limit);
+                    made.wrapped = true;
+                }
+                hasText = made.hasText;
+                const std::vector<std::string>& lines = made.lines;
                 int32_t linePos = area.top;
                 for (const std::string& line : lines) {
                     const int32_t lw = s.TextWidth(line);

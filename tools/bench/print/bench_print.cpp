@@ -3,13 +3,17 @@
 // QPainter into a QPdfWriter: the print-out should stay within twice the
 // bare loop.
 //
-//   bench_print [rows (100000)]
+// The print-out and the bare loop take turns for a number of rounds; the
+// best time of each counts.
+//
+//   bench_print [rows (100000)] [rounds (3)]
 
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <algorithm>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +69,7 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication application(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int rounds = std::max(1, argc > 2 ? std::atoi(argv[2]) : 3);
 
     KORVAX_DB db = KORVAX_OpenDB(nullptr, nullptr, 0, 0, nullptr, 1, 0, 0);
     AddField(db, "Datum", KORVAX_FIELD_DATE);
@@ -95,7 +100,7 @@ int main(int argc, char** argv)
     int32_t pages = 0;
     std::string error;
     const std::string path = "/dev/null";
-    const double printOut = Seconds([&] {
+    const auto printOut = [&] {
         korvax::TQarnexPrintOut out(manager, setup, 0, nullptr, -1, 0);
         out.cancelPoll = nullptr;
         QBuffer buffer;
@@ -104,7 +109,7 @@ int main(int argc, char** argv)
         writer.setResolution(korvax::kPdfDpi);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
         pages = korvax::PrintToDevice(out, writer, korvax::kPdfDpi);
-    });
+    };
 
     // Where the time goes: the layout alone, on a surface that draws nothing.
     const double layoutOnly = Seconds([&] {
@@ -130,7 +135,7 @@ int main(int argc, char** argv)
                 placed.push_back({page, t.x, t.y, t.text, t.font});
         }
     }
-    const double bare = Seconds([&] {
+    const auto bare = [&] {
         korvax::QtTextMeasurer measurer(korvax::kPdfDpi);
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
@@ -149,13 +154,24 @@ int main(int argc, char** argv)
             painter.drawText(QPointF(t.x * scale, t.y * scale + measurer.DeviceAscent(t.font)),
                              korvax::QStringFrom1252(t.text));
         }
-    });
+    };
+    double printOutTime = 1e9;
+    double bareTime = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        const double printRound = Seconds(printOut);
+        const double bareRound = Seconds(bare);
+        std::printf("round %d: print-out %.2f s, bare loop %.2f s\n", round + 1, printRound, bareRound);
+        printOutTime = std::min(printOutTime, printRound);
+        bareTime = std::min(bareTime, bareRound);
+    }
+
 
     std::printf("rows %d, pages %d, texts %zu\n", rows, pages, placed.size());
-    std::printf("print-out (entries, layout, PDF): %.2f s CPU\n", printOut);
+    std::printf("best of %d rounds\n", rounds);
+    std::printf("print-out (entries, layout, PDF): %.2f s CPU\n", printOutTime);
     std::printf("  of which the layout alone:      %.2f s\n", layoutOnly);
-    std::printf("bare QPainter loop (same texts):  %.2f s\n", bare);
-    std::printf("ratio: %.2f (target <= 2)\n", bare > 0 ? printOut / bare : 0.0);
+    std::printf("bare QPainter loop (same texts):  %.2f s\n", bareTime);
+    std::printf("ratio: %.2f (target <= 2)\n", bareTime > 0 ? printOutTime / bareTime : 0.0);
     KORVAX_CloseDB(db);
     return 0;
 }
