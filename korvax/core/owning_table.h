@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "korvax/base/hash_map.h"
+#include "korvax/base/key_index.h"
 
 namespace korvax {
 
@@ -28,6 +29,7 @@ public:
             return false;
         if (!map_.Insert(THashPair(object.get(), key)))
             return false;
+        index_.Set(key, object.get());
         object.release();
         return true;
     }
@@ -38,7 +40,7 @@ public:
     {
         if (lastFound_ && lastKey_ == key)
             return lastFound_;
-        T* object = static_cast<T*>(map_.Lookup(THashPair(nullptr, key)).value);
+        T* object = static_cast<T*>(index_.Find(key));
         if (object) {
             lastKey_ = key;
             lastFound_ = object;
@@ -51,6 +53,7 @@ public:
         T* object = Find(key);
         if (object) {
             map_.Remove(THashPair(nullptr, key));
+            index_.Erase(key);
             lastFound_ = nullptr;
         }
         return std::unique_ptr<T>(object);
@@ -61,6 +64,7 @@ public:
         for (T* object : All())
             delete object;
         map_.Clear();
+        index_.Clear();
         lastFound_ = nullptr;
     }
 
@@ -69,6 +73,7 @@ public:
     void Swap(OwningTable& other)
     {
         std::swap(map_, other.map_);
+        index_.Swap(other.index_);
         lastFound_ = other.lastFound_ = nullptr;
     }
 
@@ -92,6 +97,7 @@ public:
 
 private:
     THashMap map_;
+    TKeyIndex index_;   // key -> object, the same pairs as map_
     mutable int32_t lastKey_ = 0;
     mutable T* lastFound_ = nullptr;
 };

@@ -2,10 +2,13 @@
 #include "korvax/base/cookie_string_list.h"
 #include "korvax/base/exceptions.h"
 #include "korvax/base/hash_map.h"
+#include "korvax/base/key_index.h"
 #include "korvax/base/us_strings.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <vector>
 
 using namespace korvax;
@@ -326,6 +329,44 @@ TEST(CookieStringList, UnsortedTrimLowerAndCaseSensitivity)
     EXPECT_EQ(sensitive.Find("A"), 1);
     sensitive.Clear();
     EXPECT_EQ(sensitive.Count(), 0);
+}
+
+
+TEST(KeyIndex, AgreesWithAMapThroughInsertsRemovalsAndGrowth)
+{
+    // Keys that crowd a few homes, negative keys and removals in every
+    // position of a run, checked against std::map after each step.
+    TKeyIndex index;
+    std::map<int32_t, void*> oracle;
+    std::mt19937 random(7);
+    std::vector<char> objects(5000);
+    for (int step = 0; step < 60000; ++step) {
+        const int32_t key = static_cast<int32_t>(random() % 3000) - 500 + (step % 7 == 0 ? 1 << 20 : 0);
+        void* value = &objects[random() % objects.size()];
+        if (random() % 3 == 0) {
+            EXPECT_EQ(index.Erase(key), oracle.erase(key) == 1) << key;
+        } else {
+            index.Set(key, value);
+            oracle[key] = value;
+        }
+        ASSERT_EQ(index.Count(), oracle.size());
+        if (step % 997 == 0)
+            for (int32_t probe = -600; probe < 3100; ++probe) {
+                const auto found = oracle.find(probe);
+                ASSERT_EQ(index.Find(probe), found == oracle.end() ? nullptr : found->second) << probe;
+            }
+    }
+    for (const auto& [key, value] : oracle)
+        EXPECT_EQ(index.Find(key), value);
+    TKeyIndex other;
+    other.Set(1, &objects[0]);
+    index.Swap(other);
+    EXPECT_EQ(index.Count(), 1u);
+    EXPECT_EQ(index.Find(1), &objects[0]);
+    EXPECT_EQ(other.Count(), oracle.size());
+    other.Clear();
+    EXPECT_EQ(other.Find(oracle.begin()->first), nullptr);
+    EXPECT_FALSE(other.Erase(5));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 //                 a 900 x 600 list. Target: under 50 ms, and within 2x
 //                 from 1,000 to 100,000 rows.
 //   to the end    scrolling to the last row and painting it.
+// Each time is the best of ten rounds.
 //
 // The cells read for each step are counted: the list asks the engine only
 // for the rows it shows.
@@ -29,6 +30,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Each measure is the best of this many rounds (the machine is shared).
+constexpr int kRounds = 10;
 
 double MsSince(Clock::time_point start)
 {
@@ -96,7 +100,7 @@ int main(int argc, char** argv)
             return 1;
         }
         double bestList = 1e9;
-        for (int round = 0; round < 3; ++round) {
+        for (int round = 0; round < kRounds; ++round) {
             const auto start = Clock::now();
             int32_t count = 0;
             int32_t* ids = nullptr;
@@ -107,7 +111,7 @@ int main(int argc, char** argv)
         std::printf("%10s engine id list alone: %.2f ms\n", "", bestList);
         double best = 1e9, bestEnd = 1e9;
         long long reads = 0, readsEnd = 0;
-        for (int round = 0; round < 3; ++round) {
+        for (int round = 0; round < kRounds; ++round) {
             zelvaro::CDBBaseList list(db);
             list.resize(900, 600);
             list.show();
