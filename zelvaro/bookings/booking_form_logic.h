@@ -300,7 +300,7 @@ private:
     void Enable(int id, bool enabled);
     bool BookingHasParts(SplitInfo* info) const;
     // The booking the receipt buttons work on, and their state.
-    void SelectForReceipts(int32_t id);
+    void SelectForReceipts(int32_t id, bool newRecord = false);
     void UpdateReceiptButtons();
     bool PostChecked();
     void AdvanceCounters(int32_t id, const std::string& digits, int32_t sollId, int32_t habenId,

@@ -422,6 +422,7 @@ bool BookingFormLogic::PostChecked()
     ClearBalanceCache();
 
     // 39-41
+    const bool wasEditing = editing;
     if (!editing) {
         listIds.push_back(id);
         listSelection = {id};
@@ -433,7 +434,8 @@ bool BookingFormLogic::PostChecked()
         ++listVersion;
     }
     // The booking just written is selected: its receipt can be scanned next.
-    SelectForReceipts(id);
+    // A new record has a new identifier, so no picture to look for.
+    SelectForReceipts(id, !wasEditing);
     if (!isSplitDialog_) {
         CDateSelection& period = theGlobal.m_Buchungszeitraum;
         if (receiptDate < period.m_ErstesDatum || receiptDate > period.m_LetztesDatum) {
@@ -608,10 +610,11 @@ bool BookingFormLogic::OnStorno()
 
 // --- Receipt pictures ------------------------------------------------------------------------
 
-void BookingFormLogic::SelectForReceipts(int32_t id)
+void BookingFormLogic::SelectForReceipts(int32_t id, bool newRecord)
 {
     selectedId = id;
-    receipts_->Select(id);
+    if (newRecord) receipts_->SelectNew(id);
+    else receipts_->Select(id);
     UpdateReceiptButtons();
 }
 

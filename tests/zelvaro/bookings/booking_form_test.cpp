@@ -776,6 +776,11 @@ TEST_P(FormTest, ReceiptButtonsWorkOnTheSelectedBooking)
     EXPECT_FALSE(on(ctl::BelegAnschauen));
     f.LoadBuchung(first);
     EXPECT_TRUE(on(ctl::BelegAnschauen));
+    // Changed, the booking keeps its picture and stays the target.
+    f.betragText = "12,00";
+    ASSERT_TRUE(f.OnBuchen()) << ask.Last();
+    EXPECT_EQ(f.selectedId, first);
+    EXPECT_TRUE(on(ctl::BelegAnschauen));
     f.OnNeu();
     EXPECT_TRUE(on(ctl::BelegEntfernen));
     // A second form on the same scanner (the split-part dialog) that comes

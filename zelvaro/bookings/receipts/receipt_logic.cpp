@@ -109,6 +109,12 @@ void ReceiptActions::Select(int32_t bookingId)
     viewEnabled = HasReceipt(bookingId);
 }
 
+void ReceiptActions::SelectNew(int32_t bookingId)
+{
+    selectedId = bookingId;
+    viewEnabled = false;
+}
+
 void ReceiptActions::OnBelegEinscannen()
 {
     if (selectedId < 0) {

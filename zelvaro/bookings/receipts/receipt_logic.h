@@ -55,6 +55,9 @@ public:
 
     // The selection changed: the two buttons follow the file.
     void Select(int32_t bookingId);
+    // A booking written just now: its new identifier names no picture yet
+    // (no look into the folder, which posting does for every booking).
+    void SelectNew(int32_t bookingId);
     void OnBelegEinscannen();
     void OnBelegAnschauen();
     void OnBelegEntfernen();
