@@ -14,6 +14,7 @@
 #include "zelvaro/shell/controls/data_list.h"
 #include "zelvaro/shell/controls/db_combo.h"
 #include "zelvaro/shell/controls/edits.h"
+#include "zelvaro/shell/controls/pic_static.h"
 #include "zelvaro/shell/controls/tree_list.h"
 #include "zelvaro/shell/main_frame.h"
 #include "zelvaro/shell/messages.h"
@@ -300,6 +301,11 @@ void CBuchungsDialog::Build()
         label(ctl::HabenSaldo, "");
         label(ctl::ListCaption, "");
         button(ctl::Listenansicht, "Listenansicht...")->setToolTip(ToQ("Listenansicht konfigurieren..."));
+        // The company's logo below the buttons; a double click picks another.
+        auto* logo = static_cast<CPicStatic*>(Make(ctl::Logo, new CPicStatic(this)));
+        logo->setObjectName("Logo");
+        logo->setToolTip(ToQ("Sie k\xF6nnen das Logo mit einem Doppelklick in den Bildbereich \xE4ndern..."));
+        logo->setMinimumSize(120, 40);
     } else {
         label(ctl::Rest, "");
         button(ctl::Ok, "OK");
@@ -418,6 +424,7 @@ void CBuchungsDialog::Build()
     buttons->addWidget(Control(ctl::BelegScannen), b++, 0, 1, 2);
     buttons->addWidget(Control(ctl::BelegAnschauen), b, 0);
     buttons->addWidget(Control(ctl::BelegEntfernen), b++, 1);
+    if (QWidget* logo = Control(ctl::Logo)) buttons->addWidget(logo, b, 0, 1, 2);
     buttons->setRowStretch(b, 1);
 
     auto* options = new QHBoxLayout;
@@ -850,6 +857,10 @@ void CBuchungsDialog::CompanyChanged()
     shownListVersion_ = -1;
     shownFillVersion_ = -1;
     list_->Model()->Reset(nullptr, {}, {});
+    if (auto* logo = dynamic_cast<CPicStatic*>(Control(ctl::Logo))) {
+        if (theGlobal.IsOpen()) logo->LoadPicture(CompanyLogoFile(theGlobal.m_FirmenName));
+        else logo->LoadPicture("");
+    }
     if (theGlobal.IsOpen()) {
         logic_ = std::make_unique<BookingFormLogic>(layout_ == FormLayout::Simple, false, *prompts_, profile_, clock_);
         logic_->SetUp();

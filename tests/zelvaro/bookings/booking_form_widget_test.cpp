@@ -255,13 +255,19 @@ TEST_F(WidgetTest, KeyboardEnterEscapeQuickEntryAndTheChangeCaption)
 TEST_F(WidgetTest, SplitDialogLayoutAndProfileKeysOnClose)
 {
     CBuchungsDialog& f = Make(FormLayout::Expert);
+    // The main form shows the company logo with its hint.
+    ASSERT_NE(f.Control(ctl::Logo), nullptr);
+    EXPECT_TRUE(f.Control(ctl::Logo)->isVisible());
+    EXPECT_EQ(FromQ(f.Control(ctl::Logo)->toolTip()),
+              "Sie k\xF6nnen das Logo mit einem Doppelklick in den Bildbereich \xE4ndern...");
     Type(ctl::Datum, "10.01.2007");
     Type(ctl::Betrag, "100,00");
     bool ran = false;
     CBuchungsDialog::SplitRunner() = [&](CBuchungsDialog& d) {
         ran = true;
         EXPECT_EQ(FromQ(d.windowTitle()), "Soll splitten");
-        for (int id : {ctl::Haben, ctl::HabenNummer, ctl::Belegnummern, ctl::Aufteilen, ctl::Hilfe, ctl::Steuerzeile})
+        for (int id : {ctl::Haben, ctl::HabenNummer, ctl::Belegnummern, ctl::Aufteilen, ctl::Hilfe, ctl::Steuerzeile,
+                       ctl::Logo})
             EXPECT_TRUE(!d.Control(id) || !d.Control(id)->isVisible()) << id;
         EXPECT_TRUE(d.Control(ctl::Ok) && d.Control(ctl::Cancel) && d.Control(ctl::Rest));
         EXPECT_EQ(FromQ(static_cast<QLabel*>(d.Control(ctl::Rest))->text()),
