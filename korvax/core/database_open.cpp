@@ -89,6 +89,25 @@ bool StillCurrent(TDBManager& db)
 
 } // namespace
 
+bool AttachDefinition(TDBManager& db, const std::string& fileName)
+{
+    // A definition that is not there leaves the database as it was; the
+    // file attached so far is let go (its changes saved) before the import
+    // replaces the content.
+    if (!g_definitionImporter || !Exists(fileName) || !CloseDatabaseFile(db))
+        return false;
+    db.importDefinition = true;
+    db.importDefinitionName = fileName;
+    db.SetFileName(fileName);
+    if (!g_definitionImporter(db, fileName)) {
+        DestroyDatabase(TDBPoolManager::Instance().Remove(&db));
+        return false;
+    }
+    FileWriteTime(fileName, db.fileTime);
+    db.lastFileTimeCheck = MonotonicMilliseconds();
+    return true;
+}
+
 DefinitionImporter SetDefinitionImporter(DefinitionImporter importer)
 {
     DefinitionImporter previous = g_definitionImporter;

@@ -4,6 +4,7 @@
 // search for a missing file, and a new object attached to the file.
 
 #include <cstdint>
+#include <string>
 
 namespace korvax {
 
@@ -21,6 +22,12 @@ TDBManager* OpenDatabaseByName(const char* fileName, const char* password, int32
 TDBManager* OpenDatabaseAndLinks(const char* fileName, const char* password, int32_t noSearch,
                                  int32_t searchIfMissing, const char* searchFolder, int32_t sizeClass,
                                  int32_t readOnly, int32_t failIfNotWritable);
+
+// KORVAX_Load of an import definition (".imp"): the database is filled by
+// the import with the definition as its source and keeps its name in the
+// pool. A definition file that does not exist changes nothing; an import
+// that fails destroys the database (its handle is invalid afterwards).
+bool AttachDefinition(TDBManager& db, const std::string& fileName);
 
 struct LinkOpenRequest;
 // The database a link names, opened without following its own links (the

@@ -10,6 +10,7 @@
 #include "korvax/core/backup_dialog_runner.h"
 #include "korvax/core/database_attach.h"
 #include "korvax/core/database_file.h"
+#include "korvax/core/database_open.h"
 #include "korvax/core/db_manager.h"
 #include "korvax/core/db_pool.h"
 #include "korvax/core/frame.h"
@@ -55,8 +56,11 @@ extern "C" {
 KORVAX_API int32_t KORVAX_Load(KORVAX_DB handle, const char* fileName, int32_t failIfNotWritable)
 {
     return RunFramedDb("Load", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
-        if (fileName && !SameName(fileName, db.FileName()))
+        if (fileName && !SameName(fileName, db.FileName())) {
+            if (EndsWithDefinition(TrimBlanks(fileName)))
+                return AttachDefinition(db, TrimBlanks(fileName)) ? 1 : 0;
             return AttachDatabaseFile(db, fileName, false, db.IsReadOnly(), failIfNotWritable != 0) ? 1 : 0;
+        }
         return ReloadDatabase(db) ? 1 : 0;
     });
 }

@@ -461,6 +461,29 @@ TEST_F(OdbcMergeTest, DefinitionsOpenAsDatabasesAndTextSourcesAreWrittenBack)
     ASSERT_EQ(KORVAX_CloseDB(linked), 1);
     EXPECT_EQ(Rows().at(6).at("name"), "Clara");
 
+    // Loaded into a database that exists: filled from the source, the file
+    // it had is saved and let go first. A definition that is not there
+    // changes nothing; one whose import fails takes the database with it.
+    const std::string own = *folder + "/eigen" + std::to_string(++counter) + ".dbd";
+    KORVAX_DB loaded = KORVAX_OpenDB(own.c_str(), nullptr, 0, 0, nullptr, 1, 0, 0);
+    ASSERT_NE(loaded, nullptr);
+    FieldDesc field = desc("alt");
+    ASSERT_EQ(KORVAX_AddField(loaded, &field, -1, 1), 1);
+    EXPECT_EQ(KORVAX_Load(loaded, (*folder + "/fehlt.imp").c_str(), 0), 0);
+    EXPECT_EQ(KORVAX_GetFieldSize(loaded), 1);
+    ASSERT_EQ(KORVAX_Load(loaded, definition.c_str(), 0), 1) << KORVAX_GetLastError();
+    EXPECT_TRUE(FindDatabase(loaded)->importDefinition);
+    EXPECT_GE(KORVAX_GetFieldIndex(loaded, "ort"), 0);
+    EXPECT_LT(KORVAX_GetFieldIndex(loaded, "alt"), 0);
+    EXPECT_EQ(KORVAX_Load(loaded, Definition("DATASOURCE=zlvtest\nTABLE=fehlt\n").c_str(), 0), 0);
+    EXPECT_EQ(FindDatabase(loaded), nullptr);
+    KORVAX_GetFieldSize(loaded);
+    EXPECT_EQ(KORVAX_GetLastError(), kErrorHandle);
+    KORVAX_DB reopened = KORVAX_OpenDB(own.c_str(), nullptr, 0, 0, nullptr, 1, 0, 0);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(KORVAX_GetFieldIndex(reopened, "alt"), 0) << "the change reached the file before it was let go";
+    ASSERT_EQ(KORVAX_CloseDB(reopened), 1);
+
     // A definition that is not there, or whose source fails, opens nothing.
     EXPECT_EQ(KORVAX_OpenDB((*folder + "/fehlt.imp").c_str(), nullptr, 0, 0, nullptr, 1, 0, 0), nullptr);
     EXPECT_EQ(KORVAX_OpenDB(Definition("DATASOURCE=zlvtest\nTABLE=fehlt\n").c_str(), nullptr, 0, 0, nullptr, 1, 0,
