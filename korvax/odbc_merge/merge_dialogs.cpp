@@ -68,6 +68,14 @@ ImportChoice::ImportChoice(SourceCatalog& catalog, std::vector<OfferedField> off
 {
 }
 
+void ImportChoice::Clear()
+{
+    error_.clear();
+    definition_ = MergeDefinition();
+    tables_.clear();
+    LoadColumns();
+}
+
 bool ImportChoice::SelectDataSource(const std::string& name)
 {
     error_.clear();

@@ -67,6 +67,8 @@ public:
     // The last failure, for the dialog to show; empty when none.
     const std::string& Error() const { return error_; }
 
+    // Nothing chosen (the user switched between a data source and a file).
+    void Clear();
     // A data source lists its tables; the table and its columns are dropped.
     bool SelectDataSource(const std::string& name);
     bool SelectTable(const std::string& name);

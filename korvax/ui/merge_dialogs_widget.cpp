@@ -240,16 +240,26 @@ bool QtMergeDialogs::ChooseImport(odbc_merge::ImportChoice& choice, void* parent
         tables->setEnabled(!file);
     };
     const auto readFile = [&] {
-        if (!path->text().isEmpty())
+        if (path->text().isEmpty())
+            choice.Clear();
+        else
             choice.SelectTextFile(FromQString(path->text()), options.Options());
         showColumns();
     };
+    // Switching between a data source and a file starts the choice anew
+    // from what that side shows.
     QObject::connect(kind, &QButtonGroup::idClicked, &dialog, [&](int id) {
         showKind();
-        if (id == 1)
+        if (id == 1) {
             readFile();
-        else if (sources->currentIndex() >= 0)
+            return;
+        }
+        choice.Clear();
+        if (sources->currentIndex() >= 0)
             choice.SelectDataSource(FromQString(sources->currentText()));
+        if (tables->currentItem())
+            choice.SelectTable(FromQString(tables->currentItem()->text()));
+        showColumns();
     });
     QObject::connect(sources, qOverload<int>(&QComboBox::currentIndexChanged), &dialog, [&](int index) {
         if (index < 0)

@@ -515,6 +515,10 @@ TEST_F(OdbcMergeTest, ImportDialogChoosesTheSourceTableAndColumns)
         EXPECT_EQ(choice.Tables(), std::vector<std::string>{"kunden"});
         EXPECT_TRUE(choice.SelectTable("kunden")) << choice.Error();
         EXPECT_EQ(choice.Columns(), (std::vector<std::string>{"nr", "name", "betrag", "menge", "seit"}));
+        choice.Clear();   // the user switched to a text file and back
+        EXPECT_TRUE(choice.Columns().empty());
+        EXPECT_FALSE(choice.Accept());
+        EXPECT_TRUE(choice.SelectDataSource("zlvtest") && choice.SelectTable("kunden"));
         for (size_t c = 0; c < 5; ++c) choice.SetImported(c, false);
         EXPECT_FALSE(choice.Accept());
         EXPECT_EQ(choice.Error(), "Bitte w\xE4hlen Sie mindestens eine Spalte aus.");
