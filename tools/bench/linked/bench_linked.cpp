@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <mysql.h>
+#include <sys/resource.h>
 
 #include "korvax/core/db_manager.h"
 #include "korvax/core/frame.h"
@@ -148,7 +149,7 @@ int Run(int changes, int rounds)
     std::ofstream(odbcDefinition) << "[ODBC_IMPORT]\nDATASOURCE=bench\nTABLE=t\nKEY_COLUMN=nr\nIMPORT_TYPE=3\n";
 
     // Rounds of every variant one after the other; the best round of each
-    // counts (the machine is shared, and a round's neighbours suffer alike).
+    // counts (the machine is shared).
     std::vector<int32_t> mysqlIds, odbcIds;
     KORVAX_DB linked = OpenLinked(mysqlDefinition, mysqlIds);
     KORVAX_DB viaOdbc = OpenLinked(odbcDefinition, odbcIds);
@@ -156,7 +157,8 @@ int Run(int changes, int rounds)
         const char* name;
         std::function<void()> run;
         double best = 1e30;
-        double statements = 0;   // per change, in the first round
+        double statements = 0;   // per change, in its first round
+        double cpu = 1e30;       // this process's processor time per change (µs), least of the rounds
     };
     Variant variants[] = {
         {"plain prepared UPDATE loop ", nullptr},
@@ -168,21 +170,33 @@ int Run(int changes, int rounds)
     MYSQL* status = mysql_init(nullptr);
     Check(mysql_real_connect(status, nullptr, "root", nullptr, "b", 0, server.Socket().c_str(), 0) != nullptr,
           "status client");
+    // Each round starts one variant later, so that none always runs right
+    // after the others' changes (the server cleans up behind them).
+    const int count = static_cast<int>(std::size(variants));
     for (int round = 0; round < rounds; ++round) {
-        for (Variant& variant : variants) {
+        for (int step = 0; step < count; ++step) {
+            Variant& variant = variants[(round + step) % count];
             const long long before = ServerStatements(status);
+            rusage start {};
+            getrusage(RUSAGE_SELF, &start);
             variant.best = std::min(variant.best, variant.run ? Seconds(variant.run) : PlainLoop(server, changes));
-            if (round == 0)
+            rusage end {};
+            getrusage(RUSAGE_SELF, &end);
+            const auto micros = [](const timeval& t) { return t.tv_sec * 1e6 + t.tv_usec; };
+            variant.cpu = std::min(variant.cpu, (micros(end.ru_utime) - micros(start.ru_utime) + micros(end.ru_stime)
+                                                 - micros(start.ru_stime))
+                                                    / changes);
+            if (round < count && variant.statements == 0)
                 variant.statements = static_cast<double>(ServerStatements(status) - before - 1) / changes;
         }
     }
     mysql_close(status);
     const double plain = variants[0].best;
-    std::printf("%d changes on MariaDB, best of %d rounds (per change: time, statements the server ran)\n", changes,
+    std::printf("%d changes on MariaDB, best of %d rounds (per change: time, statements the server ran, processor time of this program)\n", changes,
                 rounds);
     for (const Variant& variant : variants)
-        std::printf("  %s  %8.3f s  %7.1f us  ratio %.2f  %5.2f statements\n", variant.name, variant.best,
-                    variant.best * 1e6 / changes, variant.best / plain, variant.statements);
+        std::printf("  %s  %8.3f s  %7.1f us  ratio %.2f  %5.2f statements  %6.1f us here\n", variant.name,
+                    variant.best, variant.best * 1e6 / changes, variant.best / plain, variant.statements, variant.cpu);
     return 0;
 }
 
