@@ -60,6 +60,8 @@ void WriteChart(const Chart& chart, const EuerLines& euer, const std::string& pr
     table.AddSchema(zlv::AccountsSchema());
     table.AddSort("Konten#1", kAccountNumber);
     table.AddSort("Konten#2", kAccountNumber);
+    // "Drucken" of the accounts dialog prints the chart in this order.
+    table.AddSort("DruckKontenPlan", kAccountNumber);
     // The account list pane and the accounts dialog show number and name first.
     table.AddListView("Konten#1", {{kAccountNumber, 70}, {kAccountName, 240}});
     table.AddListView("Konten#2", {{kAccountNumber, 70}, {kAccountName, 240}});
@@ -191,10 +193,13 @@ Columns TaxRateColumns() { return {{1, 120}, {2, 190}, {3, 110}, {5, 150}, {4, 1
 Columns ReceiptNumberColumns() { return {{1, 90}, {2, 190}, {3, 95}, {5, 180}, {4, 80}}; }
 
 const CompanyTable kCompanyTables[] = {
-    {"Standard/Steuersaetze.dbd", &zlv::TaxRatesSchema, "Steuersaetze#1", 1, nullptr, &TaxRateColumns},
+    {"Standard/Steuersaetze.dbd", &zlv::TaxRatesSchema, "Steuersaetze#1", 1, "Druck-Steuersaetze.dbd",
+     &TaxRateColumns},
     {"Standard/Kontentypen.dbd", &zlv::AccountTypesSchema, nullptr, 0},
-    {"Standard/Belegnummern.dbd", &zlv::ReceiptNumbersSchema, "Belegnummern#1", 1, nullptr, &ReceiptNumberColumns},
-    {"Standard/Buchungstexte.dbd", &zlv::BookingTextsSchema, "BuchungsTexte#1", 1, nullptr, &BookingTextColumns},
+    {"Standard/Belegnummern.dbd", &zlv::ReceiptNumbersSchema, "Belegnummern#1", 1, "Druck-Belegnummern.dbd",
+     &ReceiptNumberColumns},
+    {"Standard/Buchungstexte.dbd", &zlv::BookingTextsSchema, "BuchungsTexte#1", 1, "Druck-Buchungstexte.dbd",
+     &BookingTextColumns},
     {"Standard/Buchungen.dbd", &zlv::BookingsSchema, "Buchungen#1", 1, "Druck-Buchungen.dbd"},
     {"Standard/Kassenbericht.dbd", &zlv::CashReportSchema, nullptr, 0, "Druck-Kassenbericht.dbd"},
     {"Standard/EA.dbd", &zlv::IncomeExpensesSchema, nullptr, 0, "Druck-EA.dbd"},

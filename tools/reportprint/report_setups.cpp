@@ -117,7 +117,40 @@ std::vector<SetupFile> ReportSetups()
                              {"SUMME_SOLL_BIS_AUSGABEZEITRAUM", "Soll kumuliert", true},
                              {"SUMME_HABEN_BIS_AUSGABEZEITRAUM", "Haben kumuliert", true},
                              {"SALDO_SOLL_BIS_AUSGABEZEITRAUM", "Saldo Soll", true},
-                             {"SALDO_HABEN_BIS_AUSGABEZEITRAUM", "Saldo Haben", true}})}});
+                             {"SALDO_HABEN_BIS_AUSGABEZEITRAUM", "Saldo Haben", true}}),
+                      // "Drucken" of the accounts dialog: the chart in number order.
+                      Setup("DruckKonten", false, 10,
+                            {{"NUMMER", "Konto", false, 18},
+                             {"NAME", "Bezeichnung", false, 100},
+                             {"KONTENTYP_ID", "Kontentyp", false, 25},
+                             {"STEUERSATZ_ID", "Steuersatz", false, 30}})}});
+    // The master-data lists of the dialogs "Steuersätze", "Belegnummern"
+    // and "Buchungstexte".
+    files.push_back({"Druck-Steuersaetze.dbd",
+                     {Setup("DruckSteuersaetze", true, 9,
+                            {{"KURZBEZEICHNUNG", "K\xFCrzel", false, 35},
+                             {"BEZEICHNUNG", "Bezeichnung", false, 70},
+                             {"STEUERSATZ1_IN_PROZENT", "Steuersatz (%)", false, 28, true},
+                             {"STEUERSATZ1_GUELTIG_AB", "g\xFCltig ab", false, 28},
+                             {"STEUERSATZ2_IN_PROZENT", "Steuersatz 2 (%)", false, 30, true},
+                             {"STEUERSATZ2_GUELTIG_AB", "g\xFCltig ab", false, 28},
+                             {"ANZEIGEN", "Anzeigen", false, 20}})}});
+    files.push_back({"Druck-Belegnummern.dbd",
+                     {Setup("DruckBelegnummern", false, 10,
+                            {{"KURZBEZEICHNUNG", "K\xFCrzel", false, 25},
+                             {"BEZEICHNUNG", "Bezeichnung", false, 60},
+                             {"SICHERE_GEGENKONTO", "Konto", false, 18},
+                             {"GEGENKONTO_ID", "Kontobezeichnung", false, 52},
+                             {"ZAEHLERSTAND", "Z\xE4hlerstand", false, 25, true}})}});
+    files.push_back({"Druck-Buchungstexte.dbd",
+                     {Setup("DruckBuchungstexte", true, 9,
+                            {{"BEZEICHNUNG", "Buchungstext", false, 75},
+                             {"SICHERE_SOLLKONTO", "Soll", false, 15},
+                             {"SOLLKONTO_ID", "Soll-Konto", false, 60},
+                             {"SICHERE_HABENKONTO", "Haben", false, 15},
+                             {"HABENKONTO_ID", "Haben-Konto", false, 60},
+                             {"BETRAG", "Betrag", false, 25, true},
+                             {"JAHR", "Jahr", false, 14}})}});
     files.push_back({"Druck-EA.dbd",
                      {Setup("DruckEA", false, 10,
                             {{"KONTONUMMER", "Nummer", false, 20},

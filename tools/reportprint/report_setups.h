@@ -20,7 +20,9 @@ struct SetupFile {
 
 // "Druck-Buchungen.dbd", "Druck-Konten.dbd", "Druck-EA.dbd",
 // "Druck-Kassenbericht.dbd", "Druck-Euer.dbd", "Druck-Bilanz.dbd",
-// "Druck-Anlagen.dbd", "Druck-AfaPlan.dbd".
+// "Druck-Anlagen.dbd", "Druck-AfaPlan.dbd", and those of the master-data
+// lists: "Druck-Steuersaetze.dbd", "Druck-Belegnummern.dbd",
+// "Druck-Buchungstexte.dbd" (the chart's "DruckKonten" is in "Druck-Konten.dbd").
 // "Druck-Buchungen.dbd" also carries the booking form's list view
 // "Buchungen#1".
 std::vector<SetupFile> ReportSetups();
