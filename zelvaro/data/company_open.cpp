@@ -22,6 +22,7 @@
 #include "zelvaro/data/company_rules.h"
 #include "zelvaro/data/company_schema.h"
 #include "zelvaro/data/korvax_api.h"
+#include "zelvaro/data/shipped_views.h"
 
 std::string CommandLineCompany;
 bool UnknownCommandLineCompany = false;
@@ -530,6 +531,8 @@ bool CGlobal::OpenCompanyImpl(const char* nameArg, bool choose, CompanyPrompts& 
     if (!newCompany) prompts.RebuildAssetBookings();
     SetPasswordAll();
     MoveLayouts(newCompany, paths);
+    // The master-data lists' views of a company older than its templates.
+    CompleteShippedSettings(data);
     if (newCompany) prompts.ReceiptNumberWizard();
     AddNewBookingTexts(newCompany, paths);
 
