@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 
 #include "asset_fixture.h"
 #include "platform/file_lookup.h"
 #include "platform/temp_files.h"
+#include "zelvaro/bookings/assets/afa_plan.h"
 #include "zelvaro/bookings/assets/afa_table.h"
+#include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/korvax_api.h"
 
@@ -195,6 +198,52 @@ TEST_P(AfaTableBuild, TreeFromTheTextFile)
     ASSERT_NE(t, nullptr);
     EXPECT_GE(Find(t, afafield::NAME, "Pkw"), 0);
     EXPECT_LT(Find(t, afafield::KAPITEL, "9"), 0);
+    theKorvaxApi.CloseDB(t);
+}
+
+// The shipped text reaches the templates folder of the data folder with
+// the program's other templates, and the register's table is built from it:
+// every line is used, every class has a useful life the plan takes.
+TEST_P(AfaTableBuild, ShippedTableIsFoundInTheTemplatesFolder)
+{
+    std::ifstream shipped(std::string(ZLV_PROGRAM_DIR) + "/Vorlagen/" + kAfaTextFile, std::ios::binary);
+    ASSERT_TRUE(shipped);
+    const std::string bytes{std::istreambuf_iterator<char>(shipped), std::istreambuf_iterator<char>()};
+    size_t entryLines = 0;
+    for (size_t at = 0; at < bytes.size();) {
+        const size_t end = std::min(bytes.find('\n', at), bytes.size());
+        const std::string line = bytes.substr(at, end - at);
+        if (!line.empty() && line[0] != ';' && line != "END") ++entryLines;
+        at = end + 1;
+    }
+    const std::vector<AfaTableLine> lines = ParseAfaTabelle(bytes);
+    EXPECT_EQ(lines.size(), entryLines);
+    EXPECT_GE(lines.size(), 40u);
+    for (const AfaTableLine& line : lines)
+        if (!line.chapter) {
+            EXPECT_TRUE(IsValidUsefulLife(std::stol(line.years))) << line.name;
+        }
+
+    OpenCompany(0);
+    KORVAX_DB t = OpenAfaTabelle(theGlobal.m_VorlagenPath);
+    ASSERT_NE(t, nullptr);
+    struct Expect {
+        const char* name;
+        const char* years;
+        const char* chapter;
+    } classes[] = {
+        {"B\xFC" "rom\xF6" "bel", "13", "Betriebs- und Gesch\xE4" "ftsausstattung"},
+        {"Personenkraftwagen und Kombiwagen", "6", "Fahrzeuge"},
+        {"Personalcomputer, Notebooks und ihre Peripherieger\xE4te", "3", "B\xFC" "romaschinen und Kommunikation"},
+        {"Betriebsgeb\xE4ude (3 % nach \xA7 7 Abs. 4 EStG)", "33", "Geb\xE4ude und immaterielle Wirtschaftsg\xFCter"},
+        {"Umz\xE4unungen aus Holz", "5", "Au\xDF" "enanlagen"},
+    };
+    for (const Expect& e : classes) {
+        const int32_t id = Find(t, afafield::NAME, e.name);
+        ASSERT_GE(id, 0) << e.name;
+        EXPECT_EQ(Value(t, afafield::JAHRE, id), e.years) << e.name;
+        EXPECT_EQ(Title(t, Parent(t, id)), e.chapter) << e.name;
+    }
     theKorvaxApi.CloseDB(t);
 }
 
