@@ -203,6 +203,14 @@ void CKontoauszuegeBuchen::OnSelchangeKategorie(int index)
     updating_ = false;
 }
 
+bool CKontoauszuegeBuchen::OnKontierungsAbcPick(int32_t accountId)
+{
+    const auto found = std::find(kategorie.ids.begin(), kategorie.ids.end(), accountId);
+    if (accountId < 0 || found == kategorie.ids.end()) return false;
+    OnSelchangeKategorie(static_cast<int>(found - kategorie.ids.begin()));
+    return true;
+}
+
 void CKontoauszuegeBuchen::OnChangeKontonummer()
 {
     if (current >= 0 && current < static_cast<int>(lines.size()))

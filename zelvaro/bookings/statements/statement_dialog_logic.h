@@ -87,6 +87,9 @@ public:
     void OnSelchangeKategorie(int index);
     // After the user (or ShowBuchung) changed 1009.
     void OnChangeKontonummer();
+    // An account picked in the Kontierungs-ABC: chosen in 1012 as if the
+    // user had chosen it there; false when 1012 does not offer it.
+    bool OnKontierungsAbcPick(int32_t accountId);
     void ShowBuchung(int index);
     void OnVor() { ShowBuchung(current + 1); }
     void OnZurueck() { ShowBuchung(current - 1); }

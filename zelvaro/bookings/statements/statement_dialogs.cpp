@@ -83,6 +83,16 @@ ReceiptNumbering ReceiptsOf(const BookingFormLogic& form)
 
 CKontoauszugsAssistentDialog* theAssistant = nullptr;
 
+// The Kontierungs-ABC's messages go through the statement dialog's prompts.
+class AbcPrompts : public zelvaro::bookings::BookingPrompts {
+public:
+    explicit AbcPrompts(StatementPrompts& prompts) : prompts_(prompts) {}
+    void Message(const std::string& text) override { prompts_.Message(text); }
+
+private:
+    StatementPrompts& prompts_;
+};
+
 } // namespace
 
 void QtStatementPrompts::Message(const std::string& text)
@@ -113,6 +123,7 @@ CKontoauszuegeBuchenDialog::CKontoauszuegeBuchenDialog(QWidget* parent, CBuchung
     : QDialog(parent),
       ownPrompts_(prompts ? nullptr : std::make_unique<QtStatementPrompts>(this)),
       prompts_(prompts ? prompts : ownPrompts_.get()),
+      abcPrompts_(std::make_unique<AbcPrompts>(*prompts_)),
       logic_(*prompts_, TheKontoFinder()),
       form_(form)
 {
@@ -124,7 +135,40 @@ CKontoauszuegeBuchenDialog::CKontoauszuegeBuchenDialog(QWidget* parent, CBuchung
     Push();
 }
 
-CKontoauszuegeBuchenDialog::~CKontoauszuegeBuchenDialog() { logic_.OnDestroy(); }
+CKontoauszuegeBuchenDialog::~CKontoauszuegeBuchenDialog()
+{
+    // The index goes with this dialog, before the prompts it reports to.
+    if (abc_) {
+        abc_->onPick = nullptr;
+        abc_->onClosed = nullptr;
+        delete abc_.data();
+    }
+    logic_.OnDestroy();
+}
+
+void CKontoauszuegeBuchenDialog::OnKontierungsABC()
+{
+    using zelvaro::bookings::CABCKontenDialog;
+    auto* box = static_cast<QCheckBox*>(Control(k::KontierungsABC));
+    const bool open = box->isChecked();
+    // The program has one index: an open one closes, whoever opened it.
+    if (CABCKontenDialog* index = CABCKontenDialog::Current()) index->close();
+    box->setChecked(open && theGlobal.m_dbKontenABC);
+    logic_.kontierungsABC = box->isChecked();
+    if (!logic_.kontierungsABC) return;
+    auto* index = new CABCKontenDialog(*abcPrompts_, this);
+    abc_ = index;
+    QPointer<CKontoauszuegeBuchenDialog> self(this);
+    index->onPick = [self](int32_t account) {
+        if (self) self->Act([&] { self->logic_.OnKontierungsAbcPick(account); });
+    };
+    index->onClosed = [self] {
+        if (!self) return;
+        self->logic_.kontierungsABC = false;
+        static_cast<QCheckBox*>(self->Control(k::KontierungsABC))->setChecked(false);
+    };
+    index->show();
+}
 
 QWidget* CKontoauszuegeBuchenDialog::Control(int id) const
 {
@@ -250,6 +294,8 @@ void CKontoauszuegeBuchenDialog::Build()
     connect(static_cast<QComboBox*>(Control(k::Kategorie)), qOverload<int>(&QComboBox::activated), this,
             [this](int i) { Act([&] { logic_.OnSelchangeKategorie(i); }); });
     connect(number, &QLineEdit::textEdited, this, [this] { Act([&] { logic_.OnChangeKontonummer(); }); });
+    connect(static_cast<QCheckBox*>(Control(k::KontierungsABC)), &QCheckBox::clicked, this,
+            [this] { OnKontierungsABC(); });
     connect(static_cast<QPushButton*>(Control(k::Datei)), &QPushButton::clicked, this, [this] {
         const std::string path = FileChooser()(this, logic_.lastPath);
         if (!path.empty()) ReadFile(path);

@@ -11,12 +11,14 @@
 
 #include <QDialog>
 #include <QPoint>
+#include <QPointer>
 
 #include <functional>
 #include <map>
 #include <string>
 
 #include "zelvaro/bookings/booking_form_widget.h"
+#include "zelvaro/bookings/search_dialogs.h"
 #include "zelvaro/bookings/statements/statement_dialog_logic.h"
 
 class QCheckBox;
@@ -61,6 +63,9 @@ public:
     // Reads a file as the button does after the chooser.
     void ReadFile(const std::string& path);
     void Refresh() { Push(); }
+    // "Kontierungs-ABC" (1044) clicked: the program's open index closes;
+    // ticked, a new one opens whose picks choose the account in 1012.
+    void OnKontierungsABC();
 
     void accept() override;
 
@@ -73,6 +78,8 @@ private:
 
     std::unique_ptr<QtStatementPrompts> ownPrompts_;
     StatementPrompts* prompts_;
+    std::unique_ptr<zelvaro::bookings::BookingPrompts> abcPrompts_;
+    QPointer<zelvaro::bookings::CABCKontenDialog> abc_;
     CKontoauszuegeBuchen logic_;
     zelvaro::bookings::CBuchungsDialog* form_;
     ReceiptNumbering receipts_;

@@ -17,7 +17,9 @@
 #include <memory>
 
 #include "../../data/company_fixture.h"
+#include "zelvaro/bookings/search_dialogs.h"
 #include "zelvaro/bookings/statements/statement_dialogs.h"
+#include "zelvaro/data/korvax_api.h"
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/shell/commands.h"
 #include "zelvaro/shell/controls/data_list.h"
@@ -191,6 +193,63 @@ TEST_F(StatementWidgetTest, AssistantFollowsTheForm)
               std::string::npos);
     EXPECT_EQ(zelvaro::StateOfCommand(zelvaro::cmd::Kontoauszuege, {.companyOpen = true, .statementsBuilt = true}).enabled,
               true);
+}
+
+// "Kontierungs-ABC" opens the program's index with this dialog as target: a
+// pick chooses the account of the current line in "Kategorie", closing the
+// index unticks the box, and the dialog takes an open index with it.
+TEST_F(StatementWidgetTest, KontierungsAbcPicksTheLinesAccount)
+{
+    KORVAX_DB abc = theGlobal.m_dbKontenABC;
+    ASSERT_NE(abc, nullptr);
+    for (const char* name : {"STICHWORT", "HINWEIS", "SKR03", "SKR04"}) {
+        FieldDesc desc = DefaultFieldDesc();
+        desc.name = name;
+        desc.caption = name;
+        theKorvaxApi.AddField(abc, &desc, -1, 0);
+    }
+    const int32_t heading = theKorvaxApi.AddRecord(abc, -2, nullptr, 0, nullptr, -1, 0, nullptr);
+    const int32_t goods = theKorvaxApi.AddRecord(abc, -2, nullptr, 0, nullptr, -1, 0, nullptr);
+    theKorvaxApi.SetData(abc, 0, "Wareneinkauf", goods, 0, nullptr, nullptr);
+    theKorvaxApi.SetData(abc, 2, "3400", goods, 0, nullptr, nullptr);
+    theKorvaxApi.SetData(abc, 3, "5400", goods, 0, nullptr, nullptr);
+
+    auto dialog = std::make_unique<CKontoauszuegeBuchenDialog>(nullptr, nullptr, &ask);
+    QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Control(1001)), Qt::LeftButton);
+    ASSERT_EQ(dialog->Logic().current, 0);
+    auto* box = qobject_cast<QCheckBox*>(dialog->Control(1044));
+    auto* kategorie = qobject_cast<QComboBox*>(dialog->Control(1012));
+    box->click();
+    CABCKontenDialog* index = CABCKontenDialog::Current();
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(index->parentWidget(), dialog.get());
+    EXPECT_TRUE(dialog->Logic().kontierungsABC);
+
+    // A heading says so and changes nothing; an entry chooses its account.
+    index->OnPick(heading);
+    EXPECT_EQ(ask.messages.back(), "Bitte w\xE4hlen Sie einen Unterpunkt aus.");
+    EXPECT_EQ(kategorie->currentIndex(), -1);
+    index->OnPick(goods);
+    EXPECT_EQ(kategorie->currentIndex(), dialog->Logic().kategorie.FindNumber("3400"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(dialog->Control(1009))->text(), QStringLiteral("3400"));
+    EXPECT_EQ(dialog->Logic().lines[0].m_Kontonummer, "3400");
+    // An account "Kategorie" does not offer chooses nothing.
+    EXPECT_FALSE(dialog->Logic().OnKontierungsAbcPick(-1));
+
+    // Closing the index unticks the box; unticking the box closes the index.
+    index->close();
+    QApplication::processEvents();
+    EXPECT_EQ(CABCKontenDialog::Current(), nullptr);
+    EXPECT_FALSE(box->isChecked());
+    box->click();
+    ASSERT_NE(CABCKontenDialog::Current(), nullptr);
+    box->click();
+    EXPECT_EQ(CABCKontenDialog::Current(), nullptr);
+    // The dialog goes while its index is open: the index goes with it.
+    box->click();
+    ASSERT_NE(CABCKontenDialog::Current(), nullptr);
+    dialog.reset();
+    EXPECT_EQ(CABCKontenDialog::Current(), nullptr);
 }
 
 } // namespace
