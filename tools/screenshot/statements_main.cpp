@@ -8,12 +8,14 @@
 
 #include "platform/profile_store.h"
 #include "zelvaro/bookings/booking_form_widget.h"
+#include "zelvaro/bookings/search_dialogs.h"
 #include "zelvaro/bookings/statements/statement_dialogs.h"
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/korvax_api.h"
 #include "shot_company.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QPixmap>
 
 #include <sys/stat.h>
@@ -101,6 +103,21 @@ int main(int argc, char** argv)
         dialog.Logic().ShowBuchung(2);
         dialog.Refresh();
         ok = Save(dialog, folder, "dialog") && ok;
+        // The Kontierungs-ABC opened from the dialog, "Telefon" picked for
+        // the line of the telephone bill (statements-abc.png beside the
+        // dialog in statements-dialog-abc.png).
+        static_cast<QCheckBox*>(dialog.Control(1044))->click();
+        if (zelvaro::bookings::CABCKontenDialog* index = zelvaro::bookings::CABCKontenDialog::Current()) {
+            int32_t entry = -1;
+            theKorvaxApi.HasDataMember(theGlobal.m_dbKontenABC, 0, "Telefon", 0, 1, &entry, -1);
+            dialog.Logic().ShowBuchung(1);
+            dialog.Refresh();
+            index->OnPick(entry);
+            index->resize(520, 420);
+            ok = Save(*index, folder, "abc") && ok;
+            ok = Save(dialog, folder, "dialog-abc") && ok;
+            index->close();
+        }
         dialog.accept();
         std::printf("posted %d\n", dialog.Logic().postedTotal);
     }
