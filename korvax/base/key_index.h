@@ -28,13 +28,21 @@ public:
         }
     }
 
+    // Makes room for one more key, so that the next Set allocates nothing
+    // (and cannot fail); throws std::bad_alloc, nothing changed, when the
+    // system gives no memory.
+    void Reserve()
+    {
+        if ((count_ + 1) * 2 > cells_.size())
+            Grow();
+    }
+
     // Stores a non-null pointer for the key, replacing one stored before.
     void Set(int32_t key, void* value)
     {
         if (!value)
             return;
-        if ((count_ + 1) * 2 > cells_.size())
-            Grow();
+        Reserve();
         size_t at = Home(key);
         while (cells_[at].value && cells_[at].key != key)
             at = (at + 1) & Mask();
@@ -98,10 +106,12 @@ private:
     }
     void Grow()
     {
+        const int bits = cells_.empty() ? 4 : bits_ + 1;
+        std::vector<Cell> grown(size_t(1) << bits);   // the only allocation
         std::vector<Cell> old;
         old.swap(cells_);
-        bits_ = old.empty() ? 4 : bits_ + 1;
-        cells_.assign(size_t(1) << bits_, Cell{});
+        cells_.swap(grown);
+        bits_ = bits;
         count_ = 0;
         for (const Cell& cell : old)
             if (cell.value)

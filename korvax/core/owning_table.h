@@ -27,6 +27,9 @@ public:
     {
         if (!object || Find(key))
             return false;
+        // The index has room first: once the map holds the object nothing
+        // may fail before the table owns it.
+        index_.Reserve();
         if (!map_.Insert(THashPair(object.get(), key)))
             return false;
         index_.Set(key, object.get());
