@@ -9,11 +9,20 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/keep_loaded.h"
 #include "platform/text.h"
 
 namespace odbc_merge {
 
 namespace {
+
+// unixODBC keeps its configuration caches for the life of the process and
+// never frees them; were it unloaded with this library they would be lost,
+// so the driver manager stays loaded once it has been used.
+void KeepDriverManagerLoaded()
+{
+    zlv::keepLibraryLoaded(reinterpret_cast<const void*>(&SQLAllocHandle));
+}
 
 std::string Diagnostics(SQLSMALLINT kind, SQLHANDLE handle)
 {
@@ -72,6 +81,7 @@ std::unique_ptr<OdbcSession> OdbcSession::Open(const std::string& dataSource, st
         }
         text = "DSN=" + text + ";";
     }
+    KeepDriverManagerLoaded();
     std::unique_ptr<OdbcSession> session(new OdbcSession());
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &session->environment_))) {
         error = "ODBC-Umgebung nicht verf\xFCgbar.";
@@ -194,6 +204,7 @@ std::vector<std::string> OdbcSession::DataSourceNames()
 {
     std::vector<std::string> names;
     SQLHENV environment = nullptr;
+    KeepDriverManagerLoaded();
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment)))
         return names;
     SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);

@@ -6,6 +6,7 @@
 #include "korvax/ui/password_dialog.h"
 #include "korvax/ui/password_dialog_widgets.h"
 #include "korvax/ui/qt_text.h"
+#include "platform/keep_loaded.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -13,7 +14,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -243,9 +243,7 @@ void KeepQtLoaded()
 {
     // Qt cannot be unloaded cleanly (it keeps process-wide state), so it
     // stays loaded even when a host unloads the engine.
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&qVersion), &info) && info.dli_fname)
-        dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    zlv::keepLibraryLoaded(reinterpret_cast<const void*>(&qVersion));
 }
 
 } // namespace korvax

@@ -738,6 +738,11 @@ TEST_P(FormTest, ReceiptButtonsWorkOnTheSelectedBooking)
 {
     using zelvaro::receipts::HasReceipt;
     PageScanner scanner;
+    // The form lets go of the scanner when it goes, so it goes first.
+    struct FormGoesFirst {
+        std::unique_ptr<BookingFormLogic>& form;
+        ~FormGoesFirst() { form.reset(); }
+    } formGoesFirst{form};
     BookingFormLogic& f = MakeForm(false);
     for (const char* date : {"10.01.2007", "11.01.2007"}) {
         Expert(f, date, "Papier", "11,90", true, chart.expense, chart.bank, 2);
