@@ -48,6 +48,7 @@ bool TDBManager::DeleteEntry(int32_t id, void* messageWindow, bool& structureCha
         if (!node || node == &views_[i]->root)
             continue;
         node->removed = true;
+        NoteDataChange();
         if (node->parent)
             touched.push_back(node);
     }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "korvax/core/change_count.h"
 #include "korvax/core/database_blocks.h"
 #include "korvax/crypto/secure_wipe.h"
 #include "korvax/core/entries.h"
@@ -82,11 +83,17 @@ public:
     std::string identifier;
     bool rootExpanded = false;
     bool closing = false;
+    // What the filtered child lists keep for the next call (views layer).
+    std::unique_ptr<TDBDerivedCache> childListCache;
 
     // Changed since it was loaded or saved: every change marks it, a save or
     // a load clears it.
     bool IsModified() const { return modified_; }
-    void MarkModified() { modified_ = true; }
+    void MarkModified()
+    {
+        modified_ = true;
+        NoteDataChange();
+    }
     void ClearModified() { modified_ = false; }
     // Opened (or fallen back to) read-only: nothing is saved.
     bool IsReadOnly() const { return readOnly_; }

@@ -29,6 +29,7 @@ bool TDBManager::SetEntryName(int32_t id, const char* text, bool bothTexts)
 
 void TDBManager::SetParentKey(TDBCategoryData& entry, int32_t parentKey, const std::vector<TDBNode*>& nodes)
 {
+    NoteDataChange();
     if (entry.isCategory) {
         if (TDBCategoryDef* def = GetCategoryDef(entry.categoryKey))
             def->parentKey = parentKey;

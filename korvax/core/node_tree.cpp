@@ -81,6 +81,7 @@ bool TDBNode::ShowsChildren() const
 
 int32_t TDBNode::InsertChild(TDBNode* child, int32_t position, bool renumber)
 {
+    NoteDataChange();
     if (!child || child == this || !isCategory)
         return -1;
     child->parent = this;
@@ -109,6 +110,7 @@ int32_t TDBNode::InsertChild(TDBNode* child, int32_t position, bool renumber)
 
 void TDBNode::RelinkSiblings(TDBNode* node, int32_t position)
 {
+    NoteDataChange();
     TDBNode* before = nullptr;
     for (int32_t i = std::min(position, ChildCount()) - 1; i >= 0 && !before; --i)
         before = children[static_cast<size_t>(i)];
@@ -127,6 +129,7 @@ void TDBNode::RelinkSiblings(TDBNode* node, int32_t position)
 
 void TDBNode::TakeOutSlot(int32_t position)
 {
+    NoteDataChange();
     if (position < 0 || position >= ChildCount())
         return;
     children.erase(children.begin() + position);
@@ -135,6 +138,7 @@ void TDBNode::TakeOutSlot(int32_t position)
 
 void TDBNode::RelinkChildren()
 {
+    NoteDataChange();
     TDBNode* before = nullptr;
     for (TDBNode* child : children) {
         if (!child)
@@ -363,6 +367,7 @@ TDBNodeManagerItem::TDBNodeManagerItem()
 
 TDBNode* TDBNodeManagerItem::MakeNode(int32_t id, int32_t categoryKey, bool isCategory, bool expanded)
 {
+    NoteDataChange();
     auto node = std::make_unique<TDBNode>();
     node->id = id;
     node->categoryKey = categoryKey;
@@ -375,6 +380,7 @@ TDBNode* TDBNodeManagerItem::MakeNode(int32_t id, int32_t categoryKey, bool isCa
 
 void TDBNodeManagerItem::Place(TDBNode* parent, TDBNode* node, int32_t position, bool renumber)
 {
+    NoteDataChange();
     const int32_t slot = parent->InsertChild(node, position, renumber);
     if (slot >= 0)
         parent->RelinkSiblings(node, slot);
@@ -389,6 +395,7 @@ void TDBNodeManagerItem::RenumberAll()
 
 void TDBNodeManagerItem::TakeOutLater(TDBNode& node)
 {
+    NoteDataChange();
     TDBNode* parent = node.parent;
     if (!parent)
         return;
@@ -407,6 +414,7 @@ void TDBNodeManagerItem::TakeOutLater(TDBNode& node)
 
 void TDBNodeManagerItem::Settle()
 {
+    NoteDataChange();
     for (TDBNode* parent : parentsHoldingTakenOut) {
         auto& slots = parent->children;
         for (TDBNode* child : slots)
@@ -427,6 +435,7 @@ void TDBNodeManagerItem::Settle()
 
 void TDBNodeManagerItem::ClearNodes()
 {
+    NoteDataChange();
     // The nodes that waited to leave their lists go with the rest.
     parentsHoldingTakenOut.clear();
     renumberPending = false;

@@ -11,6 +11,7 @@
 
 #include "korvax/base/hash_map.h"
 #include "korvax/base/key_index.h"
+#include "korvax/core/change_count.h"
 
 namespace korvax {
 
@@ -33,6 +34,7 @@ public:
         if (!map_.Insert(THashPair(object.get(), key)))
             return false;
         index_.Set(key, object.get());
+        NoteDataChange();
         object.release();
         return true;
     }
@@ -58,12 +60,14 @@ public:
             map_.Remove(THashPair(nullptr, key));
             index_.Erase(key);
             lastFound_ = nullptr;
+            NoteDataChange();
         }
         return std::unique_ptr<T>(object);
     }
 
     void Clear()
     {
+        NoteDataChange();
         for (T* object : All())
             delete object;
         map_.Clear();
@@ -75,6 +79,7 @@ public:
     // the tables of the object it was read into).
     void Swap(OwningTable& other)
     {
+        NoteDataChange();
         std::swap(map_, other.map_);
         index_.Swap(other.index_);
         lastFound_ = other.lastFound_ = nullptr;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "korvax/base/small_block_heap.h"
+#include "korvax/core/change_count.h"
 
 namespace korvax {
 
@@ -67,6 +68,7 @@ TValueList::TValueList(const TValueList& other)
 
 TValueList& TValueList::operator=(const TValueList& other)
 {
+    NoteDataChange();
     if (this != &other) {
         TValueList copy(other);
         *this = std::move(copy);
@@ -76,6 +78,7 @@ TValueList& TValueList::operator=(const TValueList& other)
 
 TValueList& TValueList::operator=(TValueList&& other) noexcept
 {
+    NoteDataChange();
     if (this != &other) {
         TSmallBlockHeap::Release(block_, capacity_);
         block_ = std::exchange(other.block_, nullptr);
@@ -93,6 +96,7 @@ size_t TValueList::BlockSize() const
 
 void TValueList::Replace(TValueBlock block)
 {
+    NoteDataChange();
     TSmallBlockHeap::Release(block_, capacity_);
     block_ = block.bytes;
     capacity_ = block.capacity;
@@ -100,6 +104,7 @@ void TValueList::Replace(TValueBlock block)
 
 bool TValueList::Set(int32_t position, std::string_view text)
 {
+    NoteDataChange();
     const std::optional<std::string_view> old = Get(position);
     if (!old)
         return false;
@@ -140,12 +145,14 @@ bool TValueList::Set(int32_t position, std::string_view text)
 
 void TValueList::Append(std::string_view text)
 {
+    NoteDataChange();
     const uint32_t count = uint32_t(Size());
     Replace(BuildBlock(count + 1, [&](uint32_t i) { return i == count ? text : *Get(int32_t(i)); }));
 }
 
 void TValueList::Resize(int32_t count, size_t room)
 {
+    NoteDataChange();
     if (count == Size() && room == 0)
         return;
     Replace(BuildBlock(
@@ -155,6 +162,7 @@ void TValueList::Resize(int32_t count, size_t room)
 
 bool TValueList::Erase(int32_t position)
 {
+    NoteDataChange();
     if (position < 0 || position >= Size())
         return false;
     Replace(BuildBlock(uint32_t(Size() - 1), [&](uint32_t i) {
@@ -167,6 +175,7 @@ void TValueList::Clear() { Replace({}); }
 
 void TValueList::Assign(std::span<const uint32_t> ends, std::string_view bytes)
 {
+    NoteDataChange();
     uint32_t previous = 0;
     for (uint32_t end : ends) {
         if (end < previous)

@@ -12,6 +12,8 @@
 #include <span>
 #include <string_view>
 
+#include "korvax/core/change_count.h"
+
 namespace korvax {
 
 // A block of the small-block heap and the bytes it holds.
@@ -26,6 +28,7 @@ public:
     TValueList(const TValueList& other);
     TValueList(TValueList&& other) noexcept : block_(other.block_), capacity_(other.capacity_)
     {
+        NoteDataChange(); // the other list is emptied
         other.block_ = nullptr;
         other.capacity_ = 0;
     }

@@ -342,6 +342,7 @@ private:
                 if (!data) {
                     data = &MarkedData("");
                     entry->dataKey = data->dataKey;
+                    NoteDataChange();
                 }
                 SetValues(*data, row);
                 return;

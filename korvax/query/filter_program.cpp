@@ -307,6 +307,44 @@ const char* QX_FilterProgram::scalarOf(int32_t index, Scalar& out)
     return nullptr;
 }
 
+bool QX_FilterProgram::keyTest(int32_t index, KeyTest& out) const
+{
+    const Node& node = nodes_[static_cast<size_t>(index)];
+    if (node.op != Op::Compare || node.kindCode != 24 || node.keyWithNumber)
+        return false;
+    const Node& left = nodes_[static_cast<size_t>(node.left)];
+    const Node& right = nodes_[static_cast<size_t>(node.right)];
+    const Node* field = left.op == Op::Field ? &left : right.op == Op::Field ? &right : nullptr;
+    const Node* number = left.op == Op::Number ? &left : right.op == Op::Number ? &right : nullptr;
+    if (!field || !number || field->slot < 0)
+        return false;
+    out = {field->slot, number->number, field->rawLink};
+    return true;
+}
+
+std::vector<QX_FilterProgram::KeyTest> QX_FilterProgram::keyTests() const
+{
+    std::vector<KeyTest> tests;
+    if (root_ < 0)
+        return tests;
+    int32_t first = root_;
+    if (nodes_[static_cast<size_t>(first)].op == Op::And) {
+        const std::vector<int32_t>& operands = nodes_[static_cast<size_t>(first)].operands;
+        if (operands.empty())
+            return tests;
+        first = operands.front();
+    }
+    const Node& node = nodes_[static_cast<size_t>(first)];
+    const std::vector<int32_t> single{first};
+    for (int32_t operand : node.op == Op::Or ? node.operands : single) {
+        KeyTest test;
+        if (!keyTest(operand, test))
+            return {};
+        tests.push_back(test);
+    }
+    return tests;
+}
+
 bool QX_FilterProgram::noValue(int32_t index, const Scalar& value) const
 {
     return nodes_[static_cast<size_t>(index)].rawLink && value.kind == Scalar::Kind::Text && value.text.empty();

@@ -37,6 +37,15 @@ public:
     void prefetch(const TValueList* values) const;
     void prefetchTexts(const TValueList* values) const;
 
+    using KeyTest = QX_KeyTest;
+    // The tests an entry must pass before anything else is evaluated: the
+    // program's first test (the first operand of an "and" at the top, or the
+    // top itself) when it is one key test or an "or" of key tests. An entry
+    // whose values in those slots all read as numbers without an error and
+    // equal none of them makes the program false without an error. Empty
+    // when the first test is anything else.
+    std::vector<KeyTest> keyTests() const;
+
     // What the program was compiled from: another tree, or another number of
     // fields, and the program no longer applies.
     const QX_Expression* source() const { return source_; }
@@ -70,6 +79,7 @@ private:
 
     int32_t add(const QX_Expression& node, const QX_Database& database, std::span<const int32_t> fieldFlags);
     bool noValue(int32_t index, const Scalar& value) const;
+    bool keyTest(int32_t index, KeyTest& out) const;
     const char* truthOf(int32_t index, bool& truth);
     std::string_view storedValue(const Node& node) const;
     long double keyOf(const Node& node);

@@ -170,12 +170,29 @@ bool QX_QueryCache::EvaluateEntry(int32_t entryId)
     return truth;
 }
 
+std::vector<QX_KeyTest> QX_QueryCache::keyTests() const
+{
+    return programApplies() ? program_->keyTests() : std::vector<QX_KeyTest>();
+}
+
 bool QX_QueryCache::programApplies() const
 {
     return program_ && program_->source() == tree() && program_->fieldCount() == database_.fieldCount();
 }
 
 void QX_QueryCache::SelectEntries(const std::vector<int32_t>& candidates, std::vector<int32_t>& selected)
+{
+    selectEntries(candidates, nullptr, selected);
+}
+
+void QX_QueryCache::SelectEntries(const std::vector<int32_t>& candidates, const std::vector<const TValueList*>& values,
+                                  std::vector<int32_t>& selected)
+{
+    selectEntries(candidates, values.size() == candidates.size() ? &values : nullptr, selected);
+}
+
+void QX_QueryCache::selectEntries(const std::vector<int32_t>& candidates,
+                                  const std::vector<const TValueList*>* knownValues, std::vector<int32_t>& selected)
 {
     if (!programApplies()) {
         for (int32_t id : candidates)
@@ -192,7 +209,12 @@ void QX_QueryCache::SelectEntries(const std::vector<int32_t>& candidates, std::v
         const size_t count = std::min(kBatch, candidates.size() - start);
         if (!firstError_) {
             for (size_t i = 0; i < count; ++i) {
-                haveValues[i] = database_.entryValues(candidates[start + i], values[i]);
+                if (knownValues) {
+                    values[i] = (*knownValues)[start + i];
+                    haveValues[i] = true;
+                } else {
+                    haveValues[i] = database_.entryValues(candidates[start + i], values[i]);
+                }
                 if (haveValues[i])
                     program_->prefetch(values[i]);
             }

@@ -18,6 +18,14 @@ namespace korvax::query {
 
 class QX_FilterProgram;
 
+// An equality of a stored field's value with a number, which a compiled
+// filter tests first (QX_FilterProgram::keyTests).
+struct QX_KeyTest {
+    int32_t slot = -1;      // the field's value slot
+    long double number = 0; // the number it must equal
+    bool rawLink = false;   // a raw link: an empty value is no number
+};
+
 // An output file of WriteTextFile; closed when the runtime ends.
 struct TQXWriteTextFile {
     std::string fileName; // as the script gave it
@@ -44,6 +52,10 @@ public:
     // appending those that pass. A compiled filter looks a batch of entries
     // up before testing them, so that their memory loads overlap.
     void SelectEntries(const std::vector<int32_t>& candidates, std::vector<int32_t>& selected);
+    // The same with each candidate's stored values looked up already (as
+    // QX_Database::entryValues answered them, one per candidate).
+    void SelectEntries(const std::vector<int32_t>& candidates, const std::vector<const TValueList*>& values,
+                       std::vector<int32_t>& selected);
 
     const char* firstError() const { return firstError_; }
     void setTestMode(bool on) { testMode_ = on; }
@@ -53,6 +65,8 @@ public:
     bool scriptMode() const { return scriptMode_; }
     // Whether the parsed filter runs as a compiled program (see filter_program.h).
     bool filterCompiled() const { return programApplies(); }
+    // The compiled filter's key tests (filter_program.h); none without one.
+    std::vector<QX_KeyTest> keyTests() const;
 
     int32_t currentEntry() const { return currentEntry_; }
     void setCurrentEntry(int32_t id) { currentEntry_ = id; }
@@ -69,6 +83,8 @@ protected:
 
 private:
     bool programApplies() const;
+    void selectEntries(const std::vector<int32_t>& candidates, const std::vector<const TValueList*>* knownValues,
+                       std::vector<int32_t>& selected);
 
 private:
     int32_t currentEntry_;

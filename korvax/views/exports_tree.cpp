@@ -10,6 +10,7 @@
 #include "korvax/core/frame.h"
 #include "korvax/korvax.h"
 #include "korvax/query/database_binding.h"
+#include "korvax/views/child_list_cache.h"
 #include "korvax/query/query_cache.h"
 
 using namespace korvax;
@@ -119,22 +120,42 @@ KORVAX_API int32_t KORVAX_GetCategoryChildList(KORVAX_DB handle, int32_t id, int
             runtime = std::make_unique<query::QX_QueryCache>(*binding, filter, false);
             test = std::make_unique<QueryFilter>(*runtime);
         }
-        std::vector<TDBCategoryData*> found;
-        db.CollectChildren(*node, found, kind == -1 ? view->kind : kind, recursive != 0, onlyExpanded != 0,
-                           test.get(), includeSelf != 0);
+        const TChildListCache::WalkArgs walk{node, node->id, viewIndex, kind == -1 ? view->kind : kind,
+                                             recursive != 0, onlyExpanded != 0, includeSelf != 0};
+        std::vector<int32_t> selected;
+        if (runtime && runtime->filterCompiled() && TChildListCache::Keeps(walk)) {
+            // A compiled filter changes nothing and reads only the entry it
+            // tests, so the entries may be walked first and tested after, in
+            // the same order: up to and after the first error, that selects
+            // what testing them during the walk selects. The walk and the
+            // entries a first key test lets through are kept for the next call.
+            TChildListCache& cache = TChildListCache::Of(db);
+            cache.Walk(db, walk);
+            const std::vector<query::QX_KeyTest> keys = runtime->keyTests();
+            const TChildListCache::Entries entries =
+                keys.empty() ? cache.All(*binding) : cache.Candidates(*binding, keys);
+            runtime->SelectEntries(entries.ids, entries.values, selected);
+        } else {
+            std::vector<TDBCategoryData*> found;
+            db.CollectChildren(*node, found, walk.kind, walk.recursive, walk.onlyExpanded, test.get(),
+                               walk.includeSelf);
+            selected.reserve(found.size());
+            for (const TDBCategoryData* entry : found)
+                selected.push_back(entry->id);
+        }
         if (runtime && runtime->firstError()) {
             SetLastError(kErrorQuery);
             return 0;
         }
-        *count = static_cast<int32_t>(found.size());
+        *count = static_cast<int32_t>(selected.size());
         if (!ids)
             return 1;
-        auto* list = static_cast<int32_t*>(std::malloc((found.size() + 1) * sizeof(int32_t)));
+        auto* list = static_cast<int32_t*>(std::malloc((selected.size() + 1) * sizeof(int32_t)));
         if (!list)
             throw std::bad_alloc();
-        for (size_t i = 0; i < found.size(); ++i)
-            list[i] = found[reverse ? found.size() - 1 - i : i]->id;
-        list[found.size()] = kIdNone;
+        for (size_t i = 0; i < selected.size(); ++i)
+            list[i] = selected[reverse ? selected.size() - 1 - i : i];
+        list[selected.size()] = kIdNone;
         *ids = list;
         return 1;
     });

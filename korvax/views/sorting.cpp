@@ -416,6 +416,7 @@ bool SortTree(TDBManager& db, TListAndSortDisplayFieldInfoData setting)
         plan.emplace_back(node, std::move(order));
     }
     for (auto& [node, order] : plan) {
+        NoteDataChange();
         node->children = std::move(order);
         for (int32_t slot = 0; slot < node->ChildCount(); ++slot)
             node->RelinkSiblings(node->children[static_cast<size_t>(slot)], slot);

@@ -1,0 +1,129 @@
+// Filtered child lists that keep their walk and answer a first key test
+// from the values' numbers select, before and after every kind of change,
+// what evaluating the filter on every entry selects.
+
+#include <functional>
+#include <string>
+
+#include "korvax/views/tree_test_support.h"
+
+namespace korvax::test {
+namespace {
+
+class ChildListCacheTest : public TreeTest {
+protected:
+    void SetUp() override
+    {
+        TreeTest::SetUp();
+        buildTree();
+        nummer = addField("NUMMER");
+        betrag = addField("BETRAG", KORVAX_FIELD_NUMBER);
+        // Values that read as 7 in other spellings, as 0 (empty, no
+        // number, minus zero), and others.
+        const struct {
+            int32_t id;
+            const char* nummer;
+            const char* betrag;
+        } values[] = {
+            {a1, "7", "5"}, {b1, "007", "100"}, {a2, " 7.0", ""}, {r1, "", "5"},
+        };
+        for (const auto& v : values) {
+            set(nummer, v.id, v.nummer);
+            set(betrag, v.id, v.betrag);
+        }
+        for (const char* text : {"abc", "-0", "8", "7e0"})
+            set(nummer, addRecord(A), text);
+    }
+
+    void set(int32_t field, int32_t id, const char* value)
+    {
+        ASSERT_EQ(KORVAX_SetData(db, field, value, id, 0, nullptr, nullptr), 1) << id;
+    }
+
+    // The list of a filter and of the same filter behind a first test that
+    // is no key test, so that every entry is evaluated.
+    void expectSameAsEveryEntry(const std::string& filter, const char* what)
+    {
+        ListArgs args;
+        args.recursive = true;
+        const std::string everyEntry = "1 = 1 and (" + filter + ")";
+        args.filter = everyEntry.c_str();
+        const Ids expected = children(-2, args);
+        args.filter = filter.c_str();
+        EXPECT_EQ(children(-2, args), expected) << what << ": " << filter;
+        EXPECT_EQ(children(-2, args), expected) << what << " (again): " << filter;
+    }
+
+    int32_t nummer = 0, betrag = 0;
+};
+
+TEST_F(ChildListCacheTest, KeyTestsSelectWhatEveryEntrySelects)
+{
+    ListArgs args;
+    args.recursive = true;
+    const auto list = [&](const char* filter) {
+        args.filter = filter;
+        return children(-2, args);
+    };
+    EXPECT_EQ(list("\\eval{NUMMER|=|7}"), (Ids{a1, b1, a2, 10}));
+    EXPECT_EQ(list("\\eval{NUMMER|=|0}"), (Ids{A, B, 7, 8, r1, E}));
+    EXPECT_EQ(list("\\eval{NUMMER|=|7} or \\eval{BETRAG|=|5}"), (Ids{a1, b1, a2, 10, r1}));
+    EXPECT_EQ(list("(\\eval{NUMMER|=|7} or \\eval{BETRAG|=|5}) and \\eval{BETRAG|<|100}"), (Ids{a1, a2, 10, r1}));
+    for (const char* filter :
+         {"\\eval{NUMMER|=|7}", "\\eval{NUMMER|=|0}", "\\eval{NUMMER|=|8} or \\eval{BETRAG|=|5}",
+          "\\eval{BETRAG|=|5} and \\eval{NUMMER|=|7}", "\\eval{BETRAG|=|0} and \\eval{NUMMER|<>|7}",
+          "7 = nummer and \\eval{BETRAG|>=|0}", "\\eval{NUMMER|=|-7}", "\\eval{NUMMER|=|7|0} or betrag"})
+        expectSameAsEveryEntry(filter, "as built");
+    args.kind = 2;
+    args.filter = "\\eval{NUMMER|=|7}";
+    EXPECT_EQ(children(-2, args), (Ids{a1, b1, a2, 10})) << "another walk";
+    args.recursive = false;
+    EXPECT_EQ(children(A, args), (Ids{a1, a2, 10}));
+    args.reverse = true;
+    EXPECT_EQ(children(A, args), (Ids{10, a2, a1}));
+}
+
+TEST_F(ChildListCacheTest, EveryChangeIsSeenByTheNextList)
+{
+    const std::string filter = "\\eval{NUMMER|=|7} or \\eval{BETRAG|=|5}";
+    expectSameAsEveryEntry(filter, "as built");
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    int32_t added = -1, temporary = -1;
+    const Step steps[] = {
+        {"a value set", [&] { set(nummer, 8, "7"); }},
+        {"a value cleared", [&] { set(nummer, a1, ""); }},
+        {"another field", [&] { set(betrag, b1, "5"); }},
+        {"a record added with a value", [&] { added = addRecord(B); set(nummer, added, "7"); }},
+        {"a temporary record", [&] { temporary = KORVAX_AddRecord(db, -2, nullptr, 1, nullptr, -1, 0, nullptr); }},
+        {"the temporary record gets a value", [&] { set(betrag, temporary, "5"); }},
+        {"a record moved", [&] { ASSERT_EQ(KORVAX_MoveChild(db, a2, -2, 3), 1); }},
+        {"a record deleted", [&] { ASSERT_EQ(KORVAX_DeleteRecord(db, added, 0, 0, nullptr, 1), 1); }},
+        {"a category deleted with its records", [&] { ASSERT_EQ(KORVAX_DeleteRecord(db, B, 6, 0, nullptr, 1), 1); }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        expectSameAsEveryEntry(filter, step.what);
+        expectSameAsEveryEntry("\\eval{NUMMER|=|7}", step.what);
+    }
+}
+
+TEST_F(ChildListCacheTest, AValueThatIsNoNumberFailsTheListAsBefore)
+{
+    ListArgs args;
+    args.recursive = true;
+    args.filter = "\\eval{NUMMER|=|7}";
+    EXPECT_EQ(children(-2, args).size(), 4u);
+    set(nummer, r1, "1e99999");
+    EXPECT_EQ(children(-2, args), Ids{-113}) << "error 13, no partial list";
+    args.filter = "\\eval{BETRAG|=|100} and \\eval{NUMMER|=|7}";
+    EXPECT_EQ(children(-2, args), (Ids{b1})) << "the first test stops before the value is read";
+    set(nummer, r1, "7");
+    args.filter = "\\eval{NUMMER|=|7}";
+    EXPECT_EQ(children(-2, args), (Ids{a1, b1, a2, 10, r1}));
+}
+
+} // namespace
+} // namespace korvax::test
