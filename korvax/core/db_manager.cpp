@@ -383,6 +383,35 @@ int32_t TDBManager::FindByValue(int32_t fieldIndex, const char* text, bool store
         field->typeInfo.Normalize(input, wanted, false, nullptr);
     }
     std::vector<int32_t> ids;
+    if (!storedForm) {
+        // Stored values compare byte for byte here (compareText is 0 only
+        // for equal bytes), so a search repeated without a change in between
+        // is answered from the values kept by text.
+        if (valueLookup_.changeCount != DataChangeCount()) {
+            valueLookup_.byPosition.clear();
+            valueLookup_.searches = 0;
+            valueLookup_.changeCount = DataChangeCount();
+        }
+        if (++valueLookup_.searches >= 2) {
+            auto [index, made] = valueLookup_.byPosition.try_emplace(field->valuePosition);
+            if (made) {
+                CollectPreOrder(DefaultView().root, ids);
+                for (int32_t id : ids) {
+                    const TDBCategoryData* entry = GetEntry(id);
+                    if (!entry || entry->temporary)
+                        continue;
+                    if (const std::optional<std::string_view> value = GetValue(id, *field))
+                        index->second[std::string(*value)].push_back(entry);
+                }
+            }
+            const auto found = index->second.find(wanted);
+            if (found != index->second.end())
+                for (const TDBCategoryData* entry : found->second)
+                    if (entry->id != skipId && (!entry->isCategory || includeCategories))
+                        return entry->id;
+            return -1;
+        }
+    }
     CollectPreOrder(DefaultView().root, ids);
     for (int32_t id : ids) {
         const TDBCategoryData* entry = GetEntry(id);

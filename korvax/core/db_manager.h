@@ -4,10 +4,12 @@
 // ids and keys. The address of the object is the handle of every export.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -332,6 +334,15 @@ public:
     TDatabaseBlocks blocks;
 
 private:
+    // FindByValue's second search without a change in between keeps the
+    // stored values of the searched field by text, each with the entries
+    // that hold it in pre-order; dropped at the next change.
+    struct TValueLookup {
+        uint64_t changeCount = 0;
+        int32_t searches = 0;
+        std::map<int32_t, std::unordered_map<std::string, std::vector<const TDBCategoryData*>>> byPosition;
+    };
+    TValueLookup valueLookup_;
     bool modified_ = false;
     bool readOnly_ = false;
     int32_t currentEntry_ = kIdRoot;

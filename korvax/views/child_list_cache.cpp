@@ -26,10 +26,10 @@ TChildListCache& TChildListCache::Of(TDBManager& db)
     return *cache;
 }
 
-const std::vector<int32_t>& TChildListCache::Walk(TDBManager& db, const WalkArgs& args)
+bool TChildListCache::Walk(TDBManager& db, const WalkArgs& args)
 {
     if (valid_ && changeCount_ == DataChangeCount() && args_ == args)
-        return ids_;
+        return true;
     valid_ = false;
     slots_.clear();
     ids_.clear();
@@ -43,7 +43,7 @@ const std::vector<int32_t>& TChildListCache::Walk(TDBManager& db, const WalkArgs
     args_ = args;
     changeCount_ = DataChangeCount();
     valid_ = true;
-    return ids_;
+    return false;
 }
 
 bool TChildListCache::LookUpValues(const query::QX_Database& database)

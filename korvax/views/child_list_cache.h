@@ -4,7 +4,9 @@
 // a filter tests for equality with a number, where in the walk each number
 // stands. A filter whose first test is such an equality (or several joined
 // by "or") then evaluates only the entries that can pass it: every other
-// entry gives false without an error, as its evaluation would. Everything
+// entry gives false without an error, as its evaluation would. The numbers
+// are looked at from the second list of an unchanged walk on, so a list
+// after each change costs what evaluating every entry costs. Everything
 // kept is dropped as soon as the process's data change count moves
 // (change_count.h).
 
@@ -41,8 +43,9 @@ public:
     // The cache of the database, made when missing.
     static TChildListCache& Of(TDBManager& db);
 
-    // The ids CollectChildren gives without a filter, in its order.
-    const std::vector<int32_t>& Walk(TDBManager& db, const WalkArgs& args);
+    // Walks as CollectChildren does without a filter, or keeps the last walk
+    // when nothing changed since; true when it was kept.
+    bool Walk(TDBManager& db, const WalkArgs& args);
 
     // The entries of the last Walk with their stored values (as entryValues
     // gives them), all of them or those that can pass the key tests, in walk

@@ -127,11 +127,12 @@ KORVAX_API int32_t KORVAX_GetCategoryChildList(KORVAX_DB handle, int32_t id, int
             // A compiled filter changes nothing and reads only the entry it
             // tests, so the entries may be walked first and tested after, in
             // the same order: up to and after the first error, that selects
-            // what testing them during the walk selects. The walk and the
-            // entries a first key test lets through are kept for the next call.
+            // what testing them during the walk selects. The walk is kept for
+            // the next call, which evaluates only the entries a first key test
+            // lets through.
             TChildListCache& cache = TChildListCache::Of(db);
-            cache.Walk(db, walk);
-            const std::vector<query::QX_KeyTest> keys = runtime->keyTests();
+            const bool kept = cache.Walk(db, walk);
+            const std::vector<query::QX_KeyTest> keys = kept ? runtime->keyTests() : std::vector<query::QX_KeyTest>();
             const TChildListCache::Entries entries =
                 keys.empty() ? cache.All(*binding) : cache.Candidates(*binding, keys);
             runtime->SelectEntries(entries.ids, entries.values, selected);

@@ -1,6 +1,7 @@
 // Filtered child lists that keep their walk and answer a first key test
 // from the values' numbers select, before and after every kind of change,
-// what evaluating the filter on every entry selects.
+// what evaluating the filter on every entry selects; searches for a value
+// that keep the values by text find what the walk finds.
 
 #include <functional>
 #include <string>
@@ -123,6 +124,40 @@ TEST_F(ChildListCacheTest, AValueThatIsNoNumberFailsTheListAsBefore)
     set(nummer, r1, "7");
     args.filter = "\\eval{NUMMER|=|7}";
     EXPECT_EQ(children(-2, args), (Ids{a1, b1, a2, 10, r1}));
+}
+
+// A search repeated without a change is answered from the values kept by
+// text; every change in between is seen by the next search.
+TEST_F(ChildListCacheTest, RepeatedSearchesSeeEveryChange)
+{
+    const int32_t kennung = addField("KENNUNG");
+    for (int32_t id : {A, a1, b1, r1})
+        set(kennung, id, "4711");
+    // Each search three times: the plain walk first, then the kept values.
+    const auto find = [&](const char* text, int32_t categories, int32_t skip) {
+        int32_t results[3];
+        for (int32_t& found : results)
+            if (KORVAX_HasDataMember(db, kennung, text, 0, categories, &found, skip) != 1)
+                found = -1;
+        EXPECT_EQ(results[0], results[1]) << text;
+        EXPECT_EQ(results[0], results[2]) << text;
+        return results[0];
+    };
+    EXPECT_EQ(find("4711", 0, -1), a1);
+    EXPECT_EQ(find("4711", 1, -1), A);
+    EXPECT_EQ(find("4711", 0, a1), b1);
+    EXPECT_EQ(find("4712", 1, -1), -1);
+    set(kennung, a1, "4712");
+    EXPECT_EQ(find("4711", 0, -1), b1) << "a value changed";
+    EXPECT_EQ(find("4712", 0, -1), a1);
+    ASSERT_EQ(KORVAX_MoveChild(db, r1, a1, 3), 1);
+    EXPECT_EQ(find("4711", 0, -1), r1) << "a record moved in front";
+    ASSERT_EQ(KORVAX_DeleteRecord(db, r1, 0, 0, nullptr, 1), 1);
+    EXPECT_EQ(find("4711", 0, -1), b1) << "a record deleted";
+    const int32_t temporary = KORVAX_AddRecord(db, -2, nullptr, 1, nullptr, -1, 0, nullptr);
+    EXPECT_EQ(find("4713", 0, -1), -1);
+    set(kennung, temporary, "4713");
+    EXPECT_EQ(find("4713", 0, -1), temporary) << "a temporary record that got its value";
 }
 
 } // namespace
