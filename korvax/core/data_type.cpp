@@ -115,6 +115,55 @@ const char* FixedDisplayFormat(int16_t type)
     }
 }
 
+// The stored form as dates are written (digits, six points, a last part)
+// formatted as FormatDateParts formats its seven parts, without splitting
+// into texts first; false for any other text, which takes the general way.
+bool FormatPlainDateParts(std::string_view stored, std::string_view format, std::string& output)
+{
+    int64_t parts[7] = {};
+    size_t part = 0;
+    size_t digits = 0;
+    for (char c : stored) {
+        if (c == '.') {
+            if (++part > 6)
+                return false;
+            digits = 0;
+        } else if (c >= '0' && c <= '9' && ++digits <= 18) {
+            parts[part] = parts[part] * 10 + (c - '0');
+        } else {
+            return false;
+        }
+    }
+    // Seven parts, the last not empty (an empty last part is no part).
+    if (part != 6 || digits == 0)
+        return false;
+    const auto twoDigits = [&](int64_t value) {
+        if (value < 10)
+            output += '0';
+        output += std::to_string(value);
+    };
+    output.clear();
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            output += format[i];
+            continue;
+        }
+        if (++i >= format.size())
+            break;
+        switch (format[i]) {
+        case 'd': twoDigits(parts[0]); break;
+        case 'm': twoDigits(parts[1]); break;
+        case 'Y':
+        case 'y': output += std::to_string(parts[2]); break;
+        case 'H': twoDigits(parts[3]); break;
+        case 'M': twoDigits(parts[4]); break;
+        case 'S': twoDigits(parts[5]); break;
+        default: output += format[i]; break;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 void TDataTypeInfo::NormalizeNumberInput(std::string_view input, std::string& output) const
@@ -287,9 +336,13 @@ void TDataTypeInfo::CreateDisplayString(const TDBFieldInfo* field, const std::st
     case kTypeTime: {
         // The field's own date-format attribute is left as it is: the
         // display always uses the fixed format of the type.
+        std::string formatted;
+        if (FormatPlainDateParts(output, FixedDisplayFormat(field->Type()), formatted)) {
+            output = std::move(formatted);
+            break;
+        }
         const std::vector<std::string> parts = Split(output, '.');
         if (parts.size() == 7) {
-            std::string formatted;
             FormatDateParts(parts.data(), FixedDisplayFormat(field->Type()), formatted);
             output = formatted;
         } else {

@@ -197,6 +197,20 @@ TEST_F(DataTypeTest, DatesShowInTheFixedFormatOfTheirType)
     EXPECT_EQ(shown(fieldOf(kTypeTime), "0.0.0.14.5.9.0"), "14:05:09");
     EXPECT_EQ(shown(date, "1.2.2007"), "");
     EXPECT_EQ(shown(date, ""), "");
+    // Stored forms off the plain digits-and-points road read as the split
+    // into seven trimmed parts reads them.
+    const Conversion cases[] = {
+        {"24.12.2007.0.0.0.0", "24.12.2007"}, {"007.012.02007.0.0.0.0", "07.12.2007"},
+        {"24..2007.0.0.0.5", "24.00.2007"},   {".12.2007.0.0.0.0", "00.12.2007"},
+        {"24.12.2007.0.0.0.", ""},            {"24.12.2007.0.0.0", ""},
+        {"24.12.2007.0.0.0.0.0", ""},         {" 24 .12.2007.0.0.0.0 ", "24.12.2007"},
+        {"24.12.-7.0.0.0.0", "24.12.-7"},     {"24.12.2007x.0.0.0.0", "24.12.2007"},
+        {"1.1.1234567890123456789.0.0.0.0", "01.01.1234567890123456789"},
+        {"1.1.99999999999999999999.0.0.0.0", "01.01.9223372036854775807"},
+    };
+    for (const Conversion& c : cases)
+        EXPECT_EQ(shown(date, c.input), c.expected) << c.input;
+    EXPECT_EQ(shown(fieldOf(kTypeDateTime), "24.12.2007.9.30..1"), "24.12.2007 09:30:00");
 }
 
 TEST_F(DataTypeTest, FormatDatePartsReplacesEveryConversion)
