@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <system_error>
+#include <unordered_map>
 
 #include "platform/file_lookup.h"
 #include "platform/profile_store.h"
@@ -561,15 +562,15 @@ bool CGlobal::CheckBookingsIntegrity(CompanyPrompts& prompts)
         // the fields it decides by, looks each saved number up once per
         // accounts table, and writes only values that change (the stored
         // result is the same as writing every one of them).
-        std::map<std::pair<KORVAX_DB, std::string>, int32_t> accountOf;
+        std::map<KORVAX_DB, std::unordered_map<std::string, int32_t>> accountOf;
         auto findAccount = [&](KORVAX_DB konten, const std::string& number) {
-            const auto key = std::make_pair(konten, number);
-            const auto known = accountOf.find(key);
-            if (known != accountOf.end()) return known->second;
+            std::unordered_map<std::string, int32_t>& accounts = accountOf[konten];
+            const auto known = accounts.find(number);
+            if (known != accounts.end()) return known->second;
             int32_t account = -1;
             if (theKorvaxApi.HasDataMember(konten, 2, number.c_str(), 1, 0, &account, -1) <= 0 || account < 0)
                 account = -1;
-            accountOf.emplace(key, account);
+            accounts.emplace(number, account);
             return account;
         };
         auto stored = [&](int field, int32_t id) {
@@ -583,11 +584,11 @@ bool CGlobal::CheckBookingsIntegrity(CompanyPrompts& prompts)
         };
         for (int32_t id : list) {
             if (zlv::ReadNumber(stored(CBuchung::INVALID, id)) != 0) continue;
-            CBuchung b;
             const char* date = theKorvaxApi.GetData(m_dbBuchungen, CBuchung::BELEGDATUM, id, 0, 0);
-            b[CBuchung::BELEGDATUM] = date ? date : "";
-            KORVAX_DB konten = GetKontenDB(b.GetBelegdatum());
-            if (!b.GetBelegdatum()) {
+            std::time_t belegdatum = 0;
+            const bool dated = zlv::ParseDateDMY(date ? date : "", belegdatum);
+            KORVAX_DB konten = GetKontenDB(dated ? &belegdatum : nullptr);
+            if (!dated) {
                 const std::time_t now = std::time(nullptr);
                 konten = GetKontenDB(&now);
             }
@@ -607,8 +608,7 @@ bool CGlobal::CheckBookingsIntegrity(CompanyPrompts& prompts)
                                     CBuchung::HABENKONTO_NUMMER, CBuchung::HABENKONTO_NAME_SICHERUNG);
             const bool soll = side(CBuchung::SOLLKONTO_NUMMER_SICHERUNG, CBuchung::SOLLKONTO_NAME,
                                    CBuchung::SOLLKONTO_NUMMER, CBuchung::SOLLKONTO_NAME_SICHERUNG);
-            b[CBuchung::IST_SPLIT] = stored(CBuchung::IST_SPLIT, id);
-            const bool split = b.IsSplit();
+            const bool split = zlv::ReadsAsOne(stored(CBuchung::IST_SPLIT, id));
             if ((split && !haben && !soll) || (!split && (!haben || !soll))) {
                 Set(m_dbBuchungen, CBuchung::IM_STAPEL, "1", id);
                 Set(m_dbBuchungen, CBuchung::INVALID, "1", id);
