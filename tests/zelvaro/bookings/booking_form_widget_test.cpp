@@ -17,7 +17,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "../data/company_fixture.h"
+#include "../data/widget_company.h"
 #include "zelvaro/bookings/booking_form_widget.h"
 #include "zelvaro/bookings/money.h"
 #include "zelvaro/data/buchung.h"
@@ -41,34 +41,8 @@ using namespace zelvaro::bookings;
 using zelvaro::FromQ;
 using zelvaro::ToQ;
 
-std::unique_ptr<QApplication> application;
-
-class ApplicationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "zelvaro_bookings_ui_test";
-        static char* argv[] = {name, nullptr};
-        application = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { application.reset(); }
-};
 [[maybe_unused]] ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
-
-// Making a company shows the engine's view set-up of a new table: every
-// modal window that comes up while the action runs is closed.
-template <typename F> auto ClosingModals(F&& action)
-{
-    QTimer timer;
-    timer.setInterval(20);
-    QObject::connect(&timer, &QTimer::timeout, [] {
-        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) modal->reject();
-    });
-    timer.start();
-    return action();
-}
+    OffscreenApplication("zelvaro_bookings_ui_test");
 
 class SilentPrompts : public BookingPrompts {
 public:
@@ -79,23 +53,14 @@ public:
     zlv::MessageAnswer answer = zlv::MessageAnswer::Yes;
 };
 
-class WidgetTest : public CompanyTest {
+class WidgetTest : public WidgetCompanyTest {
 protected:
     void SetUp() override
     {
         CompanyTest::SetUp();
-        MakeStandardTemplates();
-        prompts.wizard = NewCompany("Muster", 0, false);
-        ASSERT_TRUE(ClosingModals([&] { return Open(nullptr); }));
-        // The shipped bookings table has the form's list view; the test's
-        // gets one as the engine makes a missing one (every field).
-        ClosingModals([] {
-            return theKorvaxApi.ConfigView(theGlobal.m_dbBuchungen, nullptr, "Liste", CGlobal::kBuchungenView, 0);
-        });
-        CDateSelection& period = theGlobal.m_Buchungszeitraum;
-        period.m_Jahr = 2007;
-        period.m_ShowAll = false;
-        period.ComputeRange();
+        ASSERT_NO_FATAL_FAILURE(OpenMuster());
+        MakeBookingsListView();
+        ShowYear(2007);
         const int32_t settings = theKorvaxApi.Seek(theGlobal.m_dbEinstellungen, -3, nullptr);
         theKorvaxApi.SetData(theGlobal.m_dbEinstellungen, CEinstellungen::FLAGS, "0", settings, 0, nullptr, nullptr);
     }

@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "../data/company_fixture.h"
+#include "../data/widget_company.h"
 #include "zelvaro/bookings/booking_form_logic.h"
 #include "zelvaro/data/company_rules.h"
 #include "zelvaro/shell/account_range_dialog.h"
@@ -29,34 +29,8 @@ using zelvaro::FromQ;
 using zelvaro::ToQ;
 using namespace zelvaro;
 
-std::unique_ptr<QApplication> application;
-
-class ApplicationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "zelvaro_shell_dialogs_test";
-        static char* argv[] = {name, nullptr};
-        application = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { application.reset(); }
-};
 [[maybe_unused]] ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
-
-// Making a company shows the engine's view set-up of a new table: every
-// modal window that comes up while the action runs is closed.
-template <typename F> auto ClosingModals(F&& action)
-{
-    QTimer timer;
-    timer.setInterval(20);
-    QObject::connect(&timer, &QTimer::timeout, [] {
-        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) modal->reject();
-    });
-    timer.start();
-    return action();
-}
+    OffscreenApplication("zelvaro_shell_dialogs_test");
 
 std::time_t Date(int d, int m, int y)
 {
@@ -65,14 +39,12 @@ std::time_t Date(int d, int m, int y)
     return t;
 }
 
-class DialogsTest : public CompanyTest {
+class DialogsTest : public WidgetCompanyTest {
 protected:
     void SetUp() override
     {
         CompanyTest::SetUp();
-        MakeStandardTemplates();
-        prompts.wizard = NewCompany("Muster", 0, false);
-        ASSERT_TRUE(ClosingModals([&] { return Open(nullptr); }));
+        ASSERT_NO_FATAL_FAILURE(OpenMuster());
         for (int slot : {7, 7000}) {
             zlv::ProfileStore profile;
             profile.deleteValue("DATESELECTION_Muster", "INIT_" + std::to_string(slot));

@@ -3,6 +3,7 @@
 #include "platform/profile_store.h"
 #include "platform/test_folder.h"
 #include "shell_fakes.h"
+#include "../data/offscreen_widgets.h"
 #include "zelvaro/shell/company_dialogs.h"
 #include "zelvaro/shell/hints.h"
 #include "zelvaro/shell/main_frame.h"
@@ -37,21 +38,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::unique_ptr<QApplication> application;
-
-class ApplicationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "zelvaro_shell_test";
-        static char* argv[] = {name, nullptr};
-        application = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { application.reset(); }
-};
 [[maybe_unused]] ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+    zlvtest::OffscreenApplication("zelvaro_shell_test");
 
 // Runs the action on the next modal dialog that comes up.
 void OnNextModal(std::function<void(QWidget*)> action)

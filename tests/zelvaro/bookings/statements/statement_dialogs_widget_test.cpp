@@ -16,7 +16,7 @@
 #include <fstream>
 #include <memory>
 
-#include "../../data/company_fixture.h"
+#include "../../data/widget_company.h"
 #include "zelvaro/bookings/search_dialogs.h"
 #include "zelvaro/bookings/statements/statement_dialogs.h"
 #include "zelvaro/data/korvax_api.h"
@@ -32,32 +32,8 @@ using namespace zelvaro::bookings;
 using namespace zelvaro::statements;
 using zelvaro::ToQ;
 
-std::unique_ptr<QApplication> application;
-
-class ApplicationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "zelvaro_bookings_statements_ui_test";
-        static char* argv[] = {name, nullptr};
-        application = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { application.reset(); }
-};
 [[maybe_unused]] ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
-
-template <typename F> auto ClosingModals(F&& action)
-{
-    QTimer timer;
-    timer.setInterval(20);
-    QObject::connect(&timer, &QTimer::timeout, [] {
-        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) modal->reject();
-    });
-    timer.start();
-    return action();
-}
+    OffscreenApplication("zelvaro_bookings_statements_ui_test");
 
 class Answers : public BookingPrompts, public StatementPrompts {
 public:
@@ -72,23 +48,14 @@ public:
     std::vector<std::string> messages;
 };
 
-class StatementWidgetTest : public CompanyTest {
+class StatementWidgetTest : public WidgetCompanyTest {
 protected:
     void SetUp() override
     {
         CompanyTest::SetUp();
-        MakeStandardTemplates();
-        prompts.wizard = NewCompany("Muster", 0, false);
-        ASSERT_TRUE(ClosingModals([&] { return Open(nullptr); }));
-        // The shipped bookings table has the form's list view; the test's
-        // gets one as the engine makes a missing one (every field).
-        ClosingModals([] {
-            return theKorvaxApi.ConfigView(theGlobal.m_dbBuchungen, nullptr, "Liste", CGlobal::kBuchungenView, 0);
-        });
-        CDateSelection& period = theGlobal.m_Buchungszeitraum;
-        period.m_Jahr = 2007;
-        period.m_ShowAll = false;
-        period.ComputeRange();
+        ASSERT_NO_FATAL_FAILURE(OpenMuster());
+        MakeBookingsListView();
+        ShowYear(2007);
         TheKontoFinder().LoadRegeln("");
         path = data + "auszug.csv";
         std::ofstream(path, std::ios::binary) << "Buchungstag;Verwendungszweck;Soll;Haben\r\n"

@@ -1,5 +1,7 @@
 #include "engine_tables.h"
 
+#include "../../data/offscreen_widgets.h"
+
 #include "platform/temp_files.h"
 
 #include <QApplication>
@@ -12,25 +14,16 @@ namespace zlvtest {
 
 namespace {
 
-std::unique_ptr<QApplication> application;
+[[maybe_unused]] testing::Environment* const application = OffscreenApplication("zelvaro_shell_controls_test");
 
-class Environment : public testing::Environment {
+// The engine is bound once the application is made and let go before it is
+// taken down.
+class Engine : public testing::Environment {
 public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "zelvaro_shell_controls_test";
-        static char* argv[] = {name, nullptr};
-        application = std::make_unique<QApplication>(argc, argv);
-        theKorvaxApi.Load();
-    }
-    void TearDown() override
-    {
-        theKorvaxApi.Unload();
-        application.reset();
-    }
+    void SetUp() override { theKorvaxApi.Load(); }
+    void TearDown() override { theKorvaxApi.Unload(); }
 };
-[[maybe_unused]] testing::Environment* const environment = testing::AddGlobalTestEnvironment(new Environment);
+[[maybe_unused]] testing::Environment* const engine = testing::AddGlobalTestEnvironment(new Engine);
 
 } // namespace
 
