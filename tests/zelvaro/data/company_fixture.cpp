@@ -1,4 +1,5 @@
 #include "company_fixture.h"
+#include "company_session.h"
 
 #include <sys/stat.h>
 
@@ -8,30 +9,9 @@
 
 namespace zlvtest {
 
-namespace {
-
-// The engine library goes before the program ends, as the program's own
-// exit does it; its module exit then runs while everything is in place.
-class EngineEnvironment : public testing::Environment {
-public:
-    void TearDown() override
-    {
-        theGlobal.CloseCompany();
-        theKorvaxApi.Unload();
-    }
-};
-[[maybe_unused]] testing::Environment* const engineEnvironment =
-    testing::AddGlobalTestEnvironment(new EngineEnvironment);
-
-} // namespace
-
 void CompanyTest::SetUpTestSuite()
 {
-    if (!theKorvaxApi.IsBound()) {
-        theKorvaxApi.Load();
-        theKorvaxApi.SetApplicationName("Zelvaro");
-        theKorvaxApi.SetTryResolveDBReferencesLocal(1);
-    }
+    BindEngineOnce();
 }
 
 void CompanyTest::SetUp()
@@ -39,13 +19,10 @@ void CompanyTest::SetUp()
     ASSERT_TRUE(theKorvaxApi.IsBound()) << theKorvaxApi.MissingExport();
     data = zlv::makeTempFolder("zlv-daten-");
     ASSERT_FALSE(data.empty());
-    zlv::ProfileStore profile;
-    profile.writeString("ZLV_MANDANT", "DATAPATH", data);
-    profile.deleteValue("ZLV_MANDANT", "LASTCOMPANY");
+    PointCompaniesAt(data);
     // No program templates: each test builds what it needs.
     SetTemplateSourceFolder(data + "keine-vorlagen/");
     zlv::installUiServices(&ui);
-    theGlobal.m_Einstellungen = CEinstellungen();
 }
 
 void CompanyTest::TearDown()
@@ -144,8 +121,7 @@ std::function<void(CEinstellungen&)> CompanyTest::NewCompany(const std::string& 
 
 std::string CompanyTest::Value(KORVAX_DB table, int field, int32_t id)
 {
-    const char* value = theKorvaxApi.GetData(table, field, id, 1, 0);
-    return value ? value : "";
+    return FieldText(table, field, id);
 }
 
 std::vector<int32_t> CompanyTest::Records(KORVAX_DB table, const char* filter)

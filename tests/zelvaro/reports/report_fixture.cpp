@@ -1,4 +1,5 @@
 #include "report_fixture.h"
+#include "../data/company_session.h"
 
 #include <cmath>
 #include <cstring>
@@ -17,17 +18,6 @@
 namespace zlvtest {
 
 namespace {
-
-class EngineEnvironment : public testing::Environment {
-public:
-    void TearDown() override
-    {
-        theGlobal.CloseCompany();
-        theKorvaxApi.Unload();
-    }
-};
-[[maybe_unused]] testing::Environment* const engineEnvironment =
-    testing::AddGlobalTestEnvironment(new EngineEnvironment);
 
 std::string Amount(long long cents)
 {
@@ -49,43 +39,26 @@ bool ReportCompanyTest::Prompts::RunNewCompanyWizard(CEinstellungen& record, con
 
 void ReportCompanyTest::SetUpTestSuite()
 {
-    if (!theKorvaxApi.IsBound()) {
-        theKorvaxApi.Load();
-        theKorvaxApi.SetApplicationName("Zelvaro");
-        theKorvaxApi.SetNumericTPoints(1, 1);
-        theKorvaxApi.SetTryResolveDBReferencesLocal(1);
-    }
+    BindEngineOnce(true);
 }
 
 void ReportCompanyTest::SetUp()
 {
     ASSERT_TRUE(theKorvaxApi.IsBound()) << theKorvaxApi.MissingExport();
-    zlv::installUiServices(&ui);
-    SetTemplateSourceFolder(zlv::engineName(std::string(ZLV_PROGRAM_DIR) + "/"));
-    data = zlv::makeTempFolder("zlv-daten-");
+    data = StartShippedCompanyFolder(ui, ZLV_PROGRAM_DIR, "zlv-daten-");
     ASSERT_FALSE(data.empty());
-    zlv::ProfileStore profile;
-    profile.writeString("ZLV_MANDANT", "DATAPATH", zlv::engineName(data));
-    profile.deleteValue("ZLV_MANDANT", "LASTCOMPANY");
-    theGlobal.m_Einstellungen = CEinstellungen();
+    PointCompaniesAt(zlv::engineName(data));
     ASSERT_TRUE(theGlobal.OpenCompany(nullptr, false, prompts));
 }
 
 void ReportCompanyTest::TearDown()
 {
-    theGlobal.CloseCompany();
-    theGlobal.m_FirmenName.clear();
-    theGlobal.m_FirmenPath.clear();
-    SetTemplateSourceFolder("");
-    zlv::installUiServices(nullptr);
-    zlv::removeTree(data);
+    EndShippedCompany(data);
 }
 
 std::time_t ReportCompanyTest::Day(int day, int month, int year)
 {
-    std::time_t t = 0;
-    zlv::MakeLocalDate(day, month, year, t);
-    return t;
+    return LocalDay(day, month, year);
 }
 
 int32_t ReportCompanyTest::AccountId(int nummer, int year)
@@ -96,8 +69,7 @@ int32_t ReportCompanyTest::AccountId(int nummer, int year)
 
 std::string ReportCompanyTest::Value(KORVAX_DB table, int field, int32_t id)
 {
-    const char* value = theKorvaxApi.GetData(table, field, id, 1, 0);
-    return value ? value : "";
+    return FieldText(table, field, id);
 }
 
 int32_t ReportCompanyTest::Write(const TestBooking& spec)

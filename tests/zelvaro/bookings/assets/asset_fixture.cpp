@@ -1,4 +1,5 @@
 #include "asset_fixture.h"
+#include "../../data/company_session.h"
 
 #include "platform/file_lookup.h"
 #include "platform/profile_store.h"
@@ -9,21 +10,6 @@
 #include "zelvaro/data/korvax_api.h"
 
 namespace zlvtest {
-namespace {
-
-class EngineEnvironment : public testing::Environment {
-public:
-    void TearDown() override
-    {
-        theGlobal.CloseCompany();
-        theKorvaxApi.Unload();
-    }
-};
-[[maybe_unused]] testing::Environment* const engineEnvironment =
-    testing::AddGlobalTestEnvironment(new EngineEnvironment);
-
-} // namespace
-
 bool AssetCompanyTest::Prompts::RunNewCompanyWizard(CEinstellungen& record, const std::string&)
 {
     record[CEinstellungen::NAME] = "Anlagenfirma";
@@ -35,20 +21,13 @@ bool AssetCompanyTest::Prompts::RunNewCompanyWizard(CEinstellungen& record, cons
 
 void AssetCompanyTest::SetUpTestSuite()
 {
-    if (!theKorvaxApi.IsBound()) {
-        theKorvaxApi.Load();
-        theKorvaxApi.SetApplicationName("Zelvaro");
-        theKorvaxApi.SetNumericTPoints(1, 1);
-        theKorvaxApi.SetTryResolveDBReferencesLocal(1);
-    }
+    BindEngineOnce(true);
 }
 
 void AssetCompanyTest::SetUp()
 {
     ASSERT_TRUE(theKorvaxApi.IsBound()) << theKorvaxApi.MissingExport();
-    zlv::installUiServices(&ui);
-    SetTemplateSourceFolder(zlv::engineName(std::string(ZLV_PROGRAM_DIR) + "/"));
-    data = zlv::makeTempFolder("zlv-anlagen-");
+    data = StartShippedCompanyFolder(ui, ZLV_PROGRAM_DIR, "zlv-anlagen-");
     ASSERT_FALSE(data.empty());
 }
 
@@ -57,10 +36,7 @@ void AssetCompanyTest::OpenCompany(int chart, bool ownChart)
     chart_ = chart;
     ownChart_ = ownChart;
     prompts.chart = chart;
-    zlv::ProfileStore profile;
-    profile.writeString("ZLV_MANDANT", "DATAPATH", zlv::engineName(data));
-    profile.deleteValue("ZLV_MANDANT", "LASTCOMPANY");
-    theGlobal.m_Einstellungen = CEinstellungen();
+    PointCompaniesAt(zlv::engineName(data));
     ASSERT_TRUE(theGlobal.OpenCompany(nullptr, false, prompts));
     if (ownChart) {
         // A chart of the company's own: the standard accounts stay, but the
@@ -72,31 +48,22 @@ void AssetCompanyTest::OpenCompany(int chart, bool ownChart)
 
 void AssetCompanyTest::TearDown()
 {
-    theGlobal.CloseCompany();
-    theGlobal.m_FirmenName.clear();
-    theGlobal.m_FirmenPath.clear();
-    SetTemplateSourceFolder("");
-    zlv::installUiServices(nullptr);
-    zlv::removeTree(data);
+    EndShippedCompany(data);
 }
 
 std::time_t AssetCompanyTest::Day(int day, int month, int year)
 {
-    std::time_t t = 0;
-    zlv::MakeLocalDate(day, month, year, t);
-    return t;
+    return LocalDay(day, month, year);
 }
 
 std::string AssetCompanyTest::Value(KORVAX_DB table, int field, int32_t id)
 {
-    const char* value = theKorvaxApi.GetData(table, field, id, 1, 0);
-    return value ? value : "";
+    return FieldText(table, field, id);
 }
 
 std::string AssetCompanyTest::Display(KORVAX_DB table, int field, int32_t id)
 {
-    const char* value = theKorvaxApi.GetData(table, field, id, 0, 0);
-    return value ? value : "";
+    return FieldText(table, field, id, true);
 }
 
 int32_t AssetCompanyTest::AddAsset(const std::vector<std::pair<int, std::string>>& fields)
