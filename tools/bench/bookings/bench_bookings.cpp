@@ -17,8 +17,6 @@
 // Target: form <= 2 x direct. Every figure is the best over the rounds; the
 // gross sums of both tables are compared, so a wrong figure cannot look fast.
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -29,6 +27,7 @@
 #include "platform/profile_store.h"
 #include "platform/temp_files.h"
 #include "platform/ui_services.h"
+#include "tools/bench/company_setup.h"
 #include "zelvaro/bookings/booking_form_logic.h"
 #include "zelvaro/bookings/money.h"
 #include "zelvaro/data/buchung.h"
@@ -42,23 +41,7 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 using namespace zelvaro::bookings;
 
-double SecondsSince(SteadyClock::time_point start)
-{
-    return std::chrono::duration<double>(SteadyClock::now() - start).count();
-}
-
-class BenchPrompts : public CompanyPrompts {
-public:
-    bool RunNewCompanyWizard(CEinstellungen& record, const std::string&) override
-    {
-        record[CEinstellungen::NAME] = "Bench";
-        record[CEinstellungen::KONTENRAHMEN] = "0";
-        record[CEinstellungen::KONTENRAHMEN_FIRMA] = "0";
-        record[CEinstellungen::UEBERSCHUSSRECHNUNG] = "0";
-        return true;
-    }
-    void Message(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
-};
+using bench::SecondsSince;
 
 class LoudPrompts : public BookingPrompts {
 public:
@@ -101,28 +84,11 @@ int main(int argc, char** argv)
 {
     const int count = argc > 1 ? std::max(100, std::atoi(argv[1])) : 10000;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-    const std::string home = zlv::makeTempFolder("zlv-bench-bookings-");
-    if (home.empty()) return 1;
-    setenv("XDG_CONFIG_HOME", (home + "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home + "share").c_str(), 1);
-    const std::string data = home + "daten/";
-    ::mkdir(data.c_str(), 0700);
-    zlv::ProfileStore profile;
-    profile.writeString("ZLV_MANDANT", "DATAPATH", data);
-
-    theKorvaxApi.Load();
-    if (!theKorvaxApi.IsBound()) {
-        std::fprintf(stderr, "libkorvax.so not bound: %s\n", theKorvaxApi.MissingExport().c_str());
-        return 1;
-    }
-    BenchPrompts companyPrompts;
-    if (!theGlobal.OpenCompany(nullptr, false, companyPrompts)) {
-        std::fprintf(stderr, "the company could not be made (templates beside the program?)\n");
-        return 1;
-    }
-    theGlobal.m_Buchungszeitraum.m_Jahr = 2007;
-    theGlobal.m_Buchungszeitraum.m_ShowAll = false;
-    theGlobal.m_Buchungszeitraum.ComputeRange();
+    const std::string home = bench::MakeBenchHome("zlv-bench-bookings-");
+    if (home.empty() || !bench::BindEngine()) return 1;
+    bench::BenchPrompts companyPrompts(false);
+    if (!bench::OpenNewCompany(companyPrompts)) return 1;
+    bench::ShowYear(2007);
     const int32_t settings = theKorvaxApi.Seek(theGlobal.m_dbEinstellungen, -3, nullptr);
     theKorvaxApi.SetData(theGlobal.m_dbEinstellungen, CEinstellungen::FLAGS, "0", settings, 0, nullptr, nullptr);
 
@@ -140,6 +106,7 @@ int main(int argc, char** argv)
     }
 
     LoudPrompts prompts;
+    zlv::ProfileStore profile;
     Clock clock;
     double bestForm = 1e9, bestDirect = 1e9;
     int64_t formSum = 0, directSum = 0;

@@ -17,8 +17,6 @@
 // Every figure is the best over the rounds; the sums of both sides are
 // compared, so a wrong figure cannot look fast.
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -31,8 +29,8 @@
 
 #include <sqlite3.h>
 
-#include "platform/profile_store.h"
 #include "platform/temp_files.h"
+#include "tools/bench/company_setup.h"
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/company_prompts.h"
@@ -45,23 +43,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kAccounts = 300;
 
-double SecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-class BenchPrompts : public CompanyPrompts {
-public:
-    bool RunNewCompanyWizard(CEinstellungen& record, const std::string&) override
-    {
-        record[CEinstellungen::NAME] = "Bench";
-        record[CEinstellungen::KONTENRAHMEN] = "0";
-        record[CEinstellungen::KONTENRAHMEN_FIRMA] = "0";
-        record[CEinstellungen::UEBERSCHUSSRECHNUNG] = "1";
-        return true;
-    }
-    void Message(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
-};
+using bench::SecondsSince;
 
 struct Account {
     int32_t id;
@@ -184,26 +166,12 @@ int main(int argc, char** argv)
     const int bookings = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 100000;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
 
-    const std::string home = zlv::makeTempFolder("zlv-bench-reports-");
-    if (home.empty()) return 1;
-    setenv("XDG_CONFIG_HOME", (home + "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home + "share").c_str(), 1);
-    const std::string data = home + "daten/";
-    ::mkdir(data.c_str(), 0700);
-    zlv::ProfileStore().writeString("ZLV_MANDANT", "DATAPATH", data);
-
-    theKorvaxApi.Load();
-    if (!theKorvaxApi.IsBound()) {
-        std::fprintf(stderr, "libkorvax.so not bound: %s\n", theKorvaxApi.MissingExport().c_str());
-        return 1;
-    }
+    const std::string home = bench::MakeBenchHome("zlv-bench-reports-");
+    if (home.empty() || !bench::BindEngine()) return 1;
     theKorvaxApi.SetApplicationName("Zelvaro");
     theKorvaxApi.SetTryResolveDBReferencesLocal(1);
-    BenchPrompts prompts;
-    if (!theGlobal.OpenCompany(nullptr, false, prompts)) {
-        std::fprintf(stderr, "the company could not be made (templates beside the program?)\n");
-        return 1;
-    }
+    bench::BenchPrompts prompts(true);
+    if (!bench::OpenNewCompany(prompts)) return 1;
     const std::vector<Account> accounts = PickAccounts();
     if (static_cast<int>(accounts.size()) < kAccounts) {
         std::fprintf(stderr, "the chart has fewer than %d accounts\n", kAccounts);

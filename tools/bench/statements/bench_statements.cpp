@@ -17,8 +17,6 @@
 // The run fails unless the first posting posts every line and the second
 // none, so a wrong figure cannot look fast.
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -27,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/profile_store.h"
 #include "platform/temp_files.h"
+#include "tools/bench/company_setup.h"
 #include "zelvaro/bookings/statements/statement_posting.h"
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/company_prompts.h"
@@ -39,23 +37,7 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 using namespace zelvaro::statements;
 
-double SecondsSince(SteadyClock::time_point start)
-{
-    return std::chrono::duration<double>(SteadyClock::now() - start).count();
-}
-
-class BenchPrompts : public CompanyPrompts {
-public:
-    bool RunNewCompanyWizard(CEinstellungen& record, const std::string&) override
-    {
-        record[CEinstellungen::NAME] = "Bench";
-        record[CEinstellungen::KONTENRAHMEN] = "0";
-        record[CEinstellungen::KONTENRAHMEN_FIRMA] = "0";
-        record[CEinstellungen::UEBERSCHUSSRECHNUNG] = "0";
-        return true;
-    }
-    void Message(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
-};
+using bench::SecondsSince;
 
 void Report(const char* stage, double seconds, size_t lines)
 {
@@ -68,28 +50,11 @@ int main(int argc, char** argv)
 {
     const int count = argc > 1 ? std::max(10, std::atoi(argv[1])) : 50000;
     const int ruleCount = argc > 2 ? std::max(1, std::atoi(argv[2])) : 500;
-    const std::string home = zlv::makeTempFolder("zlv-bench-statements-");
-    if (home.empty()) return 1;
-    setenv("XDG_CONFIG_HOME", (home + "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home + "share").c_str(), 1);
-    const std::string data = home + "daten/";
-    ::mkdir(data.c_str(), 0700);
-    zlv::ProfileStore profile;
-    profile.writeString("ZLV_MANDANT", "DATAPATH", data);
-
-    theKorvaxApi.Load();
-    if (!theKorvaxApi.IsBound()) {
-        std::fprintf(stderr, "libkorvax.so not bound: %s\n", theKorvaxApi.MissingExport().c_str());
-        return 1;
-    }
-    BenchPrompts companyPrompts;
-    if (!theGlobal.OpenCompany(nullptr, false, companyPrompts)) {
-        std::fprintf(stderr, "the company could not be made (templates beside the program?)\n");
-        return 1;
-    }
-    theGlobal.m_Buchungszeitraum.m_Jahr = 2007;
-    theGlobal.m_Buchungszeitraum.m_ShowAll = false;
-    theGlobal.m_Buchungszeitraum.ComputeRange();
+    const std::string home = bench::MakeBenchHome("zlv-bench-statements-");
+    if (home.empty() || !bench::BindEngine()) return 1;
+    bench::BenchPrompts companyPrompts(false);
+    if (!bench::OpenNewCompany(companyPrompts)) return 1;
+    bench::ShowYear(2007);
 
     // Rules: "Partner<n>" to one of a few expense and income accounts.
     CKontoFinder finder;
