@@ -1,6 +1,9 @@
 #include "platform/win_time.h"
 
 #include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 namespace zlv {
 namespace {
@@ -175,6 +178,14 @@ SYSTEMTIME utcSystemTime()
     tm t{};
     gmtime_r(&ts.tv_sec, &t);
     return fromTm(t, ts.tv_nsec);
+}
+
+void settleLocalTimeZone()
+{
+    if (std::getenv("TZ") == nullptr && access("/etc/localtime", R_OK) == 0) {
+        setenv("TZ", ":/etc/localtime", 0);
+        tzset();
+    }
 }
 
 FILETIME currentFileTime()

@@ -70,6 +70,12 @@ private:
     SYSTEMTIME time_{};
 };
 
+// Names the system's zone file in TZ when TZ is not set: without it the C
+// library looks at /etc/localtime again on every mktime and localtime, with
+// it the file is read once. The zone in force stays the same. Called once at
+// start-up, before any thread runs.
+void settleLocalTimeZone();
+
 // The current time; the local time through a clock of the calling thread.
 SYSTEMTIME localSystemTime();
 SYSTEMTIME utcSystemTime();

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -61,6 +62,35 @@ TEST(WinTime, LocalTimeFollowsTheTimeZone)
     ASSERT_TRUE(zlv::systemTimeToFileTime({2024, 7, 0, 15, 12, 0, 0, 0}, utc));
     ASSERT_TRUE(zlv::fileTimeToLocalFileTime(utc, local));
     EXPECT_EQ(zlv::fileTimeTicks(local) - zlv::fileTimeTicks(utc), 7200ull * 10'000'000);
+}
+
+// Without TZ the system's zone file is named once; a zone the user set is
+// left as it is; the local time of an instant does not change either way.
+TEST(WinTime, SettlingTheZoneKeepsTheLocalTime)
+{
+    const std::string before = std::getenv("TZ") ? std::getenv("TZ") : "";
+    const time_t instant = 1'700'000'000;
+    const auto local = [&] {
+        tm t{};
+        localtime_r(&instant, &t);
+        return std::to_string(t.tm_hour) + ":" + std::to_string(t.tm_min) + " " + std::to_string(t.tm_isdst);
+    };
+    setenv("TZ", "Asia/Kathmandu", 1);
+    zlv::settleLocalTimeZone();
+    EXPECT_STREQ(std::getenv("TZ"), "Asia/Kathmandu");
+    unsetenv("TZ");
+    tzset();
+    const std::string system = local();
+    zlv::settleLocalTimeZone();
+    if (access("/etc/localtime", R_OK) == 0) {
+        EXPECT_STREQ(std::getenv("TZ"), ":/etc/localtime");
+    }
+    EXPECT_EQ(local(), system);
+    if (before.empty())
+        unsetenv("TZ");
+    else
+        setenv("TZ", before.c_str(), 1);
+    tzset();
 }
 
 // The current local time, taken twice within one second, matches what

@@ -7,6 +7,7 @@
 #include "zelvaro/bookings/master_data_register.h"
 #include "zelvaro/bookings/statements/statement_dialogs.h"
 #include "platform/text.h"
+#include "platform/win_time.h"
 #include "zelvaro/shell/data_company.h"
 #include "zelvaro/shell/qt_shell.h"
 #include "zelvaro/shell/script_runner.h"
@@ -19,6 +20,7 @@
 
 int main(int argc, char** argv)
 {
+    zlv::settleLocalTimeZone();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zelvaro"));
     zelvaro::ShellUiServices services;

@@ -26,6 +26,7 @@
 
 #include "platform/profile_store.h"
 #include "platform/temp_files.h"
+#include "platform/win_time.h"
 #include "platform/ui_services.h"
 #include "tools/bench/company_setup.h"
 #include "zelvaro/bookings/booking_form_logic.h"
@@ -84,6 +85,8 @@ int main(int argc, char** argv)
 {
     const int count = argc > 1 ? std::max(100, std::atoi(argv[1])) : 10000;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    // The program settles its time zone at start-up; so does its benchmark.
+    zlv::settleLocalTimeZone();
     const std::string home = bench::MakeBenchHome("zlv-bench-bookings-");
     if (home.empty() || !bench::BindEngine()) return 1;
     bench::BenchPrompts companyPrompts(false);
