@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "../data/company_fixture.h"
+#include "../data/offscreen_widgets.h"
 #include "zelvaro/bookings/accounts_dialog.h"
 #include "zelvaro/bookings/booking_form_widget.h"
 #include "zelvaro/bookings/master_list_dialogs.h"
@@ -27,17 +28,6 @@ namespace {
 using namespace zelvaro::bookings;
 using zelvaro::CDBBaseList;
 using zelvaro::ToQ;
-
-template <typename F> auto ClosingModals(F&& action)
-{
-    QTimer timer;
-    timer.setInterval(20);
-    QObject::connect(&timer, &QTimer::timeout, [] {
-        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) modal->reject();
-    });
-    timer.start();
-    return action();
-}
 
 class Answers : public BookingPrompts {
 public:
