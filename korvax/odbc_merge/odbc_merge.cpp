@@ -203,6 +203,29 @@ bool Names(std::initializer_list<const char*> names, char* buffer, int32_t size)
     return true;
 }
 
+// The start of every statement export: the link of the handle, with the
+// table and column names it was given checked; null (reported) otherwise.
+LinkedConnection* LinkWithNames(int32_t connection, std::initializer_list<const char*> names, char* buffer,
+                                int32_t size)
+{
+    LinkedConnection* link = Find(connection);
+    if (!link) {
+        Report(buffer, size, "Unbekannte Verbindung.");
+        return nullptr;
+    }
+    return Names(names, buffer, size) ? link : nullptr;
+}
+
+// Runs one statement of an export; its error goes into the caller's buffer.
+bool Run(OdbcSession& session, const std::string& sql, const std::vector<Value>& values, char* buffer, int32_t size)
+{
+    std::string error;
+    if (session.Execute(sql, values, error))
+        return true;
+    Report(buffer, size, error);
+    return false;
+}
+
 // --- Reading sources -------------------------------------------------------
 
 struct SourceTable {
@@ -697,12 +720,8 @@ ODBC_MERGE_API int32_t ODBC_EXEC_ADDNEW(int32_t connection, const char* table, c
                                         int32_t last, char* buffer, int32_t bufferSize, int32_t* key)
 {
     try {
-        LinkedConnection* link = Find(connection);
-        if (!link) {
-            Report(buffer, bufferSize, "Unbekannte Verbindung.");
-            return 0;
-        }
-        if (!Names({table, keyColumn, column}, buffer, bufferSize))
+        LinkedConnection* link = LinkWithNames(connection, {table, keyColumn, column}, buffer, bufferSize);
+        if (!link)
             return 0;
         if (first)
             link->pendingRow.clear();
@@ -737,11 +756,9 @@ ODBC_MERGE_API int32_t ODBC_EXEC_ADDNEW(int32_t connection, const char* table, c
             values.push_back(cell);
         }
         link->pendingRow.clear();
-        if (!session.Execute("INSERT INTO " + session.Quote(table) + " (" + names + ") VALUES (" + marks + ")", values,
-                             error)) {
-            Report(buffer, bufferSize, error);
+        if (!Run(session, "INSERT INTO " + session.Quote(table) + " (" + names + ") VALUES (" + marks + ")", values,
+                 buffer, bufferSize))
             return 0;
-        }
         if (key)
             *key = newKey;
         return 1;
@@ -755,21 +772,14 @@ ODBC_MERGE_API int32_t ODBC_EXEC_UPDATE(int32_t connection, const char* table, c
                                         int32_t /*first*/, int32_t /*last*/, char* buffer, int32_t bufferSize)
 {
     try {
-        LinkedConnection* link = Find(connection);
-        if (!link) {
-            Report(buffer, bufferSize, "Unbekannte Verbindung.");
-            return 0;
-        }
-        if (!Names({table, keyColumn, column}, buffer, bufferSize))
+        LinkedConnection* link = LinkWithNames(connection, {table, keyColumn, column}, buffer, bufferSize);
+        if (!link)
             return 0;
         OdbcSession& session = *link->session;
-        std::string error;
-        if (!session.Execute("UPDATE " + session.Quote(table) + " SET " + session.Quote(column) + " = ? WHERE "
+        if (!Run(session, "UPDATE " + session.Quote(table) + " SET " + session.Quote(column) + " = ? WHERE "
                                  + session.Quote(keyColumn) + " = ?",
-                             {SqlValue(*link, table, column, valueType, value), std::to_string(key)}, error)) {
-            Report(buffer, bufferSize, error);
+                 {SqlValue(*link, table, column, valueType, value), std::to_string(key)}, buffer, bufferSize))
             return 0;
-        }
         // The engine reads a text back at once to learn whether the column
         // cut it; one it holds whole needs no second statement.
         if (valueType && std::strcmp(valueType, "text") == 0 && value && StoredWhole(*link, table, column, value))
@@ -784,20 +794,13 @@ ODBC_MERGE_API int32_t ODBC_EXEC_DEL(int32_t connection, const char* table, cons
                                      char* buffer, int32_t bufferSize)
 {
     try {
-        LinkedConnection* link = Find(connection);
-        if (!link) {
-            Report(buffer, bufferSize, "Unbekannte Verbindung.");
-            return 0;
-        }
-        if (!Names({table, keyColumn}, buffer, bufferSize))
+        LinkedConnection* link = LinkWithNames(connection, {table, keyColumn}, buffer, bufferSize);
+        if (!link)
             return 0;
         OdbcSession& session = *link->session;
-        std::string error;
-        if (!session.Execute("DELETE FROM " + session.Quote(table) + " WHERE " + session.Quote(keyColumn) + " = ?",
-                             {std::to_string(key)}, error)) {
-            Report(buffer, bufferSize, error);
+        if (!Run(session, "DELETE FROM " + session.Quote(table) + " WHERE " + session.Quote(keyColumn) + " = ?",
+                 {std::to_string(key)}, buffer, bufferSize))
             return 0;
-        }
         return 1;
     } catch (...) {
         return 0;
@@ -853,22 +856,15 @@ ODBC_MERGE_API int32_t ODBC_EXEC_ADDFIELD(int32_t connection, const char* table,
                                           int32_t size, char* buffer, int32_t bufferSize)
 {
     try {
-        LinkedConnection* link = Find(connection);
-        if (!link) {
-            Report(buffer, bufferSize, "Unbekannte Verbindung.");
-            return 0;
-        }
-        if (!Names({table, column}, buffer, bufferSize))
+        LinkedConnection* link = LinkWithNames(connection, {table, column}, buffer, bufferSize);
+        if (!link)
             return 0;
         OdbcSession& session = *link->session;
         link->columnCache.clear();
-        std::string error;
-        if (!session.Execute("ALTER TABLE " + session.Quote(table) + " ADD COLUMN " + session.Quote(column) + " "
+        if (!Run(session, "ALTER TABLE " + session.Quote(table) + " ADD COLUMN " + session.Quote(column) + " "
                                  + ColumnTypeFor(session.GetDialect(), static_cast<int16_t>(sqlType), size),
-                             {}, error)) {
-            Report(buffer, bufferSize, error);
+                 {}, buffer, bufferSize))
             return 0;
-        }
         return 1;
     } catch (...) {
         return 0;
@@ -879,21 +875,14 @@ ODBC_MERGE_API int32_t ODBC_EXEC_DELETEFIELD(int32_t connection, const char* tab
                                              int32_t bufferSize)
 {
     try {
-        LinkedConnection* link = Find(connection);
-        if (!link) {
-            Report(buffer, bufferSize, "Unbekannte Verbindung.");
-            return 0;
-        }
-        if (!Names({table, column}, buffer, bufferSize))
+        LinkedConnection* link = LinkWithNames(connection, {table, column}, buffer, bufferSize);
+        if (!link)
             return 0;
         OdbcSession& session = *link->session;
         link->columnCache.clear();
-        std::string error;
-        if (!session.Execute("ALTER TABLE " + session.Quote(table) + " DROP COLUMN " + session.Quote(column), {},
-                             error)) {
-            Report(buffer, bufferSize, error);
+        if (!Run(session, "ALTER TABLE " + session.Quote(table) + " DROP COLUMN " + session.Quote(column), {}, buffer,
+                 bufferSize))
             return 0;
-        }
         return 1;
     } catch (...) {
         return 0;
@@ -905,31 +894,22 @@ ODBC_MERGE_API int32_t ODBC_EXEC_CHANGEFIELD(int32_t connection, const char* tab
                                              int32_t bufferSize)
 {
     try {
-        LinkedConnection* link = Find(connection);
-        if (!link) {
-            Report(buffer, bufferSize, "Unbekannte Verbindung.");
-            return 0;
-        }
-        if (!Names({table, oldName, newName}, buffer, bufferSize))
+        LinkedConnection* link = LinkWithNames(connection, {table, oldName, newName}, buffer, bufferSize);
+        if (!link)
             return 0;
         OdbcSession& session = *link->session;
         link->columnCache.clear();
-        std::string error;
         if (std::strcmp(oldName, newName) != 0
-            && !session.Execute("ALTER TABLE " + session.Quote(table) + " RENAME COLUMN " + session.Quote(oldName)
+            && !Run(session, "ALTER TABLE " + session.Quote(table) + " RENAME COLUMN " + session.Quote(oldName)
                                     + " TO " + session.Quote(newName),
-                                {}, error)) {
-            Report(buffer, bufferSize, error);
+                    {}, buffer, bufferSize))
             return 0;
-        }
         // SQLite keeps any value in any column: its declared type stays.
         if (session.GetDialect() == Dialect::MySql
-            && !session.Execute("ALTER TABLE " + session.Quote(table) + " MODIFY COLUMN " + session.Quote(newName) + " "
+            && !Run(session, "ALTER TABLE " + session.Quote(table) + " MODIFY COLUMN " + session.Quote(newName) + " "
                                     + ColumnTypeFor(session.GetDialect(), static_cast<int16_t>(sqlType), size),
-                                {}, error)) {
-            Report(buffer, bufferSize, error);
+                    {}, buffer, bufferSize))
             return 0;
-        }
         return 1;
     } catch (...) {
         return 0;
