@@ -18,6 +18,7 @@
 #include "korvax/mysql/mysql_session.h"
 #include "korvax/odbc_merge/merge_entries.h"
 #include "korvax/odbc_merge/value_forms.h"
+#include "platform/atomic_file.h"
 #include "platform/ini_file.h"
 #include "platform/text.h"
 
@@ -99,28 +100,6 @@ Value SqlValue(MySqlSession& session, const std::string& table, const std::strin
     return text;
 }
 
-bool WriteBytes(const char* path, const std::string& bytes)
-{
-    FILE* file = std::fopen(path, "wb");
-    if (!file)
-        return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
-}
-
-int CategoryNumber(const std::string& name)
-{
-    if (name.size() < 10 || !zlv::equalsNoCase(std::string_view(name).substr(0, 9), "CATEGORY_"))
-        return 0;
-    int n = 0;
-    for (size_t i = 9; i < name.size(); ++i) {
-        if (name[i] < '0' || name[i] > '9' || n > 10000)
-            return 0;
-        n = n * 10 + (name[i] - '0');
-    }
-    return n;
-}
-
 int32_t SelectInfo(const std::string& definition, const char* exchangePath, std::string& error)
 {
     const char* section = "ODBC_IMPORT";
@@ -155,13 +134,13 @@ int32_t SelectInfo(const std::string& definition, const char* exchangePath, std:
     std::vector<size_t> order;
     std::vector<std::pair<int, size_t>> categories;
     for (size_t c = 0; c < result.columns.size(); ++c)
-        if (const int n = CategoryNumber(result.columns[c].name))
+        if (const int n = odbc_merge::CategoryNumber(result.columns[c].name))
             categories.emplace_back(n, c);
     std::sort(categories.begin(), categories.end());
     for (const auto& [n, c] : categories) order.push_back(c);
     file.categoryColumnCount = static_cast<int16_t>(categories.size());
     for (size_t c = 0; c < result.columns.size(); ++c)
-        if (!CategoryNumber(result.columns[c].name))
+        if (!odbc_merge::CategoryNumber(result.columns[c].name))
             order.push_back(c);
     for (size_t c : order)
         file.columns.push_back({result.columns[c].name, result.columns[c].sqlType, result.columns[c].decimals});
@@ -198,7 +177,7 @@ int32_t SelectInfo(const std::string& definition, const char* exchangePath, std:
         Global().connections[handle] = std::move(session);
         file.connection = handle;
     }
-    if (!WriteBytes(exchangePath, korvax::WriteImportExchangeFile(file))) {
+    if (!zlv::writeFileAtomically(exchangePath, korvax::WriteImportExchangeFile(file))) {
         if (handle)
             Global().connections.erase(handle);
         error = "Die Austauschdatei kann nicht geschrieben werden.";

@@ -284,19 +284,6 @@ bool ReadOdbcSource(OdbcSession& session, const MergeDefinition& definition, Sou
     return true;
 }
 
-int CategoryNumber(const std::string& name)
-{
-    if (name.size() < 10 || !zlv::equalsNoCase(std::string_view(name).substr(0, 9), "CATEGORY_"))
-        return 0;
-    int n = 0;
-    for (size_t i = 9; i < name.size(); ++i) {
-        if (name[i] < '0' || name[i] > '9' || n > 10000)
-            return 0;
-        n = n * 10 + (name[i] - '0');
-    }
-    return n;
-}
-
 // Chooses the source columns the exchange file carries, in its order: the
 // offered fields the user linked (named after the fields), or every column
 // with the category columns first. False when the caller refused the links.
@@ -368,15 +355,6 @@ bool ChooseColumns(const SourceTable& source, const MergeDefinition& definition,
         return false;
     }
     return true;
-}
-
-bool WriteBytes(const char* path, const std::string& bytes)
-{
-    FILE* file = std::fopen(path, "wb");
-    if (!file)
-        return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
 }
 
 bool EndsWithDefinition(const std::string& name)
@@ -490,7 +468,7 @@ int32_t Import(const char* sourceArg, const char* exchangePath, void* parent, KO
         state.connections[handle].session = std::move(session);
         file.connection = handle;
     }
-    if (!WriteBytes(exchangePath, korvax::WriteImportExchangeFile(file))) {
+    if (!zlv::writeFileAtomically(exchangePath, korvax::WriteImportExchangeFile(file))) {
         if (file.connection)
             Global().connections.erase(file.connection);
         error = "Die Austauschdatei kann nicht geschrieben werden.";

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
+
+#include "platform/text.h"
 
 namespace odbc_merge {
 
@@ -73,6 +76,19 @@ std::string StoredDateFromSql(const std::string& text)
     }
     return std::to_string(day) + "." + std::to_string(month) + "." + std::to_string(year) + "." + std::to_string(hour)
            + "." + std::to_string(minute) + "." + std::to_string(second) + ".0";
+}
+
+int CategoryNumber(const std::string& name)
+{
+    if (name.size() < 10 || !zlv::equalsNoCase(std::string_view(name).substr(0, 9), "CATEGORY_"))
+        return 0;
+    int n = 0;
+    for (size_t i = 9; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9' || n > 10000)
+            return 0;
+        n = n * 10 + (name[i] - '0');
+    }
+    return n;
 }
 
 } // namespace odbc_merge

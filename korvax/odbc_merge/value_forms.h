@@ -17,4 +17,7 @@ std::string SqlFromStoredDate(const std::string& stored, int16_t columnType);
 std::string StoredDateFromSql(const std::string& text);
 bool IsDateType(int16_t sqlType);
 
+// The level of a category column "CATEGORY_<n>" (n from 1); 0 for any other name.
+int CategoryNumber(const std::string& name);
+
 } // namespace odbc_merge
