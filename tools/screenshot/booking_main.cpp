@@ -17,6 +17,7 @@
 #include "zelvaro/shell/main_frame.h"
 #include "zelvaro/shell/qt_shell.h"
 #include "zelvaro/shell/zelvaro_app.h"
+#include "shot_bookings.h"
 #include "shot_company.h"
 
 #include <QApplication>
@@ -82,9 +83,7 @@ int main(int argc, char** argv)
         CBuchungsDialog expert(FormLayout::Expert, profile, nullptr, nullptr, &prompts);
         expert.resize(1000, 620);
         BookingFormLogic& l = *expert.Logic();
-        const struct {
-            const char *date, *text, *amount, *soll, *haben;
-        } entries[] = {
+        ok = PostShotBookings(l, {
             {"02.01.2007", "Einlage", "5000,00", "1200", "1890"},
             {"03.01.2007", "Wareneinkauf Gro\xDFhandel", "1190,00", "3400", "1200"},
             {"05.01.2007", "Barverkauf", "595,00", "1000", "8400"},
@@ -93,25 +92,9 @@ int main(int argc, char** argv)
             {"12.01.2007", "B\xFCromaterial", "119,00", "4930", "1000"},
             {"15.01.2007", "Porto", "55,00", "4910", "1000"},
             {"18.01.2007", "Telefon Dezember", "59,50", "4920", "1200"},
-        };
-        for (const auto& e : entries) {
-            l.dateText = e.date;
-            l.buchungstext.editText = e.text;
-            l.betragText = e.amount;
-            l.sollNummerText = e.soll;
-            l.OnSollNummerChange();
-            l.habenNummerText = e.haben;
-            l.OnHabenNummerChange();
-            ok = l.OnBuchen() && ok;
-        }
+        }) && ok;
         // A booking being typed: the balances and the tax line show.
-        l.dateText = "20.01.2007";
-        l.buchungstext.editText = "Wareneinkauf";
-        l.betragText = "476,00";
-        l.sollNummerText = "3400";
-        l.OnSollNummerChange();
-        l.habenNummerText = "1200";
-        l.OnHabenNummerChange();
+        TypeShotBooking(l, {"20.01.2007", "Wareneinkauf", "476,00", "3400", "1200"});
         expert.Refresh();
         ok = Save(expert, folder, "expert") && ok;
     }

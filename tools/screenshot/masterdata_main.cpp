@@ -20,6 +20,7 @@
 #include "zelvaro/shell/period_dialogs.h"
 #include "zelvaro/shell/qt_shell.h"
 #include "zelvaro/shell/settings_dialogs.h"
+#include "shot_bookings.h"
 #include "shot_company.h"
 
 #include <QApplication>
@@ -118,24 +119,12 @@ int main(int argc, char** argv)
     {
         CBuchungsDialog form(FormLayout::Expert, profile, nullptr, nullptr, &prompts);
         BookingFormLogic& l = *form.Logic();
-        const struct {
-            const char *date, *text, *amount, *soll, *haben;
-        } entries[] = {
+        PostShotBookings(l, {
             {"02.01.2007", "Miete Januar", "800,00", "4210", "1200"},
             {"05.01.2007", "Porto", "55,00", "4910", "1000"},
             {"02.02.2007", "Miete Februar", "800,00", "4210", "1200"},
             {"02.03.2007", "Miete M\xE4rz", "800,00", "4210", "1200"},
-        };
-        for (const auto& e : entries) {
-            l.dateText = e.date;
-            l.buchungstext.editText = e.text;
-            l.betragText = e.amount;
-            l.sollNummerText = e.soll;
-            l.OnSollNummerChange();
-            l.habenNummerText = e.haben;
-            l.OnHabenNummerChange();
-            l.OnBuchen();
-        }
+        });
         form.resize(1000, 620);
         form.show();
         CSuchDialog search(prompts, form);
