@@ -76,7 +76,6 @@ public:
     QWidget* CreatePageWidget(QWidget* parent) override;
 
     Controls& State() { return controls_; }
-    int StoredIndex() const { return storedIndex_; }
 
     // The user's actions; the widget has written the controls' state first.
     void CmAdd();

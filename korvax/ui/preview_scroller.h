@@ -44,7 +44,6 @@ public:
     // Scrolling while the mouse is captured: the cursor in client
     // coordinates.
     void AutoScroll(int32_t cursorX, int32_t cursorY);
-    void ScrollBy(int32_t dx, int32_t dy) { ScrollTo(xPos + dx, yPos + dy); }
 
     // The position a bar shows for a scroll position.
     int32_t BarPosition(bool horizontal, int32_t position) const;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "korvax/korvax.h"
 #include "korvax/print/layout/print_surface.h"
 #include "korvax/print/layout/print_units.h"
 #include "korvax/print/print_data.h"
@@ -33,8 +34,7 @@ constexpr int32_t kSumRowId = -10;
 constexpr int32_t kSubtotalRowId = -11;
 
 // Print flags of the print call.
-constexpr int32_t kPrintFlagDateButton = 1;
-constexpr int32_t kPrintFlagNoSums = 2;
+constexpr int32_t kPrintFlagNoSums = KORVAX_PRINT_NO_SUMS;
 
 // Cell format bits of the row-format value.
 constexpr int32_t kCellBold = 1;
@@ -82,8 +82,6 @@ public:
     float TopMargin() const { return top_; }
     float PageWidth() const { return pageWidth_; }
     float PageHeight() const { return pageHeight_; }
-    float PrintableWidth() const { return printableWidth_; }
-    float PrintableHeight() const { return printableHeight_; }
     const PageMetrics& Metrics() const { return metrics_; }
     bool UnknownPrintType() const { return setup_.PrintType != TPrintData::PrintTypeTable; }
 
@@ -95,7 +93,6 @@ public:
     int32_t BodyWidth() const { return bodyWidth_; }
     int32_t BodyHeight() const { return bodyHeight_; }
     FloatPoint BodyOrigin() const { return {bodyX_, bodyY_}; }
-    int32_t HeadingRowHeight() const { return headingRowHeight_; }
     float FooterHeight() const { return footerHeight_; }
     float Title1Height() const { return title1Height_; }
     float Title2Height() const { return title2Height_; }

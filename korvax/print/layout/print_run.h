@@ -52,10 +52,6 @@ public:
     // A new print-out of the current list for printing.
     std::unique_ptr<TQarnexPrintOut> NewPrintOut() const;
 
-    // The current list (what every print-out of the run prints).
-    int32_t IdCount() const { return idCount_; }
-    const int32_t* Ids() const { return ids_; }
-
 private:
     bool Call(int32_t code);
     // Code 1 with the record as it is (titles set); the answer applied.

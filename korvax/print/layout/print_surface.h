@@ -62,7 +62,6 @@ public:
     int32_t TextWidth(std::string_view text) { return measurer_.Width(font_, text); }
     int32_t TextHeight(std::string_view text) { return measurer_.Height(font_, text); }
     int32_t LineHeight(bool withLeading) { return measurer_.LineHeight(font_, withLeading); }
-    TextMeasurer& Measurer() { return measurer_; }
 
     // Text with its top-left corner at (x, y) in the selected font and text
     // colour; clipped to the rectangle when one is given.

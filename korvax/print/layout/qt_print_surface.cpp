@@ -67,7 +67,7 @@ struct QtTextMeasurer::Entry {
     }
 };
 
-QtTextMeasurer::QtTextMeasurer(double dpi) : dpi_(dpi), scale_(dpi / 254.0) {}
+QtTextMeasurer::QtTextMeasurer(double dpi) : scale_(dpi / 254.0) {}
 QtTextMeasurer::~QtTextMeasurer() = default;
 
 QtTextMeasurer::Entry& QtTextMeasurer::Find(const PrintFont& font)

@@ -39,7 +39,6 @@ public:
 
     // Device dots per 0.1 mm.
     double Scale() const { return scale_; }
-    double Dpi() const { return dpi_; }
     // The font at device size, and its ascent in device dots.
     const QFont& DeviceFont(const PrintFont& font);
     double DeviceAscent(const PrintFont& font);
@@ -48,7 +47,6 @@ private:
     struct Entry;
     Entry& Find(const PrintFont& font);
 
-    double dpi_;
     double scale_;
     std::vector<std::unique_ptr<Entry>> fonts_;
     Entry* last_ = nullptr;
