@@ -2,7 +2,8 @@
 //
 // The two bank statement dialogs over a real company: a new SKR03 company is
 // made from the shipped templates, a "Sparkasse" statement file is written,
-// read and shown in "Kontoauszüge buchen" (statements-dialog.png); it is
+// read and shown in "Kontoauszüge buchen" (statements-dialog.png, the bank
+// account under its receipt series' short name); it is
 // posted, and one of its open entries is loaded into the simple booking form
 // with "Automatisch buchen" beside it (statements-assistant.png).
 
@@ -90,6 +91,16 @@ int main(int argc, char** argv)
     const std::string rules = finder.SaveRegeln();
     theKorvaxApi.SetData(theGlobal.m_dbEinstellungen, CEinstellungen::BANKIMPORTDATEN, rules.c_str(), settings, 0,
                          nullptr, nullptr);
+    // A receipt number series of the bank account: the finance combo shows
+    // its short name.
+    {
+        KORVAX_DB series = theGlobal.m_dbBelegnummern;
+        const int32_t id = theKorvaxApi.AddRecord(series, -2, nullptr, 0, nullptr, -1, 0, nullptr);
+        theKorvaxApi.SetData(series, 1, "SPK Girokonto", id, 0, nullptr, nullptr);
+        theKorvaxApi.SetData(series, 2, "Sparkasse Musterstadt", id, 0, nullptr, nullptr);
+        theKorvaxApi.SetData(series, 3, "1", id, 0, nullptr, nullptr);
+        theKorvaxApi.SetData(series, 6, "1200", id, 0, nullptr, nullptr);
+    }
     const std::string path = home.Folder() + "Umsaetze-Januar.csv";
     std::ofstream(path, std::ios::binary) << kStatement;
 

@@ -1,5 +1,6 @@
 // Accounts by number and category, the usage counter, balances summed from
 // the bookings, relinking saved account numbers and copying template accounts.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -89,6 +90,29 @@ int32_t FindKategorie(const std::string& name, const std::time_t* date)
 
 int32_t FindFinanzkontoKategorie(const std::time_t* date) { return FindKategorie("finanzkonto", date); }
 int32_t FindAnlagenKategorie(const std::time_t* date) { return FindKategorie("anlageverm\xF6gen", date); }
+
+void MarkBelegnummernKonten(KORVAX_DB konten, const std::vector<int32_t>& ids, std::vector<std::string>& texts)
+{
+    enum SeriesField { KURZBEZEICHNUNG = 1, SICHERE_GEGENKONTO = 6 };
+    KORVAX_DB series = theGlobal.m_dbBelegnummern;
+    zlv::IdList list;
+    if (!konten || !series || !zlv::ListEntries(series, nullptr, list, 2, -2, true)) return;
+    const size_t count = std::min(ids.size(), texts.size());
+    for (int32_t s : list) {
+        const std::string shortName = Stored(series, KURZBEZEICHNUNG, s);
+        const std::string account = Stored(series, SICHERE_GEGENKONTO, s);
+        if (shortName.empty() || account.empty()) continue;
+        const long number = zlv::ReadInteger(account);
+        for (size_t i = 0; i < count; ++i) {
+            if (ids[i] < 0) continue;
+            const std::string nummer = Stored(konten, NUMMER, ids[i]);
+            if (!nummer.empty() && zlv::ReadInteger(nummer) == number) {
+                texts[i] = shortName;
+                break;
+            }
+        }
+    }
+}
 
 void CGlobal::IncBenutzungsgrad(int32_t kontoId, const std::time_t* date)
 {

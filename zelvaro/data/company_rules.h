@@ -22,6 +22,12 @@ int32_t GetKontoKategorie(const std::string& nummer, const std::time_t* date = n
 int32_t FindKategorie(const std::string& name, const std::time_t* date = nullptr);
 int32_t FindFinanzkontoKategorie(const std::time_t* date = nullptr);
 int32_t FindAnlagenKategorie(const std::time_t* date = nullptr);
+// An account list (ids in the accounts table, the texts shown; a negative id
+// is no account) shows the receipt number series' short names: for every
+// series in list order, the first entry whose NUMMER reads as the same
+// number as the series' saved account number gets the series' short name,
+// when it has one. Ids and their order stay as they are.
+void MarkBelegnummernKonten(KORVAX_DB konten, const std::vector<int32_t>& ids, std::vector<std::string>& texts);
 
 // Distinct account numbers of the bookings in a range (selection 0 journal,
 // 1 batch, 2 both); the range texts are parsed, never passed on as given.

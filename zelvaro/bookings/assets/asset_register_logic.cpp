@@ -18,7 +18,6 @@ namespace zelvaro::bookings {
 namespace {
 
 constexpr int kKontoName = 1, kKontoNummer = 2;
-constexpr int kSeriesShortName = 1, kSeriesAccount = 6;
 
 const char* const kChooseEntry = "Bitte w\xE4hlen Sie zuerst einen Eintrag aus.";
 const char* const kChooseAsset = "Bitte w\xE4hlen Sie zuerst eine Anlage aus.";
@@ -104,21 +103,7 @@ void FillAccounts(Combo& combo, const std::vector<int32_t>& categories, bool wit
 
 void MarkBelegnummernKonten(Combo& combo)
 {
-    KORVAX_DB series = theGlobal.m_dbBelegnummern;
-    for (int32_t s : RecordsBelow(series)) {
-        const std::string shortName = RawValue(series, kSeriesShortName, s);
-        const std::string account = RawValue(series, kSeriesAccount, s);
-        if (shortName.empty() || account.empty()) continue;
-        const long number = zlv::ReadInteger(account);
-        for (int i = 0; i < combo.Count(); ++i) {
-            if (combo.ids[i] < 0) continue;
-            const std::string nummer = RawValue(combo.table, kKontoNummer, combo.ids[i]);
-            if (!nummer.empty() && zlv::ReadInteger(nummer) == number) {
-                combo.texts[i] = shortName;
-                break;
-            }
-        }
-    }
+    ::MarkBelegnummernKonten(combo.table, combo.ids, combo.texts);
     if (combo.selected >= 0) combo.editText = combo.texts[combo.selected];
 }
 

@@ -151,6 +151,7 @@ void CKontoauszuegeBuchen::OnInitDialog()
     bank = DeutscheBank;
     KORVAX_DB konten = theGlobal.GetKontenDB();
     FillAccounts(finance, konten, FindFinanzkontoKategorie(), true, false);
+    MarkBelegnummernKonten(konten, finance.ids, finance.texts);
     FillAccounts(kategorie, konten, -2, false, true);
     flagBuchungstext = true;
     ResetForBank();

@@ -60,7 +60,7 @@ public:
     // --- fields ------------------------------------------------------------
     int bank = 0;                           // 1010
     std::vector<CBuchDaten1> lines;         // list 1000, row = index
-    AccountChoice finance;                  // 1011, entry 0 empty
+    AccountChoice finance;                  // 1011, entry 0 empty; series short names shown
     AccountChoice kategorie;                // 1012, sorted by name
     std::string fileName;                   // 1052
     std::string position = "Noch keine Daten importiert.";   // 1042

@@ -93,6 +93,37 @@ TEST_F(StatementDialogTest, FinanceAccountPerBankSurvivesTheDialog)
     EXPECT_EQ(again.finance.SelectedNumber(), "1200");
 }
 
+TEST_F(StatementDialogTest, FinanceAccountsShowTheirReceiptSeries)
+{
+    struct Series {
+        const char *shortName, *account;
+    };
+    // In list order: "01000" reads as 1000; a later series of the same
+    // account wins; a series without a short name, one without an account
+    // and one of an account the list does not offer change nothing.
+    const Series series[] = {{"KA", "01000"}, {"", "1200"}, {"BK", "1200"}, {"B2", "1200"},
+                             {"ER", "8400"},  {"XX", ""}};
+    KORVAX_DB t = theGlobal.m_dbBelegnummern;
+    for (const Series& s : series) {
+        const int32_t id = theKorvaxApi.AddRecord(t, -2, nullptr, 0, nullptr, -1, 0, nullptr);
+        ASSERT_GE(id, 0);
+        theKorvaxApi.SetData(t, 1, s.shortName, id, 0, nullptr, nullptr);
+        theKorvaxApi.SetData(t, 6, s.account, id, 0, nullptr, nullptr);
+    }
+    CKontoauszuegeBuchen dialog(ask, finder);
+    dialog.OnInitDialog();
+    ASSERT_EQ(dialog.finance.Count(), 3);
+    EXPECT_EQ(dialog.finance.texts, (std::vector<std::string>{"", "KA", "B2"}));
+    EXPECT_EQ(dialog.finance.numbers, (std::vector<std::string>{"", "1000", "1200"}));
+    // The bank's finance account is still kept and found by its number.
+    dialog.OnSelchangeFinanzkonto(2);
+    EXPECT_EQ(finder.FinanzkontoFuerBank(DeutscheBank), 1200);
+    dialog.OnSelchangeBank(DeutscheBank);
+    EXPECT_EQ(dialog.finance.SelectedNumber(), "1200");
+    // The counter accounts keep their names.
+    EXPECT_EQ(dialog.kategorie.texts[static_cast<size_t>(dialog.kategorie.FindNumber("1200"))], "Bank");
+}
+
 TEST_F(StatementDialogTest, ReadStepPostAndPostAgain)
 {
     CKontoauszuegeBuchen dialog(ask, finder);
