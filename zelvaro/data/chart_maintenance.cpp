@@ -140,6 +140,17 @@ void Set(KORVAX_DB table, int field, const std::string& value, int32_t id)
     theKorvaxApi.SetData(table, field, value.c_str(), id, 0, nullptr, nullptr);
 }
 
+// Writes the value only when the stored one differs, so a table the opening
+// finds as it should be stays unmodified and is not written again. True when
+// it wrote.
+bool Update(KORVAX_DB table, int field, const std::string& value, int32_t id)
+{
+    const char* stored = theKorvaxApi.GetData(table, field, id, 1, 0);
+    if (stored && value == stored) return false;
+    Set(table, field, value, id);
+    return true;
+}
+
 const char* const kShownCategories[] = {"Betriebsausgaben", "Einnahmen",    "Erhaltene Anzahlungen", "Finanzkonto",
                                         "Geleistete Anzahlungen", "Interimskonto", "Kapital", "Privat",
                                         "Saldovortrag", "Umsatzsteuervorauszahlung"};
@@ -197,14 +208,14 @@ void MaintainAccountsTable(bool hadField23, bool newCompany, const CompanyTempla
         const size_t n = skr03 ? std::size(kSkr03) : std::size(kSkr04);
         for (size_t i = 0; i < n; ++i) {
             const int32_t id = FindKontoId(pairs[i].number, ref2006);
-            if (id >= 0) Set(konten, 4, std::to_string(pairs[i].type), id);
+            if (id >= 0) Update(konten, 4, std::to_string(pairs[i].type), id);
         }
     }
 
     // 3. SKR03 account 4678 has no VAT.
     if (g.IsSKR03()) {
         const int32_t id = FindKontoId(4678, ref2006);
-        if (id >= 0) Set(konten, 5, std::to_string(g.FindSteuersatz(0.0)), id);
+        if (id >= 0) Update(konten, 5, std::to_string(g.FindSteuersatz(0.0)), id);
     }
 
     const int chart = static_cast<int>(zlv::ReadInteger(g.m_Einstellungen[CEinstellungen::KONTENRAHMEN]));
@@ -283,6 +294,9 @@ void Complete2007Accounts(int32_t rate16AltId)
     const int chart = ChartFor2007Accounts();
     if (chart < 0 || !konten) return;
     const std::time_t* ref2007 = &g.m_Referenzdatum2007;
+    // Saved only when an account was added or a value changed: at a
+    // reopening every account is already as it should be.
+    bool changed = false;
     for (const Konto2007& row : kKonten2007) {
         const std::string number = chart == 0 ? row.skr03 : row.skr04;
         if (number.empty()) continue;
@@ -291,17 +305,18 @@ void Complete2007Accounts(int32_t rate16AltId)
             const int32_t parent = GetKontoKategorie(chart == 0 ? row.skr03Anchor : row.skr04Anchor, ref2007);
             id = theKorvaxApi.AddRecord(konten, parent, nullptr, 0, nullptr, -1, 0, nullptr);
             if (id < 0) continue;
+            changed = true;
         }
         const int32_t rate = std::lround(row.rate) == 16 ? rate16AltId : g.FindSteuersatz(row.rate, ref2007);
-        Set(konten, 1, Konto2007Name(row, number), id);
-        Set(konten, 2, number, id);
-        Set(konten, 3, std::to_string(row.position), id);
-        Set(konten, 4, std::to_string(row.type), id);
-        Set(konten, 5, std::to_string(rate), id);
-        Set(konten, 20, row.automatic ? "1" : "0", id);
-        Set(konten, 21, "0", id);
+        changed |= Update(konten, 1, Konto2007Name(row, number), id);
+        changed |= Update(konten, 2, number, id);
+        changed |= Update(konten, 3, std::to_string(row.position), id);
+        changed |= Update(konten, 4, std::to_string(row.type), id);
+        changed |= Update(konten, 5, std::to_string(rate), id);
+        changed |= Update(konten, 20, row.automatic ? "1" : "0", id);
+        changed |= Update(konten, 21, "0", id);
     }
-    theKorvaxApi.Save(konten, nullptr);
+    if (changed) theKorvaxApi.Save(konten, nullptr);
 }
 
 void MoveLayouts(bool newCompany, const CompanyTemplatePaths& paths)

@@ -356,18 +356,28 @@ bool CGlobal::OpenCompanyImpl(const char* nameArg, bool choose, CompanyPrompts& 
     };
 
     bool ok = true;
+    // The small tables are saved as the opening changes them; a table the
+    // opening leaves as it found it is not written again (a reopening that
+    // changes nothing writes nothing).
+    bool settingsChanged = newCompany;
     // 1. Settings.
     if (ok && (ok = required(m_dbEinstellungen, "Einstellungen.dbd", nullptr))) {
         TableSchema settings = SettingsSchema();
         settings.fields[CEinstellungen::KONTENVERSION].defaultValue = newCompany ? "1" : "0";
+        bool fieldsAdded = false;
         zlv::AddSchemaFields(m_dbEinstellungen, settings, theKorvaxApi.KORVAX_AddField,
-                             theKorvaxApi.KORVAX_GetFieldInfo);
+                             theKorvaxApi.KORVAX_GetFieldInfo, &fieldsAdded);
         zlv::IdList entries;
+        bool recordAdded = false;
         if (zlv::ListEntries(m_dbEinstellungen, nullptr, entries, -1) && entries.count == 0) {
             const int32_t id = theKorvaxApi.AddRecord(m_dbEinstellungen, -2, nullptr, 0, nullptr, -1, 0, nullptr);
             Set(m_dbEinstellungen, CEinstellungen::BELEGNUMMERNZAEHLER, "0", id);
+            recordAdded = true;
         }
-        theKorvaxApi.Save(m_dbEinstellungen, nullptr);
+        if (fieldsAdded || recordAdded) {
+            theKorvaxApi.Save(m_dbEinstellungen, nullptr);
+            settingsChanged = true;
+        }
         char password[32] = {};
         int32_t compressed = 0;
         theKorvaxApi.KORVAX_GetPWDAndCompression(m_dbEinstellungen, password, &compressed);
@@ -461,17 +471,19 @@ bool CGlobal::OpenCompanyImpl(const char* nameArg, bool choose, CompanyPrompts& 
     }
     // 7. Receipt number ranges.
     if (ok && (ok = required(m_dbBelegnummern, "Belegnummern.dbd", pwd))) {
+        bool fieldsAdded = false;
         zlv::AddSchemaFields(m_dbBelegnummern, ReceiptNumbersSchema(), theKorvaxApi.KORVAX_AddField,
-                             theKorvaxApi.KORVAX_GetFieldInfo);
-        theKorvaxApi.Save(m_dbBelegnummern, nullptr);
+                             theKorvaxApi.KORVAX_GetFieldInfo, &fieldsAdded);
+        if (fieldsAdded) theKorvaxApi.Save(m_dbBelegnummern, nullptr);
         const int numbers[] = {6}, ids[] = {5};
         RelinkKontoIds(m_dbBelegnummern, 1, numbers, ids, -1);
     }
     // 8. Booking texts.
     if (ok && (ok = required(m_dbBuchungstexte, "Buchungstexte.dbd", pwd))) {
+        bool fieldsAdded = false;
         zlv::AddSchemaFields(m_dbBuchungstexte, BookingTextsSchema(), theKorvaxApi.KORVAX_AddField,
-                             theKorvaxApi.KORVAX_GetFieldInfo);
-        theKorvaxApi.Save(m_dbBuchungstexte, nullptr);
+                             theKorvaxApi.KORVAX_GetFieldInfo, &fieldsAdded);
+        if (fieldsAdded) theKorvaxApi.Save(m_dbBuchungstexte, nullptr);
         const int numbers[] = {7, 6}, ids[] = {2, 3};
         RelinkKontoIds(m_dbBuchungstexte, 2, numbers, ids, 8);
     }
@@ -539,9 +551,13 @@ bool CGlobal::OpenCompanyImpl(const char* nameArg, bool choose, CompanyPrompts& 
 
     // 15. The level, in the table and in the record, so that no later write
     // of the record puts the old level back.
-    Set(m_dbEinstellungen, CEinstellungen::KONTENVERSION, "10", -4);
+    const char* level = theKorvaxApi.GetData(m_dbEinstellungen, CEinstellungen::KONTENVERSION, -4, 1, 0);
+    if (!level || std::strcmp(level, "10") != 0) {
+        Set(m_dbEinstellungen, CEinstellungen::KONTENVERSION, "10", -4);
+        settingsChanged = true;
+    }
     m_Einstellungen[CEinstellungen::KONTENVERSION] = "10";
-    theKorvaxApi.Save(m_dbEinstellungen, nullptr);
+    if (settingsChanged) theKorvaxApi.Save(m_dbEinstellungen, nullptr);
 
     // 16.-17. Booking period and booking mode.
     m_Buchungszeitraum.Load(1000);

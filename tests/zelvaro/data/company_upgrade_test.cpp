@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "company_fixture.h"
 #include "zelvaro/data/buchung.h"
@@ -22,6 +23,28 @@ protected:
         KORVAX_DB db = theKorvaxApi.OpenDB(path.c_str(), nullptr, 1, 0, nullptr, 1, 0, 1);
         EXPECT_NE(db, nullptr) << path;
         return db;
+    }
+    // The table as its file holds it now, read from a copy so the open
+    // company keeps its own handle; empty when the copy does not open.
+    struct OnDisk {
+        std::vector<int32_t> records;
+        std::map<int32_t, std::string> names; // field 1 by record
+        std::string level;                    // settings field 43 of record 0
+    };
+    OnDisk ReadCopy(const std::string& path)
+    {
+        const std::string copy = data + "copy.dbd";
+        fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
+        OnDisk disk;
+        if (KORVAX_DB db = OpenFile(copy)) {
+            disk.records = Records(db);
+            for (int32_t id : disk.records) disk.names[id] = Value(db, 1, id);
+            disk.level = Value(db, 43, 0);
+            theKorvaxApi.CloseDB(db);
+        }
+        fs::remove(copy);
+        fs::remove(copy + "_backup");
+        return disk;
     }
     int32_t AddRow(KORVAX_DB db, std::initializer_list<std::pair<int, const char*>> values)
     {
@@ -105,6 +128,17 @@ TEST_F(UpgradeTest, OlderCompanyGoesThroughEveryStepOnce)
     EXPECT_EQ(Value(s, 43, 0), "10");
     EXPECT_EQ(prompts.assetRebuilds, 1); // not new: its asset bookings are rebuilt
     EXPECT_EQ(prompts.receiptWizardRuns, 1);
+    // What the opening changed is in the files already, before any closing:
+    // the level, the repaired accounts and the completed 2007 accounts.
+    EXPECT_EQ(ReadCopy(folder + "Einstellungen.dbd").level, "10");
+    {
+        const OnDisk konten = ReadCopy(folder + "Konten.dbd");
+        EXPECT_EQ(konten.records, Records(theGlobal.m_dbKonten));
+        EXPECT_EQ(konten.names.at(FindKontoByNummer("8400", &d2006)), "Erl\xF6se");
+        const OnDisk konten07 = ReadCopy(folder + "Konten07.dbd");
+        EXPECT_EQ(konten07.records, Records(theGlobal.m_dbKonten07));
+        for (int32_t id : konten07.records) EXPECT_EQ(konten07.names.at(id), Value(theGlobal.m_dbKonten07, 1, id));
+    }
 
     // Level 2: accounts copied from the standard template.
     // Level 3: the EÜR assignment. Then the integrity pass.
@@ -151,20 +185,38 @@ TEST_F(UpgradeTest, OlderCompanyGoesThroughEveryStepOnce)
     EXPECT_EQ(Value(b, CBuchung::HABENKONTO_NAME_SICHERUNG, main), "Bank"); // refreshed below level 10
 
     // The next opening runs only the steps of every opening; it finds
-    // nothing to repair and leaves the bookings file as it was.
+    // nothing to repair and leaves the bookings file as it was. (It still
+    // sets the account types of the VAT accounts, which the level-2 copy
+    // from the template took back in the upgrading opening.)
     theGlobal.CloseCompany();
-    auto bytes = [&] {
-        std::ifstream in(folder + "Buchungen.dbd", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+    auto files = [&] {
+        std::map<std::string, std::string> all;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find(".dbd") == std::string::npos) continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            all[name] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        return all;
     };
-    const std::string before = bytes();
-    ASSERT_FALSE(before.empty());
+    std::map<std::string, std::string> before = files();
+    ASSERT_FALSE(before.at("Buchungen.dbd").empty());
     prompts.messages.clear();
     ASSERT_TRUE(Open("Alt"));
-    EXPECT_EQ(bytes(), before);
+    EXPECT_TRUE(files().at("Buchungen.dbd") == before.at("Buchungen.dbd"));
     EXPECT_TRUE(prompts.messages.empty());
     EXPECT_EQ(named("B\xFCrobedarf").size(), 1u);
     EXPECT_EQ(Value(theGlobal.m_dbBuchungen, CBuchung::INVALID, broken), "1"); // invalid ones are left alone
+
+    // From then on an opening changes nothing and writes none of the
+    // company's tables nor their backups: every file is as it was.
+    theGlobal.CloseCompany();
+    before = files();
+    ASSERT_GE(before.size(), 16u);
+    ASSERT_TRUE(Open("Alt"));
+    const std::map<std::string, std::string> after = files();
+    EXPECT_EQ(after.size(), before.size());
+    for (const auto& [name, content] : after) EXPECT_TRUE(before.count(name) && before.at(name) == content) << name;
 }
 
 TEST_F(UpgradeTest, ProtectedCompanyProtectsEveryTable)
