@@ -103,7 +103,7 @@ bool WriteImageTo(TDBManager& db, const std::string& target, const std::string& 
 {
     // The stream grows by its first size at a time: starting near the last
     // known body size spares copying a large body over and over.
-    const int64_t lastBody = db.bodySize > 0 ? int64_t(db.bodySize) : 0;
+    const int64_t lastBody = std::max<int64_t>(db.FileState().bodySize, 0);
     TMemFile image(std::max(kBodyBlockSize, lastBody + lastBody / 8 + 65536));
     if (!image.IsValid() || !WriteDatabaseImage(db, image))
         return false;

@@ -149,9 +149,9 @@ std::unique_ptr<TDBRecordData> ReadRecordData(int32_t magic, TBodyReadStream& st
 
 void TDBBody::Write(TDBManager& db, TBaseFile& stream)
 {
-    WriteInt32(db.nextCategoryKey, stream);
-    WriteInt32(db.nextDataKey, stream);
-    WriteInt32(db.nextEntryId, stream);
+    WriteInt32(db.counters_.categoryKey, stream);
+    WriteInt32(db.counters_.dataKey, stream);
+    WriteInt32(db.counters_.entryId, stream);
 
     WriteValue<int16_t>(stream, int16_t(db.fields_.size()));
     for (auto& field : db.fields_)
@@ -243,9 +243,9 @@ bool TDBBody::Read(TDBManager& db, TBodyReadStream& stream, int16_t version)
 bool TDBBody::ReadBlocks(TDBManager& db, TBodyReadStream& stream, int16_t version)
 {
     if (version >= 2) {
-        db.nextCategoryKey = ReadInt32(stream);
-        db.nextDataKey = ReadInt32(stream);
-        db.nextEntryId = ReadInt32(stream);
+        db.counters_.categoryKey = ReadInt32(stream);
+        db.counters_.dataKey = ReadInt32(stream);
+        db.counters_.entryId = ReadInt32(stream);
     }
     const int16_t fieldCount = ReadValue<int16_t>(stream);
     if (fieldCount < 0)
@@ -445,14 +445,14 @@ void TDBBody::PlaceEntries(TDBManager& db)
     // A file without counters (or with counters behind its own keys) would
     // otherwise hand out a key that is taken already.
     for (TDBCategoryDef* def : db.categories_.All())
-        db.nextCategoryKey = std::max(db.nextCategoryKey, def->key + 1);
+        db.counters_.categoryKey = std::max(db.counters_.categoryKey, def->key + 1);
     for (TDBRecordData* data : db.recordData_.All())
-        db.nextDataKey = std::max(db.nextDataKey, data->dataKey + 1);
+        db.counters_.dataKey = std::max(db.counters_.dataKey, data->dataKey + 1);
     for (TDBCategoryData* entry : db.entries_.All())
-        db.nextEntryId = std::max(db.nextEntryId, entry->id + 1);
+        db.KeepEntryIdsAbove(entry->id);
 
     for (auto& view : db.views_)
-        view->root.expanded = db.rootExpanded;
+        view->root.expanded = db.fileState_.rootExpanded;
     // Entries go into the views one at a time, categories before records and
     // each category after its parent: the views place a batch by passes
     // over all of it, which a large file must not pay for.
@@ -489,17 +489,9 @@ void TDBBody::TakeOver(TDBManager& db, TDBManager& fresh)
     db.entries_.Swap(fresh.entries_);
     std::swap(db.views_, fresh.views_);
 
-    db.fileVersion = fresh.fileVersion;
-    db.compressed = fresh.compressed;
-    db.encrypted = fresh.encrypted;
-    db.storedSize = fresh.storedSize;
-    db.bodySize = fresh.bodySize;
-    db.nextCategoryKey = fresh.nextCategoryKey;
-    db.nextDataKey = fresh.nextDataKey;
-    db.nextEntryId = fresh.nextEntryId;
+    db.fileState_ = fresh.fileState_;
+    db.counters_ = fresh.counters_;
     db.SetCurrentEntry(fresh.CurrentEntry());
-    db.identifier = fresh.identifier;
-    db.rootExpanded = fresh.rootExpanded;
 
     TDatabaseBlocks& to = db.blocks;
     TDatabaseBlocks& from = fresh.blocks;

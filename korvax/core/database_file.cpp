@@ -96,26 +96,28 @@ bool WriteDatabaseImage(TDBManager& db, TMemFile& image)
         // Deletes leave the views to settle on the next look; the file must
         // hold the settled tree even when nothing looked since.
         db.SettleViews();
-        db.rootExpanded = db.DefaultView().root.expanded;
-        db.fileVersion = kNewestFileVersion;
+        TDBFileState state = db.FileState();
+        state.rootExpanded = db.DefaultView().root.expanded;
+        state.version = kNewestFileVersion;
+        db.SetFileState(state);
         TDbdHeader header;
-        header.reserved = db.reserved;
-        header.identifier = db.identifier;
+        header.identifier = state.identifier;
         header.currentEntry = db.CurrentEntry();
-        header.rootExpanded = db.rootExpanded ? 1 : 0;
+        header.rootExpanded = state.rootExpanded ? 1 : 0;
         image.SetLength(0);
         image.SeekToBegin();
         WriteHeader(header, image);
         const int64_t bodyStart = image.Position();
         TDBBody::Write(db, image);
-        if (!FinishFileImage(image, bodyStart, header, db.compressed, db.encrypted, db.Password()))
+        if (!FinishFileImage(image, bodyStart, header, state.compressed, state.encrypted, db.Password()))
             return false;
         // Without a password nothing is encrypted; a compression that failed
         // leaves the user's wish for the next save.
-        if (db.encrypted && db.Password().empty())
-            db.encrypted = false;
-        db.bodySize = header.bodySize;
-        db.storedSize = header.storedSize;
+        if (state.encrypted && db.Password().empty())
+            state.encrypted = false;
+        state.bodySize = header.bodySize;
+        state.storedSize = header.storedSize;
+        db.SetFileState(std::move(state));
         return true;
     } catch (...) {
         return false;
@@ -130,24 +132,23 @@ DecodeResult ReadImageBytes(TDBManager& db, std::string_view image, Release rele
 {
     // What an older header lacks stays as the database had it.
     TDbdHeader header;
-    header.identifier = db.identifier;
+    header.identifier = db.FileState().identifier;
     header.currentEntry = db.CurrentEntry();
-    header.rootExpanded = db.rootExpanded ? 1 : 0;
+    header.rootExpanded = db.FileState().rootExpanded ? 1 : 0;
     // The object the body is read into, as the header describes it.
     const auto makeFresh = [&db, &header] {
         auto made = std::make_unique<TDBManager>(db.sizeClass);
-        made->nextCategoryKey = db.nextCategoryKey;
-        made->nextDataKey = db.nextDataKey;
-        made->nextEntryId = db.nextEntryId;
-        made->fileVersion = header.version;
-        made->reserved = header.reserved;
-        made->compressed = header.compressed != 0;
-        made->encrypted = header.encrypted != 0;
-        made->bodySize = header.bodySize;
-        made->storedSize = header.storedSize;
-        made->identifier = header.identifier;
+        made->SetCounters(db.Counters());
+        TDBFileState state;
+        state.version = header.version;
+        state.compressed = header.compressed != 0;
+        state.encrypted = header.encrypted != 0;
+        state.bodySize = header.bodySize;
+        state.storedSize = header.storedSize;
+        state.identifier = header.identifier;
+        state.rootExpanded = header.rootExpanded != 0;
+        made->SetFileState(std::move(state));
         made->SetCurrentEntry(header.currentEntry);
-        made->rootExpanded = header.rootExpanded != 0;
         return made;
     };
     std::unique_ptr<TDBManager> fresh;

@@ -59,7 +59,7 @@ TDBManager::TDBManager(int32_t sizeClassArg)
 {
     lastFileTimeCheck = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now().time_since_epoch()).count());
-    identifier = NewGuidText();
+    fileState_.identifier = NewGuidText();
     views_.push_back(std::make_unique<TDBNodeManagerItem>());
 }
 
@@ -205,7 +205,7 @@ TDBCategoryData* TDBManager::NewEntry(int32_t categoryKey, int32_t dataKey, bool
 {
     int32_t id = wantedId;
     if (id < 0 || entries_.Find(id))
-        id = nextEntryId;
+        id = counters_.entryId;
     auto entry = std::make_unique<TDBCategoryData>();
     entry->id = id;
     entry->categoryKey = categoryKey;
@@ -214,7 +214,7 @@ TDBCategoryData* TDBManager::NewEntry(int32_t categoryKey, int32_t dataKey, bool
     entry->siblingPosition = siblingPosition;
     TDBCategoryData* header = entry.get();
     entries_.Insert(id, std::move(entry));
-    nextEntryId = std::max(nextEntryId, id + 1);
+    KeepEntryIdsAbove(id);
     return header;
 }
 
@@ -253,7 +253,7 @@ TDBRecordData* TDBManager::NewRecordData(const std::string& title)
     // A new record is mostly filled value by value right away; room for a
     // short value per field saves growing the block again and again.
     data->values.Resize(FieldCount(), kNewRecordRoomPerValue * size_t(FieldCount()));
-    data->dataKey = nextDataKey++;
+    data->dataKey = counters_.dataKey++;
     data->title = title;
     data->creationTime = data->changeTime = StampTime();
     data->identifier = NewGuidText();
@@ -274,7 +274,7 @@ TDBRecordData* TDBManager::NewRecordData(const std::string& title)
 TDBCategoryDef* TDBManager::NewCategoryDef(int32_t parentKey, const std::string& name)
 {
     auto def = std::make_unique<TDBCategoryDef>();
-    def->key = nextCategoryKey++;
+    def->key = counters_.categoryKey++;
     def->parentKey = parentKey;
     def->name = name;
     def->fallbackName = name;

@@ -3,6 +3,7 @@
 // record data with every value, the views, and the counters that hand out
 // ids and keys. The address of the object is the handle of every export.
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -40,6 +41,41 @@ class TDBManager;
 TDBFilterList& FilterListOf(TDBManager& db);
 TListAndSortDisplayFieldInfoMananger& ListAndSortSettingsOf(TDBManager& db);
 
+// What the file's header says of the database (database_file_format.h):
+// taken from the file by a load, brought up to date by every save. The
+// header's reserved word is not kept: a save writes 0.
+struct TDBFileState {
+    int16_t version = 14;
+    bool compressed = false;
+    bool encrypted = false;
+    int32_t storedSize = 0;   // the body as stored (packed, enciphered)
+    int32_t bodySize = 0;     // the plain body
+    std::string identifier;
+    bool rootExpanded = false;   // the default view's root as last saved or loaded
+};
+
+// The next key or id each table hands out: never one that is taken.
+struct TDBCounters {
+    int32_t categoryKey = 0;
+    int32_t dataKey = 0;
+    int32_t entryId = 0;
+};
+
+// The SQL table (or text source) a database was imported from and stays
+// linked to (set by the import; korvax/exchange writes through and back).
+struct TSqlLink {
+    uint32_t connection = 0;   // 0: not linked to an SQL table
+    bool mySql = false;
+    std::string databaseName;
+    std::string tableName;
+    std::string keyColumn;
+    std::string sourceName;       // the import's source (a definition), empty when none
+    bool textSource = false;      // the source is a text file, written back at close
+    bool hasIdColumn = false;     // the table has BALTRUNE_ID / BALTRUNE_INFO
+    bool hasInfoColumn = false;
+    int32_t categoryColumnCount = 0;
+};
+
 class TDBManager {
 public:
     explicit TDBManager(int32_t sizeClass);
@@ -52,38 +88,16 @@ public:
 
     // --- State kept with the database (file format, identity) -------------
     int32_t sizeClass;
-    int16_t fileVersion = 14;
-    int32_t reserved = 0;
-    bool compressed = false;
-    bool encrypted = false;
-    int32_t storedSize = 0;
-    int32_t bodySize = 0;
     bool importDefinition = false;
     bool saveOnClose = true;
     zlv::FILETIME fileTime;
     uint64_t lastFileTimeCheck;   // steady milliseconds of the last reload check
-    uint32_t sqlConnection = 0;   // 0: not linked to an SQL table
-    std::string sqlKeyColumn;
-    std::string sqlTableName;
-    bool mySql = false;
-    std::string sqlDatabaseName;
-    std::string sqlSourceName;      // the import's source (a definition), empty when none
-    bool sqlSourceHasIdColumn = false;   // the table had BALTRUNE_ID / BALTRUNE_INFO
-    bool sqlSourceHasInfoColumn = false;
-    bool sourceClosed = false;
-    int32_t nextCategoryKey = 0;
-    int32_t nextDataKey = 0;
-    int32_t nextEntryId = 0;
     // Attached to fileName: stays so while the file cannot be held open (a
     // save whose reopen failed), so that every later save tries again.
     bool fileAttached = false;
     std::string importDefinitionName;
-    bool textSource = false;
-    int32_t categoryColumnCount = 0;
     std::string backupName;
     std::string temporaryName;
-    std::string identifier;
-    bool rootExpanded = false;
     bool closing = false;
     // What the filtered child lists keep for the next call (views layer).
     std::unique_ptr<TDBDerivedCache> childListCache;
@@ -113,13 +127,47 @@ public:
     void SetProtection(std::string_view password, bool compress)
     {
         password_ = password;
-        encrypted = !password_.empty();
-        compressed = compress;
+        fileState_.encrypted = !password_.empty();
+        fileState_.compressed = compress;
         MarkModified();
     }
     // The file the database belongs to (engine form), "" for none.
     const std::string& FileName() const { return fileName_; }
     void SetFileName(std::string fileName) { fileName_ = std::move(fileName); }
+    // The header's state (version, flags, sizes, identifier, the root's
+    // folder state); a load sets it whole, a save brings it up to date.
+    const TDBFileState& FileState() const { return fileState_; }
+    void SetFileState(TDBFileState state) { fileState_ = std::move(state); }
+    // The default view's root folder opened or closed by the host.
+    void SetRootExpanded(bool expanded) { fileState_.rootExpanded = expanded; }
+    // The counters the tables hand out keys and ids from.
+    const TDBCounters& Counters() const { return counters_; }
+    void SetCounters(const TDBCounters& counters) { counters_ = counters; }
+    // An id that came from outside (a stored entry, an import) is never
+    // handed out again.
+    void KeepEntryIdsAbove(int32_t id) { counters_.entryId = std::max(counters_.entryId, id + 1); }
+
+    // --- Link to an SQL table or text source ---------------------------------
+    const TSqlLink& SqlLink() const { return sqlLink_; }
+    // The link an import made; a closed source is written back again.
+    void LinkSqlTable(TSqlLink link)
+    {
+        sqlLink_ = std::move(link);
+        sqlSourceClosed_ = false;
+    }
+    // A new link lets the old connection go first; the old source is no
+    // longer written back.
+    void UnlinkSqlTable()
+    {
+        SqlReleaseConnection();
+        sqlLink_.textSource = false;
+        sqlLink_.categoryColumnCount = 0;
+    }
+    // Changes the linked table's columns made.
+    void RenameSqlKeyColumn(std::string name) { sqlLink_.keyColumn = std::move(name); }
+    void NoteSqlIdColumn() { sqlLink_.hasIdColumn = true; }
+    void NoteSqlInfoColumn() { sqlLink_.hasInfoColumn = true; }
+    void SetSqlCategoryColumnCount(int32_t count) { sqlLink_.categoryColumnCount = count; }
 
     // --- Data fields --------------------------------------------------------
     int32_t FieldCount() const { return static_cast<int32_t>(fields_.size()); }
@@ -318,9 +366,11 @@ public:
     bool SqlDeleteField(void* window, const TDBFieldInfo& field);
     bool SqlChangeField(void* window, const TDBFieldInfo& field, const TDBFieldInfo& changed);
     // Closing: the text write-back and the tree into the table (once per
-    // close; sourceClosed), then, after the save, letting the connection go.
+    // close), then, after the save, letting the connection go.
     void SqlCloseSource();
     void SqlReleaseConnection();
+    // A close that failed: the next close writes the source back again.
+    void ReopenSqlSource() { sqlSourceClosed_ = false; }
 
     // --- Identity table, named filters, list view and sort settings ---------
     // The identity table is absent until first built (identity_table.h).
@@ -348,6 +398,10 @@ private:
     int32_t currentEntry_ = kIdRoot;
     SecretText password_;
     std::string fileName_;
+    TDBFileState fileState_;
+    TDBCounters counters_;
+    TSqlLink sqlLink_;
+    bool sqlSourceClosed_ = false;
     // The body reader and writer fill and walk the tables directly.
     friend class TDBBody;
 

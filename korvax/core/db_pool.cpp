@@ -88,7 +88,7 @@ bool TDBPoolManager::CloseAll()
         TDBManager& db = *handles_[i];
         db.SqlCloseSource();
         if (!CloseDatabaseFile(db)) {
-            db.sourceClosed = false;
+            db.ReopenSqlSource();
             kept.push_back(&db);
             continue;
         }

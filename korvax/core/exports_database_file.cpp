@@ -89,7 +89,7 @@ KORVAX_API int32_t KORVAX_GetPWDAndCompression(KORVAX_DB handle, char* password,
         if (password)
             CopyToBuffer(password, kMaxPasswordLength + 1, db.Password());
         if (compressed)
-            *compressed = db.compressed ? 1 : 0;
+            *compressed = db.FileState().compressed ? 1 : 0;
         return 1;
     });
 }

@@ -37,7 +37,7 @@ KORVAX_API int32_t KORVAX_CloseDB(KORVAX_DB handle)
         // still save it elsewhere.
         found->SqlCloseSource();
         if (!CloseDatabaseFile(*found)) {
-            found->sourceClosed = false;
+            found->ReopenSqlSource();
             SetLastError(kErrorFileWrite);
             return 0;
         }

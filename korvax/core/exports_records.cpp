@@ -166,7 +166,7 @@ KORVAX_API int32_t KORVAX_GetDBIdentifier(KORVAX_DB handle, char* buffer)
     return RunFramedDb("GetDBIdentifier", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
         if (!buffer)
             return 0;
-        CopyToBuffer(buffer, kIdentifierBufferSize, db.identifier);
+        CopyToBuffer(buffer, kIdentifierBufferSize, db.FileState().identifier);
         return 1;
     });
 }

@@ -20,47 +20,47 @@ SqlWriteThrough* SetSqlWriteThrough(SqlWriteThrough* writeThrough)
 
 bool TDBManager::SqlInsertRecord(void* window, TDBCategoryData& entry)
 {
-    return sqlConnection == 0 || (g_writeThrough && g_writeThrough->InsertRecord(*this, window, entry));
+    return sqlLink_.connection == 0 || (g_writeThrough && g_writeThrough->InsertRecord(*this, window, entry));
 }
 
 bool TDBManager::SqlDeleteRecord(void* window, TDBCategoryData& entry)
 {
-    return sqlConnection == 0 || (g_writeThrough && g_writeThrough->DeleteRecord(*this, window, entry));
+    return sqlLink_.connection == 0 || (g_writeThrough && g_writeThrough->DeleteRecord(*this, window, entry));
 }
 
 bool TDBManager::SqlUpdateValue(void* window, std::string_view value, int32_t rowKey, const TDBFieldInfo& field)
 {
-    return sqlConnection == 0 || (g_writeThrough && g_writeThrough->UpdateValue(*this, window, value, rowKey, field));
+    return sqlLink_.connection == 0 || (g_writeThrough && g_writeThrough->UpdateValue(*this, window, value, rowKey, field));
 }
 
 bool TDBManager::SqlAddField(void* window, const TDBFieldInfo& field)
 {
-    return sqlConnection == 0 || (g_writeThrough && g_writeThrough->AddField(*this, window, field));
+    return sqlLink_.connection == 0 || (g_writeThrough && g_writeThrough->AddField(*this, window, field));
 }
 
 bool TDBManager::SqlDeleteField(void* window, const TDBFieldInfo& field)
 {
-    return sqlConnection == 0 || (g_writeThrough && g_writeThrough->DeleteField(*this, window, field));
+    return sqlLink_.connection == 0 || (g_writeThrough && g_writeThrough->DeleteField(*this, window, field));
 }
 
 bool TDBManager::SqlChangeField(void* window, const TDBFieldInfo& field, const TDBFieldInfo& changed)
 {
-    return sqlConnection == 0 || (g_writeThrough && g_writeThrough->ChangeField(*this, window, field, changed));
+    return sqlLink_.connection == 0 || (g_writeThrough && g_writeThrough->ChangeField(*this, window, field, changed));
 }
 
 void TDBManager::SqlCloseSource()
 {
-    if (g_writeThrough && !sourceClosed) {
-        sourceClosed = true;
+    if (g_writeThrough && !sqlSourceClosed_) {
+        sqlSourceClosed_ = true;
         g_writeThrough->CloseSource(*this);
     }
 }
 
 void TDBManager::SqlReleaseConnection()
 {
-    if (sqlConnection != 0 && g_writeThrough)
+    if (sqlLink_.connection != 0 && g_writeThrough)
         g_writeThrough->ReleaseConnection(*this);
-    sqlConnection = 0;
+    sqlLink_.connection = 0;
 }
 
 void UnloadSqlLibraries()

@@ -44,7 +44,7 @@ ErrorCode SetValue(TDBManager& db, int32_t fieldIndex, const char* value, int32_
         }
         stored = normalized.c_str();   // up to a zero byte, as every stored value
     }
-    if (db.sqlConnection != 0 && entry->sqlRowKey < 0)
+    if (db.SqlLink().connection != 0 && entry->sqlRowKey < 0)
         db.SqlInsertRecord(messageWindow, *entry);
     if (!db.SqlUpdateValue(messageWindow, stored, entry->sqlRowKey, *field))
         return kErrorSqlUpdate;

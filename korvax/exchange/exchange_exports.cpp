@@ -164,12 +164,12 @@ KORVAX_API int32_t KORVAX_ExecSQL(KORVAX_DB handle, intptr_t statement, intptr_t
     return RunFramedDb("ExecSQL", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
         // Only a database linked to a MySQL table has somewhere to send SQL;
         // the library takes only the connection it gave that table.
-        if (!db.mySql || db.sqlConnection == 0)
+        if (!db.SqlLink().mySql || db.SqlLink().connection == 0)
             return 0;
         const TMySQLHelperLib* library = MySqlLibrary();
         if (!library || !library->MySQLExecuteSQL)
             return 0;
-        return library->MySQLExecuteSQL(static_cast<int32_t>(db.sqlConnection), statement, buffer, bufferSize,
+        return library->MySQLExecuteSQL(static_cast<int32_t>(db.SqlLink().connection), statement, buffer, bufferSize,
                                         rowCount, spare1, spare2);
     });
 }

@@ -104,19 +104,16 @@ public:
             db_.Clear(true, false);
             while (db_.FieldCount() > 0)
                 db_.RemoveField(static_cast<int16_t>(db_.FieldCount() - 1));
-            db_.nextCategoryKey = db_.nextDataKey = db_.nextEntryId = 0;
+            db_.SetCounters({});
         }
         if (linked) {
-            db_.textSource = false;
-            db_.categoryColumnCount = 0;
-            // A new link lets the old connection go first.
-            db_.SqlReleaseConnection();
+            db_.UnlinkSqlTable();
             // A text source never warns about repeated keys.
             TextImportProfile profile;
             textSource_ = !source_.empty() && ReadTextImportProfile(source_, profile);
         }
         if (file_.highestEntryId >= 0)
-            db_.nextEntryId = std::max(db_.nextEntryId, file_.highestEntryId + 1);
+            db_.KeepEntryIdsAbove(file_.highestEntryId);
         if (replaces_)
             MakeFields();
         Progress(0);
@@ -136,18 +133,19 @@ public:
         if (linked) {
             if (TDBFieldInfo* key = db_.Field(keyField_))
                 key->typeInfo.counterValue = std::max<int64_t>(highestKey_, 0);
-            db_.categoryColumnCount = file_.categoryColumnCount;
-            db_.sqlConnection = static_cast<uint32_t>(file_.connection);
-            db_.mySql = file_.mySql != 0;
-            db_.sqlDatabaseName = file_.databaseName;
-            db_.sqlTableName = file_.tableName;
-            db_.sqlKeyColumn = file_.keyColumnName;
-            db_.sqlSourceName = source_;
-            db_.sqlSourceHasIdColumn = plan_.idColumn >= 0;
-            db_.sqlSourceHasInfoColumn = plan_.infoColumn >= 0;
-            db_.sourceClosed = false;
+            TSqlLink link;
+            link.connection = static_cast<uint32_t>(file_.connection);
+            link.mySql = file_.mySql != 0;
+            link.databaseName = file_.databaseName;
+            link.tableName = file_.tableName;
+            link.keyColumn = file_.keyColumnName;
+            link.sourceName = source_;
             TextImportProfile profile;
-            db_.textSource = !source_.empty() && ReadTextImportProfile(source_, profile);
+            link.textSource = !source_.empty() && ReadTextImportProfile(source_, profile);
+            link.hasIdColumn = plan_.idColumn >= 0;
+            link.hasInfoColumn = plan_.infoColumn >= 0;
+            link.categoryColumnCount = file_.categoryColumnCount;
+            db_.LinkSqlTable(std::move(link));
         }
 
         if (count) {

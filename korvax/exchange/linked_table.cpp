@@ -43,11 +43,12 @@ void Show(void* owner, const char* text, const char* caption)
 
 const char* ValueType(const TDBManager& db, const TDBFieldInfo& field)
 {
+    const TSqlLink& link = db.SqlLink();
     switch (field.Type()) {
     case kTypeText: return "text";
-    case kTypeDateTime: return db.mySql ? "datetime" : "date";
+    case kTypeDateTime: return link.mySql ? "datetime" : "date";
     case kTypeDate: return "date";
-    case kTypeTime: return db.mySql ? "time" : "date";
+    case kTypeTime: return link.mySql ? "time" : "date";
     default: return "";
     }
 }
@@ -59,7 +60,8 @@ int16_t SqlTypeOf(const TDBFieldInfo& field)
 
 bool IsKey(const TDBManager& db, const TDBFieldInfo& field)
 {
-    return !db.sqlKeyColumn.empty() && zlv::equalsNoCase(field.name, db.sqlKeyColumn);
+    const TSqlLink& link = db.SqlLink();
+    return !link.keyColumn.empty() && zlv::equalsNoCase(field.name, link.keyColumn);
 }
 
 std::string StoredValue(const TDBManager& db, const TDBCategoryData& entry, const TDBFieldInfo& field)
@@ -83,7 +85,8 @@ class LinkedTableWriteThrough final : public SqlWriteThrough {
 public:
     bool InsertRecord(TDBManager& db, void* window, TDBCategoryData& entry) override
     {
-        if (db.sqlConnection == 0)
+        const TSqlLink& link = db.SqlLink();
+        if (link.connection == 0)
             return true;
         int32_t first = -1, last = -1;
         for (int32_t i = 0; i < db.FieldCount(); ++i) {
@@ -96,9 +99,9 @@ public:
         if (first < 0)
             return false;
         const char* failed = "Fehler beim Einf\xFCgen des Datensatzes:";
-        const TODBCMergeLib* merge = db.mySql ? nullptr : MergeLibrary();
-        const TMySQLHelperLib* mySql = db.mySql ? MySqlLibrary() : nullptr;
-        if (db.mySql ? !(mySql && mySql->MySQLNewRec) : !(merge && merge->ODBC_EXEC_ADDNEW)) {
+        const TODBCMergeLib* merge = link.mySql ? nullptr : MergeLibrary();
+        const TMySQLHelperLib* mySql = link.mySql ? MySqlLibrary() : nullptr;
+        if (link.mySql ? !(mySql && mySql->MySQLNewRec) : !(merge && merge->ODBC_EXEC_ADDNEW)) {
             Show(window, "", failed);
             return false;
         }
@@ -112,12 +115,12 @@ public:
             const std::string value = StoredValue(db, entry, field);
             const int32_t isFirst = i == first ? 1 : 0, isLast = i == last ? 1 : 0;
             const int32_t done =
-                db.mySql ? mySql->MySQLNewRec(static_cast<int32_t>(db.sqlConnection), db.sqlDatabaseName.c_str(),
-                                              db.sqlTableName.c_str(), db.sqlKeyColumn.c_str(), ValueType(db, field),
+                link.mySql ? mySql->MySQLNewRec(static_cast<int32_t>(link.connection), link.databaseName.c_str(),
+                                              link.tableName.c_str(), link.keyColumn.c_str(), ValueType(db, field),
                                               value.c_str(), field.name.c_str(), isFirst, isLast, buffer.Data(),
                                               kBufferSize, &newKey)
-                         : merge->ODBC_EXEC_ADDNEW(static_cast<int32_t>(db.sqlConnection), db.sqlTableName.c_str(),
-                                                   db.sqlKeyColumn.c_str(), ValueType(db, field), value.c_str(),
+                         : merge->ODBC_EXEC_ADDNEW(static_cast<int32_t>(link.connection), link.tableName.c_str(),
+                                                   link.keyColumn.c_str(), ValueType(db, field), value.c_str(),
                                                    field.name.c_str(), isFirst, isLast, buffer.Data(), kBufferSize,
                                                    &newKey);
             if (!done) {
@@ -143,8 +146,8 @@ public:
                 || type == kTypeYesNo || !StoredValue(db, entry, field).empty())
                 continue;
             char* text = nullptr;
-            if (!reader->ODBC_EXEC_GETVALUE(static_cast<int32_t>(db.sqlConnection), db.sqlTableName.c_str(),
-                                            field.name.c_str(), db.sqlKeyColumn.c_str(), newKey, &text)
+            if (!reader->ODBC_EXEC_GETVALUE(static_cast<int32_t>(link.connection), link.tableName.c_str(),
+                                            field.name.c_str(), link.keyColumn.c_str(), newKey, &text)
                 || !text)
                 continue;
             std::string input = text, stored;
@@ -156,23 +159,24 @@ public:
 
     bool DeleteRecord(TDBManager& db, void* window, TDBCategoryData& entry) override
     {
-        if (db.sqlConnection == 0 || entry.sqlRowKey < 0)
+        const TSqlLink& link = db.SqlLink();
+        if (link.connection == 0 || entry.sqlRowKey < 0)
             return true;
         const char* failed = "Fehler beim L\xF6schen des Datensatzes:";
         ErrorBuffer buffer;
         int32_t done = 0;
-        if (db.mySql) {
+        if (link.mySql) {
             const TMySQLHelperLib* mySql = MySqlLibrary();
             done = mySql && mySql->MySQLDelRec
-                       ? mySql->MySQLDelRec(static_cast<int32_t>(db.sqlConnection), db.sqlDatabaseName.c_str(),
-                                            db.sqlTableName.c_str(), db.sqlKeyColumn.c_str(), entry.sqlRowKey,
+                       ? mySql->MySQLDelRec(static_cast<int32_t>(link.connection), link.databaseName.c_str(),
+                                            link.tableName.c_str(), link.keyColumn.c_str(), entry.sqlRowKey,
                                             buffer.Data(), kBufferSize)
                        : 0;
         } else {
             const TODBCMergeLib* merge = MergeLibrary();
             done = merge && merge->ODBC_EXEC_DEL
-                       ? merge->ODBC_EXEC_DEL(static_cast<int32_t>(db.sqlConnection), db.sqlTableName.c_str(),
-                                              db.sqlKeyColumn.c_str(), entry.sqlRowKey, buffer.Data(), kBufferSize)
+                       ? merge->ODBC_EXEC_DEL(static_cast<int32_t>(link.connection), link.tableName.c_str(),
+                                              link.keyColumn.c_str(), entry.sqlRowKey, buffer.Data(), kBufferSize)
                        : 0;
         }
         if (!done)
@@ -183,7 +187,8 @@ public:
     bool UpdateValue(TDBManager& db, void* window, std::string_view value, int32_t rowKey,
                      const TDBFieldInfo& field) override
     {
-        if (db.sqlConnection == 0)
+        const TSqlLink& link = db.SqlLink();
+        if (link.connection == 0)
             return true;
         if (rowKey < 0)
             return false;
@@ -191,18 +196,18 @@ public:
         const char* type = ValueType(db, field);
         ErrorBuffer buffer;
         int32_t done = 0;
-        if (db.mySql) {
+        if (link.mySql) {
             const TMySQLHelperLib* mySql = MySqlLibrary();
             done = mySql && mySql->MySQLUpdateRec
-                       ? mySql->MySQLUpdateRec(static_cast<int32_t>(db.sqlConnection), db.sqlDatabaseName.c_str(),
-                                               db.sqlTableName.c_str(), db.sqlKeyColumn.c_str(), rowKey, type,
+                       ? mySql->MySQLUpdateRec(static_cast<int32_t>(link.connection), link.databaseName.c_str(),
+                                               link.tableName.c_str(), link.keyColumn.c_str(), rowKey, type,
                                                text.c_str(), field.name.c_str(), 1, 1, buffer.Data(), kBufferSize)
                        : 0;
         } else {
             const TODBCMergeLib* merge = MergeLibrary();
             done = merge && merge->ODBC_EXEC_UPDATE
-                       ? merge->ODBC_EXEC_UPDATE(static_cast<int32_t>(db.sqlConnection), db.sqlTableName.c_str(),
-                                                 db.sqlKeyColumn.c_str(), rowKey, type, text.c_str(),
+                       ? merge->ODBC_EXEC_UPDATE(static_cast<int32_t>(link.connection), link.tableName.c_str(),
+                                                 link.keyColumn.c_str(), rowKey, type, text.c_str(),
                                                  field.name.c_str(), 1, 1, buffer.Data(), kBufferSize)
                        : 0;
         }
@@ -215,15 +220,15 @@ public:
         const TODBCMergeLib* reader = MergeLibrary();
         char* back = nullptr;
         if (std::strcmp(type, "text") == 0 && reader && reader->ODBC_EXEC_GETVALUE
-            && reader->ODBC_EXEC_GETVALUE(static_cast<int32_t>(db.sqlConnection), db.sqlTableName.c_str(),
-                                          field.name.c_str(), db.sqlKeyColumn.c_str(), rowKey, &back)
+            && reader->ODBC_EXEC_GETVALUE(static_cast<int32_t>(link.connection), link.tableName.c_str(),
+                                          field.name.c_str(), link.keyColumn.c_str(), rowKey, &back)
             && back && std::strlen(back) < text.size()) {
             char warning[2048];
             std::snprintf(warning, sizeof warning,
                           "Datenbank: %s\nTabelle: %s\nDatenfeld: %s\n\nEs konnten nur %d von %d Zeichen geschrieben "
                           "werden, erh\xF6hen Sie evtl. die Feldl\xE4nge des Datenfeldes oder wandeln Sie es in ein "
                           "MEMO-Feld um!",
-                          db.sqlDatabaseName.c_str(), db.sqlTableName.c_str(), field.name.c_str(),
+                          link.databaseName.c_str(), link.tableName.c_str(), field.name.c_str(),
                           static_cast<int>(std::strlen(back)), static_cast<int>(text.size()));
             Show(window, warning, "Warnung beim \xC4ndern des Datenfeldinhalts!");
         }
@@ -232,13 +237,14 @@ public:
 
     bool AddField(TDBManager& db, void* window, const TDBFieldInfo& field) override
     {
-        if (db.sqlConnection == 0 || db.mySql)
+        const TSqlLink& link = db.SqlLink();
+        if (link.connection == 0 || link.mySql)
             return true;
         const TODBCMergeLib* merge = MergeLibrary();
         ErrorBuffer buffer;
         const int32_t done = merge && merge->ODBC_EXEC_ADDFIELD
-                                 ? merge->ODBC_EXEC_ADDFIELD(static_cast<int32_t>(db.sqlConnection),
-                                                             db.sqlTableName.c_str(), field.name.c_str(),
+                                 ? merge->ODBC_EXEC_ADDFIELD(static_cast<int32_t>(link.connection),
+                                                             link.tableName.c_str(), field.name.c_str(),
                                                              SqlTypeOf(field), 255, buffer.Data(), kBufferSize)
                                  : 0;
         if (!done)
@@ -248,13 +254,14 @@ public:
 
     bool DeleteField(TDBManager& db, void* window, const TDBFieldInfo& field) override
     {
-        if (db.sqlConnection == 0 || db.mySql)
+        const TSqlLink& link = db.SqlLink();
+        if (link.connection == 0 || link.mySql)
             return true;
         const TODBCMergeLib* merge = MergeLibrary();
         ErrorBuffer buffer;
         const int32_t done = merge && merge->ODBC_EXEC_DELETEFIELD
-                                 ? merge->ODBC_EXEC_DELETEFIELD(static_cast<int32_t>(db.sqlConnection),
-                                                                db.sqlTableName.c_str(), field.name.c_str(),
+                                 ? merge->ODBC_EXEC_DELETEFIELD(static_cast<int32_t>(link.connection),
+                                                                link.tableName.c_str(), field.name.c_str(),
                                                                 buffer.Data(), kBufferSize)
                                  : 0;
         if (!done)
@@ -266,18 +273,19 @@ public:
     // while its values are only in the engine.
     bool ChangeField(TDBManager& db, void* window, const TDBFieldInfo& field, const TDBFieldInfo& changed) override
     {
-        if (db.sqlConnection == 0)
+        const TSqlLink& link = db.SqlLink();
+        if (link.connection == 0)
             return true;
         if (field.name == changed.name && field.Type() == changed.Type()
             && field.typeInfo.sqlType == changed.typeInfo.sqlType)
             return true;
-        if (db.mySql)
+        if (link.mySql)
             return true;
         const TODBCMergeLib* merge = MergeLibrary();
         ErrorBuffer buffer;
         const int32_t done = merge && merge->ODBC_EXEC_CHANGEFIELD
-                                 ? merge->ODBC_EXEC_CHANGEFIELD(static_cast<int32_t>(db.sqlConnection),
-                                                                db.sqlTableName.c_str(), field.name.c_str(),
+                                 ? merge->ODBC_EXEC_CHANGEFIELD(static_cast<int32_t>(link.connection),
+                                                                link.tableName.c_str(), field.name.c_str(),
                                                                 changed.name.c_str(), SqlTypeOf(changed), 255,
                                                                 buffer.Data(), kBufferSize)
                                  : 0;
@@ -286,27 +294,29 @@ public:
             return false;
         }
         if (IsKey(db, field))
-            db.sqlKeyColumn = changed.name;
+            db.RenameSqlKeyColumn(changed.name);
         return true;
     }
 
     void CloseSource(TDBManager& db) override
     {
+        const TSqlLink& link = db.SqlLink();
         if (!db.IsModified() || db.IsReadOnly())
             return;
         TextImportProfile profile;
-        if (db.textSource && !db.sqlSourceName.empty() && ReadTextImportProfile(db.sqlSourceName, profile)
+        if (link.textSource && !link.sourceName.empty() && ReadTextImportProfile(link.sourceName, profile)
             && !WriteTextSource(db, profile.dataSource, profile.columnLine, profile.delimiter, profile.separator))
             Trace("Die Textquelle " + profile.dataSource + " konnte nicht geschrieben werden.");
-        if (db.sqlConnection != 0 && (db.categoryColumnCount > 0 || db.HasCategoryData()) && !SyncLinkedTree(db))
-            Trace("Der Kategoriebaum konnte nicht vollst\xE4ndig in die Tabelle " + db.sqlTableName
+        if (link.connection != 0 && (link.categoryColumnCount > 0 || db.HasCategoryData()) && !SyncLinkedTree(db))
+            Trace("Der Kategoriebaum konnte nicht vollst\xE4ndig in die Tabelle " + link.tableName
                   + " geschrieben werden.");
     }
 
     void ReleaseConnection(TDBManager& db) override
     {
-        const int32_t connection = static_cast<int32_t>(db.sqlConnection);
-        if (db.mySql) {
+        const TSqlLink& link = db.SqlLink();
+        const int32_t connection = static_cast<int32_t>(link.connection);
+        if (link.mySql) {
             if (const TMySQLHelperLib* mySql = MySqlLibrary(); mySql && mySql->MySQLDeleteCon)
                 mySql->MySQLDeleteCon(connection);
         } else if (const TODBCMergeLib* merge = MergeLibrary(); merge && merge->ODBC_CLOSE_DBHANDLE) {
@@ -325,7 +335,8 @@ constinit LinkedTableWriteThrough g_linkedTables;
 
 bool SyncLinkedTree(TDBManager& db)
 {
-    if (db.sqlConnection == 0)
+    const TSqlLink& link = db.SqlLink();
+    if (link.connection == 0)
         return true;
     std::vector<TDBCategoryData*> entries;
     db.DefaultView().RenumberAll();
@@ -347,7 +358,7 @@ bool SyncLinkedTree(TDBManager& db)
 
     // Only missing columns are added; nothing is dropped before every
     // value is in the table.
-    const int32_t had = std::max(db.categoryColumnCount, 0);
+    const int32_t had = std::max(link.categoryColumnCount, 0);
     const int32_t wanted = static_cast<int32_t>(deepest) + 1;
     std::vector<TDBFieldInfo> columns;
     for (int32_t i = 1; i <= std::max(had, wanted); ++i)
@@ -357,14 +368,14 @@ bool SyncLinkedTree(TDBManager& db)
     for (int32_t i = had + 1; i <= wanted; ++i)
         if (!db.SqlAddField(nullptr, columns[static_cast<size_t>(i - 1)]))
             return false;
-    if (!db.sqlSourceHasInfoColumn && !db.SqlAddField(nullptr, infoColumn))
+    if (!link.hasInfoColumn && !db.SqlAddField(nullptr, infoColumn))
         return false;
-    db.sqlSourceHasInfoColumn = true;
-    if (!db.sqlSourceHasIdColumn && !db.SqlAddField(nullptr, idColumn))
+    db.NoteSqlInfoColumn();
+    if (!link.hasIdColumn && !db.SqlAddField(nullptr, idColumn))
         return false;
-    db.sqlSourceHasIdColumn = true;
+    db.NoteSqlIdColumn();
     if (wanted > had)
-        db.categoryColumnCount = wanted;
+        db.SetSqlCategoryColumnCount(wanted);
 
     for (size_t i = 0; i < entries.size(); ++i) {
         const TDBCategoryData& entry = *entries[i];
@@ -389,7 +400,7 @@ bool SyncLinkedTree(TDBManager& db)
     for (int32_t i = had; i > wanted; --i) {
         if (!db.SqlDeleteField(nullptr, columns[static_cast<size_t>(i - 1)]))
             return false;
-        db.categoryColumnCount = i - 1;
+        db.SetSqlCategoryColumnCount(i - 1);
     }
     return true;
 }

@@ -121,7 +121,7 @@ std::string TextSourceBytes(TDBManager& db, bool columnLine, char delimiter, cha
             TDBFieldInfo* field = db.Field(f);
             if (f)
                 out += sep;
-            if (!db.sqlKeyColumn.empty() && zlv::equalsNoCase(field->name, db.sqlKeyColumn)) {
+            if (!db.SqlLink().keyColumn.empty() && zlv::equalsNoCase(field->name, db.SqlLink().keyColumn)) {
                 out += std::to_string(entry.id);
                 continue;
             }

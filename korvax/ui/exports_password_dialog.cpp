@@ -17,7 +17,7 @@ KORVAX_API int32_t KORVAX_ConfigurePWDAndCompression(KORVAX_DB handle, void* par
                                                      int32_t* compressed)
 {
     return RunFramedDb("ConfigurePWDAndCompression", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
-        TPassWordDialog dialog(db.Password(), db.compressed);
+        TPassWordDialog dialog(db.Password(), db.FileState().compressed);
         if (WidgetsAvailable()) {
             const ParentWindowScope owner(parent);
             RunPasswordDialog(dialog, nullptr);
@@ -26,7 +26,7 @@ KORVAX_API int32_t KORVAX_ConfigurePWDAndCompression(KORVAX_DB handle, void* par
         db.SetProtection(dialog.Password(), dialog.Compressed());
         // The caller's buffer holds 32 bytes.
         if (password) CopyToBuffer(password, TPassWordDialog::kMaxLength + 1, db.Password());
-        if (compressed) *compressed = db.compressed ? 1 : 0;
+        if (compressed) *compressed = db.FileState().compressed ? 1 : 0;
         return 1;
     });
 }

@@ -42,7 +42,7 @@ KORVAX_API int32_t KORVAX_SetCategoryInfo(KORVAX_DB handle, int32_t id, const ch
                 def->expanded = (*expanded & 0xFF) != 0;
             // The default root's state reaches the file through its header.
             if (node == &db.DefaultView().root)
-                db.rootExpanded = node->expanded;
+                db.SetRootExpanded(node->expanded);
         }
         if (parent) {
             TDBNode* node = db.FindNode(entry, 0);

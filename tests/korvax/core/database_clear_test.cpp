@@ -101,11 +101,11 @@ TEST_F(DatabaseClearTest, EmptyingKeepsOrDropsTheStructure)
         KORVAX_DB db = MakeSample(name);
         AddNamedThings(db);
         ASSERT_EQ(Count(db), (NamedThings{2, 3, 1, 1, 1, 1, {1, 1, 1, 1, 1, 1}}));
-        const int32_t nextId = Db(db).nextEntryId;
+        const int32_t nextId = Db(db).Counters().entryId;
 
         ASSERT_EQ(KORVAX_EmptyData(db, c.keepStructure), 1);
         EXPECT_EQ(Count(db), c.expected);
-        EXPECT_EQ(Db(db).nextEntryId, nextId) << "the counters stay";
+        EXPECT_EQ(Db(db).Counters().entryId, nextId) << "the counters stay";
 
         db = Reopen(db, name);
         ASSERT_NE(db, nullptr) << KORVAX_GetLastError();

@@ -33,7 +33,7 @@ TEST_F(DatabaseFileTest, EveryFileVersionIsReadAndRewrittenAsVersion14)
         KORVAX_DB db = Open(name);
         ASSERT_NE(db, nullptr) << KORVAX_GetLastError();
         TDBManager& m = Db(db);
-        EXPECT_EQ(m.fileVersion, version);
+        EXPECT_EQ(m.FileState().version, version);
         ASSERT_EQ(KORVAX_GetFieldSize(db), 1);
         EXPECT_STREQ(KORVAX_GetFieldName(db, 0), "Name");
         EXPECT_EQ(Value(db, 0, 1), "Meier GmbH");
@@ -52,7 +52,7 @@ TEST_F(DatabaseFileTest, EveryFileVersionIsReadAndRewrittenAsVersion14)
         // Blocks a version lacks are empty; those it has are kept.
         EXPECT_EQ(m.blocks.defaultPrintSetup, version >= 4 ? "Standard" : "");
         EXPECT_EQ(m.filterList == nullptr, version < 5);
-        EXPECT_EQ(m.nextEntryId, 2) << "counters never fall behind the stored ids";
+        EXPECT_EQ(m.Counters().entryId, 2) << "counters never fall behind the stored ids";
 
         m.MarkModified();
         ASSERT_EQ(KORVAX_Save(db, nullptr), 1);
@@ -85,13 +85,13 @@ TEST_F(DatabaseFileTest, AWrittenDatabaseReadsBackWithEverything)
     m.blocks.printSetups.resize(2);
     m.MarkModified();
     ASSERT_EQ(KORVAX_Save(db, nullptr), 1);
-    const std::string identifier = m.identifier;
+    const std::string identifier = m.FileState().identifier;
     const int32_t current = m.CurrentEntry();
     ASSERT_EQ(KORVAX_CloseDB(db), 1);
 
     db = Open("a.dbd");
     ASSERT_NE(db, nullptr);
-    EXPECT_EQ(Db(db).identifier, identifier);
+    EXPECT_EQ(Db(db).FileState().identifier, identifier);
     EXPECT_EQ(Db(db).CurrentEntry(), current);
     EXPECT_TRUE(Db(db).DefaultView().root.expanded);
     EXPECT_EQ(Db(db).blocks.defaultPrintSetup, "Liste");
@@ -317,10 +317,12 @@ TEST_F(DatabaseFileTest, AFailedCompressionSavesPlainAndKeepsTheWish)
 TEST_F(DatabaseFileTest, EncryptionWithoutAPasswordSavesUnencrypted)
 {
     KORVAX_DB db = MakeSample("e.dbd");
-    Db(db).encrypted = true;
+    TDBFileState state = Db(db).FileState();
+    state.encrypted = true;
+    Db(db).SetFileState(state);
     Db(db).MarkModified();
     ASSERT_EQ(KORVAX_Save(db, nullptr), 1);
-    EXPECT_FALSE(Db(db).encrypted);
+    EXPECT_FALSE(Db(db).FileState().encrypted);
     EXPECT_EQ(readFile("e.dbd")[11], '\0');
 }
 

@@ -224,7 +224,7 @@ TEST_F(DatabaseSaveTest, PasswordRulesOfTheExport)
         int32_t compressed = -1;
         EXPECT_EQ(KORVAX_GetPWDAndCompression(db, password, &compressed), 1);
         EXPECT_STREQ(password, c.password);
-        EXPECT_EQ(Db(db).encrypted, c.encrypted);
+        EXPECT_EQ(Db(db).FileState().encrypted, c.encrypted);
         EXPECT_EQ(Db(db).IsModified(), c.result == 1);
         if (c.result == 1) {
             EXPECT_EQ(compressed, 1) << "the low byte of the argument";

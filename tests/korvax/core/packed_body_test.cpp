@@ -91,7 +91,7 @@ TEST_F(PackedBodyTest, AReloadThatBreaksDeepInTheStreamKeepsTheDatabase)
     ASSERT_EQ(KORVAX_Save(db, nullptr), 1);
     const std::string file = readFile("big.dbd");
     ASSERT_EQ(file[10], 1);
-    ASSERT_GT(Db(db).bodySize, 10 << 20);
+    ASSERT_GT(Db(db).FileState().bodySize, 10 << 20);
     ASSERT_EQ(KORVAX_SetData(db, 0, "Ungespeichert", 1, 0, nullptr, nullptr), 1);
 
     std::string flipped = file;

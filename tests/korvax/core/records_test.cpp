@@ -68,11 +68,11 @@ TEST_F(RecordsTest, InitialValueOfANewRecord)
     const int32_t b = KORVAX_AddRecord(db, -2, "B", 0, "32.1.2007", date.fieldIndex, 0, nullptr);
     EXPECT_EQ(raw(date.fieldIndex, b), "32.1.2007");   // refused by the check: kept as given
 
-    const int32_t dataKeys = manager().nextDataKey;
+    const int32_t dataKeys = manager().Counters().dataKey;
     EXPECT_EQ(KORVAX_AddRecord(db, -2, "C", 0, "x", 7, 0, nullptr), -1);
     EXPECT_EQ(KORVAX_GetLastError(), 2);
     EXPECT_EQ(manager().RecordDataCount(), 2);
-    EXPECT_EQ(manager().nextDataKey, dataKeys + 1);   // the key stays used
+    EXPECT_EQ(manager().Counters().dataKey, dataKeys + 1);   // the key stays used
     EXPECT_EQ(addRecord(), 2);
     // An initial value without a field index is ignored.
     EXPECT_EQ(raw(number, KORVAX_AddRecord(db, -2, "D", 0, "9", -1, 0, nullptr)), "");
@@ -234,9 +234,9 @@ TEST_F(SpecialIdsTest, WantedIdsNeverRepeatAnId)
     TDBManager& m = manager();
     EXPECT_EQ(m.NewEntry(-2, -1, false, -1, 3)->id, 5);   // taken: the counter's next
     EXPECT_EQ(m.NewEntry(-2, -1, false, -1, 20)->id, 20);
-    EXPECT_EQ(m.nextEntryId, 21);
+    EXPECT_EQ(m.Counters().entryId, 21);
     EXPECT_EQ(m.NewEntry(-2, -1, false, -1, 10)->id, 10);   // free below the counter
-    EXPECT_EQ(m.nextEntryId, 21);
+    EXPECT_EQ(m.Counters().entryId, 21);
     EXPECT_EQ(m.NewEntry(-2, -1, false, -1, -1)->id, 21);
 }
 
@@ -264,7 +264,9 @@ TEST_F(RecordsTest, DatabaseIdentifierIsAGuidText)
         << buffer;
     EXPECT_EQ(buffer[37], '#');
 
-    manager().identifier = std::string(100, 'X');
+    TDBFileState state = manager().FileState();
+    state.identifier = std::string(100, 'X');
+    manager().SetFileState(state);
     ASSERT_EQ(KORVAX_GetDBIdentifier(db, buffer), 1);
     EXPECT_EQ(std::strlen(buffer), 36u);
     EXPECT_EQ(buffer[37], '#');

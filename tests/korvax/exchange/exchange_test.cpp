@@ -176,7 +176,7 @@ TEST_F(ExchangeImport, InfoAndIdColumnsShapeTheTree)
     EXPECT_TRUE(m.GetCategoryDef(nord->categoryKey)->expanded);
     EXPECT_NE(m.GetEntry(40), nullptr);
     EXPECT_NE(m.GetEntry(5), nullptr);
-    EXPECT_GE(m.nextEntryId, 41);
+    EXPECT_GE(m.Counters().entryId, 41);
 }
 
 TEST_F(ExchangeImport, UpdateByIdAndAppendMatchFieldsByName)

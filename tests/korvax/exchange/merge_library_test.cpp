@@ -167,7 +167,7 @@ protected:
         file.rows = {{"1", "Anna", "2.5", "1"}, {"2", "Bert", "", "2"}};
         SetImport(WriteImportExchangeFile(file), 1);
         ASSERT_EQ(Import(0, "kunden.imp"), 1) << KORVAX_GetLastError();
-        ASSERT_EQ(manager().sqlConnection, 77u);
+        ASSERT_EQ(manager().SqlLink().connection, 77u);
         name = KORVAX_GetFieldIndex(db, "name");
         betrag = KORVAX_GetFieldIndex(db, "betrag");
         anna = Entries()[0]->id;
@@ -196,9 +196,9 @@ protected:
 
 TEST_F(LinkedTableTest, ImportKeepsTheLinkAndTheRowKeys)
 {
-    EXPECT_EQ(manager().sqlTableName, "kunden");
-    EXPECT_EQ(manager().sqlKeyColumn, "nr");
-    EXPECT_FALSE(manager().mySql);
+    EXPECT_EQ(manager().SqlLink().tableName, "kunden");
+    EXPECT_EQ(manager().SqlLink().keyColumn, "nr");
+    EXPECT_FALSE(manager().SqlLink().mySql);
     EXPECT_EQ(Entries()[0]->sqlRowKey, 1);
     EXPECT_EQ(Entries()[1]->sqlRowKey, 2);
     FieldDesc key{};
@@ -311,7 +311,7 @@ TEST_F(LinkedTableTest, FieldChangesGoToTheTable)
     TDBFieldInfo key = *manager().Field(KORVAX_GetFieldIndex(db, "nr"));
     key.name = "nummer";
     EXPECT_TRUE(manager().SqlChangeField(nullptr, *manager().Field(KORVAX_GetFieldIndex(db, "nr")), key));
-    EXPECT_EQ(manager().sqlKeyColumn, "nummer");
+    EXPECT_EQ(manager().SqlLink().keyColumn, "nummer");
     Reset();
     EXPECT_TRUE(manager().SqlDeleteField(nullptr, *manager().Field(betrag)));
     EXPECT_EQ(Log(), "DELETEFIELD 77 kunden betrag\n");

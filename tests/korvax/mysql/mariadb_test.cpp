@@ -191,7 +191,7 @@ TEST_F(MariaDbTest, LinkedThroughOdbc)
     const std::string definition =
         Definition("DATASOURCE=zlvmaria\nTABLE=" + table + "\nKEY_COLUMN=nr\nIMPORT_TYPE=3\n");
     ASSERT_EQ(Import(definition), 1) << KORVAX_GetLastError();
-    ASSERT_FALSE(manager().mySql);
+    ASSERT_FALSE(manager().SqlLink().mySql);
     EXPECT_EQ(raw(Field("name"), Records()[1]->id), "M\xFCller");
     const int32_t added = ChangeRecords();
 
@@ -229,7 +229,7 @@ TEST_F(MariaDbTest, LinkedThroughOdbc)
     EXPECT_TRUE(found);
     db = KORVAX_OpenDB(nullptr, nullptr, 0, 0, nullptr, 1, 0, 0);
     ASSERT_EQ(Import(definition), 1);
-    EXPECT_EQ(manager().categoryColumnCount, 2);
+    EXPECT_EQ(manager().SqlLink().categoryColumnCount, 2);
     ASSERT_EQ(Records().size(), 3u);
     std::vector<TDBCategoryData*> all;
     manager().CollectChildren(manager().DefaultView().root, all, kKindAll, true, false, nullptr, false);
@@ -243,8 +243,8 @@ TEST_F(MariaDbTest, LinkedThroughTheMySqlLibrary)
                                               + "\nMYSQL_USER=root\nMYSQL_DATABASE=zlv\nTABLE=" + table
                                               + "\nKEY_COLUMN=nr\nIMPORT_TYPE=3\n");
     ASSERT_EQ(Import(definition), 1) << KORVAX_GetLastError();
-    ASSERT_TRUE(manager().mySql);
-    EXPECT_EQ(manager().sqlDatabaseName, "zlv");
+    ASSERT_TRUE(manager().SqlLink().mySql);
+    EXPECT_EQ(manager().SqlLink().databaseName, "zlv");
     ChangeRecords();
 
     // Column changes are not sent to MySQL tables.
@@ -279,7 +279,7 @@ TEST_F(MariaDbTest, LinkedThroughTheMySqlLibrary)
               0);
     EXPECT_EQ(KORVAX_GetLastError(), 0);
     // Closing lets the connection go: the library refuses its number now.
-    const int32_t connection = static_cast<int32_t>(manager().sqlConnection);
+    const int32_t connection = static_cast<int32_t>(manager().SqlLink().connection);
     ASSERT_EQ(KORVAX_CloseDB(db), 1);
     db = plain;
     const TMySQLHelperLib* library = MySqlLibrary();

@@ -240,7 +240,7 @@ TEST_F(OdbcMergeTest, ImportsATableThroughTheDataSource)
     EXPECT_EQ(raw(Field("seit"), entries[0]->id), "31.1.2024.0.0.0.0");
     EXPECT_EQ(raw(Field("name"), entries[1]->id), "M\xFCller");   // UTF-8 in the table, 1252 in the engine
     EXPECT_EQ(raw(Field("seit"), entries[1]->id), "");
-    EXPECT_EQ(manager().sqlConnection, 0u);   // not linked
+    EXPECT_EQ(manager().SqlLink().connection, 0u);   // not linked
 }
 
 TEST_F(OdbcMergeTest, FailuresOfTheSourceAreImportFailures)
@@ -352,8 +352,8 @@ TEST_F(OdbcMergeTest, LinkedTableWritesEveryChangeThrough)
 {
     const std::string definition = Definition("DATASOURCE=zlvtest\nTABLE=kunden\nKEY_COLUMN=nr\nIMPORT_TYPE=3\n");
     ASSERT_EQ(Import(definition), 1) << KORVAX_GetLastError();
-    ASSERT_NE(manager().sqlConnection, 0u);
-    EXPECT_EQ(manager().sqlKeyColumn, "nr");
+    ASSERT_NE(manager().SqlLink().connection, 0u);
+    EXPECT_EQ(manager().SqlLink().keyColumn, "nr");
     const std::vector<std::string> fields{"name", "betrag", "menge"};
     ExpectSameRows(fields);
 
@@ -411,8 +411,8 @@ TEST_F(OdbcMergeTest, DefinitionsOpenAsDatabasesAndTextSourcesAreWrittenBack)
     ASSERT_NE(text, nullptr) << KORVAX_GetLastError();
     TDBManager& opened = *FindDatabase(text);
     EXPECT_TRUE(opened.importDefinition);
-    EXPECT_TRUE(opened.textSource);
-    EXPECT_EQ(opened.sqlConnection, 0u);   // nothing to write through: the file is rewritten at close
+    EXPECT_TRUE(opened.SqlLink().textSource);
+    EXPECT_EQ(opened.SqlLink().connection, 0u);   // nothing to write through: the file is rewritten at close
     std::vector<TDBCategoryData*> entries;
     opened.CollectChildren(opened.DefaultView().root, entries, kKindRecords, true, false, nullptr, false);
     ASSERT_EQ(entries.size(), 2u);
@@ -450,7 +450,7 @@ TEST_F(OdbcMergeTest, DefinitionsOpenAsDatabasesAndTextSourcesAreWrittenBack)
     ASSERT_EQ(KORVAX_CloseDB(text), 1);
     KORVAX_DB fromCopy = KORVAX_OpenDB(copy.c_str(), nullptr, 0, 0, nullptr, 1, 0, 0);
     ASSERT_NE(fromCopy, nullptr);
-    EXPECT_TRUE(FindDatabase(fromCopy)->textSource);
+    EXPECT_TRUE(FindDatabase(fromCopy)->SqlLink().textSource);
     ASSERT_EQ(KORVAX_CloseDB(fromCopy), 1);
 
     // A table through the data source: the new record is in the table.

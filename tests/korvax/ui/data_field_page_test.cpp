@@ -416,7 +416,7 @@ TEST_F(DataFieldPage, FailedWriteThroughsKeepTheFieldsAsTheyWere)
     Select(*page, 1);
     page->CmDelete();
     // A linked SQL table refuses every change in this state of the engine.
-    db->sqlConnection = 7;
+    db->LinkSqlTable({.connection = 7});
     Ok(*page);
     EXPECT_EQ(FieldNames(), (std::vector<std::string>{"Betrag", "Konto"}));
 }

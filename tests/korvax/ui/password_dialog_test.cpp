@@ -97,6 +97,14 @@ protected:
         WidgetTest::TearDown();
     }
 
+    // The stored form the last load or save left, without marking a change.
+    void SetStoredForm(bool encrypted, bool compressed)
+    {
+        TDBFileState state = db->FileState();
+        state.encrypted = encrypted;
+        state.compressed = compressed;
+        db->SetFileState(state);
+    }
     static QLineEdit* Edit(QDialog* dialog, const char* name)
     {
         return dialog->findChild<QLineEdit*>(QString::fromLatin1(name));
@@ -148,8 +156,8 @@ TEST_F(PasswordDialog, OkSetsPasswordCompressionAndTheOutArguments)
     EXPECT_EQ(shown.size(), 7);
     EXPECT_FALSE(shown.contains(QStringLiteral("Geheim")));
     EXPECT_EQ(db->Password(), "Geheim9");
-    EXPECT_TRUE(db->encrypted);
-    EXPECT_TRUE(db->compressed);
+    EXPECT_TRUE(db->FileState().encrypted);
+    EXPECT_TRUE(db->FileState().compressed);
     EXPECT_TRUE(db->IsModified());
     EXPECT_STREQ(password, "Geheim9");
     EXPECT_EQ(compressed, 1);
@@ -158,7 +166,7 @@ TEST_F(PasswordDialog, OkSetsPasswordCompressionAndTheOutArguments)
 TEST_F(PasswordDialog, RefusedEntriesKeepTheDialogOpenAndAnEmptyOneClearsThePassword)
 {
     db->SetPassword("Vorher1");
-    db->encrypted = true;
+    SetStoredForm(/*encrypted=*/true, /*compressed=*/false);
     QString startText;
     QStringList messages;
     OnModal<QDialog>([&](QDialog* dialog) {
@@ -175,14 +183,13 @@ TEST_F(PasswordDialog, RefusedEntriesKeepTheDialogOpenAndAnEmptyOneClearsThePass
     EXPECT_EQ(messages, (QStringList{QString::fromUtf8("Das Paßwort muß mindestens 5 Zeichen lang sein!"),
                                      QString::fromUtf8("Paßwort und Bestätigungspaßwort stimmen nicht überein!")}));
     EXPECT_EQ(db->Password(), "");
-    EXPECT_FALSE(db->encrypted);
+    EXPECT_FALSE(db->FileState().encrypted);
 }
 
 TEST_F(PasswordDialog, CancelKeepsPasswordAndFlagsButMarksModified)
 {
     db->SetPassword("Vorher1");
-    db->encrypted = true;
-    db->compressed = true;
+    SetStoredForm(/*encrypted=*/true, /*compressed=*/true);
     OnModal<QDialog>([&](QDialog* dialog) {
         Enter(dialog, QStringLiteral("Neues123"), QStringLiteral("Neues123"));
         dialog->findChild<QCheckBox*>(QStringLiteral("compress"))->setChecked(false);
@@ -192,8 +199,8 @@ TEST_F(PasswordDialog, CancelKeepsPasswordAndFlagsButMarksModified)
     int32_t compressed = -1;
     EXPECT_EQ(KORVAX_ConfigurePWDAndCompression(handle, nullptr, password, &compressed), 1);
     EXPECT_EQ(db->Password(), "Vorher1");
-    EXPECT_TRUE(db->encrypted);
-    EXPECT_TRUE(db->compressed);
+    EXPECT_TRUE(db->FileState().encrypted);
+    EXPECT_TRUE(db->FileState().compressed);
     EXPECT_TRUE(db->IsModified());
     EXPECT_STREQ(password, "Vorher1");
     EXPECT_EQ(compressed, 1);

@@ -149,7 +149,7 @@ TEST_F(MoveTest, OpeningAndClosing)
     EXPECT_EQ(info(-2, 1).expanded, 1);
     EXPECT_EQ(number(A, 1), 0) << "the named view numbers once its root is open";
     ASSERT_EQ(KORVAX_SetCategoryInfo(db, -2, nullptr, &closed, nullptr, nullptr, 0, nullptr, 0, 0), 1);
-    EXPECT_FALSE(manager().rootExpanded);
+    EXPECT_FALSE(manager().FileState().rootExpanded);
     EXPECT_EQ(children(-2, {.onlyExpanded = true}), Ids{});
 }
 

@@ -53,7 +53,7 @@ protected:
         name = addField("Name");
         buildTree();
         previous = SetSqlWriteThrough(&table);
-        manager().sqlConnection = 1;
+        manager().LinkSqlTable({.connection = 1});
         g_kinds.clear();
     }
     void TearDown() override
@@ -113,13 +113,13 @@ TEST_F(SqlWriteThroughTest, ARefusedDeleteStopsThereWithTheViewsTidyAndTheHostTo
 
 TEST_F(SqlWriteThroughTest, WithoutALinkedTableNothingIsAskedAndWithoutAWriteThroughEverythingIsRefused)
 {
-    manager().sqlConnection = 0;
+    manager().LinkSqlTable({});
     EXPECT_GE(addRecord(A, "neu"), 0);
     EXPECT_EQ(KORVAX_SetData(db, name, "x", a1, 0, nullptr, nullptr), 1);
     EXPECT_EQ(KORVAX_DeleteRecord(db, a2, 0, 0, nullptr, 1), 1);
     EXPECT_TRUE(table.asked.empty());
 
-    manager().sqlConnection = 1;
+    manager().LinkSqlTable({.connection = 1});
     SetSqlWriteThrough(nullptr);
     EXPECT_EQ(addRecord(A, "neu"), -1);
     EXPECT_EQ(KORVAX_GetLastError(), KORVAX_ERROR_SQL_INSERT);

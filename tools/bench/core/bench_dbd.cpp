@@ -117,7 +117,7 @@ int main(int argc, char** argv)
         save = std::min(save, Seconds(start));
     }
     std::printf("records %d, plain body %.1f MB, file %.1f MB, saved %d\n", records, double(body.size()) / 1e6,
-                double(m.storedSize) / 1e6, saved);
+                double(m.FileState().storedSize) / 1e6, saved);
     std::printf("bzip2 alone: compress %.3f s, decompress %.3f s\n", bareCompress, bareDecompress);
     std::printf("save %.3f s = %.2f x compress (target <= 1.25)\n", save, save / bareCompress);
     std::fflush(stdout);
