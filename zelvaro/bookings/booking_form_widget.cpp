@@ -11,6 +11,7 @@
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/korvax_api.h"
+#include "zelvaro/shell/controls/buttons.h"
 #include "zelvaro/shell/controls/data_list.h"
 #include "zelvaro/shell/controls/db_combo.h"
 #include "zelvaro/shell/controls/edits.h"
@@ -300,7 +301,12 @@ void CBuchungsDialog::Build()
         label(ctl::Steuerzeile, "");
         label(ctl::HabenSaldo, "");
         label(ctl::ListCaption, "");
-        button(ctl::Listenansicht, "Listenansicht...")->setToolTip(ToQ("Listenansicht konfigurieren..."));
+        // The list view button has the shaded face of the tool pane's buttons.
+        auto* listenansicht = new CxShadeButton(ToQ("Listenansicht..."), this);
+        listenansicht->SetCaptionFont("Tahoma", 13, 400, false, false);
+        listenansicht->CreateShadeBitmaps(8, 8, 10, 0, 0);
+        listenansicht->SetToolTip("Listenansicht konfigurieren...");
+        Make(ctl::Listenansicht, listenansicht);
         // The company's logo below the buttons; a double click picks another.
         auto* logo = static_cast<CPicStatic*>(Make(ctl::Logo, new CPicStatic(this)));
         logo->setObjectName("Logo");

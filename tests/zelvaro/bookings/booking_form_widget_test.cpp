@@ -225,6 +225,15 @@ TEST_F(WidgetTest, SplitDialogLayoutAndProfileKeysOnClose)
     EXPECT_TRUE(f.Control(ctl::Logo)->isVisible());
     EXPECT_EQ(FromQ(f.Control(ctl::Logo)->toolTip()),
               "Sie k\xF6nnen das Logo mit einem Doppelklick in den Bildbereich \xE4ndern...");
+    // "Listenansicht..." is a shaded button: its caption font, its tooltip and
+    // a face of its present size.
+    auto* listView = dynamic_cast<zelvaro::CxShadeButton*>(f.Control(ctl::Listenansicht));
+    ASSERT_NE(listView, nullptr);
+    EXPECT_TRUE(listView->isVisible());
+    EXPECT_EQ(listView->font().family(), "Tahoma");
+    EXPECT_EQ(listView->font().pixelSize(), 13);
+    EXPECT_EQ(FromQ(listView->toolTip()), "Listenansicht konfigurieren...");
+    EXPECT_EQ(listView->NormalFace().size(), listView->size());
     Type(ctl::Datum, "10.01.2007");
     Type(ctl::Betrag, "100,00");
     bool ran = false;
