@@ -1,6 +1,5 @@
 #include "zelvaro/shell/data_company.h"
 
-#include "platform/file_lookup.h"
 #include <ctime>
 
 #include "platform/profile_store.h"
@@ -28,7 +27,6 @@
 #include "zelvaro/shell/zelvaro_view.h"
 
 #include <QApplication>
-#include <QFileDialog>
 
 #include <cstdlib>
 
@@ -255,31 +253,10 @@ int DataCompanyServices::DeleteStapel() { return theGlobal.DeleteStapel(); }
 
 KORVAX_DB DataCompanyServices::AccountsTable() { return IsOpen() ? theGlobal.GetKontenDB() : nullptr; }
 
-// The merge library shows no chooser of its own: the source or target is
-// chosen here, an import or export definition or a text file.
-void DataCompanyServices::ImportBookings()
-{
-    const QString file = QFileDialog::getOpenFileName(
-        QApplication::activeWindow(), QStringLiteral("Buchungen importieren"),
-        QString::fromStdString(zlv::fileSystemName(GetDataPath())),
-        QStringLiteral("Importdefinitionen und Textdateien (*.imp *.csv *.txt *.tab *.asc);;Alle Dateien (*)"));
-    if (file.isEmpty()) return;
-    exchange::SetImportSource(zlv::engineName(file.toStdString()));
-    exchange::ImportBuchungen();
-    exchange::SetImportSource("");
-}
+// The merge library asks for the source or target in its own dialogs.
+void DataCompanyServices::ImportBookings() { exchange::ImportBuchungen(); }
 
-void DataCompanyServices::ExportBookings(int selection)
-{
-    const QString file = QFileDialog::getSaveFileName(
-        QApplication::activeWindow(), QStringLiteral("Buchungen exportieren"),
-        QString::fromStdString(zlv::fileSystemName(GetDataPath() + "Buchungen.csv")),
-        QStringLiteral("Textdateien (*.csv *.txt);;Exportdefinitionen (*.imp)"));
-    if (file.isEmpty()) return;
-    exchange::SetExportTarget(zlv::engineName(file.toStdString()));
-    exchange::ExportBuchungen(selection);
-    exchange::SetExportTarget("");
-}
+void DataCompanyServices::ExportBookings(int selection) { exchange::ExportBuchungen(selection); }
 
 void DataCompanyServices::ImportStartupBookings()
 {

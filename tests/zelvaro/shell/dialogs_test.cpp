@@ -10,14 +10,19 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <dlfcn.h>
+
+#include <fstream>
 #include <memory>
 
 #include "../data/widget_company.h"
+#include "platform/file_lookup.h"
 #include "zelvaro/bookings/booking_form_logic.h"
 #include "zelvaro/data/company_rules.h"
 #include "zelvaro/shell/account_range_dialog.h"
 #include "zelvaro/shell/controls/buttons.h"
 #include "zelvaro/shell/controls/edits.h"
+#include "zelvaro/shell/data_company.h"
 #include "zelvaro/shell/period_dialogs.h"
 #include "zelvaro/shell/qt_shell.h"
 #include "zelvaro/shell/settings_dialogs.h"
@@ -321,6 +326,96 @@ TEST_F(DialogsTest, BalanceSheetOptions)
     });
     EXPECT_FALSE(dialog.bilanz);
     EXPECT_FALSE(dialog.guv);
+}
+
+} // namespace
+} // namespace zlvtest
+
+// ---------------------------------------------------------------- booking import and export
+
+namespace zlvtest {
+namespace {
+
+// The merge library beside the engine, opened once more so the test can
+// give it an unattended source; closed again with the test.
+class MergeLibrary {
+public:
+    MergeLibrary()
+    {
+        const std::string& engine = theKorvaxApi.LibraryPath();
+        const std::string path = engine.substr(0, engine.rfind('/')) + "/libodbc_merge.so";
+        handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle_)
+            setSource_ = reinterpret_cast<void (*)(const char*)>(::dlsym(handle_, "ODBC_SetUnattendedSource"));
+    }
+    ~MergeLibrary()
+    {
+        if (setSource_) setSource_(nullptr);
+        if (handle_) ::dlclose(handle_);
+    }
+    bool Ready() const { return setSource_ != nullptr; }
+    void Unattended(const std::string& source) { setSource_(source.empty() ? nullptr : source.c_str()); }
+
+private:
+    void* handle_ = nullptr;
+    void (*setSource_)(const char*) = nullptr;
+};
+
+// Runs an action; every modal window that comes up meanwhile is cancelled
+// and its title kept.
+template <typename F> std::vector<std::string> CancellingModals(F&& action)
+{
+    std::vector<std::string> titles;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&titles] {
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            titles.push_back(FromQ(modal->windowTitle()));
+            modal->reject();
+        }
+    });
+    timer.start();
+    action();
+    return titles;
+}
+
+TEST_F(DialogsTest, BookingImportAndExportLetTheMergeLibraryChoose)
+{
+    MergeLibrary library;
+    if (!library.Ready()) GTEST_SKIP() << "the merge library is not built";
+    ASSERT_GE(ImportBuchung("02.01.2007", "Einlage", "500", "1000", "1200", false, false, true, -1, -1), 0);
+    ASSERT_GE(ImportBuchung("03.01.2007", "Privat", "80", "1800", "1200", false, false, true, -1, -1), 0);
+    zlv::ProfileStore profile;
+    DataCompanyServices companies(profile, data);
+    auto batch = [] { return Records(theGlobal.m_dbBuchungen, "\\eval{IM_STAPEL|=|1}").size(); };
+
+    // The commands name no file: the library's own dialogs ask, and a
+    // cancel there ends the command without a message.
+    ui.messages.clear();
+    EXPECT_EQ(CancellingModals([&] { companies.ExportBookings(0); }), std::vector<std::string>{"Daten exportieren"});
+    EXPECT_EQ(CancellingModals([&] { companies.ImportBookings(); }), std::vector<std::string>{"Daten importieren"});
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
+    EXPECT_EQ(batch(), 0u);
+
+    // What the library chooses (here its unattended source) is used.
+    const std::string csv = data + "buchungen.csv", definition = data + "buchungen.imp";
+    library.Unattended(zlv::engineName(csv));
+    EXPECT_TRUE(CancellingModals([&] { companies.ExportBookings(0); }).empty());
+    std::ifstream written(csv);
+    std::string line;
+    int lines = 0;
+    while (std::getline(written, line)) ++lines;
+    EXPECT_EQ(lines, 3);   // the names and both bookings
+    std::ofstream(definition)
+        << "[ODBC_IMPORT]\nDATASOURCE=" << zlv::engineName(csv)
+        << "\nTXT_IMPORT_USE=1\nTXT_IMPORT_USECOLUMNS=0\nTXT_IMPORT_SEPTYPE=1\nTXT_IMPORT_STRING_DELIM=\"\n"
+        << "[FIELDS]\nBELEGDATUM=BELEGDATUM\nBUCHUNGSDATUM=BUCHUNGSDATUM\nBELEGNUMMER=BELEGNUMMER\n"
+        << "BUCHUNGSTEXT=BUCHUNGSTEXT\nSOLLKONTO_NUMMER=SOLLKONTO_NUMMER_SICHERUNG\n"
+        << "HABENKONTO_NUMMER=HABENKONTO_NUMMER_SICHERUNG\nSTEUERSATZ_IN_PROZENT=STEUERSATZ_IN_PROZENT\n"
+        << "STEUERSCHL\xDCSSEL=STEUERSCHL\xDCSSEL\nBRUTTO_BETRAG=BRUTTO_BETRAG\nSTORNO=STORNO\n";
+    library.Unattended(zlv::engineName(definition));
+    EXPECT_EQ(CancellingModals([&] { companies.ImportBookings(); }), std::vector<std::string>{});
+    EXPECT_EQ(batch(), 2u);
 }
 
 } // namespace

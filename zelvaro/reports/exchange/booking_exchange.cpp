@@ -181,7 +181,12 @@ bool ExportBuchungen(int selection)
                                                 folder.c_str(), nullptr, 0, 0x1000, list.count, list.ids,
                                                 static_cast<int32_t>(names.size()), captions.data(), names.data(),
                                                 nullptr) == 1;
-        if (!handedOver) {
+        // When the library asked for the target, its refusal (the engine's
+        // free text) cannot be told apart from the user's cancel in its
+        // dialog, so it is not reported; a missing library still is.
+        const bool libraryRefused = theKorvaxApi.KORVAX_GetLastError &&
+                                    theKorvaxApi.KORVAX_GetLastError() == KORVAX_ERROR_FREE_TEXT;
+        if (!handedOver && !(exportTarget.empty() && libraryRefused)) {
             const std::string failure = FailureText("exportiert");
             if (!failure.empty()) Show(failure, zlv::MessageIcon::Error);
         }

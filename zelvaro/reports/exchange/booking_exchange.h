@@ -35,7 +35,8 @@ TransferCounts ImportBuchungen(int32_t count = 0, const int32_t* ids = nullptr);
 void SetImportSource(const std::string& source);
 
 // CMainFrame::ExportBuchungen: selection 0 journal, 1 batch, 2 both. False
-// when nothing was handed to the merge library (told to the user).
+// when the export did not happen; told to the user, except when the library
+// chose the target in its dialog and refused (a cancel looks the same).
 bool ExportBuchungen(int selection);
 
 // The filter text of an export selection.
