@@ -11,15 +11,14 @@
 //   bench_exchange [records (100000)] [rounds (5)]
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <string>
 
 #include <sqlite3.h>
 
+#include "bench_check.h"
 #include "bench_table.h"
 #include "korvax/core/db_manager.h"
 #include "korvax/core/frame.h"
@@ -32,33 +31,16 @@
 
 namespace {
 
-double Seconds(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void Check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "bench_exchange: %s failed (error %d)\n", what, KORVAX_GetLastError());
-        std::exit(1);
-    }
-}
+using bench::Check;
+using bench::Seconds;
 
 std::string Cell(int row, int field)
 {
     return field % 2 ? std::to_string(row % 9973) + "." + std::to_string(field) : "Text " + std::to_string(row * 7 + field);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int Run(int records, int rounds)
 {
-    const int records = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const int rounds = std::max(1, argc > 2 ? std::atoi(argv[2]) : 5);
-    korvax::InstallViewsHooks();
     const std::string folder = zlv::makeTempFolder("bench-exchange-");
 
     KORVAX_DB source = KORVAX_OpenDB(nullptr, nullptr, 0, 0, nullptr, 3, 0, 0);
@@ -159,4 +141,18 @@ int main(int argc, char** argv)
     KORVAX_CloseAllDBs();
     zlv::removeTree(folder);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int records = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int rounds = std::max(1, argc > 2 ? std::atoi(argv[2]) : 5);
+    korvax::InstallViewsHooks();
+    try {
+        return Run(records, rounds);
+    } catch (const bench::Failed&) {
+        return 1;
+    }
 }

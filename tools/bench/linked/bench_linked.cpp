@@ -11,7 +11,6 @@
 //   bench_linked [changes (10000)] [rounds (3)]
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -22,6 +21,7 @@
 #include <mysql.h>
 #include <sys/resource.h>
 
+#include "bench_check.h"
 #include "korvax/core/db_manager.h"
 #include "korvax/core/frame.h"
 #include "korvax/exchange/linked_table.h"
@@ -35,24 +35,8 @@ namespace {
 
 constexpr int kRows = 100;
 
-double Seconds(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// A failed step ends the run through main, so that the server's destructor
-// stops it and removes its folder.
-struct Failed {};
-
-void Check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "bench_linked: %s failed (error %d)\n", what, KORVAX_GetLastError());
-        throw Failed{};
-    }
-}
+using bench::Check;
+using bench::Seconds;
 
 // Opens the linked table of a definition; the records and the fields.
 KORVAX_DB OpenLinked(const std::string& definition, std::vector<int32_t>& ids)
@@ -210,7 +194,7 @@ int main(int argc, char** argv)
     korvax::InstallExchangeHooks();
     try {
         return Run(changes, rounds);
-    } catch (const Failed&) {
+    } catch (const bench::Failed&) {
         return 1;
     }
 }

@@ -5,22 +5,18 @@
 //   bench_views [records (100000)] [categories (1000)]
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <vector>
 
+#include "bench_check.h"
 #include "korvax/korvax.h"
 
 namespace {
 
-double Seconds(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using bench::Check;
+using bench::Seconds;
 
 // Reading does not change the database: the best of three runs.
 double BestOfThree(const std::function<void()>& work)
@@ -29,14 +25,6 @@ double BestOfThree(const std::function<void()>& work)
     for (int i = 0; i < 2; ++i)
         best = std::min(best, Seconds(work));
     return best;
-}
-
-void Check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "bench_views: %s failed (error %d)\n", what, KORVAX_GetLastError());
-        std::exit(1);
-    }
 }
 
 struct Database {
@@ -121,8 +109,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bench_views [records] [categories]\n");
         return 2;
     }
-    for (int32_t divisor : {4, 2, 1})
-        Run(records / divisor, std::max(1, categories / divisor));
+    try {
+        for (int32_t divisor : {4, 2, 1})
+            Run(records / divisor, std::max(1, categories / divisor));
+    } catch (const bench::Failed&) {
+        return 1;
+    }
     KORVAX_CloseAllDBs();
     return 0;
 }
