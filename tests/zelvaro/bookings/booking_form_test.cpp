@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "../data/company_fixture.h"
+#include "../data/local_day.h"
 #include "zelvaro/bookings/booking_form_logic.h"
 #include "zelvaro/base/path_helpers.h"
 #include "zelvaro/base/picture/dib.h"
@@ -18,13 +19,6 @@ namespace zlvtest {
 namespace {
 
 using namespace zelvaro::bookings;
-
-std::time_t Date(int d, int m, int y)
-{
-    std::time_t t = 0;
-    zlv::MakeLocalDate(d, m, y, t);
-    return t;
-}
 
 class ScriptedBookingPrompts : public BookingPrompts {
 public:
@@ -63,7 +57,7 @@ public:
 
 class FixedClock : public Clock {
 public:
-    std::time_t Now() const override { return Date(15, 3, 2007); }
+    std::time_t Now() const override { return LocalDay(15, 3, 2007); }
 };
 
 // Account numbers of one chart.

@@ -672,13 +672,7 @@ TEST_F(MasterDataTest, KontierungsAbcPick)
         OpenCompany(chart);
         KORVAX_DB abc = theGlobal.m_dbKontenABC;
         ASSERT_NE(abc, nullptr);
-        for (const char* name : {"ID", "NAME", "SKR03", "SKR04"}) {
-            if (theKorvaxApi.GetFieldSize(abc) >= 4) break;
-            FieldDesc desc = DefaultFieldDesc();
-            desc.name = name;
-            desc.caption = name;
-            theKorvaxApi.AddField(abc, &desc, -1, 0);
-        }
+        AddAbcFields(abc);
         auto entry = [&](const char* skr03, const char* skr04) {
             const int32_t id = theKorvaxApi.AddRecord(abc, -2, nullptr, 0, nullptr, -1, 0, nullptr);
             theKorvaxApi.SetData(abc, 2, skr03, id, 0, nullptr, nullptr);

@@ -9,8 +9,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
-#include "../data/company_fixture.h"
-#include "../data/offscreen_widgets.h"
+#include "../data/widget_company.h"
 #include "zelvaro/bookings/accounts_dialog.h"
 #include "zelvaro/bookings/booking_form_widget.h"
 #include "zelvaro/bookings/master_list_dialogs.h"
@@ -43,18 +42,13 @@ public:
     zlv::MessageAnswer answer = zlv::MessageAnswer::Yes;
 };
 
-class MasterDialogsTest : public CompanyTest {
+class MasterDialogsTest : public WidgetCompanyTest {
 protected:
     void SetUp() override
     {
         CompanyTest::SetUp();
-        MakeStandardTemplates();
-        prompts.wizard = NewCompany("Muster", 0, false);
-        ASSERT_TRUE(ClosingModals([&] { return Open(nullptr); }));
-        CDateSelection& period = theGlobal.m_Buchungszeitraum;
-        period.m_Jahr = 2007;
-        period.m_ShowAll = false;
-        period.ComputeRange();
+        ASSERT_NO_FATAL_FAILURE(OpenMuster());
+        ShowYear(2007);
         // The shipped tables carry their list views; the test's tables get
         // them as the engine makes a missing one (every field).
         ClosingModals([] {
@@ -296,13 +290,7 @@ TEST_F(MasterDialogsTest, KontierungsAbcGoesToTheForm)
 {
     KORVAX_DB abc = theGlobal.m_dbKontenABC;
     ASSERT_NE(abc, nullptr);
-    for (const char* name : {"ID", "NAME", "SKR03", "SKR04"}) {
-        if (theKorvaxApi.GetFieldSize(abc) >= 4) break;
-        FieldDesc desc = DefaultFieldDesc();
-        desc.name = name;
-        desc.caption = name;
-        theKorvaxApi.AddField(abc, &desc, -1, 0);
-    }
+    AddAbcFields(abc);
     ASSERT_GE(theKorvaxApi.GetFieldSize(abc), 4);
     const int32_t bank = theKorvaxApi.AddRecord(abc, -2, nullptr, 0, nullptr, -1, 0, nullptr);
     theKorvaxApi.SetData(abc, 2, "1200", bank, 0, nullptr, nullptr);

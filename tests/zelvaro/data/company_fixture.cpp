@@ -131,4 +131,15 @@ std::vector<int32_t> CompanyTest::Records(KORVAX_DB table, const char* filter)
     return std::vector<int32_t>(list.begin(), list.end());
 }
 
+void CompanyTest::AddAbcFields(KORVAX_DB abc)
+{
+    for (const char* name : {"ID", "NAME", "SKR03", "SKR04"}) {
+        if (theKorvaxApi.GetFieldSize(abc) >= 4) break;
+        FieldDesc desc = DefaultFieldDesc();
+        desc.name = name;
+        desc.caption = name;
+        theKorvaxApi.AddField(abc, &desc, -1, 0);
+    }
+}
+
 } // namespace zlvtest

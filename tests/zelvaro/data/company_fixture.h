@@ -90,6 +90,9 @@ protected:
     // Stored value of a field.
     static std::string Value(KORVAX_DB table, int field, int32_t id);
     static std::vector<int32_t> Records(KORVAX_DB table, const char* filter = nullptr);
+    // The Kontierungs-ABC table's fields ID, NAME, SKR03, SKR04 where the
+    // test's company made it with fewer than four.
+    static void AddAbcFields(KORVAX_DB abc);
 
     std::string data;
     ScriptedPrompts prompts;

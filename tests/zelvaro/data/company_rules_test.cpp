@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "company_fixture.h"
+#include "local_day.h"
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/company_rules.h"
 
@@ -15,13 +16,6 @@ namespace zlvtest {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::time_t Date(int d, int m, int y)
-{
-    std::time_t t = 0;
-    zlv::MakeLocalDate(d, m, y, t);
-    return t;
-}
 
 class RulesTest : public CompanyTest {
 protected:
@@ -75,13 +69,13 @@ TEST_F(RulesTest, BookingRecordReadWriteAndCopies)
     EXPECT_EQ(b[CBuchung::SOLLKONTOTYP_SICHERUNG], "1");
     EXPECT_EQ(b[CBuchung::HABENKONTOTYP_SICHERUNG], "2");
     ASSERT_NE(b.GetBelegdatum(), nullptr);
-    EXPECT_EQ(*b.GetBelegdatum(), Date(31, 12, 2006));
+    EXPECT_EQ(*b.GetBelegdatum(), LocalDay(31, 12, 2006));
 
     // A copy has its own receipt date once asked; field 0 is never written.
     CBuchung copy(b);
     copy[CBuchung::BELEGDATUM] = "01.01.2007";
     ASSERT_NE(copy.GetBelegdatum(), nullptr);
-    EXPECT_EQ(*copy.GetBelegdatum(), Date(1, 1, 2007));
+    EXPECT_EQ(*copy.GetBelegdatum(), LocalDay(1, 1, 2007));
     copy[CBuchung::ID] = "4711";
     copy.Write(id, true);
     CBuchung again;
@@ -173,12 +167,12 @@ TEST_F(RulesTest, TaxRatesByDate)
         bool found;
     };
     const Case cases[] = {
-        {twoPeriods, Date(31, 12, 2006), 16, true},
-        {twoPeriods, Date(1, 1, 2007), 19, true},
-        {twoPeriods, Date(1, 4, 1998), 16, true},     // valid on its first day
-        {twoPeriods, Date(31, 3, 1998), 0, false},
-        {equalDates, Date(1, 1, 2010), 5, true},      // equal dates: rate 1
-        {onlySecond, Date(1, 1, 2010), 6, true},
+        {twoPeriods, LocalDay(31, 12, 2006), 16, true},
+        {twoPeriods, LocalDay(1, 1, 2007), 19, true},
+        {twoPeriods, LocalDay(1, 4, 1998), 16, true},     // valid on its first day
+        {twoPeriods, LocalDay(31, 3, 1998), 0, false},
+        {equalDates, LocalDay(1, 1, 2010), 5, true},      // equal dates: rate 1
+        {onlySecond, LocalDay(1, 1, 2010), 6, true},
     };
     for (const Case& c : cases) {
         bool found = !c.found;
@@ -192,7 +186,7 @@ TEST_F(RulesTest, TaxRatesByDate)
     EXPECT_EQ(theGlobal.GetSteuersatz(yearOnly, nullptr, &found), 0.0);
     EXPECT_FALSE(found);
 
-    std::time_t d2007 = Date(1, 1, 2007), d2006 = Date(31, 12, 2006);
+    std::time_t d2007 = LocalDay(1, 1, 2007), d2006 = LocalDay(31, 12, 2006);
     EXPECT_EQ(theGlobal.FindSteuersatz(19.004), twoPeriods);   // either rate, no date
     EXPECT_EQ(theGlobal.FindSteuersatz(19, &d2007), twoPeriods);
     EXPECT_EQ(theGlobal.FindSteuersatz(16, &d2006), twoPeriods);
@@ -334,8 +328,8 @@ TEST_F(RulesTest, BalancesInAndUpToAPeriod)
                          c.expected);
     }
     // By record id in the accounts table of 2007, through the period.
-    theGlobal.m_Buchungszeitraum.m_Start = Date(1, 1, 2007);
-    theGlobal.m_Buchungszeitraum.m_Ende = Date(31, 1, 2007);
+    theGlobal.m_Buchungszeitraum.m_Start = LocalDay(1, 1, 2007);
+    theGlobal.m_Buchungszeitraum.m_Ende = LocalDay(31, 1, 2007);
     EXPECT_DOUBLE_EQ(theGlobal.GetKontoSaldoImZeitraum(k3400, false, -1, 0, 0, true, false, nullptr, 0), 50);
     // The tax of an expense booking comes out negative.
     double tax = 0;
@@ -388,9 +382,9 @@ TEST_F(RulesTest, BatchOfAThousandPostedAndCounted)
     EXPECT_EQ(zlv::ProfileStore().readInt("BUCHEN_Muster", "STAPEL", 7), 1);
 
     std::vector<int> years;
-    std::time_t first = Date(1, 1, 2030), last = first;
+    std::time_t first = LocalDay(1, 1, 2030), last = first;
     EXPECT_EQ(GetBuchungsjahre(2, years, first, last, true), 1000);
-    EXPECT_EQ(first, Date(5, 5, 2007));
+    EXPECT_EQ(first, LocalDay(5, 5, 2007));
     EXPECT_EQ(years.front(), 2007);
     EXPECT_EQ(years.back(), zlv::YearOf(std::time(nullptr)));
 }
@@ -589,8 +583,8 @@ TEST_F(RulesTest, DateSelectionRangesTextsAndSlots)
 {
     CDateSelection s;
     EXPECT_TRUE(s.m_ShowAll);
-    s.m_ErstesDatum = Date(3, 5, 2005);
-    s.m_LetztesDatum = Date(7, 1, 2006);
+    s.m_ErstesDatum = LocalDay(3, 5, 2005);
+    s.m_LetztesDatum = LocalDay(7, 1, 2006);
     struct Case {
         int year, quarter, month;
         bool user, all;
@@ -598,12 +592,12 @@ TEST_F(RulesTest, DateSelectionRangesTextsAndSlots)
         const char* text;
     };
     const Case cases[] = {
-        {-1, -1, -1, false, true, Date(3, 5, 2005), Date(7, 1, 2006), "Alle Buchungen"},
-        {2007, -1, -1, false, false, Date(1, 1, 2007), Date(31, 12, 2007), "2007"},
-        {2007, 2, -1, false, false, Date(1, 4, 2007), Date(30, 6, 2007), "2. Quartal 2007"},
-        {2008, -1, 2, false, false, Date(1, 2, 2008), Date(29, 2, 2008), "Februar 2008"},
-        {2007, 1, 3, false, false, Date(1, 3, 2007), Date(31, 3, 2007), "1. Quartal 2007"}, // old profile: both
-        {-1, -1, -1, true, false, Date(1, 3, 2007), Date(31, 3, 2007), "01.03.2007-31.03.2007"},
+        {-1, -1, -1, false, true, LocalDay(3, 5, 2005), LocalDay(7, 1, 2006), "Alle Buchungen"},
+        {2007, -1, -1, false, false, LocalDay(1, 1, 2007), LocalDay(31, 12, 2007), "2007"},
+        {2007, 2, -1, false, false, LocalDay(1, 4, 2007), LocalDay(30, 6, 2007), "2. Quartal 2007"},
+        {2008, -1, 2, false, false, LocalDay(1, 2, 2008), LocalDay(29, 2, 2008), "Februar 2008"},
+        {2007, 1, 3, false, false, LocalDay(1, 3, 2007), LocalDay(31, 3, 2007), "1. Quartal 2007"}, // old profile: both
+        {-1, -1, -1, true, false, LocalDay(1, 3, 2007), LocalDay(31, 3, 2007), "01.03.2007-31.03.2007"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -637,7 +631,7 @@ TEST_F(RulesTest, DateSelectionRangesTextsAndSlots)
     EXPECT_EQ(loaded.m_Jahr, 2007);
     EXPECT_EQ(loaded.m_Quartal, 3);
     EXPECT_FALSE(loaded.m_ShowAll);
-    EXPECT_EQ(loaded.m_Start, Date(1, 7, 2007));
+    EXPECT_EQ(loaded.m_Start, LocalDay(1, 7, 2007));
     EXPECT_FALSE(loaded.Load("Andere", 7));
 }
 

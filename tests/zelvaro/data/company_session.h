@@ -12,6 +12,7 @@
 #include <string>
 
 #include "korvax/korvax.h"
+#include "local_day.h"
 #include "platform/file_lookup.h"
 #include "platform/profile_store.h"
 #include "platform/temp_files.h"
@@ -75,14 +76,6 @@ inline void EndShippedCompany(const std::string& dataFolder)
     SetTemplateSourceFolder("");
     zlv::installUiServices(nullptr);
     zlv::removeTree(dataFolder);
-}
-
-// Local midnight of a day.
-inline std::time_t LocalDay(int day, int month, int year)
-{
-    std::time_t t = 0;
-    zlv::MakeLocalDate(day, month, year, t);
-    return t;
 }
 
 // A field's text of an entry: its stored form, or with display its display

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <memory>
 
+#include "../data/local_day.h"
 #include "../data/widget_company.h"
 #include "platform/file_lookup.h"
 #include "zelvaro/bookings/booking_form_logic.h"
@@ -36,13 +37,6 @@ using namespace zelvaro;
 
 [[maybe_unused]] ::testing::Environment* const environment =
     OffscreenApplication("zelvaro_shell_dialogs_test");
-
-std::time_t Date(int d, int m, int y)
-{
-    std::time_t t = 0;
-    zlv::MakeLocalDate(d, m, y, t);
-    return t;
-}
 
 class DialogsTest : public WidgetCompanyTest {
 protected:
@@ -216,7 +210,7 @@ TEST_F(DialogsTest, PeriodSlotsStoredAndRestored)
     PeriodPageRules stored(7000, 2);
     EXPECT_EQ(stored.Activate().choice, PeriodChoice::Range);
     EXPECT_EQ(stored.Activate().from, "01.03.2007");
-    EXPECT_EQ(stored.selection.m_Ende, Date(31, 3, 2007));
+    EXPECT_EQ(stored.selection.m_Ende, LocalDay(31, 3, 2007));
     EXPECT_FALSE(stored.Leave({PeriodChoice::Range, -1, -1, "", "", "31.3.2007"}, message));
     EXPECT_EQ(message, "Ung\xFCltiges Jahr von...!");
     EXPECT_FALSE(stored.Leave({PeriodChoice::Range, -1, -1, "", "1.3.2007", ""}, message));
@@ -226,7 +220,7 @@ TEST_F(DialogsTest, PeriodSlotsStoredAndRestored)
     // Repeated separators and blanks are taken as one.
     std::time_t t = 0;
     EXPECT_TRUE(ParseRegionalDate(" 5..6. 2007 ", t));
-    EXPECT_EQ(t, Date(5, 6, 2007));
+    EXPECT_EQ(t, LocalDay(5, 6, 2007));
 }
 
 TEST_F(DialogsTest, PeriodSheetWidgets)
@@ -264,13 +258,13 @@ TEST_F(DialogsTest, DateDialogs)
     EXPECT_EQ(range.to, "28.02.2007");   // handed back whatever closed it
 
     CBelegDatumDialog receipt;
-    receipt.date = Date(15, 3, 2007);
+    receipt.date = LocalDay(15, 3, 2007);
     RunWith(receipt, [](CBelegDatumDialog& d) {
         EXPECT_EQ(d.Picker()->date(), QDate(2007, 3, 15));
         d.Picker()->setDate(QDate(2007, 4, 1));
         d.accept();
     });
-    EXPECT_EQ(receipt.date, Date(1, 4, 2007));
+    EXPECT_EQ(receipt.date, LocalDay(1, 4, 2007));
     CDatumsEingabeDialog entry;
     EXPECT_EQ(entry.windowTitle(), QStringLiteral("Datumseingabe"));
 }

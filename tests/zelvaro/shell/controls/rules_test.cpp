@@ -3,6 +3,7 @@
 // placement, delete questions, data list widths and the report period menu.
 #include <gtest/gtest.h>
 
+#include "../../data/local_day.h"
 #include "zelvaro/data/date_selection.h"
 #include "zelvaro/shell/controls/control_rules.h"
 #include "zelvaro/shell/controls/period_rules.h"
@@ -10,21 +11,11 @@
 #include <ctime>
 
 using namespace zelvaro::controls;
-
-namespace {
-
-std::time_t Day(int d, int m, int y)
-{
-    std::time_t t = 0;
-    zlv::MakeLocalDate(d, m, y, t);
-    return t;
-}
-
-} // namespace
+using zlvtest::LocalDay;
 
 TEST(DateEditRules, CompletesTypedDatesAgainstTheReferenceDate)
 {
-    const std::time_t reference = Day(17, 9, 2007);
+    const std::time_t reference = LocalDay(17, 9, 2007);
     const struct {
         const char* typed;
         const char* expected;
@@ -41,7 +32,7 @@ TEST(DateEditRules, CompletesTypedDatesAgainstTheReferenceDate)
 
 TEST(DateEditRules, OtherSeparatorIsUsedForInsertingAndJoining)
 {
-    const std::time_t reference = Day(17, 9, 2007);
+    const std::time_t reference = LocalDay(17, 9, 2007);
     EXPECT_EQ(CompleteDateText("0102", '/', reference), "01/02/2007");
     EXPECT_EQ(CompleteDateText("010206", '/', reference), "01/02/2006");
     EXPECT_EQ(CompleteDateText("3/4/2008", '/', reference), "03/04/2008");
@@ -187,7 +178,7 @@ TEST(PeriodRules, CommandsChangeTheSelectionAsTheMenuPromises)
     EXPECT_EQ(zlv::FormatDateDMY(s.m_Ende), "31.03.2006");
     EXPECT_EQ(s.GetText(false), "M\xE4rz 2006");
     // A user range, then all bookings.
-    ApplyUserRange(s, Day(3, 2, 2006), Day(9, 4, 2006));
+    ApplyUserRange(s, LocalDay(3, 2, 2006), LocalDay(9, 4, 2006));
     EXPECT_TRUE(PeriodItemChecked(s, 23000));
     EXPECT_EQ(s.GetText(false), "03.02.2006-09.04.2006");
     ApplyShowAll(s);
