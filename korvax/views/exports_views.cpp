@@ -1,27 +1,12 @@
 // Exports of the views: making views, counting categories, and seeking in
 // the default view's tree order.
 
-#include <cstdlib>
-
 #include "korvax/core/db_manager.h"
 #include "korvax/core/frame.h"
-#include "korvax/core/notification.h"
 #include "korvax/korvax.h"
+#include "korvax/views/tree_operations.h"
 
 using namespace korvax;
-
-namespace {
-
-
-bool OtherSort(const TDBManager& db, int32_t id, int32_t kind)
-{
-    const TDBCategoryData* entry = db.GetEntry(id);
-    if (!entry)
-        return false;
-    return (kind == kKindRecords && entry->isCategory) || (kind == kKindCategories && !entry->isCategory);
-}
-
-} // namespace
 
 extern "C" {
 
@@ -41,45 +26,19 @@ KORVAX_API int32_t KORVAX_Seek(KORVAX_DB handle, int32_t startId, int32_t delta,
                                int32_t noSelect, int32_t* owner, int32_t kind, int32_t noNotify)
 {
     return RunFramedDb("Seek", handle, int32_t{-1}, [&](TDBManager& db) -> int32_t {
-        const int32_t start = db.ResolveId(startId);
-        int32_t reached = start;
-        if (start >= 0 && delta != 0) {
-            reached = db.StepSibling(start, delta, wrap != 0, tree != 0);
-            // Backward steps skip the contents of closed categories, so the
-            // round need not pass the start again: the steps are bounded by
-            // the number of entries, and running out counts as coming back.
-            const int64_t limit = static_cast<int64_t>(db.EntryCount()) + 2;
-            for (int64_t steps = 0; reached != kIdNone && reached != start && kind != kKindAll
-                                    && OtherSort(db, reached, kind); ++steps) {
-                if (steps >= limit) {
-                    reached = start;
-                    break;
-                }
-                reached = db.StepSibling(reached, delta, wrap != 0, tree != 0);
-            }
-            if (reached == kIdNone) {
-                SetLastError(kErrorCursor);
-                return -1;
-            }
-        } else if (start < 0 && delta != 0) {
-            reached = db.ResolveId(delta > 0 ? kIdFirst : kIdLast);
-        }
-        if (noSelect) {
-            const int32_t category = db.GetOwnerCategory(reached, nullptr);
-            if (owner)
-                *owner = category;
-            return reached;
-        }
-        if (!db.Notify(kNotifyLeavingCurrent, db.CurrentEntry(), kNotifyNoValue)) {
-            SetLastError(kErrorCancelled);
-            return db.CurrentEntry();
-        }
-        db.SetCurrentEntry(reached);
-        if (owner)
-            *owner = db.GetOwnerCategory(reached, nullptr);
-        if (!noNotify)
-            db.Notify(kNotifyCurrentChanged, reached, kNotifyNoValue);
-        return db.CurrentEntry();
+        const SeekRequest request{.startId = startId,
+                                  .delta = delta,
+                                  .wrap = wrap != 0,
+                                  .tree = tree != 0,
+                                  .kind = kind,
+                                  .select = noSelect == 0,
+                                  .notify = noNotify == 0};
+        int32_t reached = -1;
+        // A step the host refused still gives the entry the cursor stands on.
+        const ErrorCode code = Seek(db, request, reached, owner);
+        if (code != kErrorNone)
+            SetLastError(code);
+        return reached;
     });
 }
 

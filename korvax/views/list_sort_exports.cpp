@@ -10,16 +10,12 @@
 #include "korvax/core/frame.h"
 #include "korvax/korvax.h"
 #include "korvax/settings/list_sort_settings.h"
+#include "korvax/views/list_sort_operations.h"
 #include "platform/text.h"
 
 using namespace korvax;
 
 namespace {
-
-constexpr int32_t kBadHandle = -1;
-constexpr int32_t kNoSetting = -2;
-constexpr int32_t kBadColumn = -3;
-constexpr int32_t kNoField = -5;
 
 const char* ShownCaption(const std::string& caption, const std::string& name)
 {
@@ -31,39 +27,30 @@ uint8_t TypeAlignment(TDBManager& db, const TDBFieldInfo& field)
     return static_cast<uint8_t>(TDataTypeInfo::ValueClass(&field, &db));
 }
 
-// A key or column for a field: its name and caption, defaults otherwise.
-TListSortAndDisplayFieldInfo ColumnFor(const TDBFieldInfo& field)
-{
-    TListSortAndDisplayFieldInfo column;
-    column.fieldName = field.name;
-    column.caption = field.caption.empty() ? field.name : field.caption;
-    return column;
-}
-
 } // namespace
 
 extern "C" {
 
 KORVAX_API int32_t KORVAX_GetListDisplayFieldSize(KORVAX_DB handle, const char* viewName)
 {
-    return RunPlainDb(handle, kBadHandle, kBadHandle, [&](TDBManager& db) -> int32_t {
+    return RunPlainDb(handle, kListSettingBadHandle, kListSettingBadHandle, [&](TDBManager& db) -> int32_t {
         if (!viewName)
             return db.FieldCount();
         const auto* view = ListAndSortSettingsOf(db).Setting(viewName, kSettingKindView);
-        return view ? static_cast<int32_t>(view->columns.size()) : kNoSetting;
+        return view ? static_cast<int32_t>(view->columns.size()) : kListSettingMissing;
     });
 }
 
 KORVAX_API int32_t KORVAX_GetListDisplayFieldInfo(KORVAX_DB handle, const char* viewName, int32_t column,
                                                   ListDisplayFieldInfo* out)
 {
-    return RunPlainDb(handle, kBadHandle, kBadHandle, [&](TDBManager& db) -> int32_t {
+    return RunPlainDb(handle, kListSettingBadHandle, kListSettingBadHandle, [&](TDBManager& db) -> int32_t {
         if (!out)
-            return kBadColumn;
+            return kListSettingBadColumn;
         if (!viewName) {
             const TDBFieldInfo* field = db.Field(column);
             if (!field)
-                return kNoField;
+                return kListSettingNoField;
             out->alignment = TypeAlignment(db, *field);
             out->fieldName = field->name.c_str();
             out->caption = ShownCaption(field->caption, field->name);
@@ -73,14 +60,14 @@ KORVAX_API int32_t KORVAX_GetListDisplayFieldInfo(KORVAX_DB handle, const char* 
         }
         const auto* view = ListAndSortSettingsOf(db).Setting(viewName, kSettingKindView);
         if (!view)
-            return kNoSetting;
+            return kListSettingMissing;
         if (column < 0 || column >= static_cast<int32_t>(view->columns.size()))
-            return kBadColumn;
+            return kListSettingBadColumn;
         const TListSortAndDisplayFieldInfo& info = view->columns[static_cast<size_t>(column)];
         int32_t index = -1;
         const TDBFieldInfo* field = db.FindField(info.fieldName, &index);
         if (!field)
-            return kNoField;
+            return kListSettingNoField;
         out->alignment = info.alignment == kAlignmentByType ? TypeAlignment(db, *field) : info.alignment;
         out->fieldName = info.fieldName.c_str();
         out->caption = ShownCaption(info.caption, info.fieldName);
@@ -94,59 +81,21 @@ KORVAX_API int32_t KORVAX_GetListDisplayFieldInfo(KORVAX_DB handle, const char* 
 KORVAX_API int32_t KORVAX_SetListSortTopInfo(KORVAX_DB handle, const char* sortName, int32_t fieldIndex,
                                              int32_t direction, int32_t mustExist)
 {
-    return RunPlainDb(handle, kBadHandle, kBadHandle, [&](TDBManager& db) -> int32_t {
-        if (!sortName)
-            return kNoSetting;
-        const TDBFieldInfo* field = db.Field(fieldIndex);
-        if (!field)
-            return kBadColumn;
-        TListAndSortDisplayFieldInfoMananger& list = ListAndSortSettingsOf(db);
-        TListAndSortDisplayFieldInfoData* sort = list.Setting(sortName, kSettingKindSort);
-        const auto ascending = static_cast<uint8_t>(direction & 0xFF);
-        if (!sort) {
-            const std::string name = WithoutTrailingBlanks(sortName);
-            if (mustExist || name.empty() || list.Find(name.c_str(), kSettingKindSort) >= 0)
-                return kNoSetting;
-            TListAndSortDisplayFieldInfoData fresh;
-            fresh.kind = kSettingKindSort;
-            fresh.name = name;
-            fresh.columns.push_back(ColumnFor(*field));
-            fresh.columns.back().ascending = ascending;
-            list.settings.push_back(std::move(fresh));
-            sort = &list.settings.back();
-        }
-        auto& keys = sort->columns;
-        for (size_t i = 0; i < keys.size(); ++i) {
-            const std::string name = keys[i].fieldName;
-            keys.erase(std::remove_if(keys.begin() + static_cast<std::ptrdiff_t>(i) + 1, keys.end(),
-                                      [&](const TListSortAndDisplayFieldInfo& key) { return key.fieldName == name; }),
-                       keys.end());
-        }
-        const auto found = std::find_if(keys.begin(), keys.end(), [&](const TListSortAndDisplayFieldInfo& key) {
-            return db.FindFieldPos(key.fieldName.c_str(), false) == fieldIndex;
-        });
-        if (found != keys.end()) {
-            found->ascending = ascending;
-            std::rotate(keys.begin(), found, found + 1);
-        } else {
-            keys.insert(keys.begin(), ColumnFor(*field));
-            keys.front().ascending = ascending;
-        }
-        db.MarkModified();
-        return 1;
+    return RunPlainDb(handle, kListSettingBadHandle, kListSettingBadHandle, [&](TDBManager& db) -> int32_t {
+        return SetSortTopKey(db, sortName, fieldIndex, static_cast<uint8_t>(direction & 0xFF), mustExist != 0);
     });
 }
 
 KORVAX_API int32_t KORVAX_GetListSortTopInfo(KORVAX_DB handle, const char* sortName, int32_t* fieldIndex,
                                              int32_t* direction)
 {
-    return RunPlainDb(handle, kBadHandle, kBadHandle, [&](TDBManager& db) -> int32_t {
+    return RunPlainDb(handle, kListSettingBadHandle, kListSettingBadHandle, [&](TDBManager& db) -> int32_t {
         const auto* sort = sortName ? ListAndSortSettingsOf(db).Setting(sortName, kSettingKindSort) : nullptr;
         if (!sort)
-            return kNoSetting;
+            return kListSettingMissing;
         // A sort without keys has no first key to report.
         if (sort->columns.empty())
-            return kBadColumn;
+            return kListSettingBadColumn;
         const TListSortAndDisplayFieldInfo& first = sort->columns.front();
         if (direction)
             *direction = first.ascending ? 1 : 0;
@@ -159,15 +108,15 @@ KORVAX_API int32_t KORVAX_GetListSortTopInfo(KORVAX_DB handle, const char* sortN
 KORVAX_API int32_t KORVAX_SetListDisplayFieldInfoColWidth(KORVAX_DB handle, const char* viewName, int32_t column,
                                                           int32_t width)
 {
-    return RunPlainDb(handle, kBadHandle, kBadHandle, [&](TDBManager& db) -> int32_t {
+    return RunPlainDb(handle, kListSettingBadHandle, kListSettingBadHandle, [&](TDBManager& db) -> int32_t {
         auto* view = viewName ? ListAndSortSettingsOf(db).Setting(viewName, kSettingKindView) : nullptr;
         if (!view)
-            return kNoSetting;
+            return kListSettingMissing;
         if (column < 0 || column >= static_cast<int32_t>(view->columns.size()))
-            return kBadColumn;
+            return kListSettingBadColumn;
         TListSortAndDisplayFieldInfo& info = view->columns[static_cast<size_t>(column)];
         if (!db.FindField(info.fieldName))
-            return kNoField;
+            return kListSettingNoField;
         info.width = width;
         db.MarkModified();
         return 1;
