@@ -116,10 +116,59 @@ std::string CMasterListDialog::ChooseFile(bool save, const char* filter, const c
     return path;
 }
 
+// ---------------------------------------------------------------- a list over its logic
+
+template <typename ListLogic> void CMasterLogicDialog<ListLogic>::ConnectButtons(int ok, int cancel)
+{
+    connect(Button(1002), &QPushButton::clicked, this, [this] { OnNeu(); });
+    connect(Button(1001), &QPushButton::clicked, this, [this] { OnLoeschen(); });
+    connect(Button(1003), &QPushButton::clicked, this, [this] { OnDrucken(); });
+    connect(Button(ok), &QPushButton::clicked, this, &QDialog::accept);
+    connect(Button(cancel), &QPushButton::clicked, this, &QDialog::reject);
+}
+
+template <typename ListLogic> void CMasterLogicDialog<ListLogic>::OnNeu()
+{
+    const int32_t id = logic_.New();
+    if (id >= 0) list_->AddRecordRow(-2, id, true);
+}
+
+template <typename ListLogic> void CMasterLogicDialog<ListLogic>::OnLoeschen()
+{
+    int32_t id = -1;
+    if (!list_->GetSelectedRecord(id) || !logic_.ConfirmDelete(id)) return;
+    list_->DeleteSelectedRecords();
+}
+
+template <typename ListLogic> void CMasterLogicDialog<ListLogic>::OnDrucken()
+{
+    PrintMasterList(logic_.Table(), listing_.view, listing_.printSetup, listing_.printTitle);
+}
+
+template <typename ListLogic> void CMasterLogicDialog<ListLogic>::accept()
+{
+    CDBBaseList::EndCurrentEditor();
+    list_->StoreColumnWidths();
+    logic_.Ok();
+    QDialog::accept();
+}
+
+template <typename ListLogic> void CMasterLogicDialog<ListLogic>::reject()
+{
+    CDBBaseList::EndCurrentEditor();
+    logic_.Cancel();
+    QDialog::reject();
+}
+
+template class CMasterLogicDialog<TaxRatesLogic>;
+template class CMasterLogicDialog<ReceiptNumbersLogic>;
+template class CMasterLogicDialog<BookingTextsLogic>;
+
 // ---------------------------------------------------------------- tax rates
 
 CSteuersaetzeDialog::CSteuersaetzeDialog(BookingPrompts& prompts, QWidget* parent)
-    : CMasterListDialog("Steuers\xE4tze verwalten", prompts, parent), logic_(prompts)
+    : CMasterLogicDialog("Steuers\xE4tze verwalten",
+                         {CGlobal::kSteuersaetzeView, "DruckSteuersaetze", "Steuers\xE4tze"}, prompts, parent)
 {
     Build(logic_.Table(), {{1002, "Neu"}, {1001, "L\xF6schen"}, {1003, "Drucken"}, {0, nullptr}, {1, "OK"},
                            {2, "Abbrechen"}},
@@ -129,243 +178,115 @@ CSteuersaetzeDialog::CSteuersaetzeDialog(BookingPrompts& prompts, QWidget* paren
     list_->Fill(CGlobal::kSteuersaetzeView, CGlobal::kSteuersaetzeView, -2, true, false, nullptr);
     list_->onSelectionChanged = [this](int32_t id, CDBBaseList*) { Button(1001)->setEnabled(logic_.CanDelete(id)); };
     Button(1001)->setEnabled(false);
-    connect(Button(1002), &QPushButton::clicked, this, [this] { OnNeu(); });
-    connect(Button(1001), &QPushButton::clicked, this, [this] { OnLoeschen(); });
-    connect(Button(1003), &QPushButton::clicked, this, [this] { OnDrucken(); });
-    connect(Button(1), &QPushButton::clicked, this, &QDialog::accept);
-    connect(Button(2), &QPushButton::clicked, this, &QDialog::reject);
+    ConnectButtons(1, 2);
     logic_.Open();
 }
 
-void CSteuersaetzeDialog::OnNeu()
+// ---------------------------------------------------------------- filtered lists
+
+template <typename ListLogic>
+CFilteredListDialog<ListLogic>::CFilteredListDialog(const FilteredListKind& kind, BookingPrompts& prompts,
+                                                    zlv::ProfileStore& profile, QWidget* parent)
+    : CMasterLogicDialog<ListLogic>(kind.caption, kind.listing, prompts, parent, profile), kind_(kind)
 {
-    const int32_t id = logic_.New();
-    if (id >= 0) list_->AddRecordRow(-2, id, true);
+    this->Build(this->logic_.Table(),
+                {{1002, "Neu"}, {1001, "L\xF6schen"}, {1003, kind.printCaption}, {1005, "Import..."},
+                 {1004, "Export..."}, {1007, "Hilfe"}, {0, nullptr}, {kind.ok, "OK"}, {kind.cancel, "Abbrechen"}},
+                true);
+    this->resize(kind.width, kind.height);
+    this->filter_->onCommand = [this](int id) { OnFilter(id); };
+    CDBBaseList* list = this->list_;
+    list->m_EmptyChoice = true;
+    list->onSelectionChanged = [this](int32_t id, CDBBaseList*) { this->Button(1001)->setEnabled(id != -1); };
+    list->onCellChanged = [this](int32_t id, int32_t field, CDBBaseList*) { this->logic_.CellChanged(id, field); };
+    this->ConnectButtons(kind.ok, kind.cancel);
+    QObject::connect(this->Button(1005), &QPushButton::clicked, this, [this] { OnImport(); });
+    QObject::connect(this->Button(1004), &QPushButton::clicked, this, [this] { OnExport(); });
+    QObject::connect(this->Button(1007), &QPushButton::clicked, this,
+                     [this] { ShowProgramHelp(this, kind_.helpTopic); });
 }
 
-void CSteuersaetzeDialog::OnLoeschen()
+template <typename ListLogic> void CFilteredListDialog<ListLogic>::ShowOpened()
 {
-    int32_t id = -1;
-    if (!list_->GetSelectedRecord(id) || !logic_.ConfirmDelete(id)) return;
-    list_->DeleteSelectedRecords();
+    ApplyChoices();
+    Refill();
+    this->Button(1001)->setEnabled(false);
 }
 
-void CSteuersaetzeDialog::OnDrucken()
+template <typename ListLogic> void CFilteredListDialog<ListLogic>::ApplyChoices()
 {
-    PrintMasterList(logic_.Table(), CGlobal::kSteuersaetzeView, "DruckSteuersaetze", "Steuers\xE4tze");
+    CDBBaseList* list = this->list_;
+    list->m_ChoiceCache = OffersOnlyChosen();
+    list->m_ChoiceIds = this->logic_.OfferedIds();
+    list->m_ChoiceTexts = this->logic_.OfferedNames();
+    for (const auto& [id, text] : KontenfilterMenu())
+        if (text) this->filter_->CheckMenuItem(id, id == this->logic_.filter.type);
 }
 
-void CSteuersaetzeDialog::accept()
+template <typename ListLogic> void CFilteredListDialog<ListLogic>::Refill()
 {
-    CDBBaseList::EndCurrentEditor();
-    list_->StoreColumnWidths();
-    logic_.Ok();
-    QDialog::accept();
+    const std::string filter = ListFilter();
+    this->list_->Fill(kind_.listing.view, kind_.listing.view, -2, true, false, filter.c_str());
+    this->AlignFilterButton();
 }
 
-void CSteuersaetzeDialog::reject()
+template <typename ListLogic> void CFilteredListDialog<ListLogic>::OnFilter(int command)
 {
-    CDBBaseList::EndCurrentEditor();
-    logic_.Cancel();
-    QDialog::reject();
+    if (this->logic_.ChooseFilter(command)) ApplyChoices();
 }
+
+template <typename ListLogic> void CFilteredListDialog<ListLogic>::OnImport()
+{
+    const std::string path = this->ChooseFile(false, kind_.fileFilter, kind_.extension, *kind_.lastImport);
+    if (path.empty()) return;
+    if (this->logic_.Import(path)) Refill();
+}
+
+template <typename ListLogic> void CFilteredListDialog<ListLogic>::OnExport()
+{
+    const std::string path = this->ChooseFile(true, kind_.fileFilter, kind_.extension, *kind_.lastExport);
+    if (!path.empty()) this->logic_.Export(path);
+}
+
+template class CFilteredListDialog<ReceiptNumbersLogic>;
+template class CFilteredListDialog<BookingTextsLogic>;
+
+namespace {
+
+// The files last imported and exported: the file dialogs start there.
+std::string lastReceiptImport, lastReceiptExport, lastTextImport, lastTextExport;
+
+const FilteredListKind kReceiptNumbers{
+    "Belegnummern verwalten", {CGlobal::kBelegnummernView, "DruckBelegnummern", "Belegnummern"}, "Drucken...",
+    790, 420, 1, 2, 1210, "Belegnummern-Dateien (*.Belegnummern)", ".Belegnummern", &lastReceiptImport,
+    &lastReceiptExport};
+
+const FilteredListKind kBookingTexts{
+    "Buchungstexte verwalten", {CGlobal::kBuchungstexteView, "DruckBuchungstexte", "Buchungstexte"}, "Drucken",
+    860, 460, 3, 4, 1330, "Buchungstexte-Dateien (*.Buchungstexte)", ".Buchungstexte", &lastTextImport,
+    &lastTextExport};
+
+} // namespace
 
 // ---------------------------------------------------------------- receipt numbers
 
-namespace {
-std::string lastReceiptImport, lastReceiptExport, lastTextImport, lastTextExport;
-}
-
 CBelegnummmerndialog::CBelegnummmerndialog(BookingPrompts& prompts, zlv::ProfileStore& profile, QWidget* parent)
-    : CMasterListDialog("Belegnummern verwalten", prompts, parent), logic_(prompts, profile)
+    : CFilteredListDialog(kReceiptNumbers, prompts, profile, parent)
 {
-    Build(logic_.Table(), {{1002, "Neu"}, {1001, "L\xF6schen"}, {1003, "Drucken..."}, {1005, "Import..."},
-                           {1004, "Export..."}, {1007, "Hilfe"}, {0, nullptr}, {1, "OK"}, {2, "Abbrechen"}},
-          true);
-    resize(790, 420);
-    filter_->onCommand = [this](int id) { OnFilter(id); };
-    list_->m_EmptyChoice = true;
-    list_->onSelectionChanged = [this](int32_t id, CDBBaseList*) { Button(1001)->setEnabled(id != -1); };
-    list_->onCellChanged = [this](int32_t id, int32_t field, CDBBaseList*) { logic_.CellChanged(id, field); };
-    connect(Button(1002), &QPushButton::clicked, this, [this] { OnNeu(); });
-    connect(Button(1001), &QPushButton::clicked, this, [this] { OnLoeschen(); });
-    connect(Button(1003), &QPushButton::clicked, this, [this] { OnDrucken(); });
-    connect(Button(1005), &QPushButton::clicked, this, [this] { OnImport(); });
-    connect(Button(1004), &QPushButton::clicked, this, [this] { OnExport(); });
-    connect(Button(1007), &QPushButton::clicked, this, [this] { ShowProgramHelp(this, 1210); });
-    connect(Button(1), &QPushButton::clicked, this, &QDialog::accept);
-    connect(Button(2), &QPushButton::clicked, this, &QDialog::reject);
     logic_.Open();
-    ApplyChoices();
-    Refill();
-    Button(1001)->setEnabled(false);
-}
-
-void CBelegnummmerndialog::ApplyChoices()
-{
-    list_->m_ChoiceCache = !logic_.OffersAll();
-    list_->m_ChoiceIds = logic_.OfferedIds();
-    list_->m_ChoiceTexts = logic_.OfferedNames();
-    for (const auto& [id, text] : KontenfilterMenu())
-        if (text) filter_->CheckMenuItem(id, id == logic_.filter.type);
-}
-
-void CBelegnummmerndialog::Refill()
-{
-    list_->Fill(CGlobal::kBelegnummernView, CGlobal::kBelegnummernView, -2, true, false, nullptr);
-    AlignFilterButton();
-}
-
-void CBelegnummmerndialog::OnFilter(int command)
-{
-    if (logic_.ChooseFilter(command)) ApplyChoices();
-}
-
-void CBelegnummmerndialog::OnNeu()
-{
-    const int32_t id = logic_.New();
-    if (id >= 0) list_->AddRecordRow(-2, id, true);
-}
-
-void CBelegnummmerndialog::OnLoeschen()
-{
-    int32_t id = -1;
-    if (!list_->GetSelectedRecord(id) || !logic_.ConfirmDelete(id)) return;
-    list_->DeleteSelectedRecords();
-}
-
-void CBelegnummmerndialog::OnDrucken()
-{
-    PrintMasterList(logic_.Table(), CGlobal::kBelegnummernView, "DruckBelegnummern", "Belegnummern");
-}
-
-void CBelegnummmerndialog::OnImport()
-{
-    const std::string path = ChooseFile(false, "Belegnummern-Dateien (*.Belegnummern)", ".Belegnummern",
-                                        lastReceiptImport);
-    if (path.empty()) return;
-    if (logic_.Import(path)) Refill();
-}
-
-void CBelegnummmerndialog::OnExport()
-{
-    const std::string path = ChooseFile(true, "Belegnummern-Dateien (*.Belegnummern)", ".Belegnummern",
-                                        lastReceiptExport);
-    if (!path.empty()) logic_.Export(path);
-}
-
-void CBelegnummmerndialog::accept()
-{
-    CDBBaseList::EndCurrentEditor();
-    list_->StoreColumnWidths();
-    logic_.Ok();
-    QDialog::accept();
-}
-
-void CBelegnummmerndialog::reject()
-{
-    CDBBaseList::EndCurrentEditor();
-    logic_.Cancel();
-    QDialog::reject();
+    ShowOpened();
 }
 
 // ---------------------------------------------------------------- booking texts
 
 CBuchungstexteDialog::CBuchungstexteDialog(BookingPrompts& prompts, zlv::ProfileStore& profile,
                                            const std::string& preset, QWidget* parent)
-    : CMasterListDialog("Buchungstexte verwalten", prompts, parent), logic_(prompts, profile)
+    : CFilteredListDialog(kBookingTexts, prompts, profile, parent)
 {
-    Build(logic_.Table(), {{1002, "Neu"}, {1001, "L\xF6schen"}, {1003, "Drucken"}, {1005, "Import..."},
-                           {1004, "Export..."}, {1007, "Hilfe"}, {0, nullptr}, {3, "OK"}, {4, "Abbrechen"}},
-          true);
-    resize(860, 460);
-    filter_->onCommand = [this](int id) { OnFilter(id); };
-    list_->m_EmptyChoice = true;
-    list_->onSelectionChanged = [this](int32_t id, CDBBaseList*) { Button(1001)->setEnabled(id != -1); };
-    list_->onCellChanged = [this](int32_t id, int32_t field, CDBBaseList*) { logic_.CellChanged(id, field); };
-    connect(Button(1002), &QPushButton::clicked, this, [this] { OnNeu(); });
-    connect(Button(1001), &QPushButton::clicked, this, [this] { OnLoeschen(); });
-    connect(Button(1003), &QPushButton::clicked, this, [this] { OnDrucken(); });
-    connect(Button(1005), &QPushButton::clicked, this, [this] { OnImport(); });
-    connect(Button(1004), &QPushButton::clicked, this, [this] { OnExport(); });
-    connect(Button(1007), &QPushButton::clicked, this, [this] { ShowProgramHelp(this, 1330); });
-    connect(Button(3), &QPushButton::clicked, this, &QDialog::accept);
-    connect(Button(4), &QPushButton::clicked, this, &QDialog::reject);
     Button(3)->setDefault(true);
     const int32_t added = logic_.Open(preset);
-    ApplyChoices();
-    Refill();
-    Button(1001)->setEnabled(false);
+    ShowOpened();
     if (added >= 0) list_->selectRow(list_->FindRecordRow(added));
-}
-
-void CBuchungstexteDialog::ApplyChoices()
-{
-    list_->m_ChoiceCache = true;
-    list_->m_ChoiceIds = logic_.OfferedIds();
-    list_->m_ChoiceTexts = logic_.OfferedNames();
-    for (const auto& [id, text] : KontenfilterMenu())
-        if (text) filter_->CheckMenuItem(id, id == logic_.filter.type);
-}
-
-void CBuchungstexteDialog::Refill()
-{
-    const std::string filter = logic_.ListFilter();
-    list_->Fill(CGlobal::kBuchungstexteView, CGlobal::kBuchungstexteView, -2, true, false, filter.c_str());
-    AlignFilterButton();
-}
-
-void CBuchungstexteDialog::OnFilter(int command)
-{
-    if (logic_.ChooseFilter(command)) ApplyChoices();
-}
-
-void CBuchungstexteDialog::OnNeu()
-{
-    const int32_t id = logic_.New();
-    if (id >= 0) list_->AddRecordRow(-2, id, true);
-}
-
-void CBuchungstexteDialog::OnLoeschen()
-{
-    int32_t id = -1;
-    if (!list_->GetSelectedRecord(id) || !logic_.ConfirmDelete(id)) return;
-    list_->DeleteSelectedRecords();
-}
-
-void CBuchungstexteDialog::OnDrucken()
-{
-    PrintMasterList(logic_.Table(), CGlobal::kBuchungstexteView, "DruckBuchungstexte", "Buchungstexte");
-}
-
-void CBuchungstexteDialog::OnImport()
-{
-    const std::string path = ChooseFile(false, "Buchungstexte-Dateien (*.Buchungstexte)", ".Buchungstexte",
-                                        lastTextImport);
-    if (path.empty()) return;
-    if (logic_.Import(path)) Refill();
-}
-
-void CBuchungstexteDialog::OnExport()
-{
-    const std::string path = ChooseFile(true, "Buchungstexte-Dateien (*.Buchungstexte)", ".Buchungstexte",
-                                        lastTextExport);
-    if (!path.empty()) logic_.Export(path);
-}
-
-void CBuchungstexteDialog::accept()
-{
-    CDBBaseList::EndCurrentEditor();
-    list_->StoreColumnWidths();
-    logic_.Ok();
-    QDialog::accept();
-}
-
-void CBuchungstexteDialog::reject()
-{
-    CDBBaseList::EndCurrentEditor();
-    logic_.Cancel();
-    QDialog::reject();
 }
 
 // ---------------------------------------------------------------- wizard

@@ -50,58 +50,117 @@ protected:
     std::map<int, QPushButton*> buttons_;
 };
 
-class CSteuersaetzeDialog : public CMasterListDialog {
+// A master list's view (shown and printed), the print set-up's name and
+// the printed title.
+struct MasterListing {
+    const char* view;
+    const char* printSetup;
+    const char* printTitle;
+};
+
+// A master list over one logic of master_lists_logic.h, with the buttons
+// every list has: "Neu" adds a record row, "Löschen" deletes the selected
+// record after the logic's question, "Drucken" prints the list's view, OK
+// ends the open cell, keeps the column widths and lets the logic keep the
+// changes, Cancel ends the open cell and lets the logic restore the table.
+template <typename ListLogic> class CMasterLogicDialog : public CMasterListDialog {
+public:
+    void OnNeu();
+    void OnLoeschen();
+    void OnDrucken();
+    void accept() override;
+    void reject() override;
+
+protected:
+    // The logic is made from the prompts and the further arguments.
+    template <typename... LogicArgs>
+    CMasterLogicDialog(const char* caption, const MasterListing& listing, BookingPrompts& prompts, QWidget* parent,
+                       LogicArgs&... logicArgs)
+        : CMasterListDialog(caption, prompts, parent), logic_(prompts, logicArgs...), listing_(listing)
+    {
+    }
+    // Connects "Neu" (1002), "Löschen" (1001), "Drucken" (1003) and the
+    // closing buttons of the given ids.
+    void ConnectButtons(int ok, int cancel);
+
+    ListLogic logic_;
+    const MasterListing listing_;
+};
+
+// Made once, in master_list_dialogs.cpp.
+extern template class CMasterLogicDialog<TaxRatesLogic>;
+extern template class CMasterLogicDialog<ReceiptNumbersLogic>;
+extern template class CMasterLogicDialog<BookingTextsLogic>;
+
+class CSteuersaetzeDialog : public CMasterLogicDialog<TaxRatesLogic> {
 public:
     CSteuersaetzeDialog(BookingPrompts& prompts, QWidget* parent = nullptr);
-    TaxRatesLogic& Logic() { return logic_; }
-    void OnNeu();
-    void OnLoeschen();
-    void OnDrucken();
-    void accept() override;
-    void reject() override;
-
-private:
-    TaxRatesLogic logic_;
 };
 
-class CBelegnummmerndialog : public CMasterListDialog {
+// What tells the filtered lists apart besides their logic.
+struct FilteredListKind {
+    const char* caption;
+    MasterListing listing;
+    const char* printCaption;
+    int width, height;       // the dialog's first size
+    int ok, cancel;          // ids of the closing buttons
+    int helpTopic;
+    const char* fileFilter;  // of the file dialog
+    const char* extension;   // a saved name without one gets it
+    std::string* lastImport;
+    std::string* lastExport;
+};
+
+// The receipt numbers and the booking texts: the "Kontenfilter" button over
+// the list, the accounts the list's account cells offer, import and export
+// of the list's file, help.
+template <typename ListLogic> class CFilteredListDialog : public CMasterLogicDialog<ListLogic> {
 public:
-    CBelegnummmerndialog(BookingPrompts& prompts, zlv::ProfileStore& profile, QWidget* parent = nullptr);
-    ReceiptNumbersLogic& Logic() { return logic_; }
     void OnFilter(int command);
-    void OnNeu();
-    void OnLoeschen();
-    void OnDrucken();
     void OnImport();
     void OnExport();
-    void accept() override;
-    void reject() override;
+
+protected:
+    // Builds the list and the buttons and connects them; the logic is not
+    // opened yet.
+    CFilteredListDialog(const FilteredListKind& kind, BookingPrompts& prompts, zlv::ProfileStore& profile,
+                        QWidget* parent);
+    // Once the logic is open: the account cells' choices, the list filled,
+    // "Löschen" off until a record is selected.
+    void ShowOpened();
+    // The choices of the account cells, the filter menu's tick.
+    void ApplyChoices();
+    // The list filled anew from the table.
+    void Refill();
+    // Whether the account cells offer only the logic's accounts (else every
+    // account).
+    virtual bool OffersOnlyChosen() const { return true; }
+    // The filter of the listed records.
+    virtual std::string ListFilter() const { return {}; }
 
 private:
-    void ApplyChoices();
-    void Refill();
-    ReceiptNumbersLogic logic_;
+    const FilteredListKind kind_;
 };
 
-class CBuchungstexteDialog : public CMasterListDialog {
+extern template class CFilteredListDialog<ReceiptNumbersLogic>;
+extern template class CFilteredListDialog<BookingTextsLogic>;
+
+class CBelegnummmerndialog : public CFilteredListDialog<ReceiptNumbersLogic> {
+public:
+    CBelegnummmerndialog(BookingPrompts& prompts, zlv::ProfileStore& profile, QWidget* parent = nullptr);
+
+private:
+    bool OffersOnlyChosen() const override { return !logic_.OffersAll(); }
+};
+
+class CBuchungstexteDialog : public CFilteredListDialog<BookingTextsLogic> {
 public:
     // preset: the text typed in the booking form ("..." beside its text box).
     CBuchungstexteDialog(BookingPrompts& prompts, zlv::ProfileStore& profile, const std::string& preset = {},
                          QWidget* parent = nullptr);
-    BookingTextsLogic& Logic() { return logic_; }
-    void OnFilter(int command);
-    void OnNeu();
-    void OnLoeschen();
-    void OnDrucken();
-    void OnImport();
-    void OnExport();
-    void accept() override;
-    void reject() override;
 
 private:
-    void ApplyChoices();
-    void Refill();
-    BookingTextsLogic logic_;
+    std::string ListFilter() const override { return logic_.ListFilter(); }
 };
 
 // "Buchungskonten erstellen": up to six bank connections of a new company.
