@@ -97,23 +97,12 @@ int GetBuchungsjahre(int selection, std::vector<int>& years, std::time_t& first,
     }
     zlv::IdList list;
     zlv::ListBookings(filter, list);
-    int valid = 0;
+    zlv::BookingDates dates;
+    int day = 0, month = 0, year = 0;
     for (int32_t id : list) {
         // Only the receipt date is needed of each booking.
         const char* text = theKorvaxApi.GetData(theGlobal.m_dbBuchungen, CBuchung::BELEGDATUM, id, 0, 0);
-        std::time_t date = 0;
-        if (!text || !zlv::ParseDateDMY(text, date)) continue;
-        if (valid == 0) {
-            first = last = date;
-        } else {
-            if (date < first) first = date;
-            if (date > last) last = date;
-        }
-        ++valid;
+        if (text && zlv::ParseDayMonthYear(text, day, month, year)) dates.Add(day, month, year);
     }
-    const int now = zlv::YearOf(std::time(nullptr));
-    const int from = zlv::YearOf(first);
-    const int to = std::max(zlv::YearOf(last), now);
-    for (int y = from; y <= to; ++y) years.push_back(y);
-    return valid;
+    return dates.Years(years, first, last);
 }

@@ -126,8 +126,10 @@ public:
     static std::span<const TableSlot> SaveOrder();
 
     // The integrity pass over the bookings that every opening runs; true
-    // when it changed the table.
-    bool CheckBookingsIntegrity(CompanyPrompts& prompts);
+    // when it changed the table. With dates, the receipt date of every
+    // booking of the table is gathered as well (the invalid ones the pass
+    // leaves out included), for the booking years.
+    bool CheckBookingsIntegrity(CompanyPrompts& prompts, zlv::BookingDates* dates = nullptr);
 
 private:
     bool OpenCompanyImpl(const char* name, bool choose, CompanyPrompts& prompts);

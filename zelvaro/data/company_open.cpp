@@ -488,6 +488,10 @@ bool CGlobal::OpenCompanyImpl(const char* nameArg, bool choose, CompanyPrompts& 
         RelinkKontoIds(m_dbBuchungstexte, 2, numbers, ids, 8);
     }
     // 9. Bookings: receipt number order, integrity pass, orphaned split parts.
+    // The integrity pass reads every booking's receipt date for the booking
+    // years of step 16, which need no pass of their own as long as no
+    // booking is deleted or added in between.
+    zlv::BookingDates bookingDates;
     if (ok && (ok = required(m_dbBuchungen, "Buchungen.dbd", pwd))) {
         // The bookings table is the company's largest: it is saved here only
         // when the schema or the integrity pass changed it (an unchanged
@@ -497,8 +501,10 @@ bool CGlobal::OpenCompanyImpl(const char* nameArg, bool choose, CompanyPrompts& 
                              theKorvaxApi.KORVAX_GetFieldInfo, &fieldsAdded);
         if (fieldsAdded) theKorvaxApi.Save(m_dbBuchungen, nullptr);
         theKorvaxApi.SetCompareFunc(m_dbBuchungen, CBuchung::BELEGNUMMER, &CGlobal::CompareBelegnummer);
-        const bool repaired = CheckBookingsIntegrity(prompts);
-        if (DeleteVerwaisteSplitteile() > 0 || repaired) theKorvaxApi.Save(m_dbBuchungen, nullptr);
+        const bool repaired = CheckBookingsIntegrity(prompts, &bookingDates);
+        const int orphans = DeleteVerwaisteSplitteile();
+        if (orphans > 0 || repaired) theKorvaxApi.Save(m_dbBuchungen, nullptr);
+        if (orphans > 0) bookingDates.complete = false;
     }
     if (!ok) {
         // The company cannot be worked with; the previous one is opened again.
@@ -541,7 +547,7 @@ bool CGlobal::OpenCompanyImpl(const char* nameArg, bool choose, CompanyPrompts& 
 
     // 10. Asset bookings, 11. protection, 12. layouts, 13. receipt numbers,
     // 14. booking texts.
-    if (!newCompany) prompts.RebuildAssetBookings();
+    if (!newCompany && prompts.RebuildAssetBookings()) bookingDates.complete = false;
     SetPasswordAll();
     MoveLayouts(newCompany, paths);
     // The master-data lists' views of a company older than its templates.
@@ -561,17 +567,22 @@ bool CGlobal::OpenCompanyImpl(const char* nameArg, bool choose, CompanyPrompts& 
 
     // 16.-17. Booking period and booking mode.
     m_Buchungszeitraum.Load(1000);
-    GetBuchungsjahre(2, m_Buchungszeitraum.m_Jahre, m_Buchungszeitraum.m_ErstesDatum,
-                     m_Buchungszeitraum.m_LetztesDatum, true);
+    if (bookingDates.complete)
+        bookingDates.Years(m_Buchungszeitraum.m_Jahre, m_Buchungszeitraum.m_ErstesDatum,
+                           m_Buchungszeitraum.m_LetztesDatum);
+    else
+        GetBuchungsjahre(2, m_Buchungszeitraum.m_Jahre, m_Buchungszeitraum.m_ErstesDatum,
+                         m_Buchungszeitraum.m_LetztesDatum, true);
     m_StapelModus = profile.readInt("BUCHEN_" + m_FirmenName, "STAPEL", m_StapelModus ? 1 : 0) != 0;
     return true;
 }
 
-bool CGlobal::CheckBookingsIntegrity(CompanyPrompts& prompts)
+bool CGlobal::CheckBookingsIntegrity(CompanyPrompts& prompts, zlv::BookingDates* dates)
 {
     int moved = 0;
     bool changed = false;
     zlv::IdList list;
+    if (dates) *dates = zlv::BookingDates();
     if (zlv::ListBookings("\\eval{INVALID|=|0}", list)) {
         const bool refreshNames = Level() < 10;
         // The pass runs over every booking at every opening: it reads only
@@ -598,16 +609,17 @@ bool CGlobal::CheckBookingsIntegrity(CompanyPrompts& prompts)
             Set(m_dbBuchungen, field, value.c_str(), id);
             changed = true;
         };
+        // The accounts table of a booking is that of its receipt date's year
+        // (GetKontenDB of the date's local midnight), of now when it has none.
+        const std::time_t now = std::time(nullptr);
+        const KORVAX_DB undatedKonten = GetKontenDB(&now);
+        int day = 0, month = 0, year = 0;
         for (int32_t id : list) {
-            if (zlv::ReadNumber(stored(CBuchung::INVALID, id)) != 0) continue;
             const char* date = theKorvaxApi.GetData(m_dbBuchungen, CBuchung::BELEGDATUM, id, 0, 0);
-            std::time_t belegdatum = 0;
-            const bool dated = zlv::ParseDateDMY(date ? date : "", belegdatum);
-            KORVAX_DB konten = GetKontenDB(dated ? &belegdatum : nullptr);
-            if (!dated) {
-                const std::time_t now = std::time(nullptr);
-                konten = GetKontenDB(&now);
-            }
+            const bool dated = date && zlv::ParseDayMonthYear(date, day, month, year);
+            if (dated && dates) dates->Add(day, month, year);
+            if (zlv::ReadNumber(stored(CBuchung::INVALID, id)) != 0) continue;
+            const KORVAX_DB konten = !dated ? undatedKonten : year < 2007 ? m_dbKonten : m_dbKonten07;
             auto side = [&](int savedNumber, int nameField, int numberField, int savedName) {
                 const int32_t account = findAccount(konten, stored(savedNumber, id));
                 if (account < 0) return false;
@@ -640,6 +652,23 @@ bool CGlobal::CheckBookingsIntegrity(CompanyPrompts& prompts)
                     changed = true;
                 }
             }
+        }
+        // The bookings the pass left out (the invalid ones) count for the
+        // years too. Both lists come in the table's order, so a booking the
+        // pass read is passed over as the two are walked side by side; any
+        // other is read here (a date read twice changes neither end).
+        zlv::IdList all;
+        if (dates && zlv::ListBookings(nullptr, all)) {
+            int32_t next = 0;
+            for (int32_t id : all) {
+                if (next < list.count && list.ids[next] == id) {
+                    ++next;
+                    continue;
+                }
+                const char* date = theKorvaxApi.GetData(m_dbBuchungen, CBuchung::BELEGDATUM, id, 0, 0);
+                if (date && zlv::ParseDayMonthYear(date, day, month, year)) dates->Add(day, month, year);
+            }
+            dates->complete = true;
         }
     }
     if (moved > 0) {

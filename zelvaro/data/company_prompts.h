@@ -41,8 +41,9 @@ public:
 
     // "Buchungskonten erstellen" for a new company.
     virtual void ReceiptNumberWizard() {}
-    // The automatic asset bookings are deleted and created again.
-    virtual void RebuildAssetBookings() {}
+    // The automatic asset bookings are deleted and created again; true when
+    // a booking was deleted or made.
+    virtual bool RebuildAssetBookings() { return false; }
     // The document's title follows the company.
     virtual void SetDocumentTitle(const std::string& name) { (void)name; }
     // The lock could not be taken: the shell offers "Firma öffnen".

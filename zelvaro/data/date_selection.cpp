@@ -1,5 +1,6 @@
 #include "zelvaro/data/date_selection.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,13 +11,22 @@
 
 namespace zlv {
 
-bool MakeLocalDate(int day, int month, int year, std::time_t& out)
+namespace {
+
+bool DateExists(int day, int month, int year)
 {
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
     static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     const int days = month == 2 && leap ? 29 : kDays[month - 1];
-    if (day > days) return false;
+    return day <= days;
+}
+
+} // namespace
+
+bool MakeLocalDate(int day, int month, int year, std::time_t& out)
+{
+    if (!DateExists(day, month, year)) return false;
     // mktime looks at the time zone again on every call (without TZ it
     // reads the zone file's status each time); the company layer turns every
     // booking's date into a time, so the midnights found are kept per thread,
@@ -55,6 +65,12 @@ std::string FormatDateDMY(std::time_t time)
 
 bool ParseDateDMY(const std::string& text, std::time_t& out)
 {
+    int day = 0, month = 0, year = 0;
+    return ParseDayMonthYear(text, day, month, year) && MakeLocalDate(day, month, year, out);
+}
+
+bool ParseDayMonthYear(std::string_view text, int& day, int& month, int& year)
+{
     int part[3] = {0, 0, 0};
     int count = 0;
     size_t i = 0;
@@ -75,7 +91,11 @@ bool ParseDateDMY(const std::string& text, std::time_t& out)
     }
     // A stored date and time continues after a blank; the day is what counts.
     if (i < text.size() && text[i] != ' ') return false;
-    return MakeLocalDate(part[0], part[1], part[2], out);
+    if (!DateExists(part[0], part[1], part[2])) return false;
+    day = part[0];
+    month = part[1];
+    year = part[2];
+    return true;
 }
 
 int YearOf(std::time_t time)
@@ -83,6 +103,34 @@ int YearOf(std::time_t time)
     std::tm tm{};
     localtime_r(&time, &tm);
     return tm.tm_year + 1900;
+}
+
+void BookingDates::Add(int day, int month, int year)
+{
+    // Local midnights follow each other as the days do, so the earliest and
+    // latest date are found on the numbers alone.
+    const int32_t key = year * 10000 + month * 100 + day;
+    if (valid == 0) {
+        first = last = key;
+    } else {
+        if (key < first) first = key;
+        if (key > last) last = key;
+    }
+    ++valid;
+}
+
+int BookingDates::Years(std::vector<int>& years, std::time_t& firstDate, std::time_t& lastDate) const
+{
+    years.clear();
+    if (valid > 0) {
+        MakeLocalDate(first % 100, first / 100 % 100, first / 10000, firstDate);
+        MakeLocalDate(last % 100, last / 100 % 100, last / 10000, lastDate);
+    }
+    const int now = YearOf(std::time(nullptr));
+    const int from = YearOf(firstDate);
+    const int to = std::max(YearOf(lastDate), now);
+    for (int y = from; y <= to; ++y) years.push_back(y);
+    return valid;
 }
 
 } // namespace zlv

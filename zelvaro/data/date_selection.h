@@ -3,8 +3,10 @@
 // bookings, the range in use and how it was chosen. Stored per company in
 // the profile under numbered slots; slot 1000 is the tool pane's period.
 
+#include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CDateSelection {
@@ -46,6 +48,25 @@ bool MakeLocalDate(int day, int month, int year, std::time_t& out);
 std::string FormatDateDMY(std::time_t time);
 // Day.month.year with "."; false for no valid date.
 bool ParseDateDMY(const std::string& text, std::time_t& out);
+// The day, month and year of a text ParseDateDMY reads, without turning it
+// into a time; false where ParseDateDMY gives false.
+bool ParseDayMonthYear(std::string_view text, int& day, int& month, int& year);
 int YearOf(std::time_t time);
+
+// The receipt dates of bookings, gathered one booking at a time, for the
+// booking years: how many had a date, the earliest and the latest.
+struct BookingDates {
+    int valid = 0;
+    int32_t first = 0, last = 0; // yyyymmdd
+    // Set by whoever gathers them once every booking of the table is in.
+    bool complete = false;
+
+    void Add(int day, int month, int year);
+    // The years from the first date's year to the later of the last date's
+    // year and now. first and last become the local midnights of the first
+    // and last date, and stay as they are when no booking had a date.
+    // Gives the number of bookings with a date.
+    int Years(std::vector<int>& years, std::time_t& firstDate, std::time_t& lastDate) const;
+};
 
 } // namespace zlv

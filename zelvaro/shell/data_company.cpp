@@ -126,10 +126,11 @@ void ShellCompanyPrompts::ReceiptNumberWizard()
     else bookings::CreateReceiptRanges({}, false);
 }
 
-void ShellCompanyPrompts::RebuildAssetBookings()
+bool ShellCompanyPrompts::RebuildAssetBookings()
 {
     const bookings::AssetRunResult run = bookings::RebuildAnlagenBuchungen(std::time(nullptr));
     for (const std::string& warning : run.warnings) ShowMessage(warning);
+    return run.bookings > 0 || run.deleted > 0;
 }
 
 // ---------------------------------------------------------------- services

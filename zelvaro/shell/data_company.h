@@ -26,7 +26,7 @@ public:
     void SetDocumentTitle(const std::string& name) override;
     void LockFailed() override;
     void ReceiptNumberWizard() override;
-    void RebuildAssetBookings() override;
+    bool RebuildAssetBookings() override;
     void Message(const std::string& text) override;
 
     std::string programFolder;

@@ -52,7 +52,11 @@ public:
         return true;
     }
     void ReceiptNumberWizard() override { ++receiptWizardRuns; }
-    void RebuildAssetBookings() override { ++assetRebuilds; }
+    bool RebuildAssetBookings() override
+    {
+        ++assetRebuilds;
+        return assetRebuild ? assetRebuild() : false;
+    }
     void LockFailed() override { ++lockFailures; }
     void Message(const std::string& text) override { messages.push_back(text); }
 
@@ -60,6 +64,8 @@ public:
     std::vector<std::string> choices;
     std::function<void(CEinstellungen&)> wizard;
     std::vector<std::string> messages;
+    // What the asset rebuild does; true when it deleted or made bookings.
+    std::function<bool()> assetRebuild;
     std::string chooserPreselected;
     int chooserRuns = 0, wizardRuns = 0, receiptWizardRuns = 0, assetRebuilds = 0, lockFailures = 0;
 };

@@ -219,6 +219,74 @@ TEST_F(UpgradeTest, OlderCompanyGoesThroughEveryStepOnce)
     for (const auto& [name, content] : after) EXPECT_TRUE(before.count(name) && before.at(name) == content) << name;
 }
 
+// The booking years of the opening come from the dates the integrity pass
+// reads, the invalid bookings it leaves out included; when bookings are
+// deleted or made after it (orphaned split parts, the asset rebuild) they are
+// read again. Each case must give what GetBuchungsjahre gives over the
+// table afterwards.
+TEST_F(UpgradeTest, BookingYearsOfTheOpening)
+{
+    MakeStandardTemplates();
+    struct Case {
+        const char* company;
+        bool orphan;              // a split part dated 1.1.2002 whose main booking is gone
+        const char* assetBooking; // a booking the asset rebuild makes, or nullptr
+        bool assetDeletesFirst;   // the asset rebuild deletes the booking of 3.2.2004
+        int firstYear;
+        std::pair<int, int> firstDayMonth;
+    };
+    const Case cases[] = {
+        {"Jahre", false, nullptr, false, 2004, {3, 2}},
+        {"Verwaist", true, nullptr, false, 2004, {3, 2}},
+        {"Anlage", false, "15.03.2001", false, 2001, {15, 3}},
+        {"Abgang", false, nullptr, true, 2006, {10, 5}},
+    };
+    prompts.documentExists = true; // each case a new company ("Neue Firma")
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.company);
+        prompts.wizard = NewCompany(c.company, 0);
+        prompts.assetRebuild = nullptr;
+        ASSERT_TRUE(Open(nullptr));
+        KORVAX_DB b = theGlobal.m_dbBuchungen;
+        AddRow(b, {{1, "10.05.2006"}, {29, "3400"}, {28, "1200"}});
+        const int32_t early = AddRow(b, {{1, "03.02.2004"}, {29, "3400"}, {28, "1200"}, {32, "1"}}); // invalid
+        AddRow(b, {{1, ""}, {29, "3400"}, {28, "1200"}});
+        AddRow(b, {{1, "31.12.2009"}, {29, "3400"}, {28, "1200"}, {13, "1"}});
+        if (c.orphan) {
+            const int32_t gone = AddRow(b, {{1, "01.01.2002"}, {29, "3400"}, {28, "1200"}});
+            AddRow(b, {{1, "01.01.2002"}, {28, "1200"}, {23, "1"}, {22, std::to_string(gone).c_str()}});
+            theKorvaxApi.DeleteRecord(b, gone, 6, 0, nullptr, 1);
+        }
+        ASSERT_TRUE(theGlobal.CloseCompany());
+        prompts.assetRebuild = [&] {
+            if (c.assetBooking) AddRow(theGlobal.m_dbBuchungen, {{1, c.assetBooking}, {29, "3400"}, {28, "1200"}});
+            if (c.assetDeletesFirst) theKorvaxApi.DeleteRecord(theGlobal.m_dbBuchungen, early, 6, 0, nullptr, 1);
+            return c.assetBooking || c.assetDeletesFirst;
+        };
+        ASSERT_TRUE(Open(c.company));
+        prompts.assetRebuild = nullptr;
+
+        const CDateSelection& period = theGlobal.m_Buchungszeitraum;
+        std::time_t first = 0, last = 0;
+        zlv::MakeLocalDate(c.firstDayMonth.first, c.firstDayMonth.second, c.firstYear, first);
+        zlv::MakeLocalDate(31, 12, 2009, last);
+        EXPECT_EQ(period.m_ErstesDatum, first);
+        EXPECT_EQ(period.m_LetztesDatum, last);
+        ASSERT_FALSE(period.m_Jahre.empty());
+        EXPECT_EQ(period.m_Jahre.front(), c.firstYear);
+        EXPECT_EQ(period.m_Jahre.back(), std::max(2009, zlv::YearOf(std::time(nullptr))));
+
+        std::vector<int> years;
+        std::time_t oracleFirst = 0, oracleLast = 0;
+        EXPECT_EQ(GetBuchungsjahre(2, years, oracleFirst, oracleLast, true),
+                  3 + (c.assetBooking ? 1 : 0) - (c.assetDeletesFirst ? 1 : 0));
+        EXPECT_EQ(years, period.m_Jahre);
+        EXPECT_EQ(oracleFirst, period.m_ErstesDatum);
+        EXPECT_EQ(oracleLast, period.m_LetztesDatum);
+        theGlobal.CloseCompany();
+    }
+}
+
 TEST_F(UpgradeTest, ProtectedCompanyProtectsEveryTable)
 {
     MakeStandardTemplates();

@@ -272,8 +272,10 @@ AssetRunResult CreateAnlagenBuchungen(std::time_t now)
 
 AssetRunResult RebuildAnlagenBuchungen(std::time_t now)
 {
-    DeleteAnlagenBuchungen();
-    return CreateAnlagenBuchungen(now);
+    const int deleted = DeleteAnlagenBuchungen();
+    AssetRunResult result = CreateAnlagenBuchungen(now);
+    result.deleted = deleted;
+    return result;
 }
 
 } // namespace zelvaro::bookings

@@ -29,6 +29,7 @@ int DeleteAnlagenBuchungen();
 
 struct AssetRunResult {
     int bookings = 0;                   // bookings made
+    int deleted = 0;                    // bookings deleted first (a rebuild)
     std::vector<std::string> warnings;  // one text per asset whose action was ignored
 };
 // Makes the automatic bookings of every asset as of the day of now, and
