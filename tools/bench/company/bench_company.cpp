@@ -31,8 +31,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -40,6 +38,7 @@
 
 #include "platform/temp_files.h"
 #include "tools/bench/company_setup.h"
+#include "tools/bench/journal_rows.h"
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/company_prompts.h"
@@ -52,130 +51,10 @@ constexpr int kAccounts = 300;
 constexpr int kBatch = 10000;
 constexpr const char* kCompany = bench::kCompanyName;
 
+using bench::Exec;
+using bench::JournalAccount;
+using bench::JournalRow;
 using bench::SecondsSince;
-
-struct Account {
-    int32_t id;
-    std::string number, name;
-};
-
-// One booking as both sides store it.
-struct Row {
-    int date;            // yyyymmdd
-    std::string dateText; // dd.mm.yyyy
-    int soll, haben;     // indexes into the accounts
-    long long cents;
-};
-
-std::vector<Account> PickAccounts()
-{
-    std::vector<Account> accounts;
-    zlv::IdList list;
-    zlv::ListEntries(theGlobal.m_dbKonten07, nullptr, list);
-    for (int32_t id : list) {
-        const char* number = theKorvaxApi.GetData(theGlobal.m_dbKonten07, 2, id, 1, 0);
-        const char* name = theKorvaxApi.GetData(theGlobal.m_dbKonten07, 1, id, 1, 0);
-        if (!number || !*number) continue;
-        accounts.push_back({id, number, name ? name : ""});
-        if (static_cast<int>(accounts.size()) == kAccounts) break;
-    }
-    return accounts;
-}
-
-std::vector<Row> MakeRows(int count, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> account(0, kAccounts - 1), day(1, 28), month(1, 12), year(2007, 2008),
-        cents(100, 500000);
-    std::vector<Row> rows(static_cast<size_t>(count));
-    for (Row& r : rows) {
-        const int d = day(random), m = month(random), y = year(random);
-        r.date = y * 10000 + m * 100 + d;
-        char text[16];
-        std::snprintf(text, sizeof text, "%02d.%02d.%04d", d, m, y);
-        r.dateText = text;
-        r.soll = account(random);
-        do r.haben = account(random);
-        while (r.haben == r.soll);
-        r.cents = cents(random);
-    }
-    return rows;
-}
-
-// Writes the fields the journal, the balances and the integrity pass read.
-int32_t AddBooking(const Row& r, const std::vector<Account>& accounts, int n, bool batch)
-{
-    KORVAX_DB t = theGlobal.m_dbBuchungen;
-    const int32_t id = theKorvaxApi.AddRecord(t, -2, nullptr, 0, nullptr, -1, 0, nullptr);
-    if (id < 0) return id;
-    const Account& s = accounts[static_cast<size_t>(r.soll)];
-    const Account& h = accounts[static_cast<size_t>(r.haben)];
-    const std::string amount = zlv::FormatAmount(static_cast<double>(r.cents) / 100.0);
-    const std::string sollId = std::to_string(s.id), habenId = std::to_string(h.id);
-    const std::string number = "RE" + std::to_string(n);
-    const struct {
-        int field;
-        const char* value;
-    } values[] = {
-        {CBuchung::BELEGDATUM, r.dateText.c_str()},
-        {CBuchung::BELEGNUMMER, number.c_str()},
-        {CBuchung::BUCHUNGSTEXT, "Benchmark"},
-        {CBuchung::SOLLKONTO_NAME, sollId.c_str()},
-        {CBuchung::HABENKONTO_NAME, habenId.c_str()},
-        {CBuchung::BRUTTO_BETRAG, amount.c_str()},
-        {CBuchung::NETTO_BETRAG, amount.c_str()},
-        {CBuchung::STEUERSATZ_IN_PROZENT, "0.00"},
-        {CBuchung::SOLLKONTO_NUMMER, sollId.c_str()},
-        {CBuchung::HABENKONTO_NUMMER, habenId.c_str()},
-        {CBuchung::STORNO, "0"},
-        {CBuchung::IM_STAPEL, batch ? "1" : "0"},
-        {CBuchung::HABEN_NETTO, amount.c_str()},
-        {CBuchung::SOLL_NETTO, amount.c_str()},
-        {CBuchung::HABENKONTO_NUMMER_SICHERUNG, h.number.c_str()},
-        {CBuchung::SOLLKONTO_NUMMER_SICHERUNG, s.number.c_str()},
-        {CBuchung::INVALID, "0"},
-        {CBuchung::SOLLKONTO_NAME_SICHERUNG, s.name.c_str()},
-        {CBuchung::HABENKONTO_NAME_SICHERUNG, h.name.c_str()},
-    };
-    for (const auto& v : values) theKorvaxApi.SetData(t, v.field, v.value, id, 0, nullptr, nullptr);
-    return id;
-}
-
-bool Exec(sqlite3* db, const char* sql)
-{
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) == SQLITE_OK) return true;
-    std::fprintf(stderr, "sqlite: %s\n", error ? error : "?");
-    sqlite3_free(error);
-    return false;
-}
-
-void InsertRows(sqlite3* db, const std::vector<Row>& rows, size_t from, size_t to, int batch)
-{
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO buchungen (belegdatum, belegnummer, text, soll, haben, brutto, netto, im_stapel, "
-                       "invalid, storno) VALUES (?, ?, 'Benchmark', ?, ?, ?, ?, ?, 0, 0)",
-                       -1, &insert, nullptr);
-    for (size_t i = from; i < to; ++i) {
-        const Row& r = rows[i];
-        const std::string number = "RE" + std::to_string(i);
-        sqlite3_bind_int(insert, 1, r.date);
-        sqlite3_bind_text(insert, 2, number.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(insert, 3, r.soll);
-        sqlite3_bind_int(insert, 4, r.haben);
-        sqlite3_bind_int64(insert, 5, r.cents);
-        sqlite3_bind_int64(insert, 6, r.cents);
-        sqlite3_bind_int(insert, 7, batch);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-}
-
-const char* const kSqlTable =
-    "CREATE TABLE buchungen (id INTEGER PRIMARY KEY, belegdatum INTEGER, belegnummer TEXT, text TEXT, soll INTEGER, "
-    "haben INTEGER, brutto INTEGER, netto INTEGER, im_stapel INTEGER, invalid INTEGER, storno INTEGER)";
 
 // Soll minus Haben of each account in 2008, net, journal only.
 const char* const kSqlBalances =
@@ -210,14 +89,14 @@ int main(int argc, char** argv)
     theKorvaxApi.SetTryResolveDBReferencesLocal(1);
     bench::BenchPrompts prompts(true);
     if (!bench::OpenNewCompany(prompts)) return 1;
-    const std::vector<Account> accounts = PickAccounts();
+    const std::vector<JournalAccount> accounts = bench::PickAccounts(kAccounts, nullptr, false);
     if (static_cast<int>(accounts.size()) < kAccounts) {
         std::fprintf(stderr, "the chart has fewer than %d accounts\n", kAccounts);
         return 1;
     }
-    const std::vector<Row> rows = MakeRows(bookings, 2008);
-    const std::vector<Row> batch = MakeRows(kBatch, 2007);
-    for (int i = 0; i < bookings; ++i) AddBooking(rows[static_cast<size_t>(i)], accounts, i, false);
+    const std::vector<JournalRow> rows = bench::MakeRows(bookings, 2008, kAccounts, 2007, 2008);
+    const std::vector<JournalRow> batch = bench::MakeRows(kBatch, 2007, kAccounts, 2007, 2008);
+    for (int i = 0; i < bookings; ++i) bench::AddBooking(rows[static_cast<size_t>(i)], accounts, i, false, false);
     std::string failed;
     if (!theGlobal.CloseCompany(&failed)) {
         std::fprintf(stderr, "saving failed: %s\n", failed.c_str());
@@ -226,12 +105,7 @@ int main(int argc, char** argv)
     std::printf("company with %d bookings over %d accounts, best of %d rounds\n", bookings, kAccounts, rounds);
 
     // SQLite: the same rows in a file database.
-    sqlite3* sql = nullptr;
-    sqlite3_open((home + "bench.sqlite").c_str(), &sql);
-    Exec(sql, kSqlTable);
-    Exec(sql, "BEGIN");
-    InsertRows(sql, rows, 0, rows.size(), 0);
-    Exec(sql, "COMMIT");
+    sqlite3* sql = bench::OpenSqliteJournal(home + "bench.sqlite", rows);
 
     // --- open -------------------------------------------------------------
     double open = 1e9, bare = 1e9;
@@ -291,7 +165,7 @@ int main(int argc, char** argv)
     double post = 1e9, inserts = 1e9, save = 1e9;
     std::vector<int32_t> batchIds;
     for (int i = 0; i < kBatch; ++i)
-        batchIds.push_back(AddBooking(batch[static_cast<size_t>(i)], accounts, bookings + i, true));
+        batchIds.push_back(bench::AddBooking(batch[static_cast<size_t>(i)], accounts, bookings + i, true, false));
     for (int round = 0; round < (runs("post") ? rounds : 0); ++round) {
         for (int32_t id : batchIds)
             theKorvaxApi.SetData(theGlobal.m_dbBuchungen, CBuchung::IM_STAPEL, "1", id, 0, nullptr, nullptr);
@@ -309,7 +183,7 @@ int main(int argc, char** argv)
         Exec(sql, "DELETE FROM buchungen WHERE im_stapel = 1");
         start = Clock::now();
         Exec(sql, "BEGIN");
-        InsertRows(sql, batch, 0, batch.size(), 1);
+        bench::InsertRows(sql, batch, 0, batch.size(), 1);
         Exec(sql, "COMMIT");
         inserts = std::min(inserts, SecondsSince(start));
     }

@@ -22,8 +22,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -31,6 +29,7 @@
 
 #include "platform/temp_files.h"
 #include "tools/bench/company_setup.h"
+#include "tools/bench/journal_rows.h"
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/company_prompts.h"
@@ -43,103 +42,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kAccounts = 300;
 
+using bench::JournalAccount;
+using bench::JournalRow;
 using bench::SecondsSince;
-
-struct Account {
-    int32_t id;
-    std::string number, name, type;
-};
-
-struct Row {
-    int date;
-    std::string dateText;
-    int soll, haben;
-    long long cents;
-};
-
-std::vector<Account> PickAccounts()
-{
-    std::vector<Account> accounts;
-    zlv::IdList list;
-    zlv::ListEntries(theGlobal.m_dbKonten07, nullptr, list);
-    for (int32_t id : list) {
-        const char* number = theKorvaxApi.GetData(theGlobal.m_dbKonten07, 2, id, 1, 0);
-        const char* name = theKorvaxApi.GetData(theGlobal.m_dbKonten07, 1, id, 1, 0);
-        const char* type = theKorvaxApi.GetData(theGlobal.m_dbKonten07, 4, id, 1, 0);
-        // Not the opening-balance account, whose bookings the list treats apart.
-        if (!number || !*number || std::string(number) == "9000") continue;
-        accounts.push_back({id, number, name ? name : "", type ? type : ""});
-        if (static_cast<int>(accounts.size()) == kAccounts) break;
-    }
-    return accounts;
-}
-
-std::vector<Row> MakeRows(int count, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> account(0, kAccounts - 1), day(1, 28), month(1, 12), cents(100, 500000);
-    std::vector<Row> rows(static_cast<size_t>(count));
-    for (Row& r : rows) {
-        const int d = day(random), m = month(random);
-        r.date = 2007 * 10000 + m * 100 + d;
-        char text[16];
-        std::snprintf(text, sizeof text, "%02d.%02d.2007", d, m);
-        r.dateText = text;
-        r.soll = account(random);
-        do r.haben = account(random);
-        while (r.haben == r.soll);
-        r.cents = cents(random);
-    }
-    return rows;
-}
-
-void AddBooking(const Row& r, const std::vector<Account>& accounts, int n)
-{
-    KORVAX_DB t = theGlobal.m_dbBuchungen;
-    const int32_t id = theKorvaxApi.AddRecord(t, -2, nullptr, 0, nullptr, -1, 0, nullptr);
-    if (id < 0) return;
-    const Account& s = accounts[static_cast<size_t>(r.soll)];
-    const Account& h = accounts[static_cast<size_t>(r.haben)];
-    const std::string amount = zlv::FormatAmount(static_cast<double>(r.cents) / 100.0);
-    const std::string sollId = std::to_string(s.id), habenId = std::to_string(h.id);
-    const std::string number = "RE" + std::to_string(n);
-    const struct {
-        int field;
-        const char* value;
-    } values[] = {
-        {CBuchung::BELEGDATUM, r.dateText.c_str()},
-        {CBuchung::BELEGNUMMER, number.c_str()},
-        {CBuchung::BUCHUNGSTEXT, "Benchmark"},
-        {CBuchung::SOLLKONTO_NAME, sollId.c_str()},
-        {CBuchung::HABENKONTO_NAME, habenId.c_str()},
-        {CBuchung::BRUTTO_BETRAG, amount.c_str()},
-        {CBuchung::NETTO_BETRAG, amount.c_str()},
-        {CBuchung::STEUERSATZ_IN_PROZENT, "0.00"},
-        {CBuchung::SOLLKONTO_NUMMER, sollId.c_str()},
-        {CBuchung::HABENKONTO_NUMMER, habenId.c_str()},
-        {CBuchung::STORNO, "0"},
-        {CBuchung::IM_STAPEL, "0"},
-        {CBuchung::HABEN_NETTO, amount.c_str()},
-        {CBuchung::SOLL_NETTO, amount.c_str()},
-        {CBuchung::HABENKONTO_NUMMER_SICHERUNG, h.number.c_str()},
-        {CBuchung::SOLLKONTO_NUMMER_SICHERUNG, s.number.c_str()},
-        {CBuchung::INVALID, "0"},
-        {CBuchung::SOLLKONTO_NAME_SICHERUNG, s.name.c_str()},
-        {CBuchung::HABENKONTO_NAME_SICHERUNG, h.name.c_str()},
-        {CBuchung::HABENKONTOTYP_SICHERUNG, h.type.c_str()},
-        {CBuchung::SOLLKONTOTYP_SICHERUNG, s.type.c_str()},
-    };
-    for (const auto& v : values) theKorvaxApi.SetData(t, v.field, v.value, id, 0, nullptr, nullptr);
-}
-
-bool Exec(sqlite3* db, const char* sql)
-{
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) == SQLITE_OK) return true;
-    std::fprintf(stderr, "sqlite: %s\n", error ? error : "?");
-    sqlite3_free(error);
-    return false;
-}
 
 // Per account: Soll and Haben in the period, Soll and Haben from the year start.
 const char* const kSqlSums =
@@ -172,39 +77,17 @@ int main(int argc, char** argv)
     theKorvaxApi.SetTryResolveDBReferencesLocal(1);
     bench::BenchPrompts prompts(true);
     if (!bench::OpenNewCompany(prompts)) return 1;
-    const std::vector<Account> accounts = PickAccounts();
+    // Not the opening-balance account, whose bookings the list treats apart.
+    const std::vector<JournalAccount> accounts = bench::PickAccounts(kAccounts, "9000", true);
     if (static_cast<int>(accounts.size()) < kAccounts) {
         std::fprintf(stderr, "the chart has fewer than %d accounts\n", kAccounts);
         return 1;
     }
-    const std::vector<Row> rows = MakeRows(bookings, 2007);
-    for (int i = 0; i < bookings; ++i) AddBooking(rows[static_cast<size_t>(i)], accounts, i);
+    const std::vector<JournalRow> rows = bench::MakeRows(bookings, 2007, kAccounts, 2007, 2007);
+    for (int i = 0; i < bookings; ++i) bench::AddBooking(rows[static_cast<size_t>(i)], accounts, i, false, true);
     std::printf("company with %d bookings over %d accounts, best of %d rounds\n", bookings, kAccounts, rounds);
 
-    sqlite3* sql = nullptr;
-    sqlite3_open((home + "bench.sqlite").c_str(), &sql);
-    Exec(sql,
-         "CREATE TABLE buchungen (id INTEGER PRIMARY KEY, belegdatum INTEGER, belegnummer TEXT, text TEXT, soll "
-         "INTEGER, haben INTEGER, brutto INTEGER, netto INTEGER, im_stapel INTEGER, invalid INTEGER, storno INTEGER)");
-    Exec(sql, "BEGIN");
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(sql,
-                       "INSERT INTO buchungen (belegdatum, belegnummer, text, soll, haben, brutto, netto, im_stapel, "
-                       "invalid, storno) VALUES (?, ?, 'Benchmark', ?, ?, ?, ?, 0, 0, 0)",
-                       -1, &insert, nullptr);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const std::string number = "RE" + std::to_string(i);
-        sqlite3_bind_int(insert, 1, rows[i].date);
-        sqlite3_bind_text(insert, 2, number.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(insert, 3, rows[i].soll);
-        sqlite3_bind_int(insert, 4, rows[i].haben);
-        sqlite3_bind_int64(insert, 5, rows[i].cents);
-        sqlite3_bind_int64(insert, 6, rows[i].cents);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-    Exec(sql, "COMMIT");
+    sqlite3* sql = bench::OpenSqliteJournal(home + "bench.sqlite", rows);
 
     std::time_t from = 0, to = 0, yearStart = 0;
     zlv::MakeLocalDate(1, 4, 2007, from);
