@@ -302,6 +302,11 @@ KORVAX_API int32_t KORVAX_SetNumericTPoints(int32_t thousands, int32_t decimalsO
 KORVAX_API intptr_t KORVAX_SetPathMapper(KORVAX_PathMapper mapper);
 KORVAX_API int32_t KORVAX_SetTryResolveDBReferencesLocal(int32_t flag);
 KORVAX_API int32_t KORVAX_GetDBCount(void);
+// A count of the process that moves with every change of stored data in any
+// database (values, entries, record data, view trees, databases opened or
+// closed): two equal answers mean nothing changed in between, so a host may
+// keep what it derived from the data until the count moves.
+KORVAX_API int64_t KORVAX_GetDataChangeCount(void);
 KORVAX_API KORVAX_DB KORVAX_GetDBHandle(int32_t index);
 KORVAX_API int32_t KORVAX_GetDBProperties(KORVAX_DB db, DBProperties* properties);
 

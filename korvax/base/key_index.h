@@ -99,10 +99,18 @@ private:
     size_t Mask() const { return cells_.size() - 1; }
     size_t Home(int32_t key) const
     {
-        // Fibonacci hashing: the high bits of the product spread keys that
-        // follow each other.
-        const uint64_t product = uint64_t(uint32_t(key)) * 0x9E3779B97F4A7C15ull;
-        return size_t(product >> (64 - bits_));
+        // Keys that follow each other (ids are handed out in order) stay
+        // side by side in runs of kRun cells, so a walk in key order reads
+        // the cells in order; the runs themselves are spread by Fibonacci
+        // hashing of the key's high bits.
+        constexpr int kRunBits = 4;
+        const uint32_t k = uint32_t(key);
+        if (bits_ <= kRunBits) {
+            const uint64_t product = uint64_t(k) * 0x9E3779B97F4A7C15ull;
+            return size_t(product >> (64 - bits_));
+        }
+        const uint64_t run = (uint64_t(k >> kRunBits) * 0x9E3779B97F4A7C15ull) >> (64 - (bits_ - kRunBits));
+        return size_t((run << kRunBits) | (k & ((1u << kRunBits) - 1)));
     }
     void Grow()
     {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "korvax/core/change_count.h"
 #include "korvax/core/db_manager.h"
 #include "korvax/core/db_pool.h"
 #include "korvax/core/frame.h"
@@ -65,6 +66,12 @@ KORVAX_API int32_t KORVAX_GetDBCount(void)
 {
     SetLastError(kErrorNone);
     return TDBPoolManager::Instance().Count();
+}
+
+KORVAX_API int64_t KORVAX_GetDataChangeCount(void)
+{
+    SetLastError(kErrorNone);
+    return static_cast<int64_t>(DataChangeCount());
 }
 
 KORVAX_API KORVAX_DB KORVAX_GetDBHandle(int32_t index)

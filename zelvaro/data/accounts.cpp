@@ -1,10 +1,12 @@
 // Accounts by number and category, the usage counter, balances summed from
 // the bookings, relinking saved account numbers and copying template accounts.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "zelvaro/data/buchung.h"
@@ -121,15 +123,191 @@ void CGlobal::IncBenutzungsgrad(int32_t kontoId, const std::time_t* date)
     theKorvaxApi.SetData(table, BENUTZUNGSGRAD, std::to_string(hits).c_str(), kontoId, 0, nullptr, nullptr);
 }
 
+namespace {
+
+// The part of a balance's filter after the account: valid bookings of the
+// range and selection that are not reversed. The range reaches the engine
+// only as dates this program formatted.
+std::string BalanceFilterTail(std::time_t fromDate, std::time_t toDate, int selection)
+{
+    std::string text = " and \\eval{BELEGDATUM|>=|" + zlv::FormatDateDMY(fromDate) + "} and \\eval{BELEGDATUM|<=|" +
+                       zlv::FormatDateDMY(toDate) + "}";
+    if (selection == 0) text += " and \\eval{IM_STAPEL|=|0}";
+    else if (selection == 1) text += " and \\eval{IM_STAPEL|=|1}";
+    text += " and \\eval{STORNO|=|0}";
+    return text;
+}
+
+struct BalanceSums {
+    long long sollNet = 0, sollGross = 0, habenNet = 0, habenGross = 0;
+};
+
+// An account link as the engine's filter reads it for an equality with a
+// number: empty is no account; digits without leading zeros (and at most one
+// minus) are that number. Any other text is left to the engine (false).
+bool ReadLinkedAccount(const std::string& text, long long& account, bool& none)
+{
+    none = text.empty();
+    if (none) return true;
+    size_t i = text[0] == '-' ? 1 : 0;
+    const size_t digits = text.size() - i;
+    if (digits == 0 || digits > 10 || (text[i] == '0' && digits > 1) || (i == 1 && text[i] == '0')) return false;
+    account = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        account = account * 10 + (text[i] - '0');
+    }
+    if (text[0] == '-') account = -account;
+    return true;
+}
+
+// The balances by record id of every account over one period, summed in one
+// pass over the period's bookings when the first balance of that period and
+// kind is asked, and kept for the balances asked after it (a report asking
+// each account in turn, the booking form's two accounts) while the engine's
+// data change count stays: any change of any data drops them.
+//
+// The pass lists the range's bookings with the balance filter's tail, led by
+// a test of both account links that holds for every link the engine can read
+// as a number (and for none). So the list succeeds exactly when every
+// account's own list would: the account test of those lists then never fails,
+// and each of their entries is evaluated as here. A booking of the pass
+// counts for the accounts its two links name, as in those lists; anything
+// the pass cannot read as the engine does leaves every balance to the
+// account's own list.
+class PeriodBalances {
+public:
+    struct Key {
+        KORVAX_DB table = nullptr;
+        std::time_t from = 0, to = 0;
+        int selection = 0;
+        bool sideNet = false;
+        bool operator==(const Key&) const = default;
+    };
+
+    // The account's sums without the excluded booking; false when the caller
+    // sums from the account's own list.
+    bool Find(const Key& key, int32_t konto, int32_t excludedId, BalanceSums& out)
+    {
+        int64_t count = 0;
+        if (!theKorvaxApi.DataChangeCount(count)) return false;
+        if (!(key == key_) || count != count_) {
+            Drop();
+            key_ = key;
+            count_ = count;
+        }
+        if (!built_) {
+            built_ = true;
+            usable_ = Build();
+            int64_t after = 0;
+            usable_ = usable_ && theKorvaxApi.DataChangeCount(after) && after == count_;
+            if (!usable_) sums_.clear(), counted_.clear();
+        }
+        if (!usable_) return false;
+        const auto found = sums_.find(konto);
+        out = found != sums_.end() ? found->second : BalanceSums{};
+        if (excludedId >= 0) {
+            const auto it = std::find_if(counted_.begin(), counted_.end(),
+                                         [&](const Counted& c) { return c.id == excludedId; });
+            if (it != counted_.end() && it->Names(konto)) it->AddTo(konto, out, -1);
+        }
+        return true;
+    }
+
+private:
+    // One counted booking: the accounts its links name (-1 none) and what it
+    // adds on each side.
+    struct Counted {
+        int32_t id;
+        long long links[2];
+        long long soll, haben;
+        long long sollNet, habenNet, gross;
+        bool Names(long long konto) const { return links[0] == konto || links[1] == konto; }
+        void AddTo(long long konto, BalanceSums& sums, int sign) const
+        {
+            // The account on both sides counts on both (nets to zero).
+            if (soll == konto) {
+                sums.sollNet += sign * sollNet;
+                sums.sollGross += sign * gross;
+            }
+            if (haben == konto) {
+                sums.habenNet += sign * habenNet;
+                sums.habenGross += sign * gross;
+            }
+        }
+    };
+
+    void Drop()
+    {
+        built_ = usable_ = false;
+        sums_.clear();
+        counted_.clear();
+    }
+
+    bool Build()
+    {
+        std::string filter = "(\\eval{HABENKONTO_NUMMER|<>|0|1} or \\eval{HABENKONTO_NUMMER|=|0|1}) and "
+                             "(\\eval{SOLLKONTO_NUMMER|<>|0|1} or \\eval{SOLLKONTO_NUMMER|=|0|1}) and "
+                             "\\eval{INVALID|=|0}";
+        filter += BalanceFilterTail(key_.from, key_.to, key_.selection);
+        zlv::IdList list;
+        if (key_.table != theGlobal.m_dbBuchungen || !zlv::ListBookings(filter.c_str(), list)) return false;
+        std::vector<int> fields = {CBuchung::BRUTTO_BETRAG, CBuchung::NETTO_BETRAG, CBuchung::HABENKONTO_NUMMER,
+                                   CBuchung::SOLLKONTO_NUMMER};
+        if (key_.sideNet) fields.insert(fields.end(), {CBuchung::SOLL_NETTO, CBuchung::HABEN_NETTO});
+        counted_.reserve(static_cast<size_t>(list.count));
+        for (int32_t id : list) {
+            CBuchung b;
+            if (!b.ReadSplitPart(id, fields)) continue;
+            Counted c{};
+            c.id = id;
+            bool none[2] = {};
+            if (!ReadLinkedAccount(b[CBuchung::HABENKONTO_NUMMER], c.links[0], none[0]) ||
+                !ReadLinkedAccount(b[CBuchung::SOLLKONTO_NUMMER], c.links[1], none[1]))
+                return false;
+            // Balances are asked for record ids; no such id names a link
+            // that is none, negative or beyond 32 bits.
+            for (int i = 0; i < 2; ++i)
+                if (none[i] || c.links[i] < 0 || c.links[i] > INT32_MAX) c.links[i] = -1;
+            if (c.links[0] == c.links[1]) c.links[1] = -1;
+            c.soll = zlv::ReadInteger(b[CBuchung::SOLLKONTO_NAME]);
+            c.haben = zlv::ReadInteger(b[CBuchung::HABENKONTO_NAME]);
+            const long long netto = Cents(b[CBuchung::NETTO_BETRAG]);
+            c.sollNet = key_.sideNet ? Cents(b[CBuchung::SOLL_NETTO]) : netto;
+            c.habenNet = key_.sideNet ? Cents(b[CBuchung::HABEN_NETTO]) : netto;
+            c.gross = Cents(b[CBuchung::BRUTTO_BETRAG]);
+            for (long long link : c.links)
+                if (link >= 0) c.AddTo(link, sums_[static_cast<int32_t>(link)], 1);
+            counted_.push_back(c);
+        }
+        return true;
+    }
+
+    Key key_;
+    int64_t count_ = 0;
+    bool built_ = false, usable_ = false;
+    std::unordered_map<int32_t, BalanceSums> sums_;
+    std::vector<Counted> counted_;
+};
+
+PeriodBalances thePeriodBalances;
+
+} // namespace
+
 double CGlobal::GetKontoSaldo(int32_t konto, const std::string& from, const std::string& to, bool gross,
                               int32_t excludedId, double startSoll, double startHaben, bool byId, bool sideNet,
                               double* tax, int selection) const
 {
-    long long sollNet = 0, sollGross = 0, habenNet = 0, habenGross = 0;
+    BalanceSums sums;
     // The range reaches the engine only as dates this program formatted.
     std::time_t fromDate = 0, toDate = 0;
     const bool range = zlv::ParseDateDMY(from, fromDate) && zlv::ParseDateDMY(to, toDate);
-    if (range) {
+    // By record id and without the tax of the last booking, a balance may
+    // come from the sums of the whole period.
+    const bool fromPeriod = range && byId && !tax && konto >= 0 &&
+                            thePeriodBalances.Find({m_dbBuchungen, fromDate, toDate, selection, sideNet}, konto,
+                                                   excludedId, sums);
+    if (range && !fromPeriod) {
         char filter[512];
         if (byId)
             std::snprintf(filter, sizeof filter,
@@ -140,12 +318,7 @@ double CGlobal::GetKontoSaldo(int32_t konto, const std::string& from, const std:
                           "(\\eval{HABENKONTO_NUMMER_SICHERUNG|=|%d|0} or \\eval{SOLLKONTO_NUMMER_SICHERUNG|=|%d|0}) "
                           "and \\eval{INVALID|=|0}",
                           konto, konto);
-        std::string text = filter;
-        text += " and \\eval{BELEGDATUM|>=|" + zlv::FormatDateDMY(fromDate) + "} and \\eval{BELEGDATUM|<=|" +
-                zlv::FormatDateDMY(toDate) + "}";
-        if (selection == 0) text += " and \\eval{IM_STAPEL|=|0}";
-        else if (selection == 1) text += " and \\eval{IM_STAPEL|=|1}";
-        text += " and \\eval{STORNO|=|0}";
+        const std::string text = filter + BalanceFilterTail(fromDate, toDate, selection);
 
         zlv::IdList list;
         zlv::ListBookings(text.c_str(), list);
@@ -169,13 +342,13 @@ double CGlobal::GetKontoSaldo(int32_t konto, const std::string& from, const std:
             // A booking with the account on both sides counts on both, so it
             // nets to zero on that account.
             if (onSoll) {
-                sollNet += sideNet ? Cents(b[CBuchung::SOLL_NETTO]) : netto;
-                sollGross += brutto;
+                sums.sollNet += sideNet ? Cents(b[CBuchung::SOLL_NETTO]) : netto;
+                sums.sollGross += brutto;
                 if (tax) *tax = sideNet ? zlv::ReadNumber(b[CBuchung::UST_SOLL]) : (brutto - netto) / 100.0;
             }
             if (onHaben) {
-                habenNet += sideNet ? Cents(b[CBuchung::HABEN_NETTO]) : netto;
-                habenGross += brutto;
+                sums.habenNet += sideNet ? Cents(b[CBuchung::HABEN_NETTO]) : netto;
+                sums.habenGross += brutto;
                 if (tax) *tax = sideNet ? zlv::ReadNumber(b[CBuchung::UST_HABEN]) : (brutto - netto) / 100.0;
             }
             if (tax && (onSoll || onHaben) && zlv::Round2(*tax) > 0) {
@@ -189,11 +362,11 @@ double CGlobal::GetKontoSaldo(int32_t konto, const std::string& from, const std:
         }
     }
     const long long startS = std::llround(startSoll * 100.0), startH = std::llround(startHaben * 100.0);
-    sollNet += startS;
-    sollGross += startS;
-    habenNet += startH;
-    habenGross += startH;
-    return static_cast<double>(gross ? sollGross - habenGross : sollNet - habenNet) / 100.0;
+    sums.sollNet += startS;
+    sums.sollGross += startS;
+    sums.habenNet += startH;
+    sums.habenGross += startH;
+    return static_cast<double>(gross ? sums.sollGross - sums.habenGross : sums.sollNet - sums.habenNet) / 100.0;
 }
 
 double CGlobal::GetKontoSaldoImZeitraum(int32_t konto, bool gross, int32_t excludedId, double startSoll,

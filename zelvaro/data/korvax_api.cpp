@@ -73,6 +73,15 @@ void CKorvaxApi::LoadLibraryFile(const std::string& path)
         }
     }
     bound_ = all && IsComplete() ? 1 : 0;
+    void* changeCount = dlsym(module_, "KORVAX_GetDataChangeCount");
+    std::memcpy(&KORVAX_GetDataChangeCount, &changeCount, sizeof changeCount);
+}
+
+bool CKorvaxApi::DataChangeCount(int64_t& count) const
+{
+    if (!bound_ || !KORVAX_GetDataChangeCount) return false;
+    count = KORVAX_GetDataChangeCount();
+    return true;
 }
 
 void* CKorvaxApi::EntryAddress(int index) const
@@ -104,6 +113,7 @@ void CKorvaxApi::Unload()
     if (!module_) return;
     dlclose(module_);
     module_ = nullptr;
+    KORVAX_GetDataChangeCount = nullptr;
     bound_ = 0;
 }
 

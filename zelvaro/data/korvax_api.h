@@ -65,6 +65,12 @@ public:
     ZLV_KORVAX_ENTRIES(ZLV_KORVAX_DECLARE_ENTRY)
 #undef ZLV_KORVAX_DECLARE_ENTRY
 
+    // Bound besides the table when the library has it; an engine without it
+    // leaves it NULL and the program derives nothing across calls.
+    decltype(&::KORVAX_GetDataChangeCount) KORVAX_GetDataChangeCount = nullptr;
+    // The engine's data change count; false when unbound or not offered.
+    bool DataChangeCount(int64_t& count) const;
+
     // Wrappers: the export's arguments; unbound they call nothing and give
     // their fallback.
     int32_t SetApplicationName(const char* title);

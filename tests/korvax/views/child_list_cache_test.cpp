@@ -160,5 +160,37 @@ TEST_F(ChildListCacheTest, RepeatedSearchesSeeEveryChange)
     EXPECT_EQ(find("4713", 0, -1), temporary) << "a temporary record that got its value";
 }
 
+// The count a host keeps its own derived data by: it moves with every
+// change, and reading or listing moves it not.
+TEST_F(ChildListCacheTest, TheDataChangeCountMovesWithEveryChangeAndOnlyThen)
+{
+    ListArgs args;
+    args.recursive = true;
+    args.filter = "\\eval{NUMMER|=|7}";
+    int64_t before = KORVAX_GetDataChangeCount();
+    children(-2, args);
+    children(-2, args);
+    EXPECT_NE(KORVAX_GetData(db, nummer, a1, 0, 0), nullptr);
+    int32_t found = -1;
+    KORVAX_HasDataMember(db, nummer, "7", 0, 0, &found, -1);
+    EXPECT_EQ(KORVAX_GetDataChangeCount(), before) << "reading";
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    int32_t added = -1;
+    const Step steps[] = {
+        {"a value set", [&] { set(nummer, a1, "8"); }},
+        {"a record added", [&] { added = addRecord(B); }},
+        {"a record moved", [&] { ASSERT_EQ(KORVAX_MoveChild(db, a2, -2, 3), 1); }},
+        {"a record deleted", [&] { ASSERT_EQ(KORVAX_DeleteRecord(db, added, 0, 0, nullptr, 1), 1); }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_NE(KORVAX_GetDataChangeCount(), before) << step.what;
+        before = KORVAX_GetDataChangeCount();
+    }
+}
+
 } // namespace
 } // namespace korvax::test

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "company_fixture.h"
 #include "local_day.h"
@@ -340,6 +341,97 @@ TEST_F(RulesTest, BalancesInAndUpToAPeriod)
     EXPECT_EQ(GetBenutzteKonten(2, "01.01.2007", "31.12.2007", false, used), 2);
     EXPECT_EQ(used, (std::vector<int>{1200, 3400}));
     EXPECT_EQ(theGlobal.GetErstesBuchungsjahr(), 2007);
+}
+
+// Balances asked one account after another come from one pass over the
+// period's bookings while no data changes. Each must equal the sum of the
+// account's own list (with the tax out parameter a balance always sums from
+// that list), for every kind of balance, and every change must be seen.
+TEST_F(RulesTest, BalancesOfEveryAccountInTurn)
+{
+    KORVAX_DB t = theGlobal.m_dbBuchungen;
+    auto set = [&](int field, int32_t id, const std::string& value) {
+        theKorvaxApi.SetData(t, field, value.c_str(), id, 0, nullptr, nullptr);
+    };
+    std::vector<int32_t> accounts;
+    for (const char* nummer : {"3400", "1200", "4678", "1000", "8400"})
+        accounts.push_back(FindKontoByNummer(nummer, &theGlobal.m_Referenzdatum2007));
+    const int32_t k3400 = accounts[0], k1200 = accounts[1];
+    Book("10.01.2007", "3400", "1200", 119, 100);
+    const int32_t second = Book("20.01.2007", "1200", "3400", 50, 50);
+    Book("20.02.2007", "4678", "1200", 30, 30, true); // batch
+    set(CBuchung::STORNO, Book("21.01.2007", "3400", "1000", 500, 500), "1");
+    set(CBuchung::INVALID, Book("22.01.2007", "3400", "1000", 700, 700), "1");
+    Book("23.01.2007", "3400", "3400", 80, 80); // both sides
+    Book("10.02.2006", "3400", "1200", 1000, 1000); // before the period
+    const int32_t sides = Book("05.03.2007", "1000", "8400", 238, 200);
+    set(CBuchung::HABEN_NETTO, sides, "190.00");
+    // A split part without Haben account takes the main booking's.
+    const int32_t main = Book("15.03.2007", "4678", "1000", 300, 300);
+    CBuchung part;
+    part[CBuchung::IST_SPLIT] = "1";
+    part[CBuchung::SPLITBUCHUNGS_ID] = std::to_string(main);
+    part[CBuchung::SOLLKONTO_NAME] = part[CBuchung::SOLLKONTO_NUMMER] = std::to_string(k3400);
+    part[CBuchung::BRUTTO_BETRAG] = part[CBuchung::NETTO_BETRAG] = "120.00";
+    const int32_t partId = theKorvaxApi.AddRecord(t, -2, nullptr, 0, nullptr, -1, 0, nullptr);
+    part.Write(partId, true);
+    CBuchung m;
+    m.Read(main);
+    ASSERT_EQ(UpdateSplitteile(m, main), 1);
+
+    const char *from = "01.01.2007", *to = "31.03.2007";
+    auto inTurn = [&](int32_t konto, bool gross, int32_t excluded, bool sideNet, int selection) {
+        return theGlobal.GetKontoSaldo(konto, from, to, gross, excluded, 0, 0, true, sideNet, nullptr, selection);
+    };
+    auto ownList = [&](int32_t konto, bool gross, int32_t excluded, bool sideNet, int selection) {
+        double tax = 0;
+        return theGlobal.GetKontoSaldo(konto, from, to, gross, excluded, 0, 0, true, sideNet, &tax, selection);
+    };
+    auto expectEveryBalanceAsItsOwnList = [&](const std::string& what) {
+        for (int selection : {0, 1, 2})
+            for (bool sideNet : {false, true})
+                for (bool gross : {false, true})
+                    for (int32_t excluded : {-1, second, partId})
+                        for (int32_t konto : accounts)
+                            EXPECT_DOUBLE_EQ(inTurn(konto, gross, excluded, sideNet, selection),
+                                             ownList(konto, gross, excluded, sideNet, selection))
+                                << what << ": account " << konto << " selection " << selection << " side nets "
+                                << sideNet << " gross " << gross << " without " << excluded;
+    };
+    // Summed by hand: 3400 has 100 - 50 + 80 - 80 + 120 (the part) net in
+    // the journal; 1200 has 50 - 100; 8400 has its own Haben net of 190.
+    EXPECT_DOUBLE_EQ(inTurn(k3400, false, -1, false, 0), 170);
+    EXPECT_DOUBLE_EQ(inTurn(k3400, true, -1, false, 0), 189);
+    EXPECT_DOUBLE_EQ(inTurn(k3400, false, second, false, 0), 220);
+    EXPECT_DOUBLE_EQ(inTurn(k1200, false, -1, false, 2), -80);
+    EXPECT_DOUBLE_EQ(inTurn(accounts[4], false, -1, true, 0), -190);
+    expectEveryBalanceAsItsOwnList("as booked");
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    int32_t added = -1;
+    const Step steps[] = {
+        {"an amount changed", [&] { set(CBuchung::NETTO_BETRAG, second, "70.00"); }},
+        {"a booking added", [&] { added = Book("01.02.2007", "3400", "4678", 11, 10); }},
+        {"a booking reversed", [&] { set(CBuchung::STORNO, added, "1"); }},
+        {"a batch booking posted", [&] { theGlobal.BucheStapel(); }},
+        {"a date moved out of the period", [&] { set(CBuchung::BELEGDATUM, sides, "05.04.2007"); }},
+        {"an account changed", [&] {
+             set(CBuchung::SOLLKONTO_NAME, second, std::to_string(accounts[2]));
+             set(CBuchung::SOLLKONTO_NUMMER, second, std::to_string(accounts[2]));
+         }},
+        {"a link in another spelling", [&] { set(CBuchung::HABENKONTO_NUMMER, second, "0" + std::to_string(k3400)); }},
+        {"a booking deleted", [&] { ASSERT_EQ(theKorvaxApi.DeleteRecord(t, added, 0, 0, nullptr, 1), 1); }},
+        {"a link the filter cannot read", [&] { set(CBuchung::SOLLKONTO_NUMMER, main, "1e99999"); }},
+    };
+    for (const Step& step : steps) {
+        // The balances of the state before are kept, then the change comes.
+        inTurn(k3400, false, -1, false, 0);
+        step.change();
+        expectEveryBalanceAsItsOwnList(step.what);
+    }
 }
 
 TEST_F(RulesTest, BatchOfAThousandPostedAndCounted)

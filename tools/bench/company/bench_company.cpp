@@ -14,7 +14,8 @@
 //             engine's own KORVAX_OpenDB of the same 16 files with the same
 //             arguments. Target: open <= 1.5 x bare opens.
 //   balances  CGlobal::GetKontoSaldoImZeitraum of each of the 300 accounts
-//             for 2008 (journal, net, by record id). Reference: SQLite, one
+//             for 2008 (journal, net, by record id), each round right after
+//             a change of one booking's text. Reference: SQLite, one
 //             GROUP BY over the same rows (a file database, no index on
 //             either side). Target: balances <= 1 x SQLite.
 //   post      CGlobal::BucheStapel of a batch of 10,000 bookings.
@@ -138,7 +139,16 @@ int main(int argc, char** argv)
     zlv::MakeLocalDate(31, 12, 2008, theGlobal.m_Buchungszeitraum.m_Ende);
     double balances = 1e9, grouped = 1e9;
     std::vector<long long> mine(kAccounts), theirs(kAccounts);
+    zlv::IdList all;
+    zlv::ListBookings(nullptr, all);
     for (int round = 0; round < (runs("balances") ? rounds : 0); ++round) {
+        // Each round follows a change of one booking's text, as a report
+        // follows the user's work: nothing derived from the data before
+        // the round may answer it.
+        const std::string text = "Benchmark " + std::to_string(round);
+        if (all.count > 0)
+            theKorvaxApi.SetData(theGlobal.m_dbBuchungen, CBuchung::BUCHUNGSTEXT, text.c_str(), all.ids[round % all.count],
+                                 0, nullptr, nullptr);
         Clock::time_point start = Clock::now();
         for (int a = 0; a < kAccounts; ++a)
             mine[static_cast<size_t>(a)] = std::llround(100.0 * theGlobal.GetKontoSaldoImZeitraum(
