@@ -216,7 +216,7 @@ template <typename ListLogic> void CFilteredListDialog<ListLogic>::ShowOpened()
 template <typename ListLogic> void CFilteredListDialog<ListLogic>::ApplyChoices()
 {
     CDBBaseList* list = this->list_;
-    list->m_ChoiceCache = OffersOnlyChosen();
+    list->m_ChoiceCache = !this->logic_.OffersAll();
     list->m_ChoiceIds = this->logic_.OfferedIds();
     list->m_ChoiceTexts = this->logic_.OfferedNames();
     for (const auto& [id, text] : KontenfilterMenu())
@@ -225,7 +225,7 @@ template <typename ListLogic> void CFilteredListDialog<ListLogic>::ApplyChoices(
 
 template <typename ListLogic> void CFilteredListDialog<ListLogic>::Refill()
 {
-    const std::string filter = ListFilter();
+    const std::string filter = this->logic_.ListFilter();
     this->list_->Fill(kind_.listing.view, kind_.listing.view, -2, true, false, filter.c_str());
     this->AlignFilterButton();
 }

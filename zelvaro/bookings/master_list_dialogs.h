@@ -132,11 +132,6 @@ protected:
     void ApplyChoices();
     // The list filled anew from the table.
     void Refill();
-    // Whether the account cells offer only the logic's accounts (else every
-    // account).
-    virtual bool OffersOnlyChosen() const { return true; }
-    // The filter of the listed records.
-    virtual std::string ListFilter() const { return {}; }
 
 private:
     const FilteredListKind kind_;
@@ -148,9 +143,6 @@ extern template class CFilteredListDialog<BookingTextsLogic>;
 class CBelegnummmerndialog : public CFilteredListDialog<ReceiptNumbersLogic> {
 public:
     CBelegnummmerndialog(BookingPrompts& prompts, zlv::ProfileStore& profile, QWidget* parent = nullptr);
-
-private:
-    bool OffersOnlyChosen() const override { return !logic_.OffersAll(); }
 };
 
 class CBuchungstexteDialog : public CFilteredListDialog<BookingTextsLogic> {
@@ -158,9 +150,6 @@ public:
     // preset: the text typed in the booking form ("..." beside its text box).
     CBuchungstexteDialog(BookingPrompts& prompts, zlv::ProfileStore& profile, const std::string& preset = {},
                          QWidget* parent = nullptr);
-
-private:
-    std::string ListFilter() const override { return logic_.ListFilter(); }
 };
 
 // "Buchungskonten erstellen": up to six bank connections of a new company.

@@ -74,32 +74,36 @@ bool TaxRatesLogic::Ok() { return SaveTable(theTable()); }
 
 void TaxRatesLogic::Cancel() { ReloadTable(theTable()); }
 
-// ---------------------------------------------------------------- receipt numbers
+// ---------------------------------------------------------------- the filtered lists
 
-KORVAX_DB ReceiptNumbersLogic::Table() const { return theGlobal.m_dbBelegnummern; }
-
-void ReceiptNumbersLogic::Open()
+FilteredListLogic::FilteredListLogic(BookingPrompts& prompts, zlv::ProfileStore& profile, KORVAX_DB CGlobal::*table,
+                                     const char* section, bool noFilterOffersAll)
+    : prompts_(prompts), profile_(profile), table_(table), section_(section), noFilterOffersAll_(noFilterOffersAll)
 {
-    filter.Load(profile_, kSection, "HABEN", filtercmd::Finanzkonten + 1);
+}
+
+KORVAX_DB FilteredListLogic::Table() const { return theGlobal.*table_; }
+
+void FilteredListLogic::LoadFilter(int defaultType)
+{
+    filter.Load(profile_, section_, "HABEN", defaultType);
     if (filter.type == filtercmd::Kontenbaum + 1 && !filter.Choose(filter.type, prompts_)) {
         filter.type = filtercmd::Kein + 1;
         filter.root = -2;
     }
     ApplyFilter();
-    const int numbers[] = {SICHERE_GEGENKONTO};
-    const int ids[] = {GEGENKONTO_ID};
-    RelinkKontoIds(Table(), 1, numbers, ids, -1);
-    SaveTable(Table());
 }
 
-void ReceiptNumbersLogic::ApplyFilter()
+void FilteredListLogic::StoreFilter() const { filter.Store(profile_, section_, "HABEN"); }
+
+void FilteredListLogic::ApplyFilter()
 {
     offeredIds_.clear();
     offeredNames_.clear();
     if (!OffersAll()) filter.Offered(offeredIds_, offeredNames_);
 }
 
-bool ReceiptNumbersLogic::ChooseFilter(int command)
+bool FilteredListLogic::ChooseFilter(int command)
 {
     if (std::none_of(KontenfilterMenu().begin(), KontenfilterMenu().end(),
                      [&](const auto& item) { return item.first == command; }))
@@ -109,14 +113,34 @@ bool ReceiptNumbersLogic::ChooseFilter(int command)
     return true;
 }
 
+bool FilteredListLogic::ConfirmDelete(int32_t id) { return id != -1 && AskDelete(prompts_); }
+
+bool FilteredListLogic::Export(const std::string& path) { return ExportTableFile(Table(), path); }
+
+void FilteredListLogic::Cancel() { ReloadTable(Table()); }
+
+// ---------------------------------------------------------------- receipt numbers
+
+ReceiptNumbersLogic::ReceiptNumbersLogic(BookingPrompts& prompts, zlv::ProfileStore& profile)
+    : FilteredListLogic(prompts, profile, &CGlobal::m_dbBelegnummern, kSection, true)
+{
+}
+
+void ReceiptNumbersLogic::Open()
+{
+    LoadFilter(filtercmd::Finanzkonten + 1);
+    const int numbers[] = {SICHERE_GEGENKONTO};
+    const int ids[] = {GEGENKONTO_ID};
+    RelinkKontoIds(Table(), 1, numbers, ids, -1);
+    SaveTable(Table());
+}
+
 void ReceiptNumbersLogic::CellChanged(int32_t, int32_t field)
 {
     if (field == GEGENKONTO_ID) SyncSavedNumbers(Table(), GEGENKONTO_ID, SICHERE_GEGENKONTO, -1);
 }
 
 int32_t ReceiptNumbersLogic::New() { return AppendAtRoot(Table()); }
-
-bool ReceiptNumbersLogic::ConfirmDelete(int32_t id) { return id != -1 && AskDelete(prompts_); }
 
 bool ReceiptNumbersLogic::Import(const std::string& path)
 {
@@ -130,16 +154,12 @@ bool ReceiptNumbersLogic::Import(const std::string& path)
     return true;
 }
 
-bool ReceiptNumbersLogic::Export(const std::string& path) { return ExportTableFile(Table(), path); }
-
 bool ReceiptNumbersLogic::Ok()
 {
-    filter.Store(profile_, kSection, "HABEN");
+    StoreFilter();
     SyncSavedNumbers(Table(), GEGENKONTO_ID, SICHERE_GEGENKONTO, -1);
     return SaveTable(Table());
 }
-
-void ReceiptNumbersLogic::Cancel() { ReloadTable(Table()); }
 
 // ---------------------------------------------------------------- wizard
 
@@ -224,7 +244,10 @@ std::vector<int32_t> CreateReceiptRanges(const std::vector<BankRow>& rows, bool 
 
 // ---------------------------------------------------------------- booking texts
 
-KORVAX_DB BookingTextsLogic::Table() const { return theGlobal.m_dbBuchungstexte; }
+BookingTextsLogic::BookingTextsLogic(BookingPrompts& prompts, zlv::ProfileStore& profile)
+    : FilteredListLogic(prompts, profile, &CGlobal::m_dbBuchungstexte, kSection, false)
+{
+}
 
 int BookingTextsLogic::Generation() { return theGlobal.GetKontenDB(nullptr) == theGlobal.m_dbKonten ? 2006 : 2007; }
 
@@ -243,12 +266,7 @@ int32_t BookingTextsLogic::Open(const std::string& presetText)
         FieldDesc desc = zlv::MakeFieldDesc(field, linkPath);
         theKorvaxApi.AddField(Table(), &desc, field.index, 0);
     }
-    filter.Load(profile_, kSection, "HABEN", filtercmd::Kein + 1);
-    if (filter.type == filtercmd::Kontenbaum + 1 && !filter.Choose(filter.type, prompts_)) {
-        filter.type = filtercmd::Kein + 1;
-        filter.root = -2;
-    }
-    ApplyFilter();
+    LoadFilter(filtercmd::Kein + 1);
     SaveTable(Table());
     if (presetText.empty()) return -1;
     if (theKorvaxApi.HasDataMember(Table(), BEZEICHNUNG, presetText.c_str(), 1, 0, nullptr, -1) > 0) return -1;
@@ -257,18 +275,6 @@ int32_t BookingTextsLogic::Open(const std::string& presetText)
     WriteValue(Table(), BEZEICHNUNG, id, presetText);
     WriteValue(Table(), JAHR, id, std::to_string(Generation()));
     return id;
-}
-
-void BookingTextsLogic::ApplyFilter() { filter.Offered(offeredIds_, offeredNames_); }
-
-bool BookingTextsLogic::ChooseFilter(int command)
-{
-    if (std::none_of(KontenfilterMenu().begin(), KontenfilterMenu().end(),
-                     [&](const auto& item) { return item.first == command; }))
-        return false;
-    if (!filter.Choose(command, prompts_)) return false;
-    ApplyFilter();
-    return true;
 }
 
 void BookingTextsLogic::CellChanged(int32_t, int32_t field)
@@ -283,8 +289,6 @@ int32_t BookingTextsLogic::New()
     if (id >= 0) WriteValue(Table(), JAHR, id, std::to_string(Generation()));
     return id;
 }
-
-bool BookingTextsLogic::ConfirmDelete(int32_t id) { return id != -1 && AskDelete(prompts_); }
 
 bool BookingTextsLogic::Import(const std::string& path)
 {
@@ -306,16 +310,12 @@ bool BookingTextsLogic::Import(const std::string& path)
     return true;
 }
 
-bool BookingTextsLogic::Export(const std::string& path) { return ExportTableFile(Table(), path); }
-
 bool BookingTextsLogic::Ok()
 {
-    filter.Store(profile_, kSection, "HABEN");
+    StoreFilter();
     SyncSavedNumbers(Table(), SOLLKONTO_ID, SICHERE_SOLLKONTO, JAHR);
     SyncSavedNumbers(Table(), HABENKONTO_ID, SICHERE_HABENKONTO, JAHR);
     return SaveTable(Table());
 }
-
-void BookingTextsLogic::Cancel() { ReloadTable(Table()); }
 
 } // namespace zelvaro::bookings

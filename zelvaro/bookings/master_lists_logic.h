@@ -13,6 +13,7 @@
 #include "korvax/korvax.h"
 #include "zelvaro/bookings/master_data_common.h"
 
+class CGlobal;
 namespace zlv { class ProfileStore; }
 
 namespace zelvaro::bookings {
@@ -51,9 +52,56 @@ private:
     BookingPrompts& prompts_;
 };
 
+// ---------------------------------------------------------------- the filtered lists
+
+// What the receipt numbers and the booking texts share: their company
+// table, the "Kontenfilter" stored in the dialog's profile section, the
+// accounts the list's account cells offer, the question before a delete,
+// the export of the table file and the reload on "Abbrechen".
+class FilteredListLogic {
+public:
+    KORVAX_DB Table() const;
+    // A "Kontenfilter" item: false when refused (the filter stays).
+    bool ChooseFilter(int command);
+    // The accounts the list's account cells offer; empty when they offer
+    // every account (OffersAll).
+    const std::vector<int32_t>& OfferedIds() const { return offeredIds_; }
+    const std::vector<std::string>& OfferedNames() const { return offeredNames_; }
+    // "Kein Filter" on a list whose cells then offer every account.
+    bool OffersAll() const { return noFilterOffersAll_ && filter.type == 5011; }
+    // The filter of the listed records: none (the booking texts narrow it).
+    std::string ListFilter() const { return {}; }
+    bool ConfirmDelete(int32_t id);
+    bool Export(const std::string& path);
+    void Cancel();
+
+    AccountFilter filter;
+
+protected:
+    // table: the company table's member of CGlobal; noFilterOffersAll: with
+    // "Kein Filter" the cells offer every account rather than a list.
+    FilteredListLogic(BookingPrompts& prompts, zlv::ProfileStore& profile, KORVAX_DB CGlobal::*table,
+                      const char* section, bool noFilterOffersAll);
+    // The stored filter (defaultType when none; a stored account tree that
+    // is refused now becomes no filter), and the accounts it offers.
+    void LoadFilter(int defaultType);
+    void StoreFilter() const;
+
+    BookingPrompts& prompts_;
+    zlv::ProfileStore& profile_;
+
+private:
+    void ApplyFilter();
+    KORVAX_DB CGlobal::*table_;
+    const char* section_;
+    bool noFilterOffersAll_;
+    std::vector<int32_t> offeredIds_;
+    std::vector<std::string> offeredNames_;
+};
+
 // ---------------------------------------------------------------- receipt numbers
 
-class ReceiptNumbersLogic {
+class ReceiptNumbersLogic : public FilteredListLogic {
 public:
     enum Field {
         KURZBEZEICHNUNG = 1, BEZEICHNUNG = 2, ZAEHLERSTAND = 3, ANZEIGEN = 4, GEGENKONTO_ID = 5,
@@ -61,37 +109,17 @@ public:
     };
     static constexpr const char* kSection = "BELEGNUMMERNDIALOG";
 
-    ReceiptNumbersLogic(BookingPrompts& prompts, zlv::ProfileStore& profile) : prompts_(prompts), profile_(profile) {}
+    ReceiptNumbersLogic(BookingPrompts& prompts, zlv::ProfileStore& profile);
 
-    KORVAX_DB Table() const;
     // Profile values, the stored filter applied, links relinked, the
     // restore point saved.
     void Open();
-    // A "Kontenfilter" item: false when refused (the filter stays).
-    bool ChooseFilter(int command);
-    // The accounts the list's account cells offer; empty with "Kein Filter"
-    // (then the cells offer every account).
-    const std::vector<int32_t>& OfferedIds() const { return offeredIds_; }
-    const std::vector<std::string>& OfferedNames() const { return offeredNames_; }
-    bool OffersAll() const { return filter.type == 5011; }
     // A cell of the list changed: the saved account numbers follow the links.
     void CellChanged(int32_t id, int32_t field);
     int32_t New();
-    bool ConfirmDelete(int32_t id);
     // "Import...": false with "Ungültiges Datenformat!" shown, table unchanged.
     bool Import(const std::string& path);
-    bool Export(const std::string& path);
     bool Ok();
-    void Cancel();
-
-    AccountFilter filter;
-
-private:
-    void ApplyFilter();
-    BookingPrompts& prompts_;
-    zlv::ProfileStore& profile_;
-    std::vector<int32_t> offeredIds_;
-    std::vector<std::string> offeredNames_;
 };
 
 // "Buchungskonten erstellen": up to six bank connections of a new company.
@@ -106,7 +134,7 @@ const char* ReceiptWizardText();
 
 // ---------------------------------------------------------------- booking texts
 
-class BookingTextsLogic {
+class BookingTextsLogic : public FilteredListLogic {
 public:
     enum Field {
         BEZEICHNUNG = 1, SOLLKONTO_ID = 2, HABENKONTO_ID = 3, BETRAG = 4, ANZEIGEN = 5, SICHERE_HABENKONTO = 6,
@@ -114,9 +142,8 @@ public:
     };
     static constexpr const char* kSection = "BUCHUNGSTEXTEDIALOG";
 
-    BookingTextsLogic(BookingPrompts& prompts, zlv::ProfileStore& profile) : prompts_(prompts), profile_(profile) {}
+    BookingTextsLogic(BookingPrompts& prompts, zlv::ProfileStore& profile);
 
-    KORVAX_DB Table() const;
     // 2006 while the company's current accounts table is "Konten.dbd", else 2007.
     static int Generation();
     // The list's filter: the templates of the generation in use.
@@ -125,25 +152,10 @@ public:
     // filter read and applied, the restore point saved; a preset text no
     // template holds becomes a new template (its id, else -1).
     int32_t Open(const std::string& presetText = {});
-    bool ChooseFilter(int command);
-    const std::vector<int32_t>& OfferedIds() const { return offeredIds_; }
-    const std::vector<std::string>& OfferedNames() const { return offeredNames_; }
     void CellChanged(int32_t id, int32_t field);
     int32_t New();
-    bool ConfirmDelete(int32_t id);
     bool Import(const std::string& path);
-    bool Export(const std::string& path);
     bool Ok();
-    void Cancel();
-
-    AccountFilter filter;
-
-private:
-    void ApplyFilter();
-    BookingPrompts& prompts_;
-    zlv::ProfileStore& profile_;
-    std::vector<int32_t> offeredIds_;
-    std::vector<std::string> offeredNames_;
 };
 
 } // namespace zelvaro::bookings
