@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <string_view>
 #include <system_error>
 #include <unordered_map>
 
@@ -181,6 +183,14 @@ namespace {
 struct TableFailure {
     std::string file;
 };
+
+// Hashes texts and views of texts alike, so a stored value is looked up
+// without a copy.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
 
 } // namespace
 
@@ -589,24 +599,47 @@ bool CGlobal::CheckBookingsIntegrity(CompanyPrompts& prompts, zlv::BookingDates*
         // the fields it decides by, looks each saved number up once per
         // accounts table, and writes only values that change (the stored
         // result is the same as writing every one of them).
-        std::map<KORVAX_DB, std::unordered_map<std::string, int32_t>> accountOf;
-        auto findAccount = [&](KORVAX_DB konten, const std::string& number) {
-            std::unordered_map<std::string, int32_t>& accounts = accountOf[konten];
-            const auto known = accounts.find(number);
-            if (known != accounts.end()) return known->second;
+        // A stored value is read in place: the engine's text stays valid
+        // until the booking changes, and each is used before that.
+        auto view = [&](int field, int32_t id) {
+            const char* value = theKorvaxApi.GetData(m_dbBuchungen, field, id, 1, 0);
+            return std::string_view(value ? value : "");
+        };
+        auto stored = [&](int field, int32_t id) { return std::string(view(field, id)); };
+        // The receipt date as ParseDayMonthYear reads its shown text; a date
+        // field shows its plain stored form with the day first, so that is
+        // read as it is stored.
+        FieldDesc dateField = DefaultFieldDesc();
+        const bool plainDates = theKorvaxApi.GetFieldInfo(m_dbBuchungen, CBuchung::BELEGDATUM, &dateField, nullptr) == 1 &&
+                                (dateField.type == KORVAX_FIELD_DATE || dateField.type == KORVAX_FIELD_DATETIME);
+        auto receiptDate = [&](int32_t id, int& d, int& m, int& y) {
+            if (plainDates) {
+                const int plain = zlv::ParseStoredDate(view(CBuchung::BELEGDATUM, id), d, m, y);
+                if (plain >= 0) return plain == 1;
+            }
+            const char* shown = theKorvaxApi.GetData(m_dbBuchungen, CBuchung::BELEGDATUM, id, 0, 0);
+            return shown && zlv::ParseDayMonthYear(shown, d, m, y);
+        };
+        // The account of a saved number in each of the two accounts tables.
+        struct Accounts {
+            KORVAX_DB konten = nullptr;
+            std::unordered_map<std::string, int32_t, TextHash, std::equal_to<>> byNumber;
+        } accountsOf[2];
+        auto findAccount = [&](KORVAX_DB konten, std::string_view number) {
+            Accounts& accounts = accountsOf[0].konten == konten || !accountsOf[0].konten ? accountsOf[0] : accountsOf[1];
+            accounts.konten = konten;
+            const auto known = accounts.byNumber.find(number);
+            if (known != accounts.byNumber.end()) return known->second;
+            const std::string text(number);
             int32_t account = -1;
-            if (theKorvaxApi.HasDataMember(konten, 2, number.c_str(), 1, 0, &account, -1) <= 0 || account < 0)
+            if (theKorvaxApi.HasDataMember(konten, 2, text.c_str(), 1, 0, &account, -1) <= 0 || account < 0)
                 account = -1;
-            accounts.emplace(number, account);
+            accounts.byNumber.emplace(text, account);
             return account;
         };
-        auto stored = [&](int field, int32_t id) {
-            const char* value = theKorvaxApi.GetData(m_dbBuchungen, field, id, 1, 0);
-            return std::string(value ? value : "");
-        };
-        auto update = [&](int field, const std::string& value, int32_t id) {
-            if (stored(field, id) == value) return;
-            Set(m_dbBuchungen, field, value.c_str(), id);
+        auto update = [&](int field, std::string_view value, int32_t id) {
+            if (view(field, id) == value) return;
+            Set(m_dbBuchungen, field, std::string(value).c_str(), id);
             changed = true;
         };
         // The accounts table of a booking is that of its receipt date's year
@@ -615,15 +648,15 @@ bool CGlobal::CheckBookingsIntegrity(CompanyPrompts& prompts, zlv::BookingDates*
         const KORVAX_DB undatedKonten = GetKontenDB(&now);
         int day = 0, month = 0, year = 0;
         for (int32_t id : list) {
-            const char* date = theKorvaxApi.GetData(m_dbBuchungen, CBuchung::BELEGDATUM, id, 0, 0);
-            const bool dated = date && zlv::ParseDayMonthYear(date, day, month, year);
+            const bool dated = receiptDate(id, day, month, year);
             if (dated && dates) dates->Add(day, month, year);
             if (zlv::ReadNumber(stored(CBuchung::INVALID, id)) != 0) continue;
             const KORVAX_DB konten = !dated ? undatedKonten : year < 2007 ? m_dbKonten : m_dbKonten07;
             auto side = [&](int savedNumber, int nameField, int numberField, int savedName) {
-                const int32_t account = findAccount(konten, stored(savedNumber, id));
+                const int32_t account = findAccount(konten, view(savedNumber, id));
                 if (account < 0) return false;
-                const std::string text = std::to_string(account);
+                char digits[16];
+                const std::string_view text(digits, std::to_chars(digits, digits + sizeof digits, account).ptr - digits);
                 update(nameField, text, id);
                 update(numberField, text, id);
                 if (refreshNames) {
@@ -665,8 +698,7 @@ bool CGlobal::CheckBookingsIntegrity(CompanyPrompts& prompts, zlv::BookingDates*
                     ++next;
                     continue;
                 }
-                const char* date = theKorvaxApi.GetData(m_dbBuchungen, CBuchung::BELEGDATUM, id, 0, 0);
-                if (date && zlv::ParseDayMonthYear(date, day, month, year)) dates->Add(day, month, year);
+                if (receiptDate(id, day, month, year)) dates->Add(day, month, year);
             }
             dates->complete = true;
         }

@@ -11,8 +11,6 @@
 
 namespace zlv {
 
-namespace {
-
 bool DateExists(int day, int month, int year)
 {
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
@@ -21,8 +19,6 @@ bool DateExists(int day, int month, int year)
     const int days = month == 2 && leap ? 29 : kDays[month - 1];
     return day <= days;
 }
-
-} // namespace
 
 bool MakeLocalDate(int day, int month, int year, std::time_t& out)
 {
@@ -67,6 +63,34 @@ bool ParseDateDMY(const std::string& text, std::time_t& out)
 {
     int day = 0, month = 0, year = 0;
     return ParseDayMonthYear(text, day, month, year) && MakeLocalDate(day, month, year, out);
+}
+
+// The engine shows the plain form of a date field through its first three
+// parts, each number as it is (two digits at least).
+int ParseStoredDate(std::string_view stored, int& day, int& month, int& year)
+{
+    int64_t parts[7] = {};
+    size_t part = 0, digits = 0;
+    for (char c : stored) {
+        if (c == '.') {
+            if (++part > 6) return -1;
+            digits = 0;
+        } else if (c >= '0' && c <= '9' && ++digits <= 18) {
+            parts[part] = parts[part] * 10 + (c - '0');
+        } else {
+            return -1;
+        }
+    }
+    if (part != 6 || digits == 0) return -1;
+    // The shown text has the three numbers as they are; ParseDayMonthYear
+    // reads none longer than five digits and only days that exist.
+    for (int i = 0; i < 3; ++i)
+        if (parts[i] > 99999) return 0;
+    if (!DateExists(static_cast<int>(parts[0]), static_cast<int>(parts[1]), static_cast<int>(parts[2]))) return 0;
+    day = static_cast<int>(parts[0]);
+    month = static_cast<int>(parts[1]);
+    year = static_cast<int>(parts[2]);
+    return 1;
 }
 
 bool ParseDayMonthYear(std::string_view text, int& day, int& month, int& year)

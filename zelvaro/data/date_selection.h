@@ -42,6 +42,8 @@ public:
 
 namespace zlv {
 
+// The day exists in the calendar (years 1 to 9999).
+bool DateExists(int day, int month, int year);
 // Local midnight of a day; false when the date does not exist.
 bool MakeLocalDate(int day, int month, int year, std::time_t& out);
 // "%02d.%02d.%d" of a time value (local).
@@ -51,6 +53,13 @@ bool ParseDateDMY(const std::string& text, std::time_t& out);
 // The day, month and year of a text ParseDateDMY reads, without turning it
 // into a time; false where ParseDateDMY gives false.
 bool ParseDayMonthYear(std::string_view text, int& day, int& month, int& year);
+// A date field's stored value in the plain form the engine writes (day,
+// month, year, hour, minute, second, millisecond: digits between six
+// points, the last part not empty) is shown as "dd.mm.yyyy" of its first
+// three parts. Gives what ParseDayMonthYear gives for that shown text
+// without making it: 1 a date, 0 no date; -1 when the value is not of the
+// plain form and its shown text must be read.
+int ParseStoredDate(std::string_view stored, int& day, int& month, int& year);
 int YearOf(std::time_t time);
 
 // The receipt dates of bookings, gathered one booking at a time, for the

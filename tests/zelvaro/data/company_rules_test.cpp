@@ -8,6 +8,8 @@
 #include <fstream>
 #include <functional>
 
+#include <tuple>
+
 #include "company_fixture.h"
 #include "local_day.h"
 #include "zelvaro/data/buchung.h"
@@ -56,6 +58,61 @@ protected:
     int chart_ = 0;
     std::vector<int32_t> rates;
 };
+
+// A receipt date read as it is stored gives what its shown text gives:
+// through the engine for what a date field keeps of typed texts, and on
+// stored values of the plain form and of others by hand.
+TEST_F(RulesTest, StoredDatesReadAsTheyAreShown)
+{
+    KORVAX_DB b = theGlobal.m_dbBuchungen;
+    const int32_t id = theKorvaxApi.AddRecord(b, -2, nullptr, 0, nullptr, -1, 0, nullptr);
+    int plain = 0;
+    for (const char* typed : {"10.05.2007", "1.1.2000", "29.02.2008", "29.02.2007", "31.12.9999", "", "0.0.0",
+                              "5.13.2007", "10.05.07", "10.05.2007 12:30", "1.2.2007.0.0.0.0", "morgen"}) {
+        SCOPED_TRACE(typed);
+        theKorvaxApi.SetData(b, CBuchung::BELEGDATUM, typed, id, 0, nullptr, nullptr);
+        const std::string stored = Value(b, CBuchung::BELEGDATUM, id);
+        const char* shown = theKorvaxApi.GetData(b, CBuchung::BELEGDATUM, id, 0, 0);
+        ASSERT_NE(shown, nullptr);
+        int d1 = 0, m1 = 0, y1 = 0, d2 = 0, m2 = 0, y2 = 0;
+        const bool fromShown = zlv::ParseDayMonthYear(shown, d1, m1, y1);
+        const int fromStored = zlv::ParseStoredDate(stored, d2, m2, y2);
+        if (fromStored < 0) continue; // not the plain form: the shown text is read
+        ++plain;
+        EXPECT_EQ(fromStored == 1, fromShown) << stored << " / " << shown;
+        if (fromShown) {
+            EXPECT_EQ(std::tie(d2, m2, y2), std::tie(d1, m1, y1)) << stored;
+        }
+    }
+    EXPECT_GE(plain, 5); // the dates the field took are kept in the plain form
+    const struct {
+        const char* stored;
+        int result, day, month, year;
+    } cases[] = {
+        {"10.5.2007.0.0.0.0", 1, 10, 5, 2007},
+        {"010.05.02007.12.30.0.0", 1, 10, 5, 2007},
+        {"000000000000000001.1.2007.0.0.0.0", 1, 1, 1, 2007}, // 18 digits: still the plain form
+        {"29.2.2008.0.0.0.0", 1, 29, 2, 2008},
+        {"29.2.2007.0.0.0.0", 0, 0, 0, 0},
+        {"1.1.0.0.0.0.0", 0, 0, 0, 0},
+        {"1.1.100000.0.0.0.0", 0, 0, 0, 0},
+        {"..2007....0", 0, 0, 0, 0},
+        {"0000000000000000001.1.2007.0.0.0.0", -1, 0, 0, 0}, // 19 digits
+        {"1.1.2007.0.0.0.", -1, 0, 0, 0},
+        {"1.1.2007.0.0.0", -1, 0, 0, 0},
+        {"1.1.2007.0.0.0.0.0", -1, 0, 0, 0},
+        {"1.1.2007 0.0.0.0.0", -1, 0, 0, 0},
+        {"10.05.2007", -1, 0, 0, 0},
+        {"", -1, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        int day = 0, month = 0, year = 0;
+        EXPECT_EQ(zlv::ParseStoredDate(c.stored, day, month, year), c.result) << c.stored;
+        if (c.result == 1) {
+            EXPECT_EQ(std::tie(day, month, year), std::tie(c.day, c.month, c.year)) << c.stored;
+        }
+    }
+}
 
 TEST_F(RulesTest, BookingRecordReadWriteAndCopies)
 {
