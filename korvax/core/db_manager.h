@@ -272,6 +272,10 @@ public:
     // Appends the entries below a node in pre-order (see TEntryFilter).
     void CollectChildren(TDBNode& node, std::vector<TDBCategoryData*>& list, int32_t kind, bool recursive,
                          bool onlyExpanded, TEntryFilter* filter, bool includeSelf);
+    // The same walk giving the entries' ids, read while each entry is at hand
+    // (a list of 100,000 ids read afterwards would meet every entry again).
+    void CollectChildIds(TDBNode& node, std::vector<int32_t>& ids, int32_t kind, bool recursive,
+                         bool onlyExpanded, TEntryFilter* filter, bool includeSelf);
     // Every entry of the default view in tree order.
     void CollectAll(std::vector<TDBCategoryData*>& list);
     // Takes a node out of its parent's list; with renumber the running

@@ -77,8 +77,12 @@ int32_t TDBManager::CreateView(const char* name, int32_t kind)
     return index;
 }
 
-void TDBManager::CollectChildren(TDBNode& node, std::vector<TDBCategoryData*>& list, int32_t kind,
-                                 bool recursive, bool onlyExpanded, TEntryFilter* filter, bool includeSelf)
+namespace {
+
+// The walk of CollectChildren: sink(entry) for every entry taken.
+template <class Sink>
+void WalkChildren(TDBManager& db, TDBNode& node, int32_t kind, bool recursive, bool onlyExpanded,
+                  TEntryFilter* filter, bool includeSelf, Sink&& sink)
 {
     const auto opened = [&](const TDBNode& at) { return !onlyExpanded || at.expanded || kind == kKindRecords; };
     const auto take = [&](const TDBNode& at) {
@@ -86,9 +90,9 @@ void TDBManager::CollectChildren(TDBNode& node, std::vector<TDBCategoryData*>& l
         // needs no lookup of the entry.
         if (!NodeKindFits(at, kind))
             return;
-        TDBCategoryData* entry = GetEntry(at.id);
+        TDBCategoryData* entry = db.GetEntry(at.id);
         if (entry && !entry->temporary && KindFits(*entry, kind) && (!filter || filter->Holds(*entry)))
-            list.push_back(entry);
+            sink(*entry);
     };
     if (!opened(node))
         return;
@@ -98,6 +102,24 @@ void TDBManager::CollectChildren(TDBNode& node, std::vector<TDBCategoryData*>& l
         take(child);
         return recursive && opened(child);
     });
+}
+
+} // namespace
+
+void TDBManager::CollectChildren(TDBNode& node, std::vector<TDBCategoryData*>& list, int32_t kind,
+                                 bool recursive, bool onlyExpanded, TEntryFilter* filter, bool includeSelf)
+{
+    WalkChildren(*this, node, kind, recursive, onlyExpanded, filter, includeSelf,
+                 [&](TDBCategoryData& entry) { list.push_back(&entry); });
+}
+
+void TDBManager::CollectChildIds(TDBNode& node, std::vector<int32_t>& ids, int32_t kind, bool recursive,
+                                 bool onlyExpanded, TEntryFilter* filter, bool includeSelf)
+{
+    // The node's own children are the least there will be.
+    ids.reserve(ids.size() + node.children.size());
+    WalkChildren(*this, node, kind, recursive, onlyExpanded, filter, includeSelf,
+                 [&](const TDBCategoryData& entry) { ids.push_back(entry.id); });
 }
 
 void TDBManager::CollectAll(std::vector<TDBCategoryData*>& list)

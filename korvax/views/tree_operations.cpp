@@ -216,11 +216,7 @@ ErrorCode GetChildList(TDBManager& db, int32_t id, const ChildListRequest& reque
         const TChildListCache::Entries entries = keys.empty() ? cache.All(*binding) : cache.Candidates(*binding, keys);
         runtime->SelectEntries(entries.ids, entries.values, selected);
     } else {
-        std::vector<TDBCategoryData*> found;
-        db.CollectChildren(*node, found, walk.kind, walk.recursive, walk.onlyExpanded, test.get(), walk.includeSelf);
-        selected.reserve(found.size());
-        for (const TDBCategoryData* child : found)
-            selected.push_back(child->id);
+        db.CollectChildIds(*node, selected, walk.kind, walk.recursive, walk.onlyExpanded, test.get(), walk.includeSelf);
     }
     if (runtime && runtime->firstError())
         return kErrorQuery;

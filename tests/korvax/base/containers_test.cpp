@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <vector>
 
 using namespace korvax;
@@ -335,29 +337,47 @@ TEST(CookieStringList, UnsortedTrimLowerAndCaseSensitivity)
 TEST(KeyIndex, AgreesWithAMapThroughInsertsRemovalsAndGrowth)
 {
     // Keys that crowd a few homes, negative keys and removals in every
-    // position of a run, checked against std::map after each step.
+    // position of a run, checked against std::map after each step; then the
+    // same with keys that share their low bits (neighbouring keys share a
+    // run of cells, so these meet at the start of the runs).
+    const std::function<int32_t(uint32_t, int)> makers[] = {
+        [](uint32_t r, int step) { return static_cast<int32_t>(r % 3000) - 500 + (step % 7 == 0 ? 1 << 20 : 0); },
+        [](uint32_t r, int step) { return (static_cast<int32_t>(r % 3000) - 500) * (step % 3 == 0 ? 4096 : 64); },
+    };
     TKeyIndex index;
     std::map<int32_t, void*> oracle;
-    std::mt19937 random(7);
     std::vector<char> objects(5000);
-    for (int step = 0; step < 60000; ++step) {
-        const int32_t key = static_cast<int32_t>(random() % 3000) - 500 + (step % 7 == 0 ? 1 << 20 : 0);
-        void* value = &objects[random() % objects.size()];
-        if (random() % 3 == 0) {
-            EXPECT_EQ(index.Erase(key), oracle.erase(key) == 1) << key;
-        } else {
-            index.Set(key, value);
-            oracle[key] = value;
-        }
-        ASSERT_EQ(index.Count(), oracle.size());
-        if (step % 997 == 0)
-            for (int32_t probe = -600; probe < 3100; ++probe) {
+    for (const auto& makeKey : makers) {
+        index.Clear();
+        oracle.clear();
+        std::set<int32_t> usedKeys;
+        std::mt19937 random(7);
+        for (int step = 0; step < 60000; ++step) {
+            const int32_t key = makeKey(random(), step);
+            usedKeys.insert(key);
+            void* value = &objects[random() % objects.size()];
+            if (random() % 3 == 0) {
+                EXPECT_EQ(index.Erase(key), oracle.erase(key) == 1) << key;
+            } else {
+                index.Set(key, value);
+                oracle[key] = value;
+            }
+            ASSERT_EQ(index.Count(), oracle.size());
+            if (step % 997 != 0)
+                continue;
+            std::set<int32_t> probes(usedKeys);
+            for (int32_t probe = -600; probe < 3100; ++probe)
+                probes.insert(probe);
+            for (int32_t used : usedKeys)
+                probes.insert(used + 1);
+            for (int32_t probe : probes) {
                 const auto found = oracle.find(probe);
                 ASSERT_EQ(index.Find(probe), found == oracle.end() ? nullptr : found->second) << probe;
             }
+        }
+        for (const auto& [key, value] : oracle)
+            EXPECT_EQ(index.Find(key), value);
     }
-    for (const auto& [key, value] : oracle)
-        EXPECT_EQ(index.Find(key), value);
     TKeyIndex other;
     other.Set(1, &objects[0]);
     index.Swap(other);
