@@ -285,8 +285,10 @@ void CDBBaseList::Fill(const char* sortName, const char* viewName, int32_t id, b
         // the list takes the ids as they come, without a question per row.
         if (ChildList(table, id, 1, 2, filter_.empty() ? nullptr : filter_.c_str(), children)) ids = std::move(children);
     }
-    std::vector<int32_t> topCategories;
-    const bool hasCategories = ChildList(table, -2, 0, 1, nullptr, topCategories) && !topCategories.empty();
+    // Every category of a table lies below a category at its top level (a
+    // record holds no children), so the table's own answer tells whether
+    // there are top-level categories without a list of them.
+    const bool hasCategories = Api().KORVAX_HasCategories(table) == 1;
 
     setUpdatesEnabled(false);
     model_->Reset(table, std::move(columns), std::move(ids));

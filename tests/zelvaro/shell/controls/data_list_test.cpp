@@ -143,6 +143,34 @@ TEST_F(DataListTest, HeaderClickSortsAgainstThePresentOrderAndStoresTheFirstKey)
     EXPECT_LT(theKorvaxApi.KORVAX_GetListSortTopInfo(db, "Konten#3", &field, &direction), 0);
 }
 
+TEST_F(DataListTest, FillSortsByTheStoredKeyOnlyInATableWithCategories)
+{
+    // With categories the engine's walk runs category by category; the list
+    // sorts every level together by the stored first key.
+    ASSERT_EQ(theKorvaxApi.KORVAX_SetListSortTopInfo(db, "Konten#1", kName, 1, 0), 1);
+    CDBBaseList list(db);
+    list.Fill("Konten#1", "Konten#2", -2, true, false, nullptr);
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"Anton", "Berta", "Caesar"}));
+    EXPECT_EQ(list.SortColumn(), kName);
+    ASSERT_EQ(theKorvaxApi.KORVAX_SetListSortTopInfo(db, "Konten#1", kAmount, 0, 0), 1);
+    list.Fill("Konten#1", "Konten#2", -2, false, false, nullptr);
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"Caesar", "Berta", "Anton"}));
+    EXPECT_EQ(list.SortColumn(), kAmount);
+    EXPECT_EQ(list.horizontalHeader()->sortIndicatorSection(), kAmount);
+
+    // Without categories the rows keep the engine's order (sorted by the
+    // engine itself); the arrow shows the key, the list's sort column stays.
+    KORVAX_DB flat = MakeTable("flach.dbd", {{"NAME", KORVAX_FIELD_TEXT}, {"BETRAG", KORVAX_FIELD_NUMBER}});
+    for (const char* name : {"Emil", "Dora", "Fritz"}) Record(flat, -2, {{kName, name}});
+    MakeListView(flat, "Konten#2");
+    ASSERT_EQ(theKorvaxApi.KORVAX_SetListSortTopInfo(flat, "Konten#1", kAmount, 0, 0), 1);
+    CDBBaseList plain(flat);
+    plain.Fill("Konten#1", "Konten#2", -2, true, false, nullptr);
+    EXPECT_EQ(plain.model()->rowCount(), 3);
+    EXPECT_EQ(plain.SortColumn(), 0);
+    EXPECT_EQ(plain.horizontalHeader()->sortIndicatorSection(), kAmount);
+}
+
 TEST_F(DataListTest, DoubleClickTogglesYesNoAndTellsTheOwner)
 {
     CDBBaseList list(db);
