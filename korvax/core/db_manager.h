@@ -272,8 +272,8 @@ public:
     // Appends the entries below a node in pre-order (see TEntryFilter).
     void CollectChildren(TDBNode& node, std::vector<TDBCategoryData*>& list, int32_t kind, bool recursive,
                          bool onlyExpanded, TEntryFilter* filter, bool includeSelf);
-    // The same walk giving the entries' ids, read while each entry is at hand
-    // (a list of 100,000 ids read afterwards would meet every entry again).
+    // The same walk giving the entries' ids, taken from the nodes: without a
+    // filter an entry itself is read only while it may be temporary.
     void CollectChildIds(TDBNode& node, std::vector<int32_t>& ids, int32_t kind, bool recursive,
                          bool onlyExpanded, TEntryFilter* filter, bool includeSelf);
     // Every entry of the default view in tree order.

@@ -11,16 +11,6 @@ namespace korvax {
 
 namespace {
 
-bool KindFits(const TDBCategoryData& entry, int32_t kind)
-{
-    switch (kind) {
-    case kKindCategories: return entry.isCategory;
-    case kKindRecords: return !entry.isCategory;
-    case kKindAll: return true;
-    default: return false;
-    }
-}
-
 bool NodeKindFits(const TDBNode& node, int32_t kind)
 {
     switch (kind) {
@@ -79,20 +69,28 @@ int32_t TDBManager::CreateView(const char* name, int32_t kind)
 
 namespace {
 
-// The walk of CollectChildren: sink(entry) for every entry taken.
+// The walk of CollectChildren: sink(entry, node) for every entry taken.
 template <class Sink>
 void WalkChildren(TDBManager& db, TDBNode& node, int32_t kind, bool recursive, bool onlyExpanded,
                   TEntryFilter* filter, bool includeSelf, Sink&& sink)
 {
     const auto opened = [&](const TDBNode& at) { return !onlyExpanded || at.expanded || kind == kKindRecords; };
-    const auto take = [&](const TDBNode& at) {
-        // A node is a category exactly when its entry is: the wrong kind
-        // needs no lookup of the entry.
+    const auto take = [&](TDBNode& at) {
+        // A node is a category exactly when its entry is, and knows when its
+        // entry cannot be temporary: without a filter the entry itself is
+        // read only when it may be temporary.
         if (!NodeKindFits(at, kind))
             return;
         TDBCategoryData* entry = db.GetEntry(at.id);
-        if (entry && !entry->temporary && KindFits(*entry, kind) && (!filter || filter->Holds(*entry)))
-            sink(*entry);
+        if (!entry)
+            return;
+        if (at.mayBeTemporary) {
+            if (entry->temporary)
+                return;
+            at.mayBeTemporary = false;
+        }
+        if (!filter || filter->Holds(*entry))
+            sink(*entry, at);
     };
     if (!opened(node))
         return;
@@ -110,7 +108,7 @@ void TDBManager::CollectChildren(TDBNode& node, std::vector<TDBCategoryData*>& l
                                  bool recursive, bool onlyExpanded, TEntryFilter* filter, bool includeSelf)
 {
     WalkChildren(*this, node, kind, recursive, onlyExpanded, filter, includeSelf,
-                 [&](TDBCategoryData& entry) { list.push_back(&entry); });
+                 [&](TDBCategoryData& entry, const TDBNode&) { list.push_back(&entry); });
 }
 
 void TDBManager::CollectChildIds(TDBNode& node, std::vector<int32_t>& ids, int32_t kind, bool recursive,
@@ -119,7 +117,7 @@ void TDBManager::CollectChildIds(TDBNode& node, std::vector<int32_t>& ids, int32
     // The node's own children are the least there will be.
     ids.reserve(ids.size() + node.children.size());
     WalkChildren(*this, node, kind, recursive, onlyExpanded, filter, includeSelf,
-                 [&](const TDBCategoryData& entry) { ids.push_back(entry.id); });
+                 [&](const TDBCategoryData&, const TDBNode& at) { ids.push_back(at.id); });
 }
 
 void TDBManager::CollectAll(std::vector<TDBCategoryData*>& list)

@@ -514,6 +514,8 @@ void TDBNodeManagerItem::InsertEntries(std::vector<TDBCategoryData*>& pending, T
                 node = MakeNode(entry->id, def ? entry->categoryKey : -1, false, def && def->expanded);
                 Place(&root, node, entry->siblingPosition, renumber);
             }
+            if (node)
+                node->mayBeTemporary = entry->temporary;
             if (node && viewIndex == 0)
                 entry->node = node;
             leave(entry);

@@ -36,15 +36,20 @@ struct TRunningCounters {
 };
 
 struct TDBNode : TSmallBlockObject {
+    // What a walk over the children reads comes first, in one cache line.
     std::vector<TDBNode*> children;   // slots; nullptr = empty slot; not owned
+    int32_t id = -1;
+    bool isCategory = false;          // always that of the entry
+    // False once the entry is known to be kept: an entry is temporary only
+    // from its making until its first value, so a node made for a kept
+    // entry never looks at the entry's flag (walks clear it on the way).
+    bool mayBeTemporary = false;
+    bool expanded = false;
     TDBNode* parent = nullptr;
     TDBNode* nextSibling = nullptr;
     TDBNode* previousSibling = nullptr;
     TDBNodeManagerItem* view = nullptr;
-    int32_t id = -1;
     int32_t categoryKey = -1;
-    bool isCategory = false;
-    bool expanded = false;
     int32_t depth = 0;
     int32_t recordNumber = -1;
     int32_t categoryNumber = -1;

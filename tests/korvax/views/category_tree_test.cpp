@@ -55,6 +55,33 @@ TEST_F(CategoryTreeTest, ChildListsByKindAndFlags)
         EXPECT_EQ(children(c.id, c.args), c.expected) << c.what;
 }
 
+TEST_F(CategoryTreeTest, TemporaryRecordsAreListedFromTheirFirstValueOn)
+{
+    // In the default view and a named one made before and after, listed
+    // again after each step (a list may remember that an entry is kept).
+    const int32_t name = addField("NAME");
+    const int32_t before = KORVAX_CreateView(db, "Vorher", 3);
+    ASSERT_GT(before, 0);
+    const int32_t draft = KORVAX_AddRecord(db, A, nullptr, 1, nullptr, -1, 0, nullptr);
+    const int32_t topDraft = KORVAX_AddRecord(db, -2, nullptr, 1, nullptr, -1, 0, nullptr);
+    const int32_t after = KORVAX_CreateView(db, "Nachher", 3);
+    ListArgs records;
+    records.recursive = true;
+    records.kind = 2;
+    const auto listed = [&](const char* what, const Ids& expected) {
+        for (int32_t view : {0, before, after})
+            for (int round = 0; round < 2; ++round) {
+                records.view = view;
+                EXPECT_EQ(children(-2, records), expected) << what << ", view " << view << ", round " << round;
+            }
+    };
+    listed("both temporary", {a1, b1, a2, r1});
+    ASSERT_EQ(KORVAX_SetData(db, name, "1", draft, 0, nullptr, nullptr), 1);
+    listed("one kept", {a1, b1, a2, draft, r1});
+    ASSERT_EQ(KORVAX_SetData(db, name, "2", topDraft, 0, nullptr, nullptr), 1);
+    listed("both kept", {a1, b1, a2, draft, r1, topDraft});
+}
+
 TEST_F(CategoryTreeTest, ChildListFailures)
 {
     int32_t count = -1;
