@@ -96,10 +96,8 @@ bool WriteDatabaseImage(TDBManager& db, TMemFile& image)
         // Deletes leave the views to settle on the next look; the file must
         // hold the settled tree even when nothing looked since.
         db.SettleViews();
-        TDBFileState state = db.FileState();
-        state.rootExpanded = db.DefaultView().root.expanded;
-        state.version = kNewestFileVersion;
-        db.SetFileState(state);
+        db.NoteSaving(kNewestFileVersion, db.DefaultView().root.expanded);
+        const TDBFileState& state = db.FileState();
         TDbdHeader header;
         header.identifier = state.identifier;
         header.currentEntry = db.CurrentEntry();
@@ -113,11 +111,7 @@ bool WriteDatabaseImage(TDBManager& db, TMemFile& image)
             return false;
         // Without a password nothing is encrypted; a compression that failed
         // leaves the user's wish for the next save.
-        if (state.encrypted && db.Password().empty())
-            state.encrypted = false;
-        state.bodySize = header.bodySize;
-        state.storedSize = header.storedSize;
-        db.SetFileState(std::move(state));
+        db.NoteSaved(state.encrypted && !db.Password().empty(), header.bodySize, header.storedSize);
         return true;
     } catch (...) {
         return false;
@@ -147,7 +141,7 @@ DecodeResult ReadImageBytes(TDBManager& db, std::string_view image, Release rele
         state.storedSize = header.storedSize;
         state.identifier = header.identifier;
         state.rootExpanded = header.rootExpanded != 0;
-        made->SetFileState(std::move(state));
+        made->SetFileState(state);
         made->SetCurrentEntry(header.currentEntry);
         return made;
     };

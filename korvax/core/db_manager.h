@@ -137,7 +137,22 @@ public:
     // The header's state (version, flags, sizes, identifier, the root's
     // folder state); a load sets it whole, a save brings it up to date.
     const TDBFileState& FileState() const { return fileState_; }
-    void SetFileState(TDBFileState state) { fileState_ = std::move(state); }
+    void SetFileState(const TDBFileState& state) { fileState_ = state; }
+    // A save: the version and root state it writes; once written, whether it
+    // was enciphered and the sizes. Changed in place: a state replaced whole
+    // would give the long-lived identifier text a block taken amid the save's
+    // large buffers, which leaves the heap fragmented for the host.
+    void NoteSaving(int16_t version, bool rootExpanded)
+    {
+        fileState_.version = version;
+        fileState_.rootExpanded = rootExpanded;
+    }
+    void NoteSaved(bool encrypted, int32_t bodySize, int32_t storedSize)
+    {
+        fileState_.encrypted = encrypted;
+        fileState_.bodySize = bodySize;
+        fileState_.storedSize = storedSize;
+    }
     // The default view's root folder opened or closed by the host.
     void SetRootExpanded(bool expanded) { fileState_.rootExpanded = expanded; }
     // The counters the tables hand out keys and ids from.
