@@ -47,6 +47,9 @@ bool IsFinanzkontoNummer(long nummer);
 bool IsUstAutomatikKonto(const std::string& nummer);
 // An account whose bookings get an automatic VAT account whatever their rate.
 bool IsSteuerautomatikSonderkonto(long nummer);
+// The same with the chart given (CGlobal::IsSKR03), for callers asking for
+// many bookings in a row.
+bool IsSteuerautomatikSonderkonto(long nummer, bool skr03);
 bool GetSteuerautomatikKonto(CBuchung& booking, std::string& nummer, int32_t& id, double& tax, int& kind,
                              bool& special, std::string& secondNummer, int32_t& secondId);
 

@@ -143,10 +143,12 @@ const SpecialGroup kSpecialGroups[] = {
 
 } // namespace
 
-bool IsSteuerautomatikSonderkonto(long nummer)
+bool IsSteuerautomatikSonderkonto(long nummer) { return IsSteuerautomatikSonderkonto(nummer, theGlobal.IsSKR03()); }
+
+bool IsSteuerautomatikSonderkonto(long nummer, bool skr03)
 {
     for (const SpecialGroup& g : kSpecialGroups)
-        for (long n : theGlobal.IsSKR03() ? g.skr03Numbers : g.skr04Numbers)
+        for (long n : skr03 ? g.skr03Numbers : g.skr04Numbers)
             if (n == nummer) return true;
     return false;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unordered_map>
 
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/cglobal.h"
@@ -59,6 +60,44 @@ void WriteBalance(KORVAX_DB table, int32_t id, Cents soll, Cents haben, int soll
     }
 }
 
+// Adds the amounts of a line of the same account number; the date becomes
+// the later one, the record id stays.
+void Merge(CSusaSort& at, const CSusaSort& line)
+{
+    at.SollIm += line.SollIm;
+    at.HabenIm += line.HabenIm;
+    at.SollBis += line.SollBis;
+    at.HabenBis += line.HabenBis;
+    at.EBSoll += line.EBSoll;
+    at.EBHaben += line.EBHaben;
+    at.EBSollIm += line.EBSollIm;
+    at.EBHabenIm += line.EBHabenIm;
+    at.LetzteBuchung = std::max(at.LetzteBuchung, line.LetzteBuchung);
+}
+
+// The lines of one computation merged by account number as AddSusaZeile
+// merges them (the first line of a number gives its record id), found by
+// hash; they reach the sorted list once each at the end, which gives the
+// list AddSusaZeile line by line gives.
+class SusaLines {
+public:
+    void Add(const CSusaSort& line)
+    {
+        if (line.Kontonummer == 0) return;
+        const auto [at, made] = index_.try_emplace(line.Kontonummer, lines_.size());
+        if (made) lines_.push_back(line);
+        else Merge(lines_[at->second], line);
+    }
+    void IntoList() const
+    {
+        for (const CSusaSort& line : lines_) AddSusaZeile(line);
+    }
+
+private:
+    std::unordered_map<int32_t, size_t> index_;
+    std::vector<CSusaSort> lines_;
+};
+
 } // namespace
 
 void AddSusaZeile(const CSusaSort& line)
@@ -69,15 +108,7 @@ void AddSusaZeile(const CSusaSort& line)
         g_SusaListe.insert(at, line);
         return;
     }
-    at->SollIm += line.SollIm;
-    at->HabenIm += line.HabenIm;
-    at->SollBis += line.SollBis;
-    at->HabenBis += line.HabenBis;
-    at->EBSoll += line.EBSoll;
-    at->EBHaben += line.EBHaben;
-    at->EBSollIm += line.EBSollIm;
-    at->EBHabenIm += line.EBHabenIm;
-    at->LetzteBuchung = std::max(at->LetzteBuchung, line.LetzteBuchung);
+    Merge(*at, line);
 }
 
 void BerechneSummenUndSalden(std::time_t& to, std::time_t yearStart, std::time_t from, int32_t* count,
@@ -117,6 +148,8 @@ void BerechneSummenUndSalden(std::time_t& to, std::time_t yearStart, std::time_t
     }
 
     const int toDate = DateNumber(to), startDate = DateNumber(yearStart), fromDate = DateNumber(from);
+    const bool skr03 = theGlobal.IsSKR03();
+    SusaLines lines;
     for (int32_t id : bookings) {
         CBuchung b;
         if (!ReadPosting(b, id,
@@ -145,8 +178,8 @@ void BerechneSummenUndSalden(std::time_t& to, std::time_t yearStart, std::time_t
         // automatic VAT account; the others are not asked.
         const bool mayHaveVat =
             ToCents(b[CBuchung::STEUERSATZ_IN_PROZENT]) > 0 ||
-            IsSteuerautomatikSonderkonto(zlv::ReadInteger(b[CBuchung::SOLLKONTO_NUMMER_SICHERUNG])) ||
-            IsSteuerautomatikSonderkonto(zlv::ReadInteger(b[CBuchung::HABENKONTO_NUMMER_SICHERUNG]));
+            IsSteuerautomatikSonderkonto(zlv::ReadInteger(b[CBuchung::SOLLKONTO_NUMMER_SICHERUNG]), skr03) ||
+            IsSteuerautomatikSonderkonto(zlv::ReadInteger(b[CBuchung::HABENKONTO_NUMMER_SICHERUNG]), skr03);
         if (mayHaveVat)
             ReadMore(b, id, {CBuchung::UST_SOLL, CBuchung::UST_HABEN, CBuchung::BRUTTO_BETRAG});
         const bool vat = mayHaveVat &&
@@ -167,7 +200,7 @@ void BerechneSummenUndSalden(std::time_t& to, std::time_t yearStart, std::time_t
             auto pick = [&](CSusaSort& l, Cents sollValue, Cents habenValue) {
                 (inPeriod ? l.SollIm : l.SollBis) += sollValue;
                 (inPeriod ? l.HabenIm : l.HabenBis) += habenValue;
-                AddSusaZeile(l);
+                lines.Add(l);
             };
             if (vat) {
                 if (twoSided) {
@@ -190,18 +223,19 @@ void BerechneSummenUndSalden(std::time_t& to, std::time_t yearStart, std::time_t
                 CSusaSort eb = Line(soll, sollId, date);
                 eb.EBSoll = sollNetto;
                 if (date >= fromDate) eb.EBSollIm = sollNetto;
-                AddSusaZeile(eb);
+                lines.Add(eb);
             }
             if (soll == 9000) {
                 CSusaSort eb = Line(haben, habenId, date);
                 eb.EBHaben = habenNetto;
                 if (date >= fromDate) eb.EBHabenIm = habenNetto;
-                AddSusaZeile(eb);
+                lines.Add(eb);
             }
             add(false);
         }
         if (date >= fromDate) add(true);
     }
+    lines.IntoList();
 
     bool used[std::size(kClassBounds)] = {};
     for (const CSusaSort& line : g_SusaListe) {

@@ -3,7 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <random>
 #include <fstream>
 
 #include "company_fixture.h"
@@ -81,6 +85,48 @@ TEST_F(GlobalTest, TrimString)
     EXPECT_EQ(TrimString("--a-b--", 2, '-'), "--a-b");
     EXPECT_EQ(TrimString("--a-b--", 0, '-'), "a-b");
     EXPECT_EQ(TrimString("----", 0, '-'), "");
+}
+
+// The program's number-reading rule, checked against the C library on the
+// prefix the rule takes (the library is the outside oracle): blanks, a sign,
+// digits, a point and digits; strtol for whole numbers.
+TEST(NumberReading, ReadsAsTheCLibraryReadsTheRulesPrefix)
+{
+    auto byLibrary = [](const std::string& text) {
+        size_t i = 0;
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+        std::string plain;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) plain += text[i++];
+        bool digits = false;
+        for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i, digits = true) plain += text[i];
+        if (i < text.size() && text[i] == '.')
+            for (plain += text[i++]; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+                plain += text[i], digits = true;
+        return digits ? std::strtod(plain.c_str(), nullptr) : 0.0;
+    };
+    auto wholeByLibrary = [](const std::string& text) {
+        size_t i = 0;
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+        return std::strtol(text.c_str() + i, nullptr, 10);
+    };
+    std::vector<std::string> texts = {"", "0", "-0", "-0.00", "+1.5", "12.34", "  \t7.10x", ".5", "5.", "-.25", ".",
+                                      "-", "+", "1.2.3", "1e5", "0.1", "0.3", "123456789012345.6", "9007199254740993",
+                                      "1234567890123456789", "12345678901234567890123", "-9223372036854775808",
+                                      "0000000000000000012.5", "\n12", "+-3", "42abc", " -17", "999999999999999999",
+                                      "0.000000000000000000001", "3.14159265358979323846"};
+    std::mt19937 random(17);
+    for (int i = 0; i < 5000; ++i) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%s%llu.%0*llu", i % 3 == 0 ? "-" : "",
+                      static_cast<unsigned long long>(random() % 100000000000ull), 1 + i % 4,
+                      static_cast<unsigned long long>(random() % 10000));
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        const double expected = byLibrary(text), read = zlv::ReadNumber(text);
+        EXPECT_EQ(std::memcmp(&expected, &read, sizeof read), 0) << '"' << text << "\" " << read << " " << expected;
+        EXPECT_EQ(zlv::ReadInteger(text), wholeByLibrary(text)) << '"' << text << '"';
+    }
 }
 
 TEST_F(GlobalTest, OpenSaveCloseAndAFailedSave)
