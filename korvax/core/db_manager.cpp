@@ -336,8 +336,45 @@ int32_t TDBManager::GetOwnerCategory(int32_t id, int32_t* isCategory)
 
 // --- Values -------------------------------------------------------------------
 
+void TDBManager::KeepListForReading(std::vector<int32_t> ids, std::vector<const TValueList*> values)
+{
+    readAhead_ = {};
+    if (ids.empty() || ids.size() != values.size())
+        return;
+    readAhead_.changeCount = DataChangeCount();
+    readAhead_.ids = std::move(ids);
+    readAhead_.values = std::move(values);
+}
+
+const TValueList* TDBManager::ReadAheadValues(int32_t id) const
+{
+    TListReadAhead& list = readAhead_;
+    if (list.ids.empty())
+        return nullptr;
+    if (list.changeCount != DataChangeCount()) {
+        list = {};
+        return nullptr;
+    }
+    size_t at = list.at;
+    if (list.ids[at] != id) {
+        if (at + 1 >= list.ids.size() || list.ids[at + 1] != id)
+            return nullptr;
+        list.at = ++at;
+        // Two steps ahead: a value list itself, then (once that is in) its
+        // block.
+        constexpr size_t kFar = 16, kNear = 8;
+        if (at + kFar < list.values.size() && list.values[at + kFar])
+            __builtin_prefetch(list.values[at + kFar]);
+        if (at + kNear < list.values.size() && list.values[at + kNear])
+            list.values[at + kNear]->PrefetchBlock();
+    }
+    return list.values[at];
+}
+
 std::optional<std::string_view> TDBManager::GetValue(int32_t id, const TDBFieldInfo& field) const
 {
+    if (const TValueList* values = ReadAheadValues(id))
+        return values->Get(field.valuePosition);
     const TDBCategoryData* entry = id >= 0 ? GetEntry(id) : nullptr;
     if (!entry)
         return std::nullopt;

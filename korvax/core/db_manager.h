@@ -258,6 +258,12 @@ public:
     // The stored value of a field in an entry; nothing when missing. Valid
     // until the entry's values change.
     std::optional<std::string_view> GetValue(int32_t id, const TDBFieldInfo& field) const;
+    // The entries of the last filtered child list with their value lists,
+    // kept until any data changes: reading the listed entries in list order
+    // (as the reports do, field by field) finds each entry's values without
+    // the two lookups, while the values of entries a little further on are
+    // loaded ahead.
+    void KeepListForReading(std::vector<int32_t> ids, std::vector<const TValueList*> values);
     // The display form into out; nullptr (strict) or "" when nothing to show.
     const char* GetDisplayValue(int32_t id, const TDBFieldInfo* field, bool strict, std::string& out,
                                 bool yesNoAsText, bool convertFirst);
@@ -412,6 +418,16 @@ private:
         std::map<int32_t, std::unordered_map<std::string, std::vector<const TDBCategoryData*>>> byPosition;
     };
     TValueLookup valueLookup_;
+    struct TListReadAhead {
+        uint64_t changeCount = 0;
+        std::vector<int32_t> ids;
+        std::vector<const TValueList*> values;
+        size_t at = 0;   // the entry read last
+    };
+    // The values of the entry when it is the list's entry read last or the
+    // one after it; null otherwise.
+    const TValueList* ReadAheadValues(int32_t id) const;
+    mutable TListReadAhead readAhead_;
     bool modified_ = false;
     bool readOnly_ = false;
     int32_t currentEntry_ = kIdRoot;

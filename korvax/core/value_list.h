@@ -59,6 +59,14 @@ public:
     const char* Data() const { return block_ ? Values() : nullptr; }
     // The one allocation, to prefetch; null for an empty list.
     const void* Block() const { return block_; }
+    // Starts loading the block (its first 512 bytes: counts, ends and the
+    // values of a usual record) ahead of reading it.
+    void PrefetchBlock() const
+    {
+        const uint32_t bytes = capacity_ < 512 ? capacity_ : 512;
+        for (uint32_t offset = 0; block_ && offset < bytes; offset += 64)
+            __builtin_prefetch(block_ + offset);
+    }
 
     // False (and nothing changes) for a position outside the list. The text
     // may be a value of this very list.

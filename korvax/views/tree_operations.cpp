@@ -215,6 +215,24 @@ ErrorCode GetChildList(TDBManager& db, int32_t id, const ChildListRequest& reque
         const std::vector<query::QX_KeyTest> keys = kept ? runtime->keyTests() : std::vector<query::QX_KeyTest>();
         const TChildListCache::Entries entries = keys.empty() ? cache.All(*binding) : cache.Candidates(*binding, keys);
         runtime->SelectEntries(entries.ids, entries.values, selected);
+        // The selected entries are a part of the tested ones in the same
+        // order; their values are known already.
+        if (!runtime->firstError() && entries.values.size() == entries.ids.size()) {
+            std::vector<const TValueList*> values;
+            values.reserve(selected.size());
+            size_t from = 0;
+            for (int32_t chosen : selected) {
+                while (from < entries.ids.size() && entries.ids[from] != chosen)
+                    ++from;
+                values.push_back(from < entries.ids.size() ? entries.values[from] : nullptr);
+            }
+            std::vector<int32_t> listed = selected;
+            if (request.reverse) {
+                std::reverse(listed.begin(), listed.end());
+                std::reverse(values.begin(), values.end());
+            }
+            db.KeepListForReading(std::move(listed), std::move(values));
+        }
     } else {
         db.CollectChildIds(*node, selected, walk.kind, walk.recursive, walk.onlyExpanded, test.get(), walk.includeSelf);
     }

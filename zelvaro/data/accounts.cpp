@@ -256,8 +256,10 @@ private:
                                    CBuchung::SOLLKONTO_NUMMER};
         if (key_.sideNet) fields.insert(fields.end(), {CBuchung::SOLL_NETTO, CBuchung::HABEN_NETTO});
         counted_.reserve(static_cast<size_t>(list.count));
+        // One record for every booking: each field read below is read anew
+        // (or completed from the main booking) by every successful read.
+        CBuchung b;
         for (int32_t id : list) {
-            CBuchung b;
             if (!b.ReadSplitPart(id, fields)) continue;
             Counted c{};
             c.id = id;

@@ -38,20 +38,45 @@ std::string FormatAmount(double value)
     return text;
 }
 
-double Round2(double value) { return std::strtod(FormatAmount(value).c_str(), nullptr); }
+double Round2(double value)
+{
+    // A whole number below 10^15 prints with two zero decimals and reads
+    // back as itself (zero without its sign, as "-0.00" is read as "0.00").
+    if (value > -1e15 && value < 1e15 && value == std::trunc(value)) return value == 0 ? 0.0 : value;
+    return std::strtod(FormatAmount(value).c_str(), nullptr);
+}
 
 } // namespace zlv
 
-CBuchung::CBuchung()
+namespace {
+
+// The texts of a new booking, made once; every booking starts as a copy.
+std::array<std::string, CBuchung::kFieldCount> NewBookingTexts()
 {
-    for (int f : {BRUTTO_BETRAG, NETTO_BETRAG, STEUERSATZ_IN_PROZENT, UST_SOLL, UST_HABEN, LAUFENDE_SUMME, HABEN_NETTO,
-                  SOLL_NETTO})
-        texts_[f] = "0.0";
-    for (int f : {ID, SOLLKONTO_NAME, HABENKONTO_NAME, SOLLKONTO_NUMMER, HABENKONTO_NUMMER, STEUERSATZ_NAME,
-                  BELEGNUMMERN_ID, SPLITBUCHUNGS_ID, SPLIT_CHAIN, ANLAGEN_NAME, BASISKONTO, KRELT_ID})
-        texts_[f] = "-1";
-    for (int f : {STORNO, IM_STAPEL, IMPORT, IST_SPLIT, STEUERAUTOMATIK, INVALID, IST_KONTOAUSZUG}) texts_[f] = "0";
-    texts_[MERKE_BRUTTO] = "1";
+    std::array<std::string, CBuchung::kFieldCount> texts;
+    for (int f : {CBuchung::BRUTTO_BETRAG, CBuchung::NETTO_BETRAG, CBuchung::STEUERSATZ_IN_PROZENT, CBuchung::UST_SOLL,
+                  CBuchung::UST_HABEN, CBuchung::LAUFENDE_SUMME, CBuchung::HABEN_NETTO, CBuchung::SOLL_NETTO})
+        texts[f] = "0.0";
+    for (int f : {CBuchung::ID, CBuchung::SOLLKONTO_NAME, CBuchung::HABENKONTO_NAME, CBuchung::SOLLKONTO_NUMMER,
+                  CBuchung::HABENKONTO_NUMMER, CBuchung::STEUERSATZ_NAME, CBuchung::BELEGNUMMERN_ID,
+                  CBuchung::SPLITBUCHUNGS_ID, CBuchung::SPLIT_CHAIN, CBuchung::ANLAGEN_NAME, CBuchung::BASISKONTO,
+                  CBuchung::KRELT_ID})
+        texts[f] = "-1";
+    for (int f : {CBuchung::STORNO, CBuchung::IM_STAPEL, CBuchung::IMPORT, CBuchung::IST_SPLIT, CBuchung::STEUERAUTOMATIK,
+                  CBuchung::INVALID, CBuchung::IST_KONTOAUSZUG})
+        texts[f] = "0";
+    texts[CBuchung::MERKE_BRUTTO] = "1";
+    return texts;
+}
+
+} // namespace
+
+CBuchung::CBuchung() : texts_(NewTexts()) {}
+
+const std::array<std::string, CBuchung::kFieldCount>& CBuchung::NewTexts()
+{
+    static const std::array<std::string, kFieldCount> texts = NewBookingTexts();
+    return texts;
 }
 
 CBuchung::CBuchung(const CBuchung& other) : texts_(other.texts_) {}

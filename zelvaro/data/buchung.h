@@ -56,6 +56,7 @@ public:
     bool HasNoHabenkonto() const;
 
 private:
+    static const std::array<std::string, kFieldCount>& NewTexts();
     std::array<std::string, kFieldCount> texts_;
     std::time_t belegdatum_ = 0;
 };

@@ -123,10 +123,6 @@ void BerechneSummenUndSalden(std::time_t& to, std::time_t yearStart, std::time_t
     KORVAX_DB buchungen = theGlobal.m_dbBuchungen;
     if (theKorvaxApi.KORVAX_SetListSortTopInfo) theKorvaxApi.KORVAX_SetListSortTopInfo(konten, kSortName, 2, 1, 0);
 
-    std::string filter = type == 4 ? VariantFilter(1) : type == 8 ? VariantFilter(0) : VariantFilter(2);
-    filter += " and \\eval{STORNO|=|0}";
-    zlv::IdList bookings;
-    zlv::ListBookings(filter.c_str(), bookings);
 
     int32_t accountCount = 0;
     int32_t* accountIds = nullptr;
@@ -146,6 +142,14 @@ void BerechneSummenUndSalden(std::time_t& to, std::time_t yearStart, std::time_t
         Set(konten, DRUCK_FLAGS, "", id);
         for (int f = EB_AKTIVA; f <= SALDO_HABEN_BIS; ++f) Set(konten, f, "", id);
     }
+
+    // The bookings are listed after the accounts were reset (the list reads
+    // the bookings table only), so that nothing changes between the list and
+    // reading its bookings in list order.
+    std::string filter = type == 4 ? VariantFilter(1) : type == 8 ? VariantFilter(0) : VariantFilter(2);
+    filter += " and \\eval{STORNO|=|0}";
+    zlv::IdList bookings;
+    zlv::ListBookings(filter.c_str(), bookings);
 
     const int toDate = DateNumber(to), startDate = DateNumber(yearStart), fromDate = DateNumber(from);
     const bool skr03 = theGlobal.IsSKR03();

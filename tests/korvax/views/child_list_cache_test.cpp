@@ -160,6 +160,47 @@ TEST_F(ChildListCacheTest, RepeatedSearchesSeeEveryChange)
     EXPECT_EQ(find("4713", 0, -1), temporary) << "a temporary record that got its value";
 }
 
+// Reading the entries of a filtered list in list order takes their values
+// from the list; any other order, and every change between two reads, reads
+// what the entries hold.
+TEST_F(ChildListCacheTest, ReadingAListInOrderSeesEveryChange)
+{
+    ListArgs args;
+    args.recursive = true;
+    args.filter = "\\eval{NUMMER|=|7} or \\eval{BETRAG|=|5}";
+    const Ids listed = children(-2, args);
+    ASSERT_GE(listed.size(), 4u);
+    auto read = [&](int32_t field, int32_t id) {
+        const char* value = KORVAX_GetData(db, field, id, 1, 0);
+        return std::string(value ? value : "?");
+    };
+    std::vector<std::string> first;
+    for (int32_t id : listed)
+        first.push_back(read(nummer, id) + "/" + read(betrag, id));
+    EXPECT_EQ(first[0], "7/5.00");
+    EXPECT_EQ(first[1], "007/100.00");
+    // The same in reverse and skipping entries.
+    for (size_t i = listed.size(); i-- > 0;)
+        EXPECT_EQ(read(nummer, listed[i]) + "/" + read(betrag, listed[i]), first[i]) << i;
+    for (size_t i = 0; i < listed.size(); i += 2)
+        EXPECT_EQ(read(nummer, listed[i]) + "/" + read(betrag, listed[i]), first[i]) << i;
+    // A change between reading one entry and the next.
+    children(-2, args);
+    EXPECT_EQ(read(nummer, listed[0]), "7");
+    set(betrag, listed[1], "6");
+    EXPECT_EQ(read(betrag, listed[1]), "6.00");
+    children(-2, args);
+    EXPECT_EQ(read(nummer, listed[0]), "7");
+    set(nummer, listed[0], "71");
+    EXPECT_EQ(read(nummer, listed[0]), "71") << "the entry read last";
+    args.reverse = true;
+    const Ids reversed = children(-2, args);
+    ASSERT_EQ(reversed.front(), listed.back());
+    EXPECT_EQ(read(nummer, reversed[0]), first.back().substr(0, first.back().find('/')));
+    ASSERT_EQ(KORVAX_DeleteRecord(db, reversed[1], 0, 0, nullptr, 1), 1);
+    EXPECT_EQ(KORVAX_GetData(db, nummer, reversed[1], 1, 0), nullptr) << "a deleted entry";
+}
+
 // The count a host keeps its own derived data by: it moves with every
 // change, and reading or listing moves it not.
 TEST_F(ChildListCacheTest, TheDataChangeCountMovesWithEveryChangeAndOnlyThen)
