@@ -64,26 +64,9 @@ KORVAX_API const char* KORVAX_GetData(KORVAX_DB handle, int32_t fieldIndex, int3
     static TResultBuffer display;
     return RunFramedDb("GetData", handle, static_cast<const char*>(nullptr),
                        [&](TDBManager& db) -> const char* {
-        id = db.ResolveId(id);
-        if (id == kIdNone) {
-            SetLastError(kErrorCursor);
-            return nullptr;
-        }
-        const TDBFieldInfo* field = db.Field(fieldIndex);
-        if (!field) {
-            SetLastError(kErrorFieldIndex);
-            return nullptr;
-        }
-        const std::optional<std::string_view> value = db.GetValue(id, *field);
-        if (!value) {
-            SetLastError(kErrorCursor);
-            return nullptr;
-        }
-        if (raw)
-            return value->data();   // a stored value is followed by a zero byte
-        std::string shown;
-        TDataTypeInfo::CreateDisplayString(field, std::string(*value), shown, yesNoAsText != 0, false, &db);
-        return StoreResult(display, shown);
+        const char* text = nullptr;
+        return Succeeded(GetValueText(db, fieldIndex, id, raw != 0, yesNoAsText != 0, display, text)) ? text
+                                                                                                     : nullptr;
     });
 }
 

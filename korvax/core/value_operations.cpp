@@ -65,4 +65,26 @@ ErrorCode SetValue(TDBManager& db, int32_t fieldIndex, const char* value, int32_
     return kErrorNone;
 }
 
+ErrorCode GetValueText(TDBManager& db, int32_t fieldIndex, int32_t id, bool raw, bool yesNoAsText,
+                       TResultBuffer& display, const char*& text)
+{
+    id = db.ResolveId(id);
+    if (id == kIdNone)
+        return kErrorCursor;
+    const TDBFieldInfo* field = db.Field(fieldIndex);
+    if (!field)
+        return kErrorFieldIndex;
+    const std::optional<std::string_view> value = db.GetValue(id, *field);
+    if (!value)
+        return kErrorCursor;
+    if (raw) {
+        text = value->data();   // a stored value is followed by a zero byte
+        return kErrorNone;
+    }
+    std::string shown;
+    TDataTypeInfo::CreateDisplayString(field, std::string(*value), shown, yesNoAsText, false, &db);
+    text = StoreResult(display, shown);
+    return kErrorNone;
+}
+
 } // namespace korvax

@@ -1,6 +1,6 @@
 #pragma once
-// The work of the exports that write values, one home each, for the exports
-// and for the engine's own callers (the query language). Each gives an error
+// The work of the exports that write and read values, one home each, for the
+// exports and for the engine's own callers (the query language). Each gives an error
 // code (kErrorNone when done) and leaves the last error code alone: only an
 // export's frame sets it.
 
@@ -19,5 +19,12 @@ class TDBManager;
 // receives the field's error text when validation refuses the value.
 ErrorCode SetValue(TDBManager& db, int32_t fieldIndex, const char* value, int32_t& id, bool check,
                    std::optional<std::string>* refusal, void* messageWindow);
+
+// A value of a field in an entry (id: any id, resolved here) as the host
+// reads it. raw: the stored form itself, followed by a zero byte and valid
+// while the entry's data stays as it is; otherwise the display form, kept in
+// display. text is set only when done.
+ErrorCode GetValueText(TDBManager& db, int32_t fieldIndex, int32_t id, bool raw, bool yesNoAsText,
+                       TResultBuffer& display, const char*& text);
 
 } // namespace korvax

@@ -29,19 +29,10 @@ KORVAX_API int32_t KORVAX_SetCategoryInfo(KORVAX_DB handle, int32_t id, const ch
 KORVAX_API int32_t KORVAX_MoveChild(KORVAX_DB handle, int32_t id, int32_t target, int32_t kind)
 {
     return RunFramedDb("MoveChild", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
-        id = db.ResolveId(id);
-        if (id == kIdNone) {
-            SetLastError(kErrorCursor);
-            return 0;
-        }
-        if (target == kIdNext || target == kIdPrevious)
-            return MoveOneStep(db, id, target == kIdNext, kind);
-        target = db.ResolveId(target);
-        if (target == kIdNone) {
-            SetLastError(kErrorCursor);
-            return 0;
-        }
-        return MoveOnto(db, id, target, MovePlacement::Onto, true);
+        const MoveResult move = MoveChild(db, id, target, kind);
+        if (move.code != kErrorNone)
+            SetLastError(move.code);
+        return move.moved ? 1 : 0;
     });
 }
 

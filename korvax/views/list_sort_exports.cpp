@@ -2,16 +2,13 @@
 // KORVAX_SetListDisplayFieldPos leave the last error code alone and report
 // failures as negative results.
 
-#include <algorithm>
 #include <string>
-#include <utility>
 
 #include "korvax/core/db_manager.h"
 #include "korvax/core/frame.h"
 #include "korvax/korvax.h"
 #include "korvax/settings/list_sort_settings.h"
 #include "korvax/views/list_sort_operations.h"
-#include "platform/text.h"
 
 using namespace korvax;
 
@@ -127,34 +124,7 @@ KORVAX_API int32_t KORVAX_SetListDisplayFieldPos(KORVAX_DB handle, const char* v
                                                  int32_t width, int32_t fieldIndex)
 {
     return RunFramedDb("SetListDisplayFieldPos", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
-        auto* view = viewName ? ListAndSortSettingsOf(db).Setting(viewName, kSettingKindView) : nullptr;
-        if (!view) {
-            SetLastError(kErrorInputData);
-            return 0;
-        }
-        const TDBFieldInfo* field = db.Field(fieldIndex);
-        if (!field) {
-            SetLastError(kErrorFieldIndex);
-            return 0;
-        }
-        auto& columns = view->columns;
-        const auto count = static_cast<int32_t>(columns.size());
-        const auto found = std::find_if(columns.begin(), columns.end(), [&](const TListSortAndDisplayFieldInfo& c) {
-            return zlv::equalsNoCase(c.fieldName, field->name);
-        });
-        if (found == columns.end()) {
-            TListSortAndDisplayFieldInfo column = ColumnFor(*field);
-            column.width = width;
-            if (position < 0 || position > count)
-                position = count;
-            columns.insert(columns.begin() + position, std::move(column));
-        } else {
-            if (position < 0 || position > count - 1)
-                position = count - 1;
-            std::swap(*found, columns[static_cast<size_t>(position)]);
-        }
-        db.MarkModified();
-        return 1;
+        return Succeeded(SetDisplayFieldPos(db, viewName, position, width, fieldIndex)) ? 1 : 0;
     });
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "korvax/core/db_manager.h"
+#include "platform/text.h"
 
 namespace korvax {
 
@@ -60,6 +61,35 @@ int32_t SetSortTopKey(TDBManager& db, const char* sortName, int32_t fieldIndex, 
     }
     db.MarkModified();
     return kListSettingDone;
+}
+
+ErrorCode SetDisplayFieldPos(TDBManager& db, const char* viewName, int32_t position, int32_t width,
+                             int32_t fieldIndex)
+{
+    auto* view = viewName ? ListAndSortSettingsOf(db).Setting(viewName, kSettingKindView) : nullptr;
+    if (!view)
+        return kErrorInputData;
+    const TDBFieldInfo* field = db.Field(fieldIndex);
+    if (!field)
+        return kErrorFieldIndex;
+    auto& columns = view->columns;
+    const auto count = static_cast<int32_t>(columns.size());
+    const auto found = std::find_if(columns.begin(), columns.end(), [&](const TListSortAndDisplayFieldInfo& c) {
+        return zlv::equalsNoCase(c.fieldName, field->name);
+    });
+    if (found == columns.end()) {
+        TListSortAndDisplayFieldInfo column = ColumnFor(*field);
+        column.width = width;
+        if (position < 0 || position > count)
+            position = count;
+        columns.insert(columns.begin() + position, std::move(column));
+    } else {
+        if (position < 0 || position > count - 1)
+            position = count - 1;
+        std::swap(*found, columns[static_cast<size_t>(position)]);
+    }
+    db.MarkModified();
+    return kErrorNone;
 }
 
 } // namespace korvax

@@ -1,10 +1,12 @@
 #pragma once
 // The work of the list view and sort setting exports that change a setting.
 // These exports leave the last error code alone and give their result as
-// it stands: 1 when done, a negative code otherwise.
+// it stands: 1 when done, a negative code otherwise. The one that places a
+// column reports by an error code, which its export's frame sets.
 
 #include <cstdint>
 
+#include "korvax/core/frame.h"
 #include "korvax/settings/list_sort_settings.h"
 
 namespace korvax {
@@ -27,5 +29,14 @@ TListSortAndDisplayFieldInfo ColumnFor(const TDBFieldInfo& field);
 // its first key. Marks the database modified.
 int32_t SetSortTopKey(TDBManager& db, const char* sortName, int32_t fieldIndex, uint8_t ascending,
                       bool mustExist);
+
+// Places a field's column in a list view: a column the view has (its field
+// named in any case) swaps places with the column at position (past the
+// end: the last); a new column (with the width given) goes in at position
+// (past the end or negative: appended). kErrorInputData without a view of
+// that name, kErrorFieldIndex for a field outside the table. Marks the
+// database modified.
+ErrorCode SetDisplayFieldPos(TDBManager& db, const char* viewName, int32_t position, int32_t width,
+                             int32_t fieldIndex);
 
 } // namespace korvax

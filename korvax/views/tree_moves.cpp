@@ -33,26 +33,22 @@ bool HasData(TDBManager& db, const TDBCategoryData* entry)
 
 } // namespace
 
-int32_t MoveOnto(TDBManager& db, int32_t id, int32_t targetId, MovePlacement placement, bool finish)
+MoveResult MoveOnto(TDBManager& db, int32_t id, int32_t targetId, MovePlacement placement, bool finish)
 {
     if (targetId == id || id < 0)
-        return 0;
+        return {};
     TDBCategoryData* entry = db.GetEntry(id);
     TDBNode* node = db.FindNode(entry, 0);
     const TDBCategoryData* targetEntry = db.GetEntry(targetId);
     TDBNode* target = db.FindNode(targetEntry, 0);
-    if (!node || !HasData(db, entry) || !target || (targetId != kIdRoot && !HasData(db, targetEntry))) {
-        SetLastError(kErrorCursor);
-        return 0;
-    }
+    if (!node || !HasData(db, entry) || !target || (targetId != kIdRoot && !HasData(db, targetEntry)))
+        return {.code = kErrorCursor};
     if (entry->isCategory && node->IsAncestorOf(target))
-        return 0;
+        return {};
     TDBNode* oldParent = node->parent;
     const int32_t oldSlot = oldParent ? oldParent->SlotOf(node) : -1;
-    if (oldSlot < 0) {
-        SetLastError(kErrorCursor);
-        return 0;
-    }
+    if (oldSlot < 0)
+        return {.code = kErrorCursor};
     TDBNode* targetParent = target->parent;
     const int32_t targetSlot = targetParent ? targetParent->SlotOf(target) : 0;
 
@@ -65,10 +61,8 @@ int32_t MoveOnto(TDBManager& db, int32_t id, int32_t targetId, MovePlacement pla
         newParent = targetParent;
         position = targetSlot;
     }
-    if (!newParent) {
-        SetLastError(kErrorCursor);
-        return 0;
-    }
+    if (!newParent)
+        return {.code = kErrorCursor};
 
     TDBCategoryDef* def = entry->isCategory ? db.GetCategoryDef(entry->categoryKey) : nullptr;
     const std::vector<TDBNode*> nodes = db.NodesInViews(*entry);
@@ -80,27 +74,24 @@ int32_t MoveOnto(TDBManager& db, int32_t id, int32_t targetId, MovePlacement pla
         // Never leave the entry outside the tree: back to its old place.
         db.AttachInViews(oldParent->id, nodes, oldSlot, false);
         db.TidyViews();
-        SetLastError(kErrorCursor);
-        return 0;
+        return {.code = kErrorCursor};
     }
     db.SetParentKey(*entry, newParent->categoryKey, nodes);
     if (!finish)
-        return 1;
+        return {.moved = true};
     db.TidyViews();
     db.SetCurrentEntry(id);
     db.Notify(kNotifyTreeChanged, id, kNotifyNoValue);
     db.Notify(kNotifyCurrentChanged, id, kNotifyNoValue);
-    return 1;
+    return {.moved = true};
 }
 
-int32_t MoveOneStep(TDBManager& db, int32_t id, bool down, int32_t kind)
+MoveResult MoveOneStep(TDBManager& db, int32_t id, bool down, int32_t kind)
 {
     const TDBCategoryData* entry = db.GetEntry(id);
     TDBNode* node = db.FindNode(entry, 0);
-    if (!node || !HasData(db, entry)) {
-        SetLastError(kErrorCursor);
-        return 0;
-    }
+    if (!node || !HasData(db, entry))
+        return {.code = kErrorCursor};
     const int64_t limit = static_cast<int64_t>(db.EntryCount()) + 2;
     TDBNode* first = db.FindNode(db.GetEntry(db.ResolveId(kIdFirst)), 0);
     TDBNode* last = db.FindNode(db.GetEntry(db.ResolveId(kIdLast)), 0);
@@ -108,7 +99,7 @@ int32_t MoveOneStep(TDBManager& db, int32_t id, bool down, int32_t kind)
         first = FirstOfKind(first, kind, true, limit);
         last = FirstOfKind(last, kind, false, limit);
         if (!first || !last)
-            return 0;
+            return {};
     }
 
     // One entry of the kind further with wrapping, over what lies below the
@@ -118,7 +109,7 @@ int32_t MoveOneStep(TDBManager& db, int32_t id, bool down, int32_t kind)
     for (int64_t steps = 0;; ++steps) {
         target = down ? target->NextNode(true, true) : target->PreviousNode(true, true);
         if (!target || target == node || steps > limit)
-            return 0;
+            return {};
         if (node->IsAncestorOf(target) || (kind != kKindAll && !SortFits(*target, kind)))
             continue;
         break;
@@ -133,6 +124,19 @@ int32_t MoveOneStep(TDBManager& db, int32_t id, bool down, int32_t kind)
     const bool stepOut = down ? node->parent && node->parent->LastChild() == node
                               : node->parent == target && target->FirstChild() == node;
     return MoveOnto(db, id, target->id, stepOut ? MovePlacement::StepOut : MovePlacement::Onto, true);
+}
+
+MoveResult MoveChild(TDBManager& db, int32_t id, int32_t target, int32_t kind)
+{
+    id = db.ResolveId(id);
+    if (id == kIdNone)
+        return {.code = kErrorCursor};
+    if (target == kIdNext || target == kIdPrevious)
+        return MoveOneStep(db, id, target == kIdNext, kind);
+    target = db.ResolveId(target);
+    if (target == kIdNone)
+        return {.code = kErrorCursor};
+    return MoveOnto(db, id, target, MovePlacement::Onto, true);
 }
 
 } // namespace korvax
