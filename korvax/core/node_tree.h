@@ -134,6 +134,11 @@ void WalkBelow(TDBNode& start, Visit&& visit)
             stack.pop_back();
             continue;
         }
+        // Sibling nodes lie apart in memory: the one sixteen slots on is
+        // fetched while this one is visited (a long list of records costs
+        // what reading its nodes from memory costs).
+        if (frame.slot + 16 < frame.node->children.size())
+            __builtin_prefetch(frame.node->children[frame.slot + 16]);
         TDBNode* child = frame.node->children[frame.slot++];
         if (child && visit(*child) && !child->children.empty())
             stack.push_back({child, 0});
