@@ -32,16 +32,6 @@ zlv::SYSTEMTIME FromBoundary(const KORVAX_SYSTEMTIME& t)
     return {t.wYear, t.wMonth, t.wDayOfWeek, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
 }
 
-// The header of a resolved id that names an entry, or nullptr with error 5.
-TDBCategoryData* ResolvedEntry(TDBManager& db, int32_t& id)
-{
-    id = db.ResolveId(id);
-    TDBCategoryData* entry = id == kIdNone ? nullptr : db.GetEntry(id);
-    if (!entry)
-        SetLastError(kErrorCursor);
-    return entry;
-}
-
 } // namespace
 
 extern "C" {
@@ -89,31 +79,18 @@ KORVAX_API int32_t KORVAX_HasDataMember(KORVAX_DB handle, int32_t fieldIndex, co
 KORVAX_API int32_t KORVAX_GetSpecialData(KORVAX_DB handle, int32_t slot, int32_t id)
 {
     return RunFramedDb("GetSpecialData", handle, int32_t{-1}, [&](TDBManager& db) -> int32_t {
-        const TDBCategoryData* entry = ResolvedEntry(db, id);
-        if (!entry)
-            return -1;
-        if (slot < 0 || slot > 2) {
-            SetLastError(kErrorSpecialSlot);
-            return 0;
-        }
-        return entry->userData[slot];
+        int32_t value = 0;
+        const ErrorCode code = GetSpecialData(db, slot, id, value);
+        if (!Succeeded(code))
+            return code == kErrorCursor ? -1 : 0;
+        return value;
     });
 }
 
 KORVAX_API int32_t KORVAX_SetSpecialData(KORVAX_DB handle, int32_t slot, int32_t value, int32_t id)
 {
     return RunFramedDb("SetSpecialData", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
-        TDBCategoryData* entry = ResolvedEntry(db, id);
-        if (!entry)
-            return 0;
-        // The root has no stored header; a value there would never be saved.
-        if (slot < 0 || slot > 2 || id == kIdRoot) {
-            SetLastError(kErrorSpecialSlot);
-            return 0;
-        }
-        entry->userData[slot] = value;
-        db.MarkModified();
-        return 1;
+        return Succeeded(SetSpecialData(db, slot, value, id)) ? 1 : 0;
     });
 }
 
@@ -121,14 +98,9 @@ KORVAX_API int32_t KORVAX_GetInternalData(KORVAX_DB handle, int32_t id, KORVAX_S
                                           KORVAX_SYSTEMTIME* changed, int32_t* changedFlag, char* identifier)
 {
     return RunFramedDb("GetInternalData", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
-        const TDBCategoryData* entry = ResolvedEntry(db, id);
-        if (!entry)
+        const TDBRecordData* data = nullptr;
+        if (!Succeeded(GetRecordExtras(db, id, data)))
             return 0;
-        const TDBRecordData* data = id >= 0 ? db.GetRecordData(entry->dataKey) : nullptr;
-        if (!data) {
-            SetLastError(kErrorTargetData);
-            return 0;
-        }
         if (created)
             *created = ToBoundary(data->creationTime);
         if (changed)
@@ -145,24 +117,16 @@ KORVAX_API int32_t KORVAX_SetInternalData(KORVAX_DB handle, int32_t id, const KO
                                           const char* identifier)
 {
     return RunFramedDb("SetInternalData", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
-        const TDBCategoryData* entry = ResolvedEntry(db, id);
-        if (!entry)
-            return 0;
-        TDBRecordData* data = id >= 0 ? db.GetRecordData(entry->dataKey) : nullptr;
-        if (!data) {
-            SetLastError(kErrorTargetData);
-            return 0;
-        }
+        RecordExtrasChange change;
         if (created)
-            data->creationTime = FromBoundary(*created);
+            change.created = FromBoundary(*created);
         if (changed)
-            data->changeTime = FromBoundary(*changed);
+            change.changed = FromBoundary(*changed);
+        // The host's flag is read by its first byte.
         if (changedFlag)
-            data->changed = *reinterpret_cast<const uint8_t*>(changedFlag) != 0;
-        if (identifier)
-            data->identifier = identifier;
-        db.MarkModified();
-        return 1;
+            change.changedFlag = *reinterpret_cast<const uint8_t*>(changedFlag) != 0;
+        change.identifier = identifier;
+        return Succeeded(SetRecordExtras(db, id, change)) ? 1 : 0;
     });
 }
 

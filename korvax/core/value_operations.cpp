@@ -87,4 +87,68 @@ ErrorCode GetValueText(TDBManager& db, int32_t fieldIndex, int32_t id, bool raw,
     return kErrorNone;
 }
 
+ErrorCode GetSpecialData(TDBManager& db, int32_t slot, int32_t id, int32_t& value)
+{
+    id = db.ResolveId(id);
+    const TDBCategoryData* entry = id == kIdNone ? nullptr : db.GetEntry(id);
+    if (!entry)
+        return kErrorCursor;
+    if (slot < 0 || slot > 2)
+        return kErrorSpecialSlot;
+    value = entry->userData[slot];
+    return kErrorNone;
+}
+
+ErrorCode SetSpecialData(TDBManager& db, int32_t slot, int32_t value, int32_t id)
+{
+    id = db.ResolveId(id);
+    TDBCategoryData* entry = id == kIdNone ? nullptr : db.GetEntry(id);
+    if (!entry)
+        return kErrorCursor;
+    if (slot < 0 || slot > 2 || id == kIdRoot)
+        return kErrorSpecialSlot;
+    entry->userData[slot] = value;
+    db.MarkModified();
+    return kErrorNone;
+}
+
+namespace {
+
+ErrorCode RecordDataOf(TDBManager& db, int32_t id, TDBRecordData*& data)
+{
+    id = db.ResolveId(id);
+    const TDBCategoryData* entry = id == kIdNone ? nullptr : db.GetEntry(id);
+    if (!entry)
+        return kErrorCursor;
+    data = id >= 0 ? db.GetRecordData(entry->dataKey) : nullptr;
+    return data ? kErrorNone : kErrorTargetData;
+}
+
+} // namespace
+
+ErrorCode GetRecordExtras(TDBManager& db, int32_t id, const TDBRecordData*& data)
+{
+    TDBRecordData* found = nullptr;
+    const ErrorCode code = RecordDataOf(db, id, found);
+    data = found;
+    return code;
+}
+
+ErrorCode SetRecordExtras(TDBManager& db, int32_t id, const RecordExtrasChange& change)
+{
+    TDBRecordData* data = nullptr;
+    if (const ErrorCode code = RecordDataOf(db, id, data); code != kErrorNone)
+        return code;
+    if (change.created)
+        data->creationTime = *change.created;
+    if (change.changed)
+        data->changeTime = *change.changed;
+    if (change.changedFlag)
+        data->changed = *change.changedFlag;
+    if (change.identifier)
+        data->identifier = change.identifier;
+    db.MarkModified();
+    return kErrorNone;
+}
+
 } // namespace korvax
