@@ -160,15 +160,15 @@ void TDBBody::Write(TDBManager& db, TBaseFile& stream)
     // A database that never held a list view, sort setting or named filter
     // writes the empty blocks.
     TDatabaseBlocks& blocks = db.blocks;
-    if (db.listAndSortSettings)
-        db.listAndSortSettings->WriteBlock(stream);
+    if (db.listAndSortSettings_)
+        db.listAndSortSettings_->WriteBlock(stream);
     else
         TListAndSortDisplayFieldInfoMananger().WriteBlock(stream);
 
     WritePrintSetupList(stream, blocks.defaultPrintSetup, blocks.printSetups);
 
-    if (db.filterList)
-        db.filterList->Write(stream);
+    if (db.filterList_)
+        db.filterList_->Write(stream);
     else
         TDBFilterList().Write(stream);
 
@@ -265,7 +265,7 @@ bool TDBBody::ReadBlocks(TDBManager& db, TBodyReadStream& stream, int16_t versio
     auto listAndSort = std::make_shared<TListAndSortDisplayFieldInfoMananger>();
     if (!listAndSort->ReadBlock(stream))
         return false;
-    db.listAndSortSettings = std::move(listAndSort);
+    db.listAndSortSettings_ = std::move(listAndSort);
 
     if (version >= 4)
         ReadString(blocks.defaultPrintSetup, stream);
@@ -274,7 +274,7 @@ bool TDBBody::ReadBlocks(TDBManager& db, TBodyReadStream& stream, int16_t versio
     if (version >= 5) {
         auto filters = std::make_shared<TDBFilterList>();
         filters->Read(stream);
-        db.filterList = std::move(filters);
+        db.filterList_ = std::move(filters);
     }
     return blocks.settings.Load(stream, version);
 }
@@ -495,8 +495,8 @@ void TDBBody::TakeOver(TDBManager& db, TDBManager& fresh)
 
     TDatabaseBlocks& to = db.blocks;
     TDatabaseBlocks& from = fresh.blocks;
-    std::swap(db.listAndSortSettings, fresh.listAndSortSettings);
-    std::swap(db.filterList, fresh.filterList);
+    std::swap(db.listAndSortSettings_, fresh.listAndSortSettings_);
+    std::swap(db.filterList_, fresh.filterList_);
     std::swap(to.defaultPrintSetup, from.defaultPrintSetup);
     std::swap(to.printSetups, from.printSetups);
     std::swap(to.settings, from.settings);

@@ -71,7 +71,7 @@ void TDBManager::Clear(bool keepStructure, bool sql)
         fields_.clear();
         // An empty list of views and sorts is made on next use; until then
         // the empty block is stored.
-        listAndSortSettings.reset();
+        listAndSortSettings_.reset();
         blocks.printSetups.clear();
         blocks.settings.Clear();
         // Named filters stay.

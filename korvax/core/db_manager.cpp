@@ -516,16 +516,16 @@ int32_t TDBManager::StepSibling(int32_t id, int32_t delta, bool wrap, bool tree)
 
 TDBFilterList& FilterListOf(TDBManager& db)
 {
-    if (!db.filterList)
-        db.filterList = std::make_shared<TDBFilterList>();
-    return *db.filterList;
+    if (!db.filterList_)
+        db.filterList_ = std::make_shared<TDBFilterList>();
+    return *db.filterList_;
 }
 
 TListAndSortDisplayFieldInfoMananger& ListAndSortSettingsOf(TDBManager& db)
 {
-    if (!db.listAndSortSettings)
-        db.listAndSortSettings = std::make_shared<TListAndSortDisplayFieldInfoMananger>();
-    return *db.listAndSortSettings;
+    if (!db.listAndSortSettings_)
+        db.listAndSortSettings_ = std::make_shared<TListAndSortDisplayFieldInfoMananger>();
+    return *db.listAndSortSettings_;
 }
 
 } // namespace korvax

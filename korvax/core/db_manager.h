@@ -400,10 +400,14 @@ public:
     // --- Identity table, named filters, list view and sort settings ---------
     // The identity table is absent until first built (identity_table.h).
     std::unique_ptr<TIdentityTable> identityTable;
-    // Made by the views layer on first use (korvax/views); shared_ptr keeps
-    // their types out of the core.
-    std::shared_ptr<TDBFilterList> filterList;
-    std::shared_ptr<TListAndSortDisplayFieldInfoMananger> listAndSortSettings;
+    // The named filters and the list view and sort settings: absent until a
+    // file holds them or a caller asks (FilterListOf, ListAndSortSettingsOf
+    // make them); only those two and the body reader set them.
+    const TDBFilterList* StoredFilters() const { return filterList_.get(); }
+    const TListAndSortDisplayFieldInfoMananger* StoredListAndSortSettings() const
+    {
+        return listAndSortSettings_.get();
+    }
 
     // --- The database file (database_*.cpp) ----------------------------------
     TDatabaseBlocks blocks;
@@ -437,8 +441,13 @@ private:
     TDBCounters counters_;
     TSqlLink sqlLink_;
     bool sqlSourceClosed_ = false;
+    // shared_ptr keeps the settings' types out of this header.
+    std::shared_ptr<TDBFilterList> filterList_;
+    std::shared_ptr<TListAndSortDisplayFieldInfoMananger> listAndSortSettings_;
     // The body reader and writer fill and walk the tables directly.
     friend class TDBBody;
+    friend TDBFilterList& FilterListOf(TDBManager& db);
+    friend TListAndSortDisplayFieldInfoMananger& ListAndSortSettingsOf(TDBManager& db);
 
     // The value a new entry gets for a field: the counter's next number for a
     // counting field (the counter advances), else the initial value in

@@ -51,7 +51,7 @@ TEST_F(DatabaseFileTest, EveryFileVersionIsReadAndRewrittenAsVersion14)
         EXPECT_EQ(m.DefaultView().root.expanded, version >= 13);
         // Blocks a version lacks are empty; those it has are kept.
         EXPECT_EQ(m.blocks.defaultPrintSetup, version >= 4 ? "Standard" : "");
-        EXPECT_EQ(m.filterList == nullptr, version < 5);
+        EXPECT_EQ(m.StoredFilters() == nullptr, version < 5);
         EXPECT_EQ(m.Counters().entryId, 2) << "counters never fall behind the stored ids";
 
         m.MarkModified();

@@ -67,7 +67,7 @@ TEST_F(StoredBlocksTest, FiltersAndSortsSetThroughTheExportsComeBackAfterReopeni
     db = Open("a.dbd");
     ASSERT_NE(db, nullptr);
     // Read as objects.
-    ASSERT_TRUE(Db(db).filterList && Db(db).listAndSortSettings);
+    ASSERT_TRUE(Db(db).StoredFilters() && Db(db).StoredListAndSortSettings());
     ExpectFiltersAndSorts(db, filterText);
     const std::string saved = Resave(db, "a.dbd", path(""));
     ASSERT_EQ(KORVAX_CloseDB(db), 1);
@@ -87,7 +87,7 @@ TEST_F(StoredBlocksTest, FiltersAndSortsSetThroughTheExportsComeBackAfterReopeni
     plain = Open("plain.dbd");
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(Resave(plain, "plain.dbd", path("")), plainSaved);
-    ASSERT_TRUE(Db(plain).filterList && Db(plain).listAndSortSettings);
+    ASSERT_TRUE(Db(plain).StoredFilters() && Db(plain).StoredListAndSortSettings());
     EXPECT_TRUE(FilterListOf(Db(plain)).filters.empty());
     EXPECT_TRUE(ListAndSortSettingsOf(Db(plain)).settings.empty());
 }
