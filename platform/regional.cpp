@@ -4,6 +4,7 @@
 #include "platform/profile_store.h"
 #include "platform/text.h"
 
+#include <clocale>
 #include <optional>
 
 namespace zlv {
@@ -28,6 +29,8 @@ int languageIdFromCode(const std::string& code)
 }
 
 } // namespace
+
+void keepCNumberForm() { std::setlocale(LC_NUMERIC, "C"); }
 
 std::string userProfileIniPath() { return userConfigFolder() + "win.ini"; }
 

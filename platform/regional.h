@@ -33,6 +33,12 @@ RegionalSettings readRegionalSettings(const std::string& iniPath);
 // The profile ini that holds [intl]: $XDG_CONFIG_HOME/Zelvaro/win.ini.
 std::string userProfileIniPath();
 
+// Sets the C library's number form back to "C" (decimal point "."). A Qt
+// application sets the user's locale when it is made, so on a German desktop
+// printf and strtod would write and read "12,50"; every program calls this
+// right after making its QApplication.
+void keepCNumberForm();
+
 // True for the German language ids 1031, 2055, 3079, 4103 and 5127.
 bool isGermanLanguage(int languageId);
 

@@ -9,6 +9,7 @@
 #include "backup/builder/extractor_builder_dlg.h"
 #include "backup/builder/sfx_image.h"
 #include "platform/profile_store.h"
+#include "platform/regional.h"
 #include "platform/text.h"
 #include "platform/win_time.h"
 
@@ -44,6 +45,7 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
+    zlv::keepCNumberForm();
     QApplication::setApplicationName(QString::fromStdString(zlv::utf8FromCp1252(backup::builder_text::kAppName)));
     backup::BuilderSession session(store, backup::CSelfExtractor().GetModuleFolder(), zlv::localSystemTime());
     backup::CExtractorBuilderDlg dialog(session);

@@ -8,6 +8,7 @@
 
 #include "backup/restore/extractor_dlg.h"
 #include "backup/restore/restore_session.h"
+#include "platform/regional.h"
 #include "platform/text.h"
 
 #include <QApplication>
@@ -42,6 +43,7 @@ int main(int argc, char** argv)
         return Unattended(argv[2], argc == 4 ? argv[3] : "");
 
     QApplication app(argc, argv);
+    zlv::keepCNumberForm();
     QApplication::setApplicationName(QString::fromStdString(zlv::utf8FromCp1252(backup::restore_text::kAppName)));
     const QStringList arguments = QApplication::arguments();
     backup::RestoreSession session(arguments.size() == 2 ? arguments[1].toStdString() : std::string());

@@ -1,11 +1,15 @@
 #include "platform/atomic_file.h"
 #include "platform/file_lookup.h"
 #include "platform/guid.h"
+#include "platform/regional.h"
 #include "platform/temp_files.h"
 #include "platform/ui_services.h"
 #include "platform/win_time.h"
 #include "test_folder.h"
 
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
@@ -256,6 +260,43 @@ TEST(FileLookup, FindsNamesWithoutRegardToCase)
     EXPECT_EQ(zlv::toInternalPath("Daten\\Muster\\a.dbd"), "Daten/Muster/a.dbd");
     EXPECT_EQ(zlv::fileSystemName("\xDC"), "\xC3\x9C");
     EXPECT_EQ(zlv::engineName("\xC3\x9C"), "\xDC");
+}
+
+// A German desktop: a Qt application sets the user's locale when it is made
+// (setlocale(LC_ALL, "")), after which printf writes "12,50" and strtod stops
+// at the ".". The programs put the C library's number form back at once.
+TEST(Regional, TheCNumberFormHoldsAfterTheUsersLocaleIsSet)
+{
+    TestFolder folder;
+    const std::string locales = folder.path() + "locales";
+    std::filesystem::create_directory(locales);
+    const pid_t child = fork();
+    if (child == 0) {
+        execlp("localedef", "localedef", "-i", "de_DE", "-f", "UTF-8", (locales + "/de_DE.UTF-8").c_str(),
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    setenv("LOCPATH", locales.c_str(), 1);
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) {
+        unsetenv("LOCPATH");
+        GTEST_SKIP() << "no German locale could be made (localedef from the locales package)";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", 12.5);
+    EXPECT_STREQ(text, "12,50");  // the fault the call below prevents
+
+    zlv::keepCNumberForm();
+    std::snprintf(text, sizeof text, "%.2f", 12.5);
+    EXPECT_STREQ(text, "12.50");
+    EXPECT_DOUBLE_EQ(std::strtod("2.5", nullptr), 2.5);
+    // Only the number form goes back; the rest of the user's locale stays.
+    EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "de_DE.UTF-8");
+
+    std::setlocale(LC_ALL, saved.c_str());
+    unsetenv("LOCPATH");
 }
 
 TEST(UiServices, HeadlessDefaultNeverBlocksAndAnswersNo)

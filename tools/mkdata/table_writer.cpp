@@ -1,3 +1,4 @@
+#include "platform/regional.h"
 #include "tools/mkdata/table_writer.h"
 
 #include "platform/file_lookup.h"
@@ -173,6 +174,7 @@ void TableWriter::AddListView(const std::string& name, const std::vector<std::pa
         static char* argv[] = {name, nullptr};
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         own = std::make_unique<QApplication>(argc, argv);
+        zlv::keepCNumberForm();
     }
     // Closed once it is shown (its page makes the setting while showing).
     QTimer closer;

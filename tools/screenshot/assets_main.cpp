@@ -6,6 +6,7 @@
 // (default: <build>/screenshots/assets-register.png, assets-disposal.png).
 
 #include "platform/file_lookup.h"
+#include "platform/regional.h"
 #include "platform/ui_services.h"
 #include "zelvaro/bookings/assets/afa_table.h"
 #include "zelvaro/bookings/assets/asset_fields.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
+    zlv::keepCNumberForm();
     const std::string folder = argc > 1 ? argv[1] : ZLV_SCREENSHOT_DIR;
     ::mkdir(folder.c_str(), 0755);
     ShotHome home;

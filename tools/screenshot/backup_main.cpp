@@ -10,6 +10,7 @@
 #include "backup/restore/restore_session.h"
 #include "backup/shared/text_progress_ctrl.h"
 #include "platform/profile_store.h"
+#include "platform/regional.h"
 #include "platform/temp_files.h"
 #include "platform/win_time.h"
 
@@ -44,6 +45,7 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
+    zlv::keepCNumberForm();
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString(ZLV_SCREENSHOT_DIR);
     QDir().mkpath(out);
 

@@ -7,6 +7,7 @@
 // (default: <build>/screenshots/booking-<layout>.png).
 
 #include "platform/profile_store.h"
+#include "platform/regional.h"
 #include "platform/ui_services.h"
 #include "zelvaro/bookings/booking_form_widget.h"
 #include "zelvaro/data/cglobal.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
+    zlv::keepCNumberForm();
     const std::string folder = argc > 1 ? argv[1] : ZLV_SCREENSHOT_DIR;
     ::mkdir(folder.c_str(), 0755);
     ShotHome home;

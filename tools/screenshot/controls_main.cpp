@@ -2,6 +2,7 @@
 // offscreen, as PNGs in <build>/screenshots/: the account tree of the
 // shipped SKR03 chart, a booking list and the tool pane.
 
+#include "platform/regional.h"
 #include "platform/temp_files.h"
 #include "zelvaro/data/korvax_api.h"
 #include "zelvaro/shell/controls/data_list.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication application(argc, argv);
+    zlv::keepCNumberForm();
     QDir().mkpath(QStringLiteral(ZLV_SCREENSHOT_DIR));
     theKorvaxApi.Load();
     if (!theKorvaxApi.IsBound()) {

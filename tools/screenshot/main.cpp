@@ -22,6 +22,7 @@
 #include "korvax/views/hooks.h"
 #include "korvax/ui/window_helpers.h"
 #include "platform/ini_file.h"
+#include "platform/regional.h"
 #include "platform/temp_files.h"
 #include "platform/ui_services.h"
 #include "program_shots.h"
@@ -402,6 +403,7 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
+    zlv::keepCNumberForm();
     // Linked statically, the layers are joined here as libkorvax.so joins
     // them when it is loaded.
     korvax::InstallViewsHooks();

@@ -7,6 +7,7 @@
 // (default: <build>/screenshots/masterdata-<name>.png).
 
 #include "platform/profile_store.h"
+#include "platform/regional.h"
 #include "zelvaro/bookings/accounts_dialog.h"
 #include "zelvaro/bookings/booking_form_widget.h"
 #include "zelvaro/bookings/master_list_dialogs.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
+    zlv::keepCNumberForm();
     folder = argc > 1 ? argv[1] : ZLV_SCREENSHOT_DIR;
     ::mkdir(folder.c_str(), 0755);
     ShotHome home;

@@ -8,6 +8,7 @@
 // with "Automatisch buchen" beside it (statements-assistant.png).
 
 #include "platform/profile_store.h"
+#include "platform/regional.h"
 #include "zelvaro/bookings/booking_form_widget.h"
 #include "zelvaro/bookings/search_dialogs.h"
 #include "zelvaro/bookings/statements/statement_dialogs.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
+    zlv::keepCNumberForm();
     const std::string folder = argc > 1 ? argv[1] : ZLV_SCREENSHOT_DIR;
     ::mkdir(folder.c_str(), 0755);
     ShotHome home;

@@ -6,6 +6,7 @@
 #include "zelvaro/bookings/booking_form_widget.h"
 #include "zelvaro/bookings/master_data_register.h"
 #include "zelvaro/bookings/statements/statement_dialogs.h"
+#include "platform/regional.h"
 #include "platform/text.h"
 #include "platform/win_time.h"
 #include "zelvaro/shell/data_company.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
 {
     zlv::settleLocalTimeZone();
     QApplication application(argc, argv);
+    zlv::keepCNumberForm();
     QApplication::setApplicationName(QStringLiteral("Zelvaro"));
     zelvaro::ShellUiServices services;
     zlv::installUiServices(&services);

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/regional.h"
 #include "platform/temp_files.h"
 #include "zelvaro/data/korvax_api.h"
 #include "zelvaro/shell/controls/data_list.h"
@@ -80,6 +81,7 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication application(argc, argv);
+    zlv::keepCNumberForm();
     theKorvaxApi.Load();
     if (!theKorvaxApi.IsBound()) {
         std::fprintf(stderr, "bench_shell: %s\n", theKorvaxApi.MissingExport().c_str());
