@@ -16,6 +16,7 @@
 #include "korvax/core/frame.h"
 #include "korvax/core/module.h"
 #include "korvax/core/value_operations.h"
+#include "korvax/print/layout/print_table.h"
 #include "korvax/query/database_binding.h"
 #include "korvax/query/filter_text.h"
 #include "korvax/query/query_cache.h"
@@ -161,9 +162,14 @@ int32_t RunAction(TDBManager& db, const ActionRequest& request)
     };
     switch (request.kind) {
     case KORVAX_OPTION_PRINT:
-        return KORVAX_PrintTable(request.handle, request.name ? name.c_str() : nullptr, nullptr, nullptr,
-                                 static_cast<int32_t>(request.ids.size()), const_cast<int32_t*>(request.ids.data()),
-                                 -1, 0);
+    {
+        // The print-out sorts the ids it is given: hand it the action's own copy.
+        std::vector<int32_t> ids = request.ids;
+        return Succeeded(PrintTable(db, request.name ? name.c_str() : nullptr, nullptr, nullptr,
+                                    static_cast<int32_t>(ids.size()), ids.data(), -1, 0))
+                   ? 1
+                   : 0;
+    }
     case KORVAX_OPTION_CLIPBOARD:
         if (const TClipBoardData* setting = FindSetting(settings.Clipboard, name))
             return ClipboardAction(db, *setting, request.ids);

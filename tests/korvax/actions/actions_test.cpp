@@ -12,6 +12,9 @@
 #include "korvax/actions/actions.h"
 #include "korvax/core/module.h"
 #include "korvax/exchange/merge_library.h"
+#include "korvax/print/layout/hooks.h"
+#include "korvax/print/layout/print_out.h"
+#include "korvax/print/layout/print_run.h"
 #include "platform/temp_files.h"
 
 namespace korvax::test {
@@ -103,6 +106,26 @@ TEST_F(ActionTest, FrameAndLookup)
     }
     EXPECT_EQ(KORVAX_ExecAction(reinterpret_cast<KORVAX_DB>(0x1234), 0, 0, 5, "x", 0, nullptr, nullptr), 0);
     EXPECT_EQ(KORVAX_GetLastError(), KORVAX_ERROR_HANDLE);
+}
+
+std::vector<int32_t> g_printed;
+void KeepPrintedEntries(PrintRun& run)
+{
+    run.Start();
+    g_printed = run.NewPrintOut()->Entries();
+}
+
+TEST_F(ActionTest, APrintActionPrintsTheGivenEntriesWithItsSetUp)
+{
+    SetPrintPreviewRunner(&KeepPrintedEntries);
+    g_printed.clear();
+    EXPECT_EQ(Exec(db, KORVAX_OPTION_PRINT, "Liste", {ids[2], ids[0]}), 1);
+    EXPECT_EQ(KORVAX_GetLastError(), KORVAX_ERROR_NONE);
+    EXPECT_EQ(g_printed, (std::vector<int32_t>{ids[2], ids[0]}));
+    // A new set-up name is kept with the table, as a print from the host does.
+    ASSERT_EQ(manager().blocks.printSetups.size(), 1u);
+    EXPECT_EQ(manager().blocks.printSetups[0].Name, "Liste");
+    SetPrintPreviewRunner(nullptr);
 }
 
 TEST_F(ActionTest, ReplaceWritesTheTextAndStopsInsideTheEntryWhereEscIsSeen)
