@@ -5,6 +5,7 @@
 #include "platform/temp_files.h"
 #include "platform/ui_services.h"
 #include "platform/win_time.h"
+#include "german_locale.h"
 #include "test_folder.h"
 
 #include <clocale>
@@ -267,23 +268,8 @@ TEST(FileLookup, FindsNamesWithoutRegardToCase)
 // at the ".". The programs put the C library's number form back at once.
 TEST(Regional, TheCNumberFormHoldsAfterTheUsersLocaleIsSet)
 {
-    TestFolder folder;
-    const std::string locales = folder.path() + "locales";
-    std::filesystem::create_directory(locales);
-    const pid_t child = fork();
-    if (child == 0) {
-        execlp("localedef", "localedef", "-i", "de_DE", "-f", "UTF-8", (locales + "/de_DE.UTF-8").c_str(),
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    setenv("LOCPATH", locales.c_str(), 1);
-    const std::string saved = std::setlocale(LC_ALL, nullptr);
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) {
-        unsetenv("LOCPATH");
-        GTEST_SKIP() << "no German locale could be made (localedef from the locales package)";
-    }
+    ::test::GermanLocale german;
+    if (!german.active()) GTEST_SKIP() << "no German locale could be made (localedef from the locales package)";
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", 12.5);
     EXPECT_STREQ(text, "12,50");  // the fault the call below prevents
@@ -294,9 +280,6 @@ TEST(Regional, TheCNumberFormHoldsAfterTheUsersLocaleIsSet)
     EXPECT_DOUBLE_EQ(std::strtod("2.5", nullptr), 2.5);
     // Only the number form goes back; the rest of the user's locale stays.
     EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "de_DE.UTF-8");
-
-    std::setlocale(LC_ALL, saved.c_str());
-    unsetenv("LOCPATH");
 }
 
 TEST(UiServices, HeadlessDefaultNeverBlocksAndAnswersNo)

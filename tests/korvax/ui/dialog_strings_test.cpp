@@ -1,5 +1,6 @@
 #include "korvax/ui/dialog_strings.h"
 
+#include "german_locale.h"
 #include "platform/regional.h"
 
 #include <gtest/gtest.h>
@@ -29,12 +30,10 @@ TEST_F(NumberText, IgnoresTheProcessLocale)
 {
     // Qt sets the locale from the environment; a German C locale must not
     // turn the point into a comma before the separator is applied.
-    const char* old = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = old ? old : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no German locale installed";
+    ::test::GermanLocale german(LC_NUMERIC);
+    if (!german.active()) GTEST_SKIP() << "no German locale could be made";
     EXPECT_EQ(FormatNumber(3.25L, 2, false), "3.25");
     EXPECT_DOUBLE_EQ(static_cast<double>(NumberFromText("3.25", 2)), 3.25);
-    std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST_F(NumberText, UsesTheSeparatorOfTheUserProfile)

@@ -1,3 +1,4 @@
+#include "german_locale.h"
 #include "platform/regional.h"
 #include "zelvaro/base/number_text.h"
 
@@ -24,11 +25,10 @@ TEST(NumberText, ParseNumber)
 TEST(NumberText, RoundingIgnoresTheProcessLocale)
 {
     // A Qt application sets the user's locale; the texts must not follow it.
-    const char* german = std::setlocale(LC_ALL, "de_DE.UTF-8");
+    ::test::GermanLocale german;
+    if (!german.active()) GTEST_SKIP() << "no German locale could be made";
     EXPECT_DOUBLE_EQ(ParseNumber("2.5"), 2.5);
     EXPECT_EQ(FormatFixed(1234.5, 2), "1234.50");
-    std::setlocale(LC_ALL, "C");
-    (void)german;
 }
 
 TEST(NumberText, RoundNumberAndFormatFixed)
