@@ -115,6 +115,38 @@ const char* FixedDisplayFormat(int16_t type)
     }
 }
 
+// Writes a date and time by a format of %d %m %Y/%y %H %M %S from its
+// numeric parts (day, month, year, hour, minute, second); a part below two
+// places gets a leading zero, the year is written as it is.
+void FormatDateFields(const int64_t* parts, std::string_view format, std::string& output)
+{
+    const auto twoDigits = [&](int64_t value) {
+        const std::string text = std::to_string(value);
+        if (text.size() < 2)
+            output += '0';
+        output += text;
+    };
+    output.clear();
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            output += format[i];
+            continue;
+        }
+        if (++i >= format.size())
+            break;
+        switch (format[i]) {
+        case 'd': twoDigits(parts[0]); break;
+        case 'm': twoDigits(parts[1]); break;
+        case 'Y':
+        case 'y': output += std::to_string(parts[2]); break;
+        case 'H': twoDigits(parts[3]); break;
+        case 'M': twoDigits(parts[4]); break;
+        case 'S': twoDigits(parts[5]); break;
+        default: output += format[i]; break;
+        }
+    }
+}
+
 // The stored form as dates are written (digits, six points, a last part)
 // formatted as FormatDateParts formats its seven parts, without splitting
 // into texts first; false for any other text, which takes the general way.
@@ -137,30 +169,7 @@ bool FormatPlainDateParts(std::string_view stored, std::string_view format, std:
     // Seven parts, the last not empty (an empty last part is no part).
     if (part != 6 || digits == 0)
         return false;
-    const auto twoDigits = [&](int64_t value) {
-        if (value < 10)
-            output += '0';
-        output += std::to_string(value);
-    };
-    output.clear();
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] != '%') {
-            output += format[i];
-            continue;
-        }
-        if (++i >= format.size())
-            break;
-        switch (format[i]) {
-        case 'd': twoDigits(parts[0]); break;
-        case 'm': twoDigits(parts[1]); break;
-        case 'Y':
-        case 'y': output += std::to_string(parts[2]); break;
-        case 'H': twoDigits(parts[3]); break;
-        case 'M': twoDigits(parts[4]); break;
-        case 'S': twoDigits(parts[5]); break;
-        default: output += format[i]; break;
-        }
-    }
+    FormatDateFields(parts, format, output);
     return true;
 }
 
@@ -497,31 +506,10 @@ size_t TDataTypeInfo::FormatDateParts(const std::string* parts, const std::strin
                                       std::string& output)
 {
     // parts: day, month, year, hour, minute, second, millisecond.
-    const auto twoDigits = [](int64_t value) {
-        std::string text = std::to_string(value);
-        if (text.size() < 2)
-            text.insert(text.begin(), '0');
-        return text;
-    };
-    output.clear();
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] != '%') {
-            output += format[i];
-            continue;
-        }
-        if (++i >= format.size())
-            break;
-        switch (format[i]) {
-        case 'd': output += twoDigits(ReadInteger(parts[0])); break;
-        case 'm': output += twoDigits(ReadInteger(parts[1])); break;
-        case 'Y':
-        case 'y': output += std::to_string(ReadInteger(parts[2])); break;
-        case 'H': output += twoDigits(ReadInteger(parts[3])); break;
-        case 'M': output += twoDigits(ReadInteger(parts[4])); break;
-        case 'S': output += twoDigits(ReadInteger(parts[5])); break;
-        default: output += format[i]; break;
-        }
-    }
+    int64_t values[7] = {};
+    for (size_t i = 0; i < 6; ++i)
+        values[i] = ReadInteger(parts[i]);
+    FormatDateFields(values, format, output);
     return output.size();
 }
 
