@@ -29,4 +29,10 @@ struct TBackupDialogRequest {
     int32_t helpContext = -1;
 };
 
+// KORVAX_Backup's work: runs the installed dialog with the request (modal;
+// the dialog is destroyed when it closes). Without a runner nothing is
+// shown. The dialog reports nothing back, and the last error code is left
+// alone.
+void ShowBackupDialog(const TBackupDialogRequest& request);
+
 } // namespace korvax

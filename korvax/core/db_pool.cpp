@@ -10,6 +10,22 @@
 
 namespace korvax {
 
+namespace {
+
+// The SQL source written back and the file let go, a modified database
+// saved first. When that save fails both stay as they were (the next close
+// writes the source back again), so what could not be saved is kept.
+bool LetGoOfSourceAndFile(TDBManager& db)
+{
+    db.SqlCloseSource();
+    if (CloseDatabaseFile(db))
+        return true;
+    db.ReopenSqlSource();
+    return false;
+}
+
+} // namespace
+
 TDBPoolManager& TDBPoolManager::Instance()
 {
     static TDBPoolManager pool;
@@ -86,9 +102,7 @@ bool TDBPoolManager::CloseAll()
         if (i == handles_.size())
             break;
         TDBManager& db = *handles_[i];
-        db.SqlCloseSource();
-        if (!CloseDatabaseFile(db)) {
-            db.ReopenSqlSource();
+        if (!LetGoOfSourceAndFile(db)) {
             kept.push_back(&db);
             continue;
         }
@@ -116,6 +130,17 @@ TDBManager* TDBPoolManager::At(int32_t index) const
     if (index < 0 || index >= Count())
         return nullptr;
     return handles_[static_cast<size_t>(index)].get();
+}
+
+ErrorCode CloseDatabase(TDBManager& db)
+{
+    // Settled as every look through the pool leaves it, so the SQL table
+    // receives the tree the host sees.
+    db.SettleViews();
+    if (!LetGoOfSourceAndFile(db))
+        return kErrorFileWrite;
+    DestroyDatabase(TDBPoolManager::Instance().Remove(&db));
+    return kErrorNone;
 }
 
 void DestroyDatabase(std::unique_ptr<TDBManager> db)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "korvax/core/frame.h"
 #include "korvax/crypto/secure_wipe.h"
 
 namespace korvax {
@@ -53,6 +54,12 @@ private:
     std::vector<std::string> names_;
     std::vector<TPassWordSessionEntry> passwords_;
 };
+
+// KORVAX_CloseDB's work: saves a modified database, lets its file and SQL
+// source go, unregisters and destroys it. A database whose save fails stays
+// open and registered (kErrorFileWrite), so the host can still save it
+// elsewhere. Leaves the last error code alone.
+ErrorCode CloseDatabase(TDBManager& db);
 
 // Destroys a database object: it is marked closing first, so that an open
 // of its name during the close gives nothing.

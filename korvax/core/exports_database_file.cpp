@@ -31,8 +31,6 @@ bool EndsWithDefinition(const std::string& name)
     return name.size() >= 4 && zlv::equalsNoCase(name.substr(name.size() - 4), ".imp");
 }
 
-BackupDialogRunner g_backupDialogRunner = nullptr;
-
 // The file-type filter of the backup dialog's file chooser when the host
 // gives none.
 const char* DefaultBackupFilter()
@@ -43,13 +41,6 @@ const char* DefaultBackupFilter()
 }
 
 } // namespace
-
-BackupDialogRunner korvax::SetBackupDialogRunner(BackupDialogRunner runner)
-{
-    BackupDialogRunner previous = g_backupDialogRunner;
-    g_backupDialogRunner = runner;
-    return previous;
-}
 
 extern "C" {
 
@@ -115,8 +106,6 @@ KORVAX_API void KORVAX_Backup(int32_t /*reserved*/, int32_t fileCount, const cha
     // Nothing to report: the export has no result and leaves the last
     // error code alone.
     RunPlain([&] {
-        if (!g_backupDialogRunner)
-            return;
         TBackupDialogRequest request;
         // The dialog keeps copies; a missing array or a negative count gives
         // no files, and a missing name is no file.
@@ -128,7 +117,7 @@ KORVAX_API void KORVAX_Backup(int32_t /*reserved*/, int32_t fileCount, const cha
         if (optionsFolder)
             request.optionsFolder = optionsFolder;
         request.fileFilter = fileFilter ? fileFilter : DefaultBackupFilter();
-        g_backupDialogRunner(request);
+        ShowBackupDialog(request);
     });
 }
 

@@ -1,9 +1,7 @@
 // Exports that open and close databases.
 
-#include <memory>
 
 #include "korvax/base/us_strings.h"
-#include "korvax/core/database_attach.h"
 #include "korvax/core/database_open.h"
 #include "korvax/core/db_manager.h"
 #include "korvax/core/db_pool.h"
@@ -27,24 +25,8 @@ KORVAX_API KORVAX_DB KORVAX_OpenDB(const char* fileName, const char* password, i
 
 KORVAX_API int32_t KORVAX_CloseDB(KORVAX_DB handle)
 {
-    return RunFramed("CloseDB", int32_t{0}, [&]() -> int32_t {
-        TDBManager* found = FindDatabase(handle);
-        if (!found) {
-            SetLastError(kErrorHandle);
-            return 0;
-        }
-        // A modified database whose save fails stays open, so the host can
-        // still save it elsewhere.
-        found->SqlCloseSource();
-        if (!CloseDatabaseFile(*found)) {
-            found->ReopenSqlSource();
-            SetLastError(kErrorFileWrite);
-            return 0;
-        }
-        std::unique_ptr<TDBManager> db = TDBPoolManager::Instance().Remove(found);
-        DestroyDatabase(std::move(db));
-        return 1;
-    });
+    return RunFramedDb("CloseDB", handle, int32_t{0},
+                       [&](TDBManager& db) -> int32_t { return Succeeded(CloseDatabase(db)) ? 1 : 0; });
 }
 
 KORVAX_API int32_t KORVAX_CloseDBByFileName(const char* fileName)
@@ -55,7 +37,7 @@ KORVAX_API int32_t KORVAX_CloseDBByFileName(const char* fileName)
             SetLastError(kErrorHandle);
             return 0;
         }
-        return KORVAX_CloseDB(reinterpret_cast<KORVAX_DB>(db));
+        return Succeeded(CloseDatabase(*db)) ? 1 : 0;
     });
 }
 

@@ -54,13 +54,8 @@ KORVAX_API int32_t KORVAX_AddCategory(KORVAX_DB handle, int32_t parent, const ch
 
 KORVAX_API int32_t KORVAX_HasMember(KORVAX_DB handle, int32_t id)
 {
-    return RunFramedDb("HasMember", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
-        if (!db.GetEntry(id)) {
-            SetLastError(kErrorCursor);
-            return 0;
-        }
-        return 1;
-    });
+    return RunFramedDb("HasMember", handle, int32_t{0},
+                       [&](TDBManager& db) -> int32_t { return Succeeded(CheckEntry(db, id)) ? 1 : 0; });
 }
 
 KORVAX_API int32_t KORVAX_GetDBIdentifier(KORVAX_DB handle, char* buffer)
@@ -76,12 +71,8 @@ KORVAX_API int32_t KORVAX_GetDBIdentifier(KORVAX_DB handle, char* buffer)
 KORVAX_API int32_t KORVAX_IsChildOf(KORVAX_DB handle, int32_t id, int32_t sought)
 {
     return RunFramedDb("IsChildOf", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
-        const TDBNode* node = db.FindNode(db.GetEntry(id), 0);
-        if (!node) {
-            SetLastError(kErrorCursor);
-            return 0;
-        }
-        return node->HasDescendant(sought) ? 1 : 0;
+        bool descendant = false;
+        return Succeeded(IsDescendant(db, id, sought, descendant)) && descendant ? 1 : 0;
     });
 }
 

@@ -1,5 +1,5 @@
-// The operations behind KORVAX_AddRecord, KORVAX_DuplicateRecord and
-// KORVAX_AddCategory.
+// The operations behind KORVAX_AddRecord, KORVAX_DuplicateRecord,
+// KORVAX_AddCategory, KORVAX_HasMember and KORVAX_IsChildOf.
 
 #include "korvax/core/record_operations.h"
 
@@ -127,6 +127,20 @@ ErrorCode AddCategory(TDBManager& db, int32_t parent, const char* name, int32_t&
     TDBCategoryData* entry = db.NewEntry(def->key, data->dataKey, true, -1, -1);
     PublishNewEntry(db, *entry);
     id = entry->id;
+    return kErrorNone;
+}
+
+ErrorCode CheckEntry(const TDBManager& db, int32_t id)
+{
+    return db.GetEntry(id) ? kErrorNone : kErrorCursor;
+}
+
+ErrorCode IsDescendant(TDBManager& db, int32_t id, int32_t sought, bool& descendant)
+{
+    const TDBNode* node = db.FindNode(db.GetEntry(id), 0);
+    if (!node)
+        return kErrorCursor;
+    descendant = node->HasDescendant(sought);
     return kErrorNone;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The work of the exports that make entries: a record, a copy of a record
-// and a category, one home each. Each gives an error code (kErrorNone when
+// The work of the exports that make entries (a record, a copy of a record,
+// a category) and test them, one home each. Each gives an error code (kErrorNone when
 // done) and leaves the last error code alone: only an export's frame sets it.
 
 #include <cstdint>
@@ -33,5 +33,13 @@ ErrorCode AddRecord(TDBManager& db, const NewRecordRequest& request, int32_t& id
 ErrorCode DuplicateRecord(TDBManager& db, int32_t source, int32_t parent, const char* title, int32_t& id);
 
 ErrorCode AddCategory(TDBManager& db, int32_t parent, const char* name, int32_t& id);
+
+// kErrorCursor when the database holds no entry of the id (the ids with
+// fixed meanings name none here).
+ErrorCode CheckEntry(const TDBManager& db, int32_t id);
+
+// Whether the entry sought stands anywhere below the entry id in the default
+// view; kErrorCursor when id is not there.
+ErrorCode IsDescendant(TDBManager& db, int32_t id, int32_t sought, bool& descendant);
 
 } // namespace korvax

@@ -7,6 +7,7 @@
 
 #include "core_test_support.h"
 #include "korvax/core/db_manager.h"
+#include "korvax/core/field_operations.h"
 #include "korvax/core/frame.h"
 
 namespace korvax::test {
@@ -78,6 +79,29 @@ TEST_F(FieldsTest, NamesWithReservedCharactersAreRefused)
     FieldDesc noName = desc(nullptr);
     EXPECT_EQ(KORVAX_AddField(db, &noName, -1, 0), 0);
     EXPECT_EQ(KORVAX_GetLastError(), 11);
+}
+
+// The operation tells the refusals apart by their code alone (a name it does
+// not take has none, which the export turns into -3) and leaves the last
+// error code to the export's frame.
+TEST_F(FieldsTest, AddFieldOperationGivesRefusalsWithoutTouchingTheLastError)
+{
+    addField("A");
+    struct Case {
+        const char* name;
+        bool mustBeNew;
+        ErrorCode code;
+    };
+    for (const Case& c : {Case{"A|B", false, kErrorNone}, Case{"", false, kErrorNone},
+                          Case{nullptr, false, kErrorInputData}, Case{"a", true, kErrorInputData}}) {
+        SetLastError(kErrorFileWrite);
+        FieldDesc d = desc(c.name);
+        const FieldAddResult result = AddField(manager(), &d, -1, c.mustBeNew);
+        EXPECT_FALSE(result.added) << (c.name ? c.name : "(null)");
+        EXPECT_EQ(result.code, c.code) << (c.name ? c.name : "(null)");
+        EXPECT_EQ(LastError(), kErrorFileWrite) << (c.name ? c.name : "(null)");
+    }
+    EXPECT_EQ(manager().FieldCount(), 1);
 }
 
 TEST_F(FieldsTest, FieldWithoutDescriptionGetsTheNextFreeDefaultName)
