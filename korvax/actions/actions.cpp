@@ -16,6 +16,8 @@
 #include "korvax/core/frame.h"
 #include "korvax/core/module.h"
 #include "korvax/core/value_operations.h"
+#include "korvax/exchange/exchange_operations.h"
+#include "korvax/exchange/merge_library.h"
 #include "korvax/print/layout/print_table.h"
 #include "korvax/query/database_binding.h"
 #include "korvax/query/filter_text.h"
@@ -48,25 +50,22 @@ int32_t ClipboardAction(TDBManager& db, const TClipBoardData& setting, const std
     return 1;
 }
 
-// The definition goes to a file of our own in the engine's working folder,
-// wiped on every path.
-int32_t FileExportAction(KORVAX_DB handle, const TFileExpData& setting, const std::vector<int32_t>& ids)
+// The definition goes to an exchange file of the engine's own, wiped on
+// every path out, which the merge library reads as the export's target.
+int32_t FileExportAction(TDBManager& db, const TFileExpData& setting, const std::vector<int32_t>& ids)
 {
-    const std::string folder = EngineWorkingFolder();
-    const std::string path = folder.empty() ? std::string() : zlv::makeTempFile("tmp", NativePath(folder));
-    if (path.empty() || !zlv::writeFileAtomically(path, std::string_view(setting.Definition.data(),
-                                                                          setting.Definition.size()))) {
-        if (!path.empty())
-            WipeFile(zlv::engineName(path));
+    const OwnExchangeFile definition("tmp");
+    if (definition.Path().empty()
+        || !WriteExchangeFile(definition.Path(),
+                              std::string_view(setting.Definition.data(), setting.Definition.size()))) {
         SetLastError(kErrorFileWrite);
         return 0;
     }
-    const int32_t result = KORVAX_Export(handle, zlv::engineName(path).c_str(), nullptr, nullptr, 0, 0x4800,
-                                         static_cast<int32_t>(ids.size()), ids.data(), 0, nullptr, nullptr, nullptr);
-    const int32_t error = LastError();
-    WipeFile(zlv::engineName(path));
-    SetLastError(error);
-    return result;
+    ExportRequest request;
+    request.target = definition.Path().c_str();
+    request.flags = kMergeExportTargetIsDefinition | kMergeExportWithCategories;
+    request.ids = ids;
+    return Succeeded(ExportEntries(db, request)) ? 1 : 0;
 }
 
 int32_t ReplaceAction(TDBManager& db, const TReplaceData& setting, const std::vector<int32_t>& ids)
@@ -176,7 +175,7 @@ int32_t RunAction(TDBManager& db, const ActionRequest& request)
         return missing();
     case KORVAX_OPTION_FILE_EXPORT:
         if (const TFileExpData* setting = FindSetting(settings.FileExport, name))
-            return FileExportAction(request.handle, *setting, request.ids);
+            return FileExportAction(db, *setting, request.ids);
         return missing();
     case KORVAX_OPTION_EMAIL:
         return RunMailAction(db, request);

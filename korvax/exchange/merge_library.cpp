@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "korvax/base/file_helpers.h"
 #include "korvax/base/native_path.h"
+#include "korvax/base/path_helpers.h"
 #include "korvax/core/frame.h"
 #include "korvax/core/module.h"
 #include "platform/file_lookup.h"
@@ -240,6 +242,14 @@ std::string NewExchangeFile(const char* prefix)
         return {};
     close(fd);
     return zlv::engineName(buffer.data());
+}
+
+OwnExchangeFile::OwnExchangeFile(const char* prefix) : path_(NewExchangeFile(prefix)) {}
+
+OwnExchangeFile::~OwnExchangeFile()
+{
+    if (!path_.empty() && FileExists(path_))
+        WipeFile(path_);
 }
 
 } // namespace korvax

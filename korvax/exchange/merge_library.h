@@ -68,6 +68,19 @@ bool OutsideLibraryLoaded(bool mySql);
 // A fresh empty file (0600) in the engine's private working folder for an
 // exchange file (engine path); empty when none can be made.
 std::string NewExchangeFile(const char* prefix);
+// Such a file of the engine's own, wiped on every path out (also when an
+// exception passes); an empty path when none could be made.
+class OwnExchangeFile {
+public:
+    explicit OwnExchangeFile(const char* prefix);
+    ~OwnExchangeFile();
+    OwnExchangeFile(const OwnExchangeFile&) = delete;
+    OwnExchangeFile& operator=(const OwnExchangeFile&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
 // Writes the bytes into that file; false when any write fails.
 bool WriteExchangeFile(const std::string& path, std::string_view bytes);
 // Takes the pieces of a file in order; false when a piece cannot be written.

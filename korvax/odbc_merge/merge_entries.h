@@ -12,6 +12,11 @@
 
 #include "korvax/korvax.h"
 
+// Flags of an export (KORVAX_Export's, handed on to ODBC_EXPORT_DQV).
+constexpr int32_t kMergeExportEditDefinition = 0x400;       // edit the definition in the target file, write nothing
+constexpr int32_t kMergeExportWithCategories = 0x800;       // the engine adds the category columns
+constexpr int32_t kMergeExportTargetIsDefinition = 0x4000;  // the target file holds a definition, whatever its name
+
 extern "C" {
 
 // --- libodbc_merge.so ---------------------------------------------------------

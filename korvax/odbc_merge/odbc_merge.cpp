@@ -477,10 +477,6 @@ int32_t Import(const char* sourceArg, const char* exchangePath, void* parent, KO
     return 1;
 }
 
-// Flags of an export the library reads.
-constexpr int32_t kExportEditDefinition = 0x400;   // edit the definition in the target file, write nothing
-constexpr int32_t kExportTargetIsDefinition = 0x4000;   // the target file holds a definition, whatever its name
-
 // The export dialog over the definition file the engine handed over: what
 // the user confirms replaces the keys the dialog sets; Cancel leaves the
 // file as it is.
@@ -506,7 +502,7 @@ int32_t Export(const char* targetArg, const char* exchangePath, void* parent, KO
     std::string target = targetArg && *targetArg ? targetArg : Global().unattendedSource;
     if (!target.empty())
         MapPath(mapper, target);
-    if (flags & kExportEditDefinition)
+    if (flags & kMergeExportEditDefinition)
         return EditDefinition(target, parent, error);
     if (!exchangePath) {
         error = "Keine Austauschdatei angegeben.";
@@ -526,7 +522,7 @@ int32_t Export(const char* targetArg, const char* exchangePath, void* parent, KO
             return 0;
         }
         definition = choice.Result();
-    } else if ((flags & kExportTargetIsDefinition) || EndsWithDefinition(target)
+    } else if ((flags & kMergeExportTargetIsDefinition) || EndsWithDefinition(target)
                    ? !ReadMergeDefinition(target, definition, error)
                    : !TextFileDefinition(target, definition)) {
         if (error.empty())

@@ -6,7 +6,9 @@
 #include "korvax/base/system_helpers.h"
 #include "korvax/core/db_manager.h"
 #include "korvax/core/frame.h"
+#include "korvax/exchange/exchange_operations.h"
 #include "korvax/korvax.h"
+#include "korvax/odbc_merge/merge_entries.h"
 #include "korvax/settings/hooks.h"
 #include "korvax/settings/settings_pages.h"
 #include "korvax/ui/calc_page.h"
@@ -220,13 +222,16 @@ void TFileExportMapPage::CmEdit()
             written = entry_.WriteDefinition(file);
     }
     if (written) {
-        // The merge library edits the definition in the file (flag 0x400);
-        // 0x800 adds the category columns when there are categories.
-        int32_t flags = 0x4400;
+        // The merge library edits the definition in the file; the category
+        // columns are offered when there are categories.
+        ExportRequest request;
+        request.target = path.c_str();
+        request.flags = kMergeExportTargetIsDefinition | kMergeExportEditDefinition;
         if (db_.HasCategoryData())
-            flags |= 0x800;
-        if (KORVAX_Export(reinterpret_cast<KORVAX_DB>(&db_), path.c_str(), nullptr, nullptr, 0, flags, 0, nullptr, 0,
-                          nullptr, nullptr, nullptr)) {
+            request.flags |= kMergeExportWithCategories;
+        // The sheet runs inside its export's frame: a refused edit leaves
+        // its code there, and a failure ends only this edit.
+        if (Succeeded(RunPlain(kErrorUnknown, [&] { return ExportEntries(db_, request); }))) {
             std::string bytes;
             if (ReadEngineFile(path, bytes))
                 entry_.Definition.assign(bytes.begin(), bytes.end());

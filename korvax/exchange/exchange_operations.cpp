@@ -1,0 +1,101 @@
+// The import and the export of entries through the outside merge library:
+// tables cross to it only as exchange files that the engine makes in its
+// private working folder and wipes after use.
+
+#include "korvax/exchange/exchange_operations.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "korvax/base/file_helpers.h"
+#include "korvax/base/native_path.h"
+#include "korvax/base/path_helpers.h"
+#include "korvax/core/db_manager.h"
+#include "korvax/exchange/exchange_file.h"
+#include "korvax/exchange/exchange_import.h"
+#include "korvax/exchange/merge_library.h"
+
+namespace korvax {
+
+namespace {
+
+KORVAX_PathMapper MapperOr(KORVAX_PathMapper mapper) { return mapper ? mapper : Settings().pathMapper; }
+
+} // namespace
+
+int32_t RunImport(TDBManager& db, const char* source, const void* libraryContext, KORVAX_PathMapper mapper,
+                  KORVAX_ProgressCallback progress, int32_t libraryValue, int32_t flags, int32_t* count,
+                  int32_t** ids, int32_t columnCount, const char* const* captions, const char* const* names,
+                  KORVAX_MergeCallback fieldCallback)
+{
+    flags |= kImportAlwaysAdded;
+    // A ready exchange file needs no library; the caller's file is read
+    // and left as it is.
+    if (flags & kImportFromExchangeFile)
+        return ImportExchangeFileAt(db, source ? source : "", flags, progress, count, ids);
+    const TODBCMergeLib* library = MergeLibrary();
+    if (!library) {
+        SetLastError(kErrorOdbcLibrary);
+        return 0;
+    }
+    // Without a source and columns the library is offered the
+    // database's own fields.
+    std::vector<const char*> fieldNames;
+    if ((!source || !*source) && columnCount == 0) {
+        for (int32_t i = 0; i < db.FieldCount(); ++i) fieldNames.push_back(db.Field(i)->name.c_str());
+        fieldNames.push_back(nullptr);
+        columnCount = db.FieldCount();
+        captions = names = fieldNames.data();
+    }
+    OwnExchangeFile exchange("korvax");
+    if (exchange.Path().empty()) {
+        SetLastError(kErrorFileWrite);
+        return 0;
+    }
+    // A library without the entry counts as one that failed.
+    const int32_t done =
+        library->ODBC_IMPORT_DQV && library->ODBC_IMPORT_DQV(source, NativePath(exchange.Path()).c_str(), const_cast<void*>(libraryContext),
+                                 MapperOr(mapper), libraryValue, flags, columnCount, captions, names, fieldCallback);
+    if (flags & kImportStopAfterLibrary)
+        return 1;
+    if (!done) {
+        SetLastError(kErrorImportCancelled);
+        return 0;
+    }
+    if (!FileExists(exchange.Path())) {
+        SetLastError(kErrorExchangeMissing);
+        return 0;
+    }
+    std::string bytes;
+    if (!ReadEngineFile(exchange.Path(), bytes) || bytes.empty()) {
+        SetLastError(kErrorExchangeOpen);
+        return 0;
+    }
+    return ImportExchangeBytes(db, bytes, false, flags, progress, count, ids, source);
+}
+
+ErrorCode ExportEntries(TDBManager& db, const ExportRequest& request)
+{
+    const TODBCMergeLib* library = MergeLibrary();
+    if (!library)
+        return kErrorOdbcLibrary;
+    const bool categories = (request.flags & kMergeExportWithCategories) != 0;
+    // Written straight into the file, piece by piece.
+    OwnExchangeFile exchange("tmp");
+    if (exchange.Path().empty() || !WriteExchangeFile(exchange.Path(), [&](const ExchangeSink& sink) {
+            return WriteExportExchange(db, request.ids, categories, sink);
+        }))
+        return kErrorFileWrite;
+    if (!library->ODBC_EXPORT_DQV
+        || !library->ODBC_EXPORT_DQV(request.target, NativePath(exchange.Path()).c_str(),
+                                     const_cast<void*>(request.libraryContext), MapperOr(request.mapper),
+                                     request.flags, request.columnCount, request.captions, request.names,
+                                     request.callback)) {
+        SetFreeErrorText("Die Bibliothek odbc_merge hat den Export nicht ausgef\xFChrt.");
+        return kErrorFreeText;
+    }
+    return kErrorNone;
+}
+
+} // namespace korvax
