@@ -1,6 +1,7 @@
 // A stand-in for the outside merge library: it records what the engine hands
 // it, writes the import exchange file it was given, keeps a copy of the
-// export exchange file, and answers as told.
+// export exchange file, edits a definition it is given to edit, and answers
+// as told.
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -86,8 +87,13 @@ __attribute__((visibility("default"))) int32_t ODBC_EXPORT_DQV(const char* targe
         g.mode = info.st_mode & 0777;
     std::ifstream in(exchangePath, std::ios::binary);
     g.exportBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    std::ifstream definition(target ? target : "", std::ios::binary);
-    g.targetBytes.assign(std::istreambuf_iterator<char>(definition), std::istreambuf_iterator<char>());
+    {
+        std::ifstream definition(target ? target : "", std::ios::binary);
+        g.targetBytes.assign(std::istreambuf_iterator<char>(definition), std::istreambuf_iterator<char>());
+    }
+    // Asked to edit a definition (flag 0x400), the user adds "+" to it.
+    if ((flags & 0x400) && target && g.exportResult)
+        std::ofstream(target, std::ios::binary | std::ios::app) << '+';
     return g.exportResult;
 }
 

@@ -5,6 +5,7 @@
 
 #include "korvax/base/mem_file.h"
 #include "korvax/core/db_manager.h"
+#include "korvax/exchange/merge_library.h"
 #include "korvax/korvax.h"
 #include "korvax/settings/config_container.h"
 #include "korvax/settings/settings_file.h"
@@ -27,6 +28,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+
+#include <dlfcn.h>
 
 #include <filesystem>
 #include <fstream>
@@ -408,6 +411,47 @@ TEST_F(SettingsSheet, SeparatorEmailAndReplacePagesReadAndWriteTheirEntry)
     TFileExportMapPage exportPage(*db, exportEntry);
     exportPage.CmEdit();
     EXPECT_EQ(exportEntry.Definition, (std::vector<char>{'a', 'b', 'c'}));
+}
+
+TEST_F(SettingsSheet, TheFileExportPageHasItsDefinitionEditedByTheMergeLibrary)
+{
+    SetMergeLibraryPath(FAKE_MERGE_PATH);
+    void* fake = dlopen(FAKE_MERGE_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(fake, nullptr);
+    const auto flags = reinterpret_cast<int32_t (*)()>(dlsym(fake, "FakeMerge_Flags"));
+    const auto answer = reinterpret_cast<void (*)(int32_t)>(dlsym(fake, "FakeMerge_SetExportResult"));
+    const auto handedOver = [&] {
+        int32_t size = 0;
+        const char* bytes = reinterpret_cast<const char* (*)(int32_t*)>(dlsym(fake, "FakeMerge_TargetBytes"))(&size);
+        return std::string(bytes, static_cast<size_t>(size));
+    };
+    TFileExpData entry;
+    entry.Definition = {'a', '\0', 'c'};
+    TFileExportMapPage page(*db, entry);
+
+    // The library edits the definition; the page takes the edited bytes.
+    answer(1);
+    page.CmEdit();
+    EXPECT_EQ(handedOver(), std::string("a\0c", 3));
+    EXPECT_EQ(flags(), 0x4400);
+    EXPECT_EQ(entry.Definition, (std::vector<char>{'a', '\0', 'c', '+'}));
+    // With categories the library offers their columns too.
+    ASSERT_GE(KORVAX_AddCategory(handle, -2, "Gruppe"), 0);
+    page.CmEdit();
+    EXPECT_EQ(flags(), 0x4C00);
+    EXPECT_EQ(entry.Definition.size(), 5u);
+
+    // A refused or impossible edit keeps the bytes and leaves its code.
+    answer(0);
+    page.CmEdit();
+    EXPECT_EQ(KORVAX_GetLastError(), KORVAX_ERROR_FREE_TEXT);
+    EXPECT_EQ(entry.Definition.size(), 5u);
+    SetMergeLibraryPath("/nicht/da/libodbc_merge.so");
+    page.CmEdit();
+    EXPECT_EQ(KORVAX_GetLastError(), KORVAX_ERROR_ODBC_LIBRARY);
+    EXPECT_EQ(entry.Definition.size(), 5u);
+    SetMergeLibraryPath("");
+    dlclose(fake);
 }
 
 TEST_F(SettingsSheet, CalculationPaletteInsertsAtTheCaret)
