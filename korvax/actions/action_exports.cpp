@@ -32,7 +32,10 @@ KORVAX_API int32_t KORVAX_ExecAction(KORVAX_DB handle, intptr_t userValueA, intp
             request.ids = AllEntryIds(db);
         else if (ids && count > 0)
             request.ids.assign(ids, ids + count);
-        return RunAction(db, request);
+        const ActionResult result = RunAction(db, request);
+        if (result.code != kErrorNone)
+            SetLastError(result.code);
+        return result.done ? 1 : 0;
     });
 }
 

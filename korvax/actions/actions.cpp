@@ -39,36 +39,33 @@ const T* FindSetting(TBaseConfigClassContainer<T>& list, const std::string& name
     return found < 0 ? nullptr : list.Entry(found);
 }
 
-int32_t ClipboardAction(TDBManager& db, const TClipBoardData& setting, const std::vector<int32_t>& ids)
+ActionResult ClipboardAction(TDBManager& db, const TClipBoardData& setting, const std::vector<int32_t>& ids)
 {
     // Placed whole or not at all: a cut text would look complete.
     if (!zlv::ui().setClipboardText(ClipboardText(db, setting, ids))) {
         SetFreeErrorText("Der Text konnte nicht in die Zwischenablage gelegt werden.");
-        SetLastError(kErrorFreeText);
-        return 0;
+        return ActionFailed(kErrorFreeText);
     }
-    return 1;
+    return kActionDone;
 }
 
 // The definition goes to an exchange file of the engine's own, wiped on
 // every path out, which the merge library reads as the export's target.
-int32_t FileExportAction(TDBManager& db, const TFileExpData& setting, const std::vector<int32_t>& ids)
+ActionResult FileExportAction(TDBManager& db, const TFileExpData& setting, const std::vector<int32_t>& ids)
 {
     const OwnExchangeFile definition("tmp");
     if (definition.Path().empty()
         || !WriteExchangeFile(definition.Path(),
-                              std::string_view(setting.Definition.data(), setting.Definition.size()))) {
-        SetLastError(kErrorFileWrite);
-        return 0;
-    }
+                              std::string_view(setting.Definition.data(), setting.Definition.size())))
+        return ActionFailed(kErrorFileWrite);
     ExportRequest request;
     request.target = definition.Path().c_str();
     request.flags = kMergeExportTargetIsDefinition | kMergeExportWithCategories;
     request.ids = ids;
-    return Succeeded(ExportEntries(db, request)) ? 1 : 0;
+    return ActionOf(ExportEntries(db, request));
 }
 
-int32_t ReplaceAction(TDBManager& db, const TReplaceData& setting, const std::vector<int32_t>& ids)
+ActionResult ReplaceAction(TDBManager& db, const TReplaceData& setting, const std::vector<int32_t>& ids)
 {
     bool cancel = false;
     for (int32_t id : ids) {
@@ -82,13 +79,13 @@ int32_t ReplaceAction(TDBManager& db, const TReplaceData& setting, const std::ve
             SetValue(db, index, setting.ReplaceText.c_str(), target, false, nullptr, nullptr);
             // The entry being worked on keeps what it has so far.
             if (cancel)
-                return 1;
+                return kActionDone;
         }
     }
-    return 1;
+    return kActionDone;
 }
 
-int32_t CalculationAction(TDBManager& db, const TCalcData& setting, const std::vector<int32_t>& ids)
+ActionResult CalculationAction(TDBManager& db, const TCalcData& setting, const std::vector<int32_t>& ids)
 {
     std::string script = setting.Script;
     query::QX_RemoveComments(script, nullptr);
@@ -97,7 +94,7 @@ int32_t CalculationAction(TDBManager& db, const TCalcData& setting, const std::v
     if (const char* error = runtime.Parse(script)) {
         zlv::ui().messageBox(std::string("Parserfehler: ") + error, "Zeichenkette: '" + runtime.GetErrorToken() + "'",
                              zlv::MessageIcon::Information, zlv::MessageButtons::Ok, nullptr);
-        return 0;
+        return ActionFailed();
     }
     const std::vector<int32_t> entries =
         (setting.CalcFlags & TCalcData::FlagAllRecords) ? AllEntryIds(db) : ids;
@@ -106,10 +103,10 @@ int32_t CalculationAction(TDBManager& db, const TCalcData& setting, const std::v
             zlv::ui().messageBox(std::string("Auswertungsfehler: ") + runtime.firstError(),
                                  Settings().applicationTitle, zlv::MessageIcon::Information,
                                  zlv::MessageButtons::Ok, nullptr);
-            return 0;
+            return ActionFailed();
         }
     }
-    return 1;
+    return kActionDone;
 }
 
 } // namespace
@@ -151,23 +148,18 @@ std::string ClipboardText(TDBManager& db, const TClipBoardData& setting, const s
     return text;
 }
 
-int32_t RunAction(TDBManager& db, const ActionRequest& request)
+ActionResult RunAction(TDBManager& db, const ActionRequest& request)
 {
     const std::string name = request.name.value_or(std::string());
     TSettingsLists& settings = db.blocks.settings;
-    const auto missing = [] {
-        SetLastError(kErrorInputData);
-        return 0;
-    };
+    const auto missing = [] { return ActionFailed(kErrorInputData); };
     switch (request.kind) {
     case KORVAX_OPTION_PRINT:
     {
         // The print-out sorts the ids it is given: hand it the action's own copy.
         std::vector<int32_t> ids = request.ids;
-        return Succeeded(PrintTable(db, request.name ? name.c_str() : nullptr, nullptr, nullptr,
-                                    static_cast<int32_t>(ids.size()), ids.data(), -1, 0))
-                   ? 1
-                   : 0;
+        return ActionOf(PrintTable(db, request.name ? name.c_str() : nullptr, nullptr, nullptr,
+                                   static_cast<int32_t>(ids.size()), ids.data(), -1, 0));
     }
     case KORVAX_OPTION_CLIPBOARD:
         if (const TClipBoardData* setting = FindSetting(settings.Clipboard, name))
@@ -193,7 +185,7 @@ int32_t RunAction(TDBManager& db, const ActionRequest& request)
     case KORVAX_OPTION_MERGE_OPEN:
         return RunMergeAction(db, request);
     default:
-        return 1;
+        return kActionDone;
     }
 }
 

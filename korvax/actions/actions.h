@@ -1,12 +1,14 @@
 #pragma once
-// The actions of KORVAX_ExecAction over the entries of a database, each
-// giving the export's result; the error code goes through SetLastError.
+// The actions of KORVAX_ExecAction over the entries of a database. Each
+// gives an ActionResult and leaves the last error code alone: only the
+// export's frame sets it.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "korvax/core/frame.h"
 #include "korvax/korvax.h"
 
 namespace korvax {
@@ -25,7 +27,20 @@ struct ActionRequest {
     std::optional<std::string> outputFolder;
 };
 
-int32_t RunAction(TDBManager& db, const ActionRequest& request);
+// What an action gives: done, or not done with the error code that applies,
+// kErrorNone where the action reports none (a plug-in library that cannot be
+// loaded, a calculation stopped with its message shown). With
+// kErrorFreeText the action has set the free error text.
+struct ActionResult {
+    bool done = false;
+    ErrorCode code = kErrorNone;
+};
+constexpr ActionResult kActionDone{true, kErrorNone};
+constexpr ActionResult ActionFailed(ErrorCode code = kErrorNone) { return {false, code}; }
+// An operation's code as an action's result.
+constexpr ActionResult ActionOf(ErrorCode code) { return {code == kErrorNone, code}; }
+
+ActionResult RunAction(TDBManager& db, const ActionRequest& request);
 
 // The clipboard text of the entries (cancel is polled once per entry).
 std::string ClipboardText(TDBManager& db, const TClipBoardData& setting, const std::vector<int32_t>& ids);
@@ -34,9 +49,9 @@ std::string ClipboardText(TDBManager& db, const TClipBoardData& setting, const s
 std::vector<int32_t> AllEntryIds(TDBManager& db);
 
 // The actions of their own files.
-int32_t RunPluginAction(TDBManager& db, const ActionRequest& request);
-int32_t RunMergeAction(TDBManager& db, const ActionRequest& request);
-int32_t RunMailAction(TDBManager& db, const ActionRequest& request);
+ActionResult RunPluginAction(TDBManager& db, const ActionRequest& request);
+ActionResult RunMergeAction(TDBManager& db, const ActionRequest& request);
+ActionResult RunMailAction(TDBManager& db, const ActionRequest& request);
 
 // Merged output of an output folder the caller named: deleted, by its exact
 // path, when the library unloads.

@@ -35,11 +35,10 @@ namespace {
 constexpr std::size_t kMaxAddressLength = 2090;
 constexpr std::size_t kMaxMappedPath = 259;
 
-int32_t FreeTextError(const std::string& text)
+ActionResult FreeTextError(const std::string& text)
 {
     SetFreeErrorText(text);
-    SetLastError(kErrorFreeText);
-    return 0;
+    return ActionFailed(kErrorFreeText);
 }
 
 struct Recipient {
@@ -118,15 +117,13 @@ void ShowFailures(const std::string& failures)
 
 } // namespace
 
-int32_t RunMailAction(TDBManager& db, const ActionRequest& request)
+ActionResult RunMailAction(TDBManager& db, const ActionRequest& request)
 {
     TEmailContainer& list = db.blocks.settings.Email;
     const int32_t found = list.FindByName(request.name.value_or(std::string()).c_str());
     const TEmailData* setting = found < 0 ? nullptr : list.Entry(found);
-    if (!setting) {
-        SetLastError(kErrorInputData);
-        return 0;
-    }
+    if (!setting)
+        return ActionFailed(kErrorInputData);
     const bool attach = (setting->MailFlags & TEmailData::FlagAttachment) != 0;
     const bool merge = attach && (setting->MailFlags & TEmailData::FlagTemplate) != 0;
     std::string attachment = setting->Attachment;
@@ -151,10 +148,8 @@ int32_t RunMailAction(TDBManager& db, const ActionRequest& request)
         if (!attachment.empty() && (!FileExists(attachment) || IsDirectory(attachment)))
             return missing();
         if (merge && (MergeFormatOf(attachment) == MergeFormat::Refused || !ReadEngineFile(attachment, templateText)
-                      || templateText.find('\0') != std::string::npos)) {
-            SetLastError(kErrorInputData);
-            return 0;
-        }
+                      || templateText.find('\0') != std::string::npos))
+            return ActionFailed(kErrorInputData);
     }
     zlv::MailTransport transport;
     if (!transport.isUsable())
@@ -173,10 +168,8 @@ int32_t RunMailAction(TDBManager& db, const ActionRequest& request)
                                            : " mit dem Dateianhang '" + attachmentName + "'.";
         question += "\nSollen die E-Mails jetzt versandt werden?";
         if (zlv::ui().messageBox(question, caption, zlv::MessageIcon::Question, zlv::MessageButtons::YesNo, nullptr)
-            != zlv::MessageAnswer::Yes) {
-            SetLastError(kErrorCancelled);
-            return 0;
-        }
+            != zlv::MessageAnswer::Yes)
+            return ActionFailed(kErrorCancelled);
     }
 
     int32_t sent = 0;
@@ -191,10 +184,8 @@ int32_t RunMailAction(TDBManager& db, const ActionRequest& request)
             if (merge) {
                 // A letter that could not be written is not sent.
                 if (EngineWorkingFolder().empty()
-                    || !MergeTemplate(db, recipient.id, attachment, templateText, merged)) {
-                    SetLastError(kErrorFileWrite);
-                    return 0;
-                }
+                    || !MergeTemplate(db, recipient.id, attachment, templateText, merged))
+                    return ActionFailed(kErrorFileWrite);
                 path = merged;
             }
             message.attachments.push_back({path, attachmentName});
@@ -214,7 +205,7 @@ int32_t RunMailAction(TDBManager& db, const ActionRequest& request)
     zlv::ui().messageBox(summary, caption, zlv::MessageIcon::Information, zlv::MessageButtons::Ok, nullptr);
     if (gathered.failed != 0)
         ShowFailures(gathered.failures);
-    return 1;
+    return kActionDone;
 }
 
 } // namespace korvax

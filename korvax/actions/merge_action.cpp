@@ -89,37 +89,31 @@ bool ChoosePluginLibrary(std::string& path) { return g_chooser && g_chooser(path
 
 void DeleteAtUnload(const std::string& path) { FilesAtUnload().Add(NativePath(path)); }
 
-int32_t RunMergeAction(TDBManager& db, const ActionRequest& request)
+ActionResult RunMergeAction(TDBManager& db, const ActionRequest& request)
 {
     const std::string templatePath = request.name.value_or(std::string());
     std::string templateText;
     if (templatePath.empty() || !FileExists(templatePath) || IsDirectory(templatePath)
         || MergeFormatOf(templatePath) == MergeFormat::Refused || !ReadEngineFile(templatePath, templateText)
-        || templateText.find('\0') != std::string::npos) {
-        SetLastError(kErrorInputData);
-        return 0;
-    }
+        || templateText.find('\0') != std::string::npos)
+        return ActionFailed(kErrorInputData);
     std::string folder = request.outputFolder ? *request.outputFolder : EngineWorkingFolder();
     AddTrailingBackslash(folder);
-    if (folder.empty()) {
-        SetLastError(kErrorFileWrite);
-        return 0;
-    }
+    if (folder.empty())
+        return ActionFailed(kErrorFileWrite);
     std::string name;
     ExtractFileName(templatePath, name);
     const bool print = request.kind == KORVAX_OPTION_MERGE_PRINT;
     for (std::size_t i = 0; i < request.ids.size(); ++i) {
         const std::string output = folder + "[" + std::to_string(i + 1) + "]" + name;
         // A document that could not be written is neither printed nor opened.
-        if (!MergeTemplate(db, request.ids[i], templatePath, templateText, output)) {
-            SetLastError(kErrorFileWrite);
-            return 0;
-        }
+        if (!MergeTemplate(db, request.ids[i], templatePath, templateText, output))
+            return ActionFailed(kErrorFileWrite);
         if (request.outputFolder)
             DeleteAtUnload(output);
         HandOverDocument(output, print);
     }
-    return 1;
+    return kActionDone;
 }
 
 } // namespace korvax

@@ -43,20 +43,21 @@ struct LibraryCloser {
 
 } // namespace
 
-int32_t RunPluginAction(TDBManager& db, const ActionRequest& request)
+ActionResult RunPluginAction(TDBManager& db, const ActionRequest& request)
 {
+    // A library that cannot be used ends the action without an error code.
     std::string path = request.name.value_or(std::string());
     if (!IsLoadableLibrary(path)) {
         path.clear();
         if (!ChoosePluginLibrary(path) || !IsLoadableLibrary(path))
-            return 0;
+            return ActionFailed();
     }
     std::unique_ptr<void, LibraryCloser> library(::dlopen(NativePath(path).c_str(), RTLD_NOW | RTLD_LOCAL));
     if (!library)
-        return 0;
+        return ActionFailed();
     auto receive = reinterpret_cast<DBReceiveFunction>(::dlsym(library.get(), "DBReceive"));
     if (!receive)
-        return 0;
+        return ActionFailed();
 
     const int32_t fieldCount = db.FieldCount();
     const int32_t count = static_cast<int32_t>(request.ids.size());
@@ -97,7 +98,7 @@ int32_t RunPluginAction(TDBManager& db, const ActionRequest& request)
         if (cancel)
             break;
     }
-    return 1;
+    return kActionDone;
 }
 
 } // namespace korvax
