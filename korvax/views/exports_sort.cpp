@@ -6,7 +6,6 @@
 
 #include "korvax/core/db_manager.h"
 #include "korvax/core/frame.h"
-#include "korvax/core/notification.h"
 #include "korvax/korvax.h"
 #include "korvax/settings/list_sort_settings.h"
 #include "korvax/views/sorting.h"
@@ -18,19 +17,8 @@ extern "C" {
 KORVAX_API int32_t KORVAX_Sort(KORVAX_DB handle, const char* sortName)
 {
     return RunFramedDb("Sort", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
-        const TListAndSortDisplayFieldInfoData* found =
-            sortName ? ListAndSortSettingsOf(db).Setting(sortName, kSettingKindSort) : nullptr;
-        if (!found) {
-            SetLastError(kErrorInputData);
-            return 0;
-        }
-        const TListAndSortDisplayFieldInfoData setting = *found;
-        if (!SortTree(db, setting))
-            return 0;
-        db.MarkModified();
-        if (setting.notifyAfterSortFlag)
-            db.Notify(kNotifyTreeChanged, db.CurrentEntry(), 0, 0, 1);
-        return 1;
+        bool sorted = false;
+        return Succeeded(SortTreeByName(db, sortName, sorted)) && sorted ? 1 : 0;
     });
 }
 
@@ -75,20 +63,11 @@ KORVAX_API int32_t KORVAX_Compare(KORVAX_DB handle, int32_t firstId, int32_t sec
                                   int32_t stringSort, int32_t descending, int32_t* result)
 {
     return RunFramedDb("Compare", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
-        const TDBFieldInfo* field = db.Field(fieldIndex);
-        if (!field) {
-            SetLastError(kErrorFieldIndex);
+        int32_t order = 0;
+        if (!Succeeded(CompareEntries(db, firstId, secondId, fieldIndex, stringSort != 0, descending != 0, order)))
             return 0;
-        }
-        const std::optional<std::string_view> first = db.GetValue(firstId, *field);
-        const std::optional<std::string_view> second = db.GetValue(secondId, *field);
-        if (!first || !second) {
-            SetLastError(kErrorTargetData);
-            return 0;
-        }
-        const int32_t r = TDataTypeInfo::Compare(field, *first, *second, false, stringSort != 0, true, nullptr, &db);
         if (result)
-            *result = descending ? -r : r;
+            *result = order;
         return 1;
     });
 }

@@ -1,5 +1,4 @@
-// The operations behind the list view and sort setting exports that change
-// a setting.
+// The operations behind the list view and sort setting exports.
 
 #include "korvax/views/list_sort_operations.h"
 
@@ -18,6 +17,91 @@ TListSortAndDisplayFieldInfo ColumnFor(const TDBFieldInfo& field)
     column.fieldName = field.name;
     column.caption = field.caption.empty() ? field.name : field.caption;
     return column;
+}
+
+namespace {
+
+const char* ShownCaption(const std::string& caption, const std::string& name)
+{
+    return caption.empty() ? name.c_str() : caption.c_str();
+}
+
+uint8_t TypeAlignment(TDBManager& db, const TDBFieldInfo& field)
+{
+    return static_cast<uint8_t>(TDataTypeInfo::ValueClass(&field, &db));
+}
+
+} // namespace
+
+int32_t DisplayColumnCount(TDBManager& db, const char* viewName)
+{
+    if (!viewName)
+        return db.FieldCount();
+    const auto* view = ListAndSortSettingsOf(db).Setting(viewName, kSettingKindView);
+    return view ? static_cast<int32_t>(view->columns.size()) : kListSettingMissing;
+}
+
+int32_t GetDisplayColumn(TDBManager& db, const char* viewName, int32_t column, ListDisplayFieldInfo& out)
+{
+    if (!viewName) {
+        const TDBFieldInfo* field = db.Field(column);
+        if (!field)
+            return kListSettingNoField;
+        out.alignment = TypeAlignment(db, *field);
+        out.fieldName = field->name.c_str();
+        out.caption = ShownCaption(field->caption, field->name);
+        out.fieldIndex = column;
+        out.readOnly = field->typeInfo.readOnly ? 1 : 0;
+        return kListSettingDone;
+    }
+    const auto* view = ListAndSortSettingsOf(db).Setting(viewName, kSettingKindView);
+    if (!view)
+        return kListSettingMissing;
+    if (column < 0 || column >= static_cast<int32_t>(view->columns.size()))
+        return kListSettingBadColumn;
+    const TListSortAndDisplayFieldInfo& info = view->columns[static_cast<size_t>(column)];
+    int32_t index = -1;
+    const TDBFieldInfo* field = db.FindField(info.fieldName, &index);
+    if (!field)
+        return kListSettingNoField;
+    out.alignment = info.alignment == kAlignmentByType ? TypeAlignment(db, *field) : info.alignment;
+    out.fieldName = info.fieldName.c_str();
+    out.caption = ShownCaption(info.caption, info.fieldName);
+    out.fieldIndex = index;
+    out.width = info.width;
+    out.readOnly = info.readOnly || field->typeInfo.readOnly ? 1 : 0;
+    return kListSettingDone;
+}
+
+int32_t GetSortTopKey(TDBManager& db, const char* sortName, int32_t* fieldIndex, int32_t* direction)
+{
+    const auto* sort = sortName ? ListAndSortSettingsOf(db).Setting(sortName, kSettingKindSort) : nullptr;
+    if (!sort)
+        return kListSettingMissing;
+    // A sort without keys has no first key to report.
+    if (sort->columns.empty())
+        return kListSettingBadColumn;
+    const TListSortAndDisplayFieldInfo& first = sort->columns.front();
+    if (direction)
+        *direction = first.ascending ? 1 : 0;
+    if (fieldIndex)
+        *fieldIndex = db.FindFieldPos(first.fieldName.c_str(), false);
+    return kListSettingDone;
+}
+
+int32_t SetDisplayColumnWidth(TDBManager& db, const char* viewName, int32_t column, int32_t width)
+{
+    auto* view = viewName ? ListAndSortSettingsOf(db).Setting(viewName, kSettingKindView) : nullptr;
+    if (!view)
+        return kListSettingMissing;
+    if (column < 0 || column >= static_cast<int32_t>(view->columns.size()))
+        return kListSettingBadColumn;
+    TListSortAndDisplayFieldInfo& info = view->columns[static_cast<size_t>(column)];
+    if (!db.FindField(info.fieldName))
+        return kListSettingNoField;
+    info.width = width;
+    db.MarkModified();
+    return kListSettingDone;
 }
 
 int32_t SetSortTopKey(TDBManager& db, const char* sortName, int32_t fieldIndex, uint8_t ascending,

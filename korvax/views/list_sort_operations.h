@@ -1,12 +1,13 @@
 #pragma once
-// The work of the list view and sort setting exports that change a setting.
-// These exports leave the last error code alone and give their result as
-// it stands: 1 when done, a negative code otherwise. The one that places a
-// column reports by an error code, which its export's frame sets.
+// The work of the list view and sort setting exports. These exports leave
+// the last error code alone and give their result as it stands: 1 when
+// done, a negative code otherwise. The one that places a column reports by
+// an error code, which its export's frame sets.
 
 #include <cstdint>
 
 #include "korvax/core/frame.h"
+#include "korvax/korvax.h"
 #include "korvax/settings/list_sort_settings.h"
 
 namespace korvax {
@@ -22,6 +23,23 @@ constexpr int32_t kListSettingNoField = -5;     // the setting names a field the
 
 // A key or column for a field: its name and caption, defaults otherwise.
 TListSortAndDisplayFieldInfo ColumnFor(const TDBFieldInfo& field);
+
+// How many columns the list view of that name has (none given: every data
+// field is a column).
+int32_t DisplayColumnCount(TDBManager& db, const char* viewName);
+
+// One column of the list view of that name (none given: the data field of
+// that index, shown with its own caption and the alignment of its type).
+// The texts belong to the view or the field.
+int32_t GetDisplayColumn(TDBManager& db, const char* viewName, int32_t column, ListDisplayFieldInfo& out);
+
+// The first key of a sort setting: its field's index (-1 when the field is
+// gone) and its direction (1 ascending), each when asked for.
+// kListSettingBadColumn for a sort without keys.
+int32_t GetSortTopKey(TDBManager& db, const char* sortName, int32_t* fieldIndex, int32_t* direction);
+
+// Sets a column's width in a list view; marks the database modified.
+int32_t SetDisplayColumnWidth(TDBManager& db, const char* viewName, int32_t column, int32_t width);
 
 // Makes a field the first key of a sort setting with the direction given. A
 // missing setting is made with that one key, unless mustExist or its name

@@ -28,23 +28,17 @@ KORVAX_API const char* KORVAX_GetOptionName(KORVAX_DB handle, int32_t kind, int3
 {
     return RunFramedDb("GetOptionName", handle, static_cast<const char*>(nullptr),
                        [&](TDBManager& db) -> const char* {
-                           if (isDefault)
-                               *isDefault = 0;
-                           if (kind == KORVAX_OPTION_FIELD_CONFIG && names && nameCount)
-                               CopyListedFieldNames(db, index, owner, maxNames, nameSize, nameCount, names);
-                           bool known = false;
-                           bool matchesDefault = false;
-                           const char* name = OptionName(db, kind, index, owner, known, matchesDefault);
-                           if (!known)
-                               return nullptr;
-                           if (!name) {
-                               SetLastError(kErrorInputData);
-                               return nullptr;
-                           }
-                           if (isDefault)
-                               *isDefault = matchesDefault ? 1 : 0;
-                           return name;
-                       });
+        const ListedFieldNames listed{maxNames, nameSize, nameCount, names};
+        const char* name = nullptr;
+        bool matchesDefault = false;
+        if (isDefault)
+            *isDefault = 0;
+        if (!Succeeded(GetOptionName(db, kind, index, owner, &listed, name, matchesDefault)) || !name)
+            return nullptr;
+        if (isDefault)
+            *isDefault = matchesDefault ? 1 : 0;
+        return name;
+    });
 }
 
 KORVAX_API int32_t KORVAX_SetDefaultOption(KORVAX_DB handle, int32_t kind, const char* name, int32_t owner)

@@ -72,6 +72,11 @@ int32_t CountOptions(TDBManager& db, int32_t kind, int32_t owner)
     }
 }
 
+namespace {
+
+// The index-th setting's name; null when there is none. known is false for a
+// kind without settings; isDefault tells whether the name is the kind's
+// default (without regard to case).
 const char* OptionName(TDBManager& db, int32_t kind, int32_t index, int32_t owner, bool& known, bool& isDefault)
 {
     known = true;
@@ -117,6 +122,9 @@ const char* OptionName(TDBManager& db, int32_t kind, int32_t index, int32_t owne
     return name;
 }
 
+// For the index-th data-field configuration: the first maxNames listed names
+// that name a data field go into the buffers, their number into *nameCount.
+// Nothing is touched when there is no such setting.
 void CopyListedFieldNames(TDBManager& db, int32_t index, int32_t owner, int32_t maxNames, int32_t nameSize,
                           int32_t* nameCount, char** names)
 {
@@ -141,6 +149,20 @@ void CopyListedFieldNames(TDBManager& db, int32_t index, int32_t owner, int32_t 
         ++copied;
     }
     *nameCount = copied;
+}
+
+} // namespace
+
+ErrorCode GetOptionName(TDBManager& db, int32_t kind, int32_t index, int32_t owner, const ListedFieldNames* listed,
+                        const char*& name, bool& isDefault)
+{
+    if (kind == KORVAX_OPTION_FIELD_CONFIG && listed && listed->names && listed->count)
+        CopyListedFieldNames(db, index, owner, listed->maxNames, listed->nameSize, listed->count, listed->names);
+    bool known = false;
+    name = OptionName(db, kind, index, owner, known, isDefault);
+    if (known && !name)
+        return kErrorInputData;
+    return kErrorNone;
 }
 
 bool SetDefaultOption(TDBManager& db, int32_t kind, const char* name, int32_t owner)

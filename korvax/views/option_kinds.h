@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "korvax/core/frame.h"
+
 namespace korvax {
 
 class TBaseConfigClass;
@@ -21,17 +23,23 @@ bool IsOptionKind(int32_t kind);
 // How many settings the kind shows (kind 3: only the sort settings).
 int32_t CountOptions(TDBManager& db, int32_t kind, int32_t owner);
 
-// The index-th setting's name; null when there is none. known is false for a
-// kind without settings; isDefault tells whether the name is the kind's
-// default (without regard to case).
-const char* OptionName(TDBManager& db, int32_t kind, int32_t index, int32_t owner, bool& known, bool& isDefault);
+// The host's buffers for the listed fields of a data-field configuration.
+struct ListedFieldNames {
+    int32_t maxNames = 0;
+    int32_t nameSize = 0;          // bytes of each buffer; a name is cut and terminated
+    int32_t* count = nullptr;
+    char** names = nullptr;
+};
 
-// For the index-th data-field configuration: the first maxNames listed names
-// that name a data field go into the buffers (nameSize bytes each, cut and
-// terminated), their number into *nameCount. Nothing is touched when there
-// is no such setting.
-void CopyListedFieldNames(TDBManager& db, int32_t index, int32_t owner, int32_t maxNames, int32_t nameSize,
-                          int32_t* nameCount, char** names);
+// KORVAX_GetOptionName's work: name gets the index-th setting's name (the
+// setting's own text) and isDefault whether it is the kind's default
+// (without regard to case); kErrorInputData when the kind has no such
+// setting. A kind without settings gives neither a name nor a code. For
+// kind 6 with buffers given, the setting's first maxNames listed names that
+// name a data field are copied and counted (nothing is touched when there
+// is no such setting). Leaves the last error code alone.
+ErrorCode GetOptionName(TDBManager& db, int32_t kind, int32_t index, int32_t owner, const ListedFieldNames* listed,
+                        const char*& name, bool& isDefault);
 
 // Sets the kind's default name (any text) and marks the database modified;
 // false, nothing changed, for a kind without settings.

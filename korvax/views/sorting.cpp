@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "korvax/core/db_manager.h"
+#include "korvax/core/notification.h"
 #include "korvax/views/sort_index.h"
 #include "platform/text.h"
 
@@ -386,10 +387,21 @@ int32_t SortCategoriesDialog(TDBManager& db, int32_t startId)
     return g_sortCategoriesDialog ? g_sortCategoriesDialog(db, startId) : 0;
 }
 
-bool SortTreeByName(TDBManager& db, const char* name)
+ErrorCode SortTreeByName(TDBManager& db, const char* name, bool& sorted)
 {
-    const TListAndSortDisplayFieldInfoData* setting = ListAndSortSettingsOf(db).Setting(name, kSettingKindSort);
-    return setting && SortTree(db, *setting);
+    sorted = false;
+    const TListAndSortDisplayFieldInfoData* found =
+        name ? ListAndSortSettingsOf(db).Setting(name, kSettingKindSort) : nullptr;
+    if (!found)
+        return kErrorInputData;
+    const TListAndSortDisplayFieldInfoData setting = *found;
+    if (!SortTree(db, setting))
+        return kErrorNone;
+    db.MarkModified();
+    if (setting.notifyAfterSortFlag)
+        db.Notify(kNotifyTreeChanged, db.CurrentEntry(), 0, 0, 1);
+    sorted = true;
+    return kErrorNone;
 }
 
 bool SortTree(TDBManager& db, TListAndSortDisplayFieldInfoData setting)
@@ -476,6 +488,21 @@ bool SortIds(TDBManager& db, TListAndSortDisplayFieldInfoData setting, int32_t c
     } catch (const std::bad_alloc&) {
         return false;
     }
+}
+
+ErrorCode CompareEntries(TDBManager& db, int32_t firstId, int32_t secondId, int32_t fieldIndex, bool stringSort,
+                         bool descending, int32_t& order)
+{
+    const TDBFieldInfo* field = db.Field(fieldIndex);
+    if (!field)
+        return kErrorFieldIndex;
+    const std::optional<std::string_view> first = db.GetValue(firstId, *field);
+    const std::optional<std::string_view> second = db.GetValue(secondId, *field);
+    if (!first || !second)
+        return kErrorTargetData;
+    const int32_t r = TDataTypeInfo::Compare(field, *first, *second, false, stringSort, true, nullptr, &db);
+    order = descending ? -r : r;
+    return kErrorNone;
 }
 
 } // namespace korvax

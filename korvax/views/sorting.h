@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "korvax/core/frame.h"
 #include "korvax/settings/list_sort_settings.h"
 
 namespace korvax {
@@ -36,9 +37,13 @@ TListAndSortDisplayFieldInfoData CategorySortSetting(int32_t startId, bool ascen
 // hooks.h); cancelled without one.
 int32_t SortCategoriesDialog(TDBManager& db, int32_t startId);
 
-// Sorts the tree by the sort setting of that name; false when there is none
-// or the sort fails.
-bool SortTreeByName(TDBManager& db, const char* name);
+// KORVAX_Sort's work: the tree sorted by the sort setting of that name (as
+// SortTree), the database marked modified and, when the setting asks, the
+// host told that the tree changed. kErrorInputData when no sort setting has
+// the name (or none is given); sorted is false without a code when the sort
+// changes nothing (no node for the start entry). Leaves the last error
+// code alone.
+ErrorCode SortTreeByName(TDBManager& db, const char* name, bool& sorted);
 // Rearranges the children below the setting's start entry and rebuilds
 // every view; false (nothing changed) when the start has no node.
 bool SortTree(TDBManager& db, TListAndSortDisplayFieldInfoData setting);
@@ -47,5 +52,12 @@ bool SortTree(TDBManager& db, TListAndSortDisplayFieldInfoData setting);
 bool SortFlat(TDBManager& db, TListAndSortDisplayFieldInfoData setting, int32_t* count, int32_t** ids);
 // Reorders the ids in place; false (ids untouched) when it cannot.
 bool SortIds(TDBManager& db, TListAndSortDisplayFieldInfoData setting, int32_t count, int32_t* ids);
+
+// KORVAX_Compare's work: order gets the order of the two entries' values of
+// the field as the field compares them (negated when descending).
+// kErrorFieldIndex for a field outside the table, kErrorTargetData when
+// either entry has no value. Leaves the last error code alone.
+ErrorCode CompareEntries(TDBManager& db, int32_t firstId, int32_t secondId, int32_t fieldIndex, bool stringSort,
+                         bool descending, int32_t& order);
 
 } // namespace korvax
