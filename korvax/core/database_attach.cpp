@@ -196,14 +196,15 @@ bool AttachDatabaseFile(TDBManager& db, const std::string& fileName, bool create
 
     if (!readOnly && exists && !PathExists(db.backupName))
         CopyFileAtomically(CurrentFileLayer(), fileName, db.backupName, TemporaryNameOf(db.backupName));
-    if (readOnly)
-        FileWriteTime(fileName, db.fileTime);
+    zlv::FILETIME time;
+    if (readOnly && FileWriteTime(fileName, time))
+        db.NoteFileTimeAsRead(time);
     return true;
 }
 
 bool SafeSaveDatabase(TDBManager& db)
 {
-    if (db.IsReadOnly() || db.importDefinition || !IsAttached(db))
+    if (db.IsReadOnly() || db.IsImportDefinition() || !IsAttached(db))
         return true;
     RememberPassword(db.FileName(), db.Password().str());
     db.blocks.file.reset();
@@ -221,7 +222,7 @@ bool SafeSaveDatabase(TDBManager& db)
 
 bool CloseDatabaseFile(TDBManager& db)
 {
-    if (db.IsModified() && !db.IsReadOnly() && db.saveOnClose && IsAttached(db)) {
+    if (db.IsModified() && !db.IsReadOnly() && db.SavesOnClose() && IsAttached(db)) {
         if (!SafeSaveDatabase(db))
             return false;
     }
@@ -234,7 +235,7 @@ bool CloseDatabaseFile(TDBManager& db)
 
 void ReleaseDatabase(TDBManager& db)
 {
-    db.closing = true;
+    db.MarkClosing();
     db.SqlCloseSource();
     CloseDatabaseFile(db);
     db.SqlReleaseConnection();

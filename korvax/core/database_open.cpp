@@ -28,24 +28,32 @@ bool Exists(const std::string& name) { return !name.empty() && CurrentFileLayer(
 
 DefinitionImporter g_definitionImporter = nullptr;
 
+// Fills a registered database from a definition's source; the definition's
+// time is kept for the reload check. When the import fails the database is
+// unregistered and destroyed (the import's error code stays).
+bool ImportDefinition(TDBManager& db, const std::string& fileName)
+{
+    db.MarkImportDefinition();
+    db.SetFileName(fileName);
+    if (!g_definitionImporter(db, fileName)) {
+        DestroyDatabase(TDBPoolManager::Instance().Remove(&db));
+        return false;
+    }
+    zlv::FILETIME time;
+    if (FileWriteTime(fileName, time))
+        db.NoteFileTimeAsRead(time);
+    db.NoteFileTimeCheck(MonotonicMilliseconds());
+    return true;
+}
+
 // A database that shows what its definition's source holds now: registered
-// under the definition's name and filled by the import; removed again when
-// that fails (the import's error code stays).
+// under the definition's name and filled by the import.
 TDBManager* OpenDefinition(TDBPoolManager& pool, const std::string& fileName, int32_t sizeClass)
 {
     if (!g_definitionImporter || !Exists(fileName))
         return nullptr;
     TDBManager* db = pool.Add(fileName, std::make_unique<TDBManager>(sizeClass));
-    db->importDefinition = true;
-    db->importDefinitionName = fileName;
-    db->SetFileName(fileName);
-    if (!g_definitionImporter(*db, fileName)) {
-        DestroyDatabase(pool.Remove(db));
-        return nullptr;
-    }
-    FileWriteTime(fileName, db->fileTime);
-    db->lastFileTimeCheck = MonotonicMilliseconds();
-    return db;
+    return ImportDefinition(*db, fileName) ? db : nullptr;
 }
 
 // The candidates for a missing file, in order: the search folder, then the
@@ -79,12 +87,12 @@ bool SearchMissingFile(const std::string& fileName, const char* searchFolder, st
 bool StillCurrent(TDBManager& db)
 {
     const uint64_t now = MonotonicMilliseconds();
-    if (now - db.lastFileTimeCheck <= kReloadCheckInterval)
+    if (now - db.LastFileTimeCheck() <= kReloadCheckInterval)
         return true;
-    db.lastFileTimeCheck = now;
+    db.NoteFileTimeCheck(now);
     zlv::FILETIME time;
-    return FileWriteTime(db.FileName(), time) && time.dwLowDateTime == db.fileTime.dwLowDateTime
-           && time.dwHighDateTime == db.fileTime.dwHighDateTime;
+    return FileWriteTime(db.FileName(), time) && time.dwLowDateTime == db.FileTimeAsRead().dwLowDateTime
+           && time.dwHighDateTime == db.FileTimeAsRead().dwHighDateTime;
 }
 
 } // namespace
@@ -96,16 +104,7 @@ bool AttachDefinition(TDBManager& db, const std::string& fileName)
     // replaces the content.
     if (!g_definitionImporter || !Exists(fileName) || !CloseDatabaseFile(db))
         return false;
-    db.importDefinition = true;
-    db.importDefinitionName = fileName;
-    db.SetFileName(fileName);
-    if (!g_definitionImporter(db, fileName)) {
-        DestroyDatabase(TDBPoolManager::Instance().Remove(&db));
-        return false;
-    }
-    FileWriteTime(fileName, db.fileTime);
-    db.lastFileTimeCheck = MonotonicMilliseconds();
-    return true;
+    return ImportDefinition(db, fileName);
 }
 
 DefinitionImporter SetDefinitionImporter(DefinitionImporter importer)
@@ -126,10 +125,10 @@ TDBManager* OpenDatabaseByName(const char* fileNameArg, const char* password, in
     // Names count without the blanks at their ends, for the pool and the file.
     std::string fileName = TrimBlanks(fileNameArg);
     if (TDBManager* registered = pool.FindByName(fileNameArg)) {
-        if (registered->closing)
+        if (registered->IsClosing())
             return nullptr;
         const bool definition = IsDefinitionName(fileName);
-        if (!definition && !readOnly && registered->IsReadOnly() && !registered->importDefinition) {
+        if (!definition && !readOnly && registered->IsReadOnly() && !registered->IsImportDefinition()) {
             if (!AttachDatabaseFile(*registered, registered->FileName(), false, false, failIfNotWritable != 0))
                 return nullptr;
             return registered;

@@ -76,8 +76,7 @@ void TDBManager::Clear(bool keepStructure, bool sql)
         blocks.settings.Clear();
         // Named filters stay.
     }
-    if (identityTable)
-        identityTable->Clear();
+    ClearIdentityTable();
     if (sql)
         for (TDBCategoryData* entry : entries_.All())
             SqlDeleteRecord(nullptr, *entry);

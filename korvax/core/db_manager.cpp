@@ -57,13 +57,19 @@ TDBManager::TDBManager(int32_t sizeClassArg)
       recordData_(HashSizeForClass(sizeClassArg)),
       entries_(HashSizeForClass(sizeClassArg))
 {
-    lastFileTimeCheck = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+    lastFileTimeCheck_ = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now().time_since_epoch()).count());
     fileState_.identifier = NewGuidText();
     views_.push_back(std::make_unique<TDBNodeManagerItem>());
 }
 
 TDBManager::~TDBManager() = default;
+
+void TDBManager::ClearIdentityTable()
+{
+    if (identityTable_)
+        identityTable_->Clear();
+}
 
 // --- Data fields --------------------------------------------------------------
 

@@ -88,19 +88,32 @@ public:
 
     // --- State kept with the database (file format, identity) -------------
     int32_t sizeClass;
-    bool importDefinition = false;
-    bool saveOnClose = true;
-    zlv::FILETIME fileTime;
-    uint64_t lastFileTimeCheck;   // steady milliseconds of the last reload check
     // Attached to fileName: stays so while the file cannot be held open (a
     // save whose reopen failed), so that every later save tries again.
     bool fileAttached = false;
-    std::string importDefinitionName;
     std::string backupName;
     std::string temporaryName;
-    bool closing = false;
     // What the filtered child lists keep for the next call (views layer).
     std::unique_ptr<TDBDerivedCache> childListCache;
+
+    // Filled from an import definition (".imp") rather than read from a .dbd
+    // file: it is never saved, and stays so for its life.
+    bool IsImportDefinition() const { return importDefinition_; }
+    void MarkImportDefinition() { importDefinition_ = true; }
+    // The last-write time of the file as a read-only or definition database
+    // read it, and when an open of its name last compared it with the file
+    // (steady milliseconds; database_open.cpp reads a rewritten file again).
+    const zlv::FILETIME& FileTimeAsRead() const { return fileTimeAsRead_; }
+    void NoteFileTimeAsRead(const zlv::FILETIME& time) { fileTimeAsRead_ = time; }
+    uint64_t LastFileTimeCheck() const { return lastFileTimeCheck_; }
+    void NoteFileTimeCheck(uint64_t now) { lastFileTimeCheck_ = now; }
+    // Being destroyed: an open of its name (also a link's) gives nothing.
+    bool IsClosing() const { return closing_; }
+    void MarkClosing() { closing_ = true; }
+    // A close saves a modified database unless its changes were written to
+    // the recovery file at the end of the process.
+    bool SavesOnClose() const { return savesOnClose_; }
+    void SkipSaveOnClose() { savesOnClose_ = false; }
 
     // Changed since it was loaded or saved: every change marks it, a save or
     // a load clears it.
@@ -398,8 +411,10 @@ public:
     void ReopenSqlSource() { sqlSourceClosed_ = false; }
 
     // --- Identity table, named filters, list view and sort settings ---------
-    // The identity table is absent until first built (identity_table.h).
-    std::unique_ptr<TIdentityTable> identityTable;
+    // The identity table is absent until IdentityTableOf makes it
+    // (identity_table.h); emptied with the database and by the host.
+    const TIdentityTable* IdentityTable() const { return identityTable_.get(); }
+    void ClearIdentityTable();
     // The named filters and the list view and sort settings: absent until a
     // file holds them or a caller asks (FilterListOf, ListAndSortSettingsOf
     // make them); only those two and the body reader set them.
@@ -432,6 +447,11 @@ private:
     // one after it; null otherwise.
     const TValueList* ReadAheadValues(int32_t id) const;
     mutable TListReadAhead readAhead_;
+    bool importDefinition_ = false;
+    zlv::FILETIME fileTimeAsRead_;
+    uint64_t lastFileTimeCheck_;
+    bool closing_ = false;
+    bool savesOnClose_ = true;
     bool modified_ = false;
     bool readOnly_ = false;
     int32_t currentEntry_ = kIdRoot;
@@ -444,10 +464,12 @@ private:
     // shared_ptr keeps the settings' types out of this header.
     std::shared_ptr<TDBFilterList> filterList_;
     std::shared_ptr<TListAndSortDisplayFieldInfoMananger> listAndSortSettings_;
+    std::unique_ptr<TIdentityTable> identityTable_;
     // The body reader and writer fill and walk the tables directly.
     friend class TDBBody;
     friend TDBFilterList& FilterListOf(TDBManager& db);
     friend TListAndSortDisplayFieldInfoMananger& ListAndSortSettingsOf(TDBManager& db);
+    friend TIdentityTable& IdentityTableOf(TDBManager& db);
 
     // The value a new entry gets for a field: the counter's next number for a
     // counting field (the counter advances), else the initial value in

@@ -120,7 +120,7 @@ void TDBPoolManager::CloseAllAtExit()
         return;
     for (auto& db : handles_) {
         RecoverUnsavedDatabase(*db);
-        db->saveOnClose = false;
+        db->SkipSaveOnClose();
     }
     CloseAll();
 }

@@ -88,7 +88,7 @@ KORVAX_API int32_t KORVAX_GetDBProperties(KORVAX_DB handle, DBProperties* proper
             return 0;
         }
         properties->readOnly = db.IsReadOnly() ? 1 : 0;
-        properties->importDefinition = db.importDefinition ? 1 : 0;
+        properties->importDefinition = db.IsImportDefinition() ? 1 : 0;
         CopyToBuffer(properties->filePath, sizeof properties->filePath, db.FileName());
         CopyToBuffer(properties->password, sizeof properties->password, db.Password());
         return 1;

@@ -74,9 +74,9 @@ bool TIdentityTable::Find(TDBManager& db, std::string_view text, int32_t& dataKe
 
 TIdentityTable& IdentityTableOf(TDBManager& db)
 {
-    if (!db.identityTable)
-        db.identityTable = std::make_unique<TIdentityTable>(TDBManager::HashSizeForClass(db.sizeClass));
-    return *db.identityTable;
+    if (!db.identityTable_)
+        db.identityTable_ = std::make_unique<TIdentityTable>(TDBManager::HashSizeForClass(db.sizeClass));
+    return *db.identityTable_;
 }
 
 } // namespace korvax
@@ -96,8 +96,7 @@ KORVAX_API int32_t KORVAX_InitIdentity(KORVAX_DB handle)
 KORVAX_API int32_t KORVAX_ClearIdentity(KORVAX_DB handle)
 {
     return RunFramedDb("ClearIdentity", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
-        if (db.identityTable)
-            db.identityTable->Clear();
+        db.ClearIdentityTable();
         return 1;
     });
 }
@@ -105,10 +104,10 @@ KORVAX_API int32_t KORVAX_ClearIdentity(KORVAX_DB handle)
 KORVAX_API int32_t KORVAX_FindIdentity(KORVAX_DB handle, const char* text, int32_t* dataKey)
 {
     return RunFramedDb("FindIdentity", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
-        if (!db.identityTable)
+        if (!db.IdentityTable())
             IdentityTableOf(db).Build(db);
         int32_t found = -1;
-        if (!db.identityTable->Find(db, text ? text : "", found))
+        if (!db.IdentityTable()->Find(db, text ? text : "", found))
             return 0;
         if (dataKey)
             *dataKey = found;

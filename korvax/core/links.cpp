@@ -80,7 +80,7 @@ TDBManager* FindLinkedDatabase(TDBManager& db, TDBFieldInfo& field)
         if (ExtractFileName(field.typeInfo.linkDatabaseFile, namePart)) {
             const std::string candidate = folder + namePart;
             TDBManager* open = pool.FindByName(candidate.c_str());
-            if (open && !open->closing) {
+            if (open && !open->IsClosing()) {
                 field.typeInfo.linkDatabaseFile = candidate;
                 return open;
             }
@@ -89,7 +89,7 @@ TDBManager* FindLinkedDatabase(TDBManager& db, TDBFieldInfo& field)
         }
     }
     if (TDBManager* open = pool.FindByName(field.typeInfo.linkDatabaseFile.c_str()))
-        return open->closing ? nullptr : open;
+        return open->IsClosing() ? nullptr : open;
     LinkOpenRequest request;
     request.fileName = field.typeInfo.linkDatabaseFile;
     request.password = db.Password();

@@ -320,7 +320,7 @@ TEST_F(DatabaseSaveTest, ReadOnlyDatabasesAreReplacedWhenTheirFileChanged)
     struct timespec times[2] = {{0, UTIME_OMIT}, {12345, 0}};
     ::utimensat(AT_FDCWD, path("ro.dbd").c_str(), times, 0);
     EXPECT_EQ(Open("ro.dbd", nullptr, 1), first);
-    Db(first).lastFileTimeCheck -= 3000;
+    Db(first).NoteFileTimeCheck(Db(first).LastFileTimeCheck() - 3000);
     KORVAX_DB second = Open("ro.dbd", nullptr, 1);
     ASSERT_NE(second, nullptr);
     // The old database is gone (its address may be reused by the new one).

@@ -46,11 +46,11 @@ TEST_F(IdentityTest, FindBuildsTheTableFirstAndClearEmptiesItUntilInit)
     const int32_t first = addRecord();
     const int32_t second = KORVAX_AddCategory(db, -2, "Kunden");
     int32_t key = -1;
-    ASSERT_EQ(manager().identityTable, nullptr);
+    ASSERT_EQ(manager().IdentityTable(), nullptr);
     EXPECT_EQ(KORVAX_FindIdentity(db, identifierOf(second).c_str(), &key), 1);
     EXPECT_EQ(key, dataKeyOf(second));
-    ASSERT_NE(manager().identityTable, nullptr);
-    EXPECT_EQ(manager().identityTable->BucketCount(), 3331);
+    ASSERT_NE(manager().IdentityTable(), nullptr);
+    EXPECT_EQ(manager().IdentityTable()->BucketCount(), 3331);
 
     EXPECT_EQ(KORVAX_ClearIdentity(db), 1);
     EXPECT_EQ(KORVAX_FindIdentity(db, identifierOf(first).c_str(), &key), 0);

@@ -410,7 +410,7 @@ TEST_F(OdbcMergeTest, DefinitionsOpenAsDatabasesAndTextSourcesAreWrittenBack)
     KORVAX_DB text = KORVAX_OpenDB(definition.c_str(), nullptr, 0, 0, nullptr, 1, 0, 0);
     ASSERT_NE(text, nullptr) << KORVAX_GetLastError();
     TDBManager& opened = *FindDatabase(text);
-    EXPECT_TRUE(opened.importDefinition);
+    EXPECT_TRUE(opened.IsImportDefinition());
     EXPECT_TRUE(opened.SqlLink().textSource);
     EXPECT_EQ(opened.SqlLink().connection, 0u);   // nothing to write through: the file is rewritten at close
     std::vector<TDBCategoryData*> entries;
@@ -472,7 +472,7 @@ TEST_F(OdbcMergeTest, DefinitionsOpenAsDatabasesAndTextSourcesAreWrittenBack)
     EXPECT_EQ(KORVAX_Load(loaded, (*folder + "/fehlt.imp").c_str(), 0), 0);
     EXPECT_EQ(KORVAX_GetFieldSize(loaded), 1);
     ASSERT_EQ(KORVAX_Load(loaded, definition.c_str(), 0), 1) << KORVAX_GetLastError();
-    EXPECT_TRUE(FindDatabase(loaded)->importDefinition);
+    EXPECT_TRUE(FindDatabase(loaded)->IsImportDefinition());
     EXPECT_GE(KORVAX_GetFieldIndex(loaded, "ort"), 0);
     EXPECT_LT(KORVAX_GetFieldIndex(loaded, "alt"), 0);
     EXPECT_EQ(KORVAX_Load(loaded, Definition("DATASOURCE=zlvtest\nTABLE=fehlt\n").c_str(), 0), 0);
