@@ -84,7 +84,7 @@ std::string DirectoryExchangeBytes(const std::string& folder, const std::vector<
     return WriteImportExchangeFile(exchange);
 }
 
-int32_t ImportDirectory(TDBManager& db, const std::string& folder, bool sorted, bool recursive,
+ErrorCode ImportDirectory(TDBManager& db, const std::string& folder, bool sorted, bool recursive,
                         const std::vector<std::string>& patterns)
 {
     const std::string root = WithoutTrailingSeparators(folder);
@@ -102,20 +102,14 @@ int32_t ImportDirectory(TDBManager& db, const std::string& folder, bool sorted, 
     if (path.empty() || !WriteExchangeFile(path, DirectoryExchangeBytes(root, files))) {
         if (!path.empty())
             WipeFile(path);
-        SetLastError(kErrorFileWrite);
-        return 0;
+        return kErrorFileWrite;
     }
     std::string bytes;
     const bool read = ReadEngineFile(path, bytes);
     WipeFile(path);
-    if (!read) {
-        SetLastError(kErrorFileWrite);
-        return 0;
-    }
-    const int32_t result = ImportExchangeBytes(db, bytes, false, kImportFromExchangeFile, nullptr, nullptr, nullptr, nullptr);
-    if (!result && LastError() == kErrorNone)
-        SetLastError(kErrorFileWrite);
-    return result;
+    if (!read)
+        return kErrorFileWrite;
+    return ImportExchangeBytes(db, bytes, false, kImportFromExchangeFile, nullptr, nullptr, nullptr, nullptr);
 }
 
 } // namespace korvax

@@ -9,13 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "korvax/core/frame.h"
+
 namespace korvax {
 
 class TDBManager;
 
-// 1 done; 0 with the import's error, or error 26 when the exchange file
-// cannot be written.
-int32_t ImportDirectory(TDBManager& db, const std::string& folder, bool sorted, bool recursive,
+// The import's error code, or kErrorFileWrite when the exchange file cannot
+// be written; leaves the last error code alone.
+ErrorCode ImportDirectory(TDBManager& db, const std::string& folder, bool sorted, bool recursive,
                         const std::vector<std::string>& patterns);
 
 // The exchange file's bytes for a list of found files below the folder

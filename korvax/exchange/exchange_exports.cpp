@@ -10,7 +10,6 @@
 #include "korvax/core/db_manager.h"
 #include "korvax/core/frame.h"
 #include "korvax/exchange/directory_import.h"
-#include "korvax/exchange/exchange_import.h"
 #include "korvax/exchange/exchange_operations.h"
 #include "korvax/exchange/merge_library.h"
 #include "korvax/korvax.h"
@@ -26,8 +25,18 @@ KORVAX_API int32_t KORVAX_Import(KORVAX_DB handle, const char* source, const voi
                                  KORVAX_MergeCallback fieldCallback)
 {
     return RunFramedDb("Import", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
-        return RunImport(db, source, libraryContext, mapper, progress, libraryValue, flags, count, ids, columnCount,
-                         captions, names, fieldCallback);
+        ImportRequest request;
+        request.source = source;
+        request.libraryContext = libraryContext;
+        request.mapper = mapper;
+        request.progress = progress;
+        request.libraryValue = libraryValue;
+        request.flags = flags;
+        request.columnCount = columnCount;
+        request.captions = captions;
+        request.names = names;
+        request.fieldCallback = fieldCallback;
+        return Succeeded(ImportEntries(db, request, count, ids)) ? 1 : 0;
     });
 }
 
@@ -60,7 +69,7 @@ KORVAX_API int32_t KORVAX_ImportDir(KORVAX_DB handle, const char* folder, int32_
         for (int32_t i = 0; patterns && i < patternCount; ++i)
             if (patterns[i])
                 wanted.emplace_back(patterns[i]);
-        return ImportDirectory(db, folder ? folder : "", sorted != 0, recursive != 0, wanted);
+        return Succeeded(ImportDirectory(db, folder ? folder : "", sorted != 0, recursive != 0, wanted)) ? 1 : 0;
     });
 }
 

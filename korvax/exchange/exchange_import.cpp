@@ -94,7 +94,7 @@ public:
         return true;
     }
 
-    int32_t Run(int32_t* count, int32_t** ids)
+    void Run(int32_t* count, int32_t** ids)
     {
         const int32_t previousCurrent = db_.CurrentEntry();
         for (TDBCategoryData* entry : db_.AllEntries())
@@ -176,7 +176,6 @@ public:
             db_.ClearModified();
             db_.SetReadOnly(true);
         }
-        return 1;
     }
 
 private:
@@ -428,42 +427,33 @@ private:
 
 } // namespace
 
-int32_t ImportExchangeBytes(TDBManager& db, std::string_view bytes, bool callersFile, int32_t flags,
-                            KORVAX_ProgressCallback progress, int32_t* count, int32_t** ids, const char* source)
+ErrorCode ImportExchangeBytes(TDBManager& db, std::string_view bytes, bool callersFile, int32_t flags,
+                              KORVAX_ProgressCallback progress, int32_t* count, int32_t** ids, const char* source)
 {
     ImportExchangeFile file;
     ImportExchangeRows rows;
     // The whole file is read and checked before the database is touched.
-    if (bytes.empty() || !rows.Open(bytes, file)) {
-        SetLastError(kErrorExchangeOpen);
-        return 0;
-    }
+    if (bytes.empty() || !rows.Open(bytes, file))
+        return kErrorExchangeOpen;
     // Only connections the library opened in this process may link a
     // table; a file from a caller names none.
-    if (callersFile && (file.connection != 0 || file.mode == kImportLinked)) {
-        SetLastError(kErrorExchangeOpen);
-        return 0;
-    }
+    if (callersFile && (file.connection != 0 || file.mode == kImportLinked))
+        return kErrorExchangeOpen;
     Importer importer(db, file, rows, flags, progress, source ? source : "");
-    if (!importer.MatchColumns()) {
-        SetLastError(kErrorInputData);
-        return 0;
-    }
-    return importer.Run(count, ids);
+    if (!importer.MatchColumns())
+        return kErrorInputData;
+    importer.Run(count, ids);
+    return kErrorNone;
 }
 
-int32_t ImportExchangeFileAt(TDBManager& db, const std::string& path, int32_t flags, KORVAX_ProgressCallback progress,
-                             int32_t* count, int32_t** ids)
+ErrorCode ImportExchangeFileAt(TDBManager& db, const std::string& path, int32_t flags,
+                               KORVAX_ProgressCallback progress, int32_t* count, int32_t** ids)
 {
-    if (path.empty() || !FileExists(path)) {
-        SetLastError(kErrorExchangeMissing);
-        return 0;
-    }
+    if (path.empty() || !FileExists(path))
+        return kErrorExchangeMissing;
     std::string bytes;
-    if (!ReadEngineFile(path, bytes) || bytes.empty()) {
-        SetLastError(kErrorExchangeOpen);
-        return 0;
-    }
+    if (!ReadEngineFile(path, bytes) || bytes.empty())
+        return kErrorExchangeOpen;
     return ImportExchangeBytes(db, bytes, true, flags, progress, count, ids, nullptr);
 }
 

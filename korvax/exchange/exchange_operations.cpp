@@ -24,23 +24,22 @@ KORVAX_PathMapper MapperOr(KORVAX_PathMapper mapper) { return mapper ? mapper : 
 
 } // namespace
 
-int32_t RunImport(TDBManager& db, const char* source, const void* libraryContext, KORVAX_PathMapper mapper,
-                  KORVAX_ProgressCallback progress, int32_t libraryValue, int32_t flags, int32_t* count,
-                  int32_t** ids, int32_t columnCount, const char* const* captions, const char* const* names,
-                  KORVAX_MergeCallback fieldCallback)
+ErrorCode ImportEntries(TDBManager& db, const ImportRequest& request, int32_t* count, int32_t** ids)
 {
-    flags |= kImportAlwaysAdded;
+    const char* source = request.source;
+    const int32_t flags = request.flags | kImportAlwaysAdded;
     // A ready exchange file needs no library; the caller's file is read
     // and left as it is.
     if (flags & kImportFromExchangeFile)
-        return ImportExchangeFileAt(db, source ? source : "", flags, progress, count, ids);
+        return ImportExchangeFileAt(db, source ? source : "", flags, request.progress, count, ids);
     const TODBCMergeLib* library = MergeLibrary();
-    if (!library) {
-        SetLastError(kErrorOdbcLibrary);
-        return 0;
-    }
+    if (!library)
+        return kErrorOdbcLibrary;
     // Without a source and columns the library is offered the
     // database's own fields.
+    int32_t columnCount = request.columnCount;
+    const char* const* captions = request.captions;
+    const char* const* names = request.names;
     std::vector<const char*> fieldNames;
     if ((!source || !*source) && columnCount == 0) {
         for (int32_t i = 0; i < db.FieldCount(); ++i) fieldNames.push_back(db.Field(i)->name.c_str());
@@ -49,30 +48,24 @@ int32_t RunImport(TDBManager& db, const char* source, const void* libraryContext
         captions = names = fieldNames.data();
     }
     OwnExchangeFile exchange("korvax");
-    if (exchange.Path().empty()) {
-        SetLastError(kErrorFileWrite);
-        return 0;
-    }
+    if (exchange.Path().empty())
+        return kErrorFileWrite;
     // A library without the entry counts as one that failed.
-    const int32_t done =
-        library->ODBC_IMPORT_DQV && library->ODBC_IMPORT_DQV(source, NativePath(exchange.Path()).c_str(), const_cast<void*>(libraryContext),
-                                 MapperOr(mapper), libraryValue, flags, columnCount, captions, names, fieldCallback);
+    const int32_t done = library->ODBC_IMPORT_DQV
+                         && library->ODBC_IMPORT_DQV(source, NativePath(exchange.Path()).c_str(),
+                                                     const_cast<void*>(request.libraryContext),
+                                                     MapperOr(request.mapper), request.libraryValue, flags,
+                                                     columnCount, captions, names, request.fieldCallback);
     if (flags & kImportStopAfterLibrary)
-        return 1;
-    if (!done) {
-        SetLastError(kErrorImportCancelled);
-        return 0;
-    }
-    if (!FileExists(exchange.Path())) {
-        SetLastError(kErrorExchangeMissing);
-        return 0;
-    }
+        return kErrorNone;
+    if (!done)
+        return kErrorImportCancelled;
+    if (!FileExists(exchange.Path()))
+        return kErrorExchangeMissing;
     std::string bytes;
-    if (!ReadEngineFile(exchange.Path(), bytes) || bytes.empty()) {
-        SetLastError(kErrorExchangeOpen);
-        return 0;
-    }
-    return ImportExchangeBytes(db, bytes, false, flags, progress, count, ids, source);
+    if (!ReadEngineFile(exchange.Path(), bytes) || bytes.empty())
+        return kErrorExchangeOpen;
+    return ImportExchangeBytes(db, bytes, false, flags, request.progress, count, ids, source);
 }
 
 ErrorCode ExportEntries(TDBManager& db, const ExportRequest& request)

@@ -13,6 +13,7 @@
 #include "korvax/core/node_tree.h"
 #include "korvax/exchange/exchange_file.h"
 #include "korvax/exchange/exchange_import.h"
+#include "korvax/exchange/exchange_operations.h"
 #include "korvax/exchange/merge_library.h"
 #include "korvax/exchange/text_source.h"
 #include "platform/text.h"
@@ -408,11 +409,12 @@ bool SyncLinkedTree(TDBManager& db)
 void InstallExchangeHooks()
 {
     SetSqlWriteThrough(&g_linkedTables);
-    // A database opened from a definition shows its source's content.
+    // A database opened from a definition shows its source's content; the
+    // open export that runs it reports a failed import's code.
     SetDefinitionImporter([](TDBManager& db, const std::string& definition) {
-        return RunImport(db, definition.c_str(), nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, 0, nullptr,
-                         nullptr, nullptr)
-               == 1;
+        ImportRequest request;
+        request.source = definition.c_str();
+        return Succeeded(ImportEntries(db, request, nullptr, nullptr));
     });
 }
 
