@@ -60,8 +60,10 @@ public:
     // The one allocation, to prefetch; null for an empty list.
     const void* Block() const { return block_; }
     // Starts loading the block (its first 512 bytes: counts, ends and the
-    // values of a usual record) ahead of reading it.
-    void PrefetchBlock() const
+    // values of a usual record) ahead of reading it. Always inlined: as a
+    // call of its own the compiler finds it without effect (a prefetch
+    // changes nothing it can see) and drops the call.
+    [[gnu::always_inline]] void PrefetchBlock() const
     {
         const uint32_t bytes = capacity_ < 512 ? capacity_ : 512;
         for (uint32_t offset = 0; block_ && offset < bytes; offset += 64)
