@@ -1,5 +1,6 @@
 #include "zelvaro/data/buchung.h"
 
+#include <cfenv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -38,12 +39,46 @@ std::string FormatAmount(double value)
     return text;
 }
 
+namespace {
+
+// The whole hundredths that "%.2f" prints for a value: its exact binary
+// value rounded to the nearest hundredth, an exact tie to the even one (as
+// the C library rounds in the default rounding mode). False where that is
+// not worked out here (large values, another rounding mode, not finite).
+bool PrintedCents(double value, double& cents)
+{
+    if (!(value > -1e13 && value < 1e13) || std::fegetround() != FE_TONEAREST) return false;
+    // value * 100 == scaled + error exactly; below 2^52 the nearest whole
+    // number of scaled is that of value * 100 unless scaled lies halfway,
+    // where the error decides (a tie only when there is none).
+    const double scaled = value * 100.0;
+    const double error = std::fma(value, 100.0, -scaled);
+    cents = std::nearbyint(scaled);
+    const double off = scaled - cents;
+    if (off == 0.5 && error > 0) cents += 1;
+    else if (off == -0.5 && error < 0) cents -= 1;
+    return true;
+}
+
+} // namespace
+
 double Round2(double value)
 {
     // A whole number below 10^15 prints with two zero decimals and reads
     // back as itself (zero without its sign, as "-0.00" is read as "0.00").
     if (value > -1e15 && value < 1e15 && value == std::trunc(value)) return value == 0 ? 0.0 : value;
+    // The printed hundredths read back: the nearest number to cents / 100,
+    // which the division gives.
+    if (double cents = 0; PrintedCents(value, cents)) return cents == 0 ? 0.0 : cents / 100.0;
     return std::strtod(FormatAmount(value).c_str(), nullptr);
+}
+
+bool SameAmountText(double a, double b)
+{
+    // Equal texts are equal hundredths ("-0.00" is written "0.00").
+    double centsA = 0, centsB = 0;
+    if (PrintedCents(a, centsA) && PrintedCents(b, centsB)) return centsA == centsB;
+    return FormatAmount(a) == FormatAmount(b);
 }
 
 } // namespace zlv

@@ -88,6 +88,8 @@ bool ListBookings(const char* filter, IdList& list);
 std::string FormatAmount(double value);
 // Rounded to 2 decimals as the texts are (print with two decimals, read back).
 double Round2(double value);
+// Whether FormatAmount writes the same text for both.
+bool SameAmountText(double a, double b);
 
 } // namespace zlv
 

@@ -36,7 +36,7 @@ bool ValidFrom(const std::string& text, std::time_t reference, std::time_t& star
     return start <= reference;
 }
 
-bool SameRounded(double a, double b) { return zlv::FormatAmount(a) == zlv::FormatAmount(b); }
+bool SameRounded(double a, double b) { return zlv::SameAmountText(a, b); }
 
 } // namespace
 

@@ -154,8 +154,11 @@ void BerechneSummenUndSalden(std::time_t& to, std::time_t yearStart, std::time_t
     const int toDate = DateNumber(to), startDate = DateNumber(yearStart), fromDate = DateNumber(from);
     const bool skr03 = theGlobal.IsSKR03();
     SusaLines lines;
+    // One record for every booking: each field used below is read anew for
+    // each booking (the VAT fields before any use, when the booking may
+    // have an automatic VAT account), so nothing of an earlier one counts.
+    CBuchung b;
     for (int32_t id : bookings) {
-        CBuchung b;
         if (!ReadPosting(b, id,
                          {CBuchung::BELEGDATUM, CBuchung::STEUERSATZ_IN_PROZENT,
                           CBuchung::HABEN_NETTO, CBuchung::SOLL_NETTO, CBuchung::HABENKONTO_NUMMER_SICHERUNG,
@@ -195,7 +198,7 @@ void BerechneSummenUndSalden(std::time_t& to, std::time_t yearStart, std::time_t
         const int32_t sollId = static_cast<int32_t>(zlv::ReadInteger(b[CBuchung::SOLLKONTO_NAME]));
         const int32_t habenId = static_cast<int32_t>(zlv::ReadInteger(b[CBuchung::HABENKONTO_NAME]));
         const Cents sollNetto = ToCents(b[CBuchung::SOLL_NETTO]), habenNetto = ToCents(b[CBuchung::HABEN_NETTO]);
-        const Cents ustSoll = ToCents(b[CBuchung::UST_SOLL]), ustHaben = ToCents(b[CBuchung::UST_HABEN]);
+        const Cents ustSoll = vat ? ToCents(b[CBuchung::UST_SOLL]) : 0, ustHaben = vat ? ToCents(b[CBuchung::UST_HABEN]) : 0;
         const Cents taxCents = std::llround(tax * 100.0);
         const int32_t vatNumber = static_cast<int32_t>(zlv::ReadInteger(vatNummer));
         const int32_t secondNumber = static_cast<int32_t>(zlv::ReadInteger(secondNummer));

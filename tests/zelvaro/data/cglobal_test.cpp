@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <random>
 #include <fstream>
+#include <limits>
 
 #include "company_fixture.h"
 #include "platform/profile_store.h"
@@ -126,6 +127,45 @@ TEST(NumberReading, ReadsAsTheCLibraryReadsTheRulesPrefix)
         const double expected = byLibrary(text), read = zlv::ReadNumber(text);
         EXPECT_EQ(std::memcmp(&expected, &read, sizeof read), 0) << '"' << text << "\" " << read << " " << expected;
         EXPECT_EQ(zlv::ReadInteger(text), wholeByLibrary(text)) << '"' << text << '"';
+    }
+}
+
+// Amounts rounded to hundredths as the text "%.2f" gives them, read back:
+// the C library's printing and reading are the oracle, on exact ties (x.xx5
+// held exactly), values just beside them, tax amounts as the program makes
+// them, random values of every size and the edges.
+TEST(NumberReading, RoundsToHundredthsAsTheCLibraryPrints)
+{
+    auto byLibrary = [](double value) { return std::strtod(zlv::FormatAmount(value).c_str(), nullptr); };
+    std::vector<double> values = {0.0, -0.0, 0.005, -0.005, 0.015, 0.125, -0.125, 0.375, 2.675, 1.005, -0.001,
+                                  0.004999999999999999, 1e-300, -1e-300, 9.995, 99999999999.995, 1e13 - 0.005,
+                                  -1e13 + 0.005, 1e13, 4503599627370495.5, 1e15 + 0.5, 1e300, -1e300,
+                                  std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+    std::mt19937_64 random(23);
+    for (int i = 0; i < 5000; ++i) {
+        const double cents = static_cast<double>(random() % 100000000) / 100.0;
+        const double eighths = static_cast<double>(static_cast<int64_t>(random() % 8000000) - 4000000) / 8.0;
+        values.push_back(cents * 1.19 - cents);
+        values.push_back(cents * 1.07 - cents);
+        values.push_back(-(cents * 1.16 - cents));
+        values.push_back(eighths / 100.0);   // every x.xx5 held exactly is a tie
+        values.push_back(std::nextafter(eighths / 100.0, 1e300));
+        values.push_back(std::nextafter(eighths / 100.0, -1e300));
+        double any = 0;
+        const uint64_t bits = random();
+        std::memcpy(&any, &bits, sizeof any);
+        values.push_back(any);
+        values.push_back(std::ldexp(static_cast<double>(random() % (1ull << 53)), -static_cast<int>(random() % 60)));
+    }
+    for (size_t i = 0; i < values.size(); ++i) {
+        const double value = values[i], expected = byLibrary(value), rounded = zlv::Round2(value);
+        EXPECT_EQ(std::memcmp(&expected, &rounded, sizeof rounded) == 0 || (expected != expected && rounded != rounded),
+                  true)
+            << value << " " << rounded << " " << expected;
+        const double other = values[(i * 7 + 3) % values.size()];
+        for (double b : {other, expected, value + 0.004, value - 0.006, 19.0, 0.0})
+            EXPECT_EQ(zlv::SameAmountText(value, b), zlv::FormatAmount(value) == zlv::FormatAmount(b))
+                << value << " " << b;
     }
 }
 
