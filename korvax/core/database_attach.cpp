@@ -38,12 +38,6 @@ std::string TemporaryNameOf(const std::string& path)
     return folder + "~" + name;
 }
 
-bool EndsWithNoCase(const std::string& text, const char* tail)
-{
-    const std::string end(tail);
-    return text.size() >= end.size() && zlv::equalsNoCase(text.substr(text.size() - end.size()), end);
-}
-
 bool PathExists(const std::string& path) { return CurrentFileLayer().Exists(path); }
 
 // A file we may replace: the file itself and its folder (where the
@@ -121,6 +115,11 @@ uint64_t MonotonicMilliseconds()
 
 bool IsAttached(const TDBManager& db) { return db.fileAttached; }
 
+bool IsDefinitionName(const std::string& fileName)
+{
+    return fileName.size() >= 4 && zlv::equalsNoCase(fileName.substr(fileName.size() - 4), ".imp");
+}
+
 bool FileWriteTime(const std::string& fileName, zlv::FILETIME& time)
 {
     struct stat info {};
@@ -144,7 +143,7 @@ bool AttachDatabaseFile(TDBManager& db, const std::string& fileName, bool create
     }
     // An import definition is never attached as a file: the open fills
     // such a database through the import (database_open.cpp).
-    if (EndsWithNoCase(fileName, ".imp"))
+    if (IsDefinitionName(fileName))
         return false;
     if (!exists && (readOnly || !create))
         return false;
@@ -282,6 +281,18 @@ bool ReloadDatabase(TDBManager& db)
 bool SaveDatabaseAs(TDBManager& db, const std::string& fileName)
 {
     return WriteImageTo(db, fileName, TemporaryNameOf(fileName));
+}
+
+ErrorCode SaveDatabaseTo(TDBManager& db, const char* fileName)
+{
+    bool saved = false;
+    if (!fileName || !*fileName || zlv::equalsNoCase(fileName, db.FileName()))
+        saved = SafeSaveDatabase(db);
+    else if (IsDefinitionName(db.FileName()))
+        saved = CopyFileTo(db.FileName(), fileName, 0, true);
+    else
+        saved = SaveDatabaseAs(db, fileName);
+    return saved ? kErrorNone : kErrorFileWrite;
 }
 
 } // namespace korvax

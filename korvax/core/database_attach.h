@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "korvax/core/frame.h"
 #include "platform/win_time.h"
 
 namespace korvax {
@@ -22,6 +23,10 @@ class TDBManager;
 // leaves the database's contents as they were, detached.
 bool AttachDatabaseFile(TDBManager& db, const std::string& fileName, bool create, bool readOnly,
                         bool failIfNotWritable);
+
+// An import definition's name: it ends in ".imp" (without regard to case).
+// Such a file is never attached as a database file.
+bool IsDefinitionName(const std::string& fileName);
 
 // Replaces the attached file by the current state; true also when nothing
 // had to be written (read-only, no file). The modified flag is cleared only
@@ -53,6 +58,13 @@ bool ReloadDatabase(TDBManager& db);
 // Writes the whole database to another file, replacing it safely; the
 // database keeps its own file, modified flag and backup.
 bool SaveDatabaseAs(TDBManager& db, const std::string& fileName);
+
+// KORVAX_Save's work: without a name or with the database's own (compared
+// without regard to case) the safe save; to another name a database filled
+// from a definition copies the definition file, any other is written whole
+// (SaveDatabaseAs). kErrorFileWrite when that fails; the last error code is
+// left alone.
+ErrorCode SaveDatabaseTo(TDBManager& db, const char* fileName);
 
 // Last-write time of a file; false when it cannot be looked at.
 bool FileWriteTime(const std::string& fileName, zlv::FILETIME& time);

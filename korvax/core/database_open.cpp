@@ -19,11 +19,6 @@ namespace korvax {
 
 namespace {
 
-bool IsDefinitionName(const std::string& name)
-{
-    return name.size() >= 4 && zlv::equalsNoCase(name.substr(name.size() - 4), ".imp");
-}
-
 bool Exists(const std::string& name) { return !name.empty() && CurrentFileLayer().Exists(name); }
 
 DefinitionImporter g_definitionImporter = nullptr;

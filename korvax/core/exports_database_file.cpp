@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "korvax/base/file_helpers.h"
 #include "korvax/base/text_helpers.h"
 #include "korvax/base/us_strings.h"
 #include "korvax/core/backup_dialog_runner.h"
@@ -26,11 +25,6 @@ constexpr size_t kMaxPasswordLength = 31;
 
 bool SameName(const std::string& a, const std::string& b) { return zlv::equalsNoCase(a, b); }
 
-bool EndsWithDefinition(const std::string& name)
-{
-    return name.size() >= 4 && zlv::equalsNoCase(name.substr(name.size() - 4), ".imp");
-}
-
 // The file-type filter of the backup dialog's file chooser when the host
 // gives none.
 const char* DefaultBackupFilter()
@@ -48,7 +42,7 @@ KORVAX_API int32_t KORVAX_Load(KORVAX_DB handle, const char* fileName, int32_t f
 {
     return RunFramedDb("Load", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
         if (fileName && !SameName(fileName, db.FileName())) {
-            if (EndsWithDefinition(TrimBlanks(fileName)))
+            if (IsDefinitionName(TrimBlanks(fileName)))
                 return AttachDefinition(db, TrimBlanks(fileName)) ? 1 : 0;
             return AttachDatabaseFile(db, fileName, false, db.IsReadOnly(), failIfNotWritable != 0) ? 1 : 0;
         }
@@ -59,16 +53,7 @@ KORVAX_API int32_t KORVAX_Load(KORVAX_DB handle, const char* fileName, int32_t f
 KORVAX_API int32_t KORVAX_Save(KORVAX_DB handle, const char* fileName)
 {
     return RunFramedDb("Save", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
-        bool saved = false;
-        if (!fileName || !*fileName || SameName(fileName, db.FileName()))
-            saved = SafeSaveDatabase(db);
-        else if (EndsWithDefinition(db.FileName()))
-            saved = CopyFileTo(db.FileName(), fileName, 0, true);
-        else
-            saved = SaveDatabaseAs(db, fileName);
-        if (!saved)
-            SetLastError(kErrorFileWrite);
-        return saved ? 1 : 0;
+        return Succeeded(SaveDatabaseTo(db, fileName)) ? 1 : 0;
     });
 }
 
