@@ -25,17 +25,8 @@ KORVAX_API int32_t KORVAX_Import(KORVAX_DB handle, const char* source, const voi
                                  KORVAX_MergeCallback fieldCallback)
 {
     return RunFramedDb("Import", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
-        ImportRequest request;
-        request.source = source;
-        request.libraryContext = libraryContext;
-        request.mapper = mapper;
-        request.progress = progress;
-        request.libraryValue = libraryValue;
-        request.flags = flags;
-        request.columnCount = columnCount;
-        request.captions = captions;
-        request.names = names;
-        request.fieldCallback = fieldCallback;
+        const ImportRequest request{source, libraryContext, mapper,   progress, libraryValue,
+                                    flags,  columnCount,    captions, names,    fieldCallback};
         return Succeeded(ImportEntries(db, request, count, ids)) ? 1 : 0;
     });
 }
@@ -46,17 +37,9 @@ KORVAX_API int32_t KORVAX_Export(KORVAX_DB handle, const char* target, const voi
                                  const char* const* names, KORVAX_MergeCallback callback)
 {
     return RunFramedDb("Export", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
-        ExportRequest request;
-        request.target = target;
-        request.libraryContext = libraryContext;
-        request.mapper = mapper;
-        request.flags = flags;
+        ExportRequest request{target, libraryContext, mapper, flags, {}, columnCount, captions, names, callback};
         if (count > 0 && ids)
             request.ids.assign(ids, ids + count);
-        request.columnCount = columnCount;
-        request.captions = captions;
-        request.names = names;
-        request.callback = callback;
         return Succeeded(ExportEntries(db, request)) ? 1 : 0;
     });
 }
