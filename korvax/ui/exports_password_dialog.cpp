@@ -1,13 +1,11 @@
 // The export that lets the user set the password and the compression of a
 // database.
 
-#include "korvax/core/database_file_format.h"
 #include "korvax/core/db_manager.h"
 #include "korvax/core/frame.h"
 #include "korvax/korvax.h"
-#include "korvax/ui/dialog_run.h"
+#include "korvax/ui/dialog_operations.h"
 #include "korvax/ui/password_dialog.h"
-#include "korvax/ui/password_dialog_widgets.h"
 
 using namespace korvax;
 
@@ -17,13 +15,7 @@ KORVAX_API int32_t KORVAX_ConfigurePWDAndCompression(KORVAX_DB handle, void* par
                                                      int32_t* compressed)
 {
     return RunFramedDb("ConfigurePWDAndCompression", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
-        TPassWordDialog dialog(db.Password(), db.FileState().compressed);
-        if (WidgetsAvailable()) {
-            const ParentWindowScope owner(parent);
-            RunPasswordDialog(dialog, nullptr);
-        }
-        // Cancel leaves the dialog's start values, so the database keeps its own.
-        db.SetProtection(dialog.Password(), dialog.Compressed());
+        ConfigureProtection(db, parent);
         // The caller's buffer holds 32 bytes.
         if (password) CopyToBuffer(password, TPassWordDialog::kMaxLength + 1, db.Password());
         if (compressed) *compressed = db.FileState().compressed ? 1 : 0;

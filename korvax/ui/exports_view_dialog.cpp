@@ -4,9 +4,8 @@
 #include "korvax/core/db_manager.h"
 #include "korvax/core/frame.h"
 #include "korvax/korvax.h"
-#include "korvax/ui/dialog_run.h"
+#include "korvax/ui/dialog_operations.h"
 #include "korvax/ui/list_sort_page.h"
-#include "korvax/ui/property_sheet.h"
 
 #include <memory>
 
@@ -24,21 +23,7 @@ KORVAX_API int32_t KORVAX_ConfigView(KORVAX_DB handle, void* parent, const char*
                                      int32_t kind)
 {
     return RunFramedDb("ConfigView", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
-        int result = PropertySheetRules::kResultCancel;
-        if (WidgetsAvailable()) {
-            const ParentWindowScope owner(parent);
-            TExPropertySheet sheet(nullptr, caption ? caption : "", false);
-            sheet.Rules().AddPage(
-                std::make_unique<TListSortAndDisplayDialog>(db, settingName ? settingName : "", kind == 0));
-            result = sheet.Execute();
-        }
-        // Marked whichever button closed the sheet.
-        db.MarkModified();
-        if (result != PropertySheetRules::kResultOk) {
-            SetLastError(kErrorCancelled);
-            return 0;
-        }
-        return 1;
+        return Succeeded(ConfigureView(db, parent, caption, settingName, kind)) ? 1 : 0;
     });
 }
 
