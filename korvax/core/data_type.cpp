@@ -2,6 +2,7 @@
 // values, comparing them, and the mapping to SQL column types.
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -120,11 +121,15 @@ const char* FixedDisplayFormat(int16_t type)
 // places gets a leading zero, the year is written as it is.
 void FormatDateFields(const int64_t* parts, std::string_view format, std::string& output)
 {
+    const auto number = [&](int64_t value) {
+        char text[24];
+        const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
+        output.append(text, written.ptr);
+    };
     const auto twoDigits = [&](int64_t value) {
-        const std::string text = std::to_string(value);
-        if (text.size() < 2)
+        if (value >= 0 && value < 10)
             output += '0';
-        output += text;
+        number(value);
     };
     output.clear();
     for (size_t i = 0; i < format.size(); ++i) {
@@ -138,7 +143,7 @@ void FormatDateFields(const int64_t* parts, std::string_view format, std::string
         case 'd': twoDigits(parts[0]); break;
         case 'm': twoDigits(parts[1]); break;
         case 'Y':
-        case 'y': output += std::to_string(parts[2]); break;
+        case 'y': number(parts[2]); break;
         case 'H': twoDigits(parts[3]); break;
         case 'M': twoDigits(parts[4]); break;
         case 'S': twoDigits(parts[5]); break;
@@ -316,6 +321,20 @@ std::string LinkDisplay(const TDBFieldInfo& field, const std::string& value, TDB
 }
 
 } // namespace
+
+bool TDataTypeInfo::ShowPlainDate(const TDBFieldInfo* field, std::string_view stored, std::string& output)
+{
+    if (!field)
+        return false;
+    switch (field->Type()) {
+    case kTypeDateTime:
+    case kTypeDate:
+    case kTypeTime:
+        return FormatPlainDateParts(stored, FixedDisplayFormat(field->Type()), output);
+    default:
+        return false;
+    }
+}
 
 void TDataTypeInfo::CreateDisplayString(const TDBFieldInfo* field, const std::string& input,
                                         std::string& output, bool yesNoAsWords, bool normalizeFirst,

@@ -34,9 +34,14 @@ TDBPoolManager& TDBPoolManager::Instance()
 
 bool TDBPoolManager::Find(const TDBManager* db) const
 {
-    for (const auto& handle : handles_)
-        if (handle.get() == db)
+    if (db && db == lastFound_)
+        return true;
+    for (const auto& handle : handles_) {
+        if (handle.get() == db) {
+            lastFound_ = db;
             return true;
+        }
+    }
     return false;
 }
 
@@ -84,6 +89,7 @@ std::unique_ptr<TDBManager> TDBPoolManager::Remove(TDBManager* db)
             std::unique_ptr<TDBManager> owned = std::move(handles_[i]);
             handles_.erase(handles_.begin() + static_cast<std::ptrdiff_t>(i));
             names_.erase(names_.begin() + static_cast<std::ptrdiff_t>(i));
+            lastFound_ = nullptr;
             return owned;
         }
     }
@@ -110,6 +116,7 @@ bool TDBPoolManager::CloseAll()
         handles_[i].reset();
         handles_.erase(handles_.begin() + static_cast<std::ptrdiff_t>(i));
         names_.erase(names_.begin() + static_cast<std::ptrdiff_t>(i));
+        lastFound_ = nullptr;   // the destructor may have looked itself up
     }
     return kept.empty();
 }

@@ -51,6 +51,9 @@ public:
 
 private:
     std::vector<std::unique_ptr<TDBManager>> handles_;
+    // The handle Find found last (a caller mostly asks for one database
+    // many times in a row); forgotten whenever a handle leaves the pool.
+    mutable const TDBManager* lastFound_ = nullptr;
     std::vector<std::string> names_;
     std::vector<TPassWordSessionEntry> passwords_;
 };

@@ -78,6 +78,10 @@ public:
     bool KeepsEmptyInputEmpty() const { return type != kTypeYesNo && (type != kTypeNumber || allowEmpty); }
 
     // Stored form to display; fills output (may be input itself).
+    // ShowPlainDate gives the same for a date, time or date-and-time field
+    // whose value has the plain stored form, without copying it first;
+    // false (output unspecified) for anything else.
+    static bool ShowPlainDate(const class TDBFieldInfo* field, std::string_view stored, std::string& output);
     static void CreateDisplayString(const class TDBFieldInfo* field, const std::string& input,
                                     std::string& output, bool yesNoAsWords, bool normalizeFirst,
                                     TDBManager* db);

@@ -82,7 +82,8 @@ ErrorCode GetValueText(TDBManager& db, int32_t fieldIndex, int32_t id, bool raw,
         return kErrorNone;
     }
     std::string shown;
-    TDataTypeInfo::CreateDisplayString(field, std::string(*value), shown, yesNoAsText, false, &db);
+    if (!TDataTypeInfo::ShowPlainDate(field, *value, shown))
+        TDataTypeInfo::CreateDisplayString(field, std::string(*value), shown, yesNoAsText, false, &db);
     text = StoreResult(display, shown);
     return kErrorNone;
 }

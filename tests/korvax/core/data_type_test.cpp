@@ -211,6 +211,27 @@ TEST_F(DataTypeTest, DatesShowInTheFixedFormatOfTheirType)
     for (const Conversion& c : cases)
         EXPECT_EQ(shown(date, c.input), c.expected) << c.input;
     EXPECT_EQ(shown(fieldOf(kTypeDateTime), "24.12.2007.9.30..1"), "24.12.2007 09:30:00");
+    // The plain stored form shown without a copy first gives the same, and
+    // leaves every other form (and every other type) to the general way.
+    const TDBFieldInfo number = fieldOf(kTypeNumber);
+    struct Plain {
+        const TDBFieldInfo* field;
+        const char* input;
+        bool plain;
+    };
+    const TDBFieldInfo dateTime = fieldOf(kTypeDateTime), time = fieldOf(kTypeTime);
+    const Plain plainCases[] = {{&date, "1.2.2007.0.0.0.0", true},   {&dateTime, "1.2.2007.14.5.0.0", true},
+                                {&time, "0.0.0.14.5.9.0", true},     {&date, "24..2007.0.0.0.5", true},
+                                {&date, " 24 .12.2007.0.0.0.0 ", false}, {&date, "24.12.2007.0.0.0.", false},
+                                {&date, "1.2.2007", false},          {&number, "1.2.2007.0.0.0.0", false},
+                                {nullptr, "1.2.2007.0.0.0.0", false}};
+    for (const Plain& c : plainCases) {
+        std::string out;
+        EXPECT_EQ(TDataTypeInfo::ShowPlainDate(c.field, c.input, out), c.plain) << c.input;
+        if (c.plain) {
+            EXPECT_EQ(out, shown(*c.field, c.input)) << c.input;
+        }
+    }
 }
 
 TEST_F(DataTypeTest, FormatDatePartsReplacesEveryConversion)
