@@ -7,7 +7,8 @@
 // in a temporary data folder. Its bookings table gets the given number of
 // journal bookings over 300 accounts of the 2007 chart, dated 2007.
 //
-//   susa   BerechneSummenUndSalden for 1.4.2007 to 30.9.2007 (journal):
+//   susa   BerechneSummenUndSalden for 1.4.2007 to 30.9.2007 (journal),
+//          each round after a change of one booking's text:
 //          every booking read and summed per account for the period and
 //          from the year start, written into the accounts table. Reference:
 //          SQLite computing the same four sums per account with one GROUP BY
@@ -84,7 +85,9 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::vector<JournalRow> rows = bench::MakeRows(bookings, 2007, kAccounts, 2007, 2007);
-    for (int i = 0; i < bookings; ++i) bench::AddBooking(rows[static_cast<size_t>(i)], accounts, i, false, true);
+    std::vector<int32_t> bookingIds;
+    for (int i = 0; i < bookings; ++i)
+        bookingIds.push_back(bench::AddBooking(rows[static_cast<size_t>(i)], accounts, i, false, true));
     std::printf("company with %d bookings over %d accounts, best of %d rounds\n", bookings, kAccounts, rounds);
 
     sqlite3* sql = bench::OpenSqliteJournal(home + "bench.sqlite", rows);
@@ -96,6 +99,12 @@ int main(int argc, char** argv)
     double susa = 1e9, grouped = 1e9;
     std::vector<Sums> mine(kAccounts), theirs(kAccounts);
     for (int round = 0; round < rounds; ++round) {
+        // Each round follows a change of one booking's text, as a report
+        // follows the user's work: nothing derived from the data before the
+        // round may answer it.
+        const std::string text = "Benchmark " + std::to_string(round);
+        theKorvaxApi.SetData(theGlobal.m_dbBuchungen, CBuchung::BUCHUNGSTEXT, text.c_str(),
+                             bookingIds[static_cast<size_t>(round * 7919) % bookingIds.size()], 0, nullptr, nullptr);
         Clock::time_point start = Clock::now();
         std::time_t end = to;
         int32_t count = 0;
