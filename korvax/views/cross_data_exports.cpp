@@ -26,6 +26,16 @@ char* CopyText(const std::string& text)
     return copy;
 }
 
+// Frees what KORVAX_GetCrossData handed out (or built so far).
+void FreeCrossData(int32_t count, char** texts, int32_t* ids)
+{
+    if (texts)
+        for (int32_t i = 0; i < count; ++i)
+            std::free(texts[i]);
+    std::free(texts);
+    std::free(ids);
+}
+
 } // namespace
 
 extern "C" {
@@ -64,7 +74,7 @@ KORVAX_API int32_t KORVAX_GetCrossData(KORVAX_DB handle, int32_t fieldIndex, int
                 textArray[i] = CopyText(data.texts[i]);
             }
         } catch (...) {
-            KORVAX_DeleteGetCrossData(static_cast<int32_t>(n), textArray, idArray);
+            FreeCrossData(static_cast<int32_t>(n), textArray, idArray);
             throw;
         }
         idArray[n] = -1;
@@ -74,13 +84,10 @@ KORVAX_API int32_t KORVAX_GetCrossData(KORVAX_DB handle, int32_t fieldIndex, int
         return 1;
     });
 }
+
 KORVAX_API void KORVAX_DeleteGetCrossData(int32_t count, char** texts, int32_t* ids)
 {
-    if (texts)
-        for (int32_t i = 0; i < count; ++i)
-            std::free(texts[i]);
-    std::free(texts);
-    std::free(ids);
+    FreeCrossData(count, texts, ids);
 }
 
 } // extern "C"
