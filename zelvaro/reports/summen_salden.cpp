@@ -159,11 +159,7 @@ void BerechneSummenUndSalden(std::time_t& to, std::time_t yearStart, std::time_t
     // have an automatic VAT account), so nothing of an earlier one counts.
     CBuchung b;
     for (int32_t id : bookings) {
-        if (!ReadPosting(b, id,
-                         {CBuchung::BELEGDATUM, CBuchung::STEUERSATZ_IN_PROZENT,
-                          CBuchung::HABEN_NETTO, CBuchung::SOLL_NETTO, CBuchung::HABENKONTO_NUMMER_SICHERUNG,
-                          CBuchung::SOLLKONTO_NUMMER_SICHERUNG, CBuchung::HABENKONTOTYP_SICHERUNG,
-                          CBuchung::SOLLKONTOTYP_SICHERUNG}))
+        if (!ReadPosting(b, id, {CBuchung::BELEGDATUM, CBuchung::HABENKONTOTYP_SICHERUNG, CBuchung::SOLLKONTOTYP_SICHERUNG}))
             continue;
         const int date = DateNumber(b[CBuchung::BELEGDATUM]);
         // Saved account types filled in where they are missing.
@@ -175,6 +171,27 @@ void BerechneSummenUndSalden(std::time_t& to, std::time_t yearStart, std::time_t
             const char* kind = theKorvaxApi.GetData(table, 4, static_cast<int32_t>(zlv::ReadInteger(b[kontoField])), 1, 0);
             b[typeField] = kind ? kind : "";
             Set(buchungen, typeField, b[typeField], id);
+        }
+        // Every listed booking has its types filled in; only those from the
+        // year start to the end of the period count, and the rest of a
+        // booking is read for those alone (asking for its automatic VAT
+        // account changes nothing).
+        if (date == 0 || date > toDate || date < startDate) continue;
+        if (!b.IsSplit()) {
+            ReadMore(b, id,
+                     {CBuchung::STEUERSATZ_IN_PROZENT, CBuchung::HABEN_NETTO, CBuchung::SOLL_NETTO,
+                      CBuchung::HABENKONTO_NUMMER_SICHERUNG, CBuchung::SOLLKONTO_NUMMER_SICHERUNG});
+        } else {
+            // A split part takes its missing side from the main booking
+            // again; the types as filled in above stay.
+            const std::string habenTyp = b[CBuchung::HABENKONTOTYP_SICHERUNG];
+            const std::string sollTyp = b[CBuchung::SOLLKONTOTYP_SICHERUNG];
+            if (!ReadPosting(b, id,
+                             {CBuchung::STEUERSATZ_IN_PROZENT, CBuchung::HABEN_NETTO, CBuchung::SOLL_NETTO,
+                              CBuchung::HABENKONTO_NUMMER_SICHERUNG, CBuchung::SOLLKONTO_NUMMER_SICHERUNG}))
+                continue;
+            b[CBuchung::HABENKONTOTYP_SICHERUNG] = habenTyp;
+            b[CBuchung::SOLLKONTOTYP_SICHERUNG] = sollTyp;
         }
         std::string vatNummer, secondNummer;
         int32_t vatId = -1, secondId = -1;
@@ -191,7 +208,6 @@ void BerechneSummenUndSalden(std::time_t& to, std::time_t yearStart, std::time_t
             ReadMore(b, id, {CBuchung::UST_SOLL, CBuchung::UST_HABEN, CBuchung::BRUTTO_BETRAG});
         const bool vat = mayHaveVat &&
                          GetSteuerautomatikKonto(b, vatNummer, vatId, tax, side, twoSided, secondNummer, secondId);
-        if (date == 0 || date > toDate) continue;
 
         const int32_t soll = static_cast<int32_t>(zlv::ReadInteger(b[CBuchung::SOLLKONTO_NUMMER_SICHERUNG]));
         const int32_t haben = static_cast<int32_t>(zlv::ReadInteger(b[CBuchung::HABENKONTO_NUMMER_SICHERUNG]));

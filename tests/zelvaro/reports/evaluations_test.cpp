@@ -268,6 +268,33 @@ TEST_F(EvaluationsTest, SummenUndSaldenAgreesWithTheRawBookings)
     }
 }
 
+// Bookings whose saved account types were lost get them back from the
+// accounts table, every listed one (also those after the period), and count
+// as they would with them: the split part's input tax needs the type of its
+// main booking's account.
+TEST_F(EvaluationsTest, SummenUndSaldenFillsInLostSavedAccountTypes)
+{
+    KORVAX_DB buchungen = theGlobal.m_dbBuchungen;
+    std::map<int32_t, std::pair<std::string, std::string>> saved;
+    for (const WrittenBooking& w : written) {
+        saved[w.id] = {Value(buchungen, CBuchung::HABENKONTOTYP_SICHERUNG, w.id),
+                       Value(buchungen, CBuchung::SOLLKONTOTYP_SICHERUNG, w.id)};
+        for (int field : {CBuchung::HABENKONTOTYP_SICHERUNG, CBuchung::SOLLKONTOTYP_SICHERUNG})
+            ASSERT_EQ(theKorvaxApi.SetData(buchungen, field, "", w.id, 0, nullptr, nullptr), 1);
+    }
+    CheckSusa(8, 0, Day(1, 4, 2007), Day(30, 4, 2007), 2007);
+    for (const WrittenBooking& w : written) {
+        const TestBooking& b = w.spec;
+        if (b.stapel || b.storno || b.splitHead || b.splitMain >= 0) continue;
+        SCOPED_TRACE(b.text);
+        EXPECT_FALSE(saved[w.id].first.empty());
+        EXPECT_EQ(Value(buchungen, CBuchung::HABENKONTOTYP_SICHERUNG, w.id), saved[w.id].first);
+        EXPECT_EQ(Value(buchungen, CBuchung::SOLLKONTOTYP_SICHERUNG, w.id), saved[w.id].second);
+    }
+    // A Stapel booking is not in the journal's list and keeps its loss.
+    EXPECT_EQ(Value(buchungen, CBuchung::SOLLKONTOTYP_SICHERUNG, written[14].id), "");
+}
+
 TEST_F(EvaluationsTest, SummenUndSaldenMarksTheFirstAccountOfEachClass)
 {
     std::time_t to = Day(31, 12, 2007);
