@@ -82,15 +82,12 @@ bool ReadAttachedFile(TDBManager& db, TPageBuffer& bytes)
     }
 }
 
-// Reads the attached file into the database; error 25 on failure.
+// Reads the attached file into the database; false (error 25 for the
+// caller) when it cannot be read.
 bool LoadFromAttachedFile(TDBManager& db)
 {
     TPageBuffer bytes;
-    if (!ReadAttachedFile(db, bytes) || ReadDatabaseImage(db, std::move(bytes)) != DecodeResult::Ok) {
-        SetLastError(kErrorFileRead);
-        return false;
-    }
-    return true;
+    return ReadAttachedFile(db, bytes) && ReadDatabaseImage(db, std::move(bytes)) == DecodeResult::Ok;
 }
 
 bool WriteImageTo(TDBManager& db, const std::string& target, const std::string& temporary)
@@ -129,29 +126,29 @@ bool FileWriteTime(const std::string& fileName, zlv::FILETIME& time)
     return true;
 }
 
-bool AttachDatabaseFile(TDBManager& db, const std::string& fileName, bool create, bool readOnly,
-                        bool failIfNotWritable)
+Outcome AttachDatabaseFile(TDBManager& db, const std::string& fileName, bool create, bool readOnly,
+                           bool failIfNotWritable)
 {
     if (fileName.empty())
-        return CloseDatabaseFile(db), true;
+        return CloseDatabaseFile(db), Outcome::Done();
 
     const bool exists = PathExists(fileName);
     if (!readOnly && exists && !CanReplace(fileName)) {
         if (failIfNotWritable)
-            return false;
+            return Outcome::Refused();
         readOnly = true;
     }
     // An import definition is never attached as a file: the open fills
     // such a database through the import (database_open.cpp).
     if (IsDefinitionName(fileName))
-        return false;
+        return Outcome::Refused();
     if (!exists && (readOnly || !create))
-        return false;
+        return Outcome::Refused();
 
     // Pending changes of the file attached so far are saved first; when that
     // fails the database stays with its file rather than lose them.
     if (!CloseDatabaseFile(db))
-        return false;
+        return Outcome::Refused();
     const std::string oldName = db.FileName(), oldBackup = db.backupName, oldTemporary = db.temporaryName;
     const bool oldReadOnly = db.IsReadOnly();
     auto restore = [&] {
@@ -169,27 +166,26 @@ bool AttachDatabaseFile(TDBManager& db, const std::string& fileName, bool create
     db.SetReadOnly(readOnly);
     if (!OpenFileObject(db, readOnly)) {
         restore();
-        return false;
+        return Outcome::Refused();
     }
     db.fileAttached = true;
 
     if (exists) {
         if (!LoadFromAttachedFile(db)) {
             restore();
-            return false;
+            return Outcome::Refused(kErrorFileRead);
         }
     } else {
         const std::string backup = db.backupName;
         const bool hadBackup = PathExists(backup);
         if (!SafeSaveDatabase(db)) {
-            SetLastError(kErrorFileWrite);
             restore();
             // The empty file made for the new database must not stay behind
             // as a database that cannot be read.
             CurrentFileLayer().Remove(fileName);
             if (!hadBackup)
                 CurrentFileLayer().Remove(backup);
-            return false;
+            return Outcome::Refused(kErrorFileWrite);
         }
     }
 
@@ -198,7 +194,7 @@ bool AttachDatabaseFile(TDBManager& db, const std::string& fileName, bool create
     zlv::FILETIME time;
     if (readOnly && FileWriteTime(fileName, time))
         db.NoteFileTimeAsRead(time);
-    return true;
+    return Outcome::Done();
 }
 
 bool SafeSaveDatabase(TDBManager& db)
@@ -271,11 +267,11 @@ bool RecoverUnsavedDatabase(TDBManager& db)
     return written;
 }
 
-bool ReloadDatabase(TDBManager& db)
+Outcome ReloadDatabase(TDBManager& db)
 {
     if (!IsAttached(db))
-        return false;
-    return LoadFromAttachedFile(db);
+        return Outcome::Refused();
+    return LoadFromAttachedFile(db) ? Outcome::Done() : Outcome::Refused(kErrorFileRead);
 }
 
 bool SaveDatabaseAs(TDBManager& db, const std::string& fileName)

@@ -17,12 +17,13 @@ namespace korvax {
 
 class TDBManager;
 
-// Attaches the database to a file (an empty name detaches it). Sets error
-// 25 when an existing file cannot be read and 26 when a new file cannot be
-// written; the other refusals leave the error code alone. A failed attach
-// leaves the database's contents as they were, detached.
-bool AttachDatabaseFile(TDBManager& db, const std::string& fileName, bool create, bool readOnly,
-                        bool failIfNotWritable);
+// Attaches the database to a file (an empty name detaches it). Refused
+// with kErrorFileRead when an existing file cannot be read and
+// kErrorFileWrite when a new file cannot be written, the other refusals
+// without a code; the last error code is left alone. A failed attach leaves
+// the database's contents as they were, detached.
+Outcome AttachDatabaseFile(TDBManager& db, const std::string& fileName, bool create, bool readOnly,
+                           bool failIfNotWritable);
 
 // An import definition's name: it ends in ".imp" (without regard to case).
 // Such a file is never attached as a database file.
@@ -51,9 +52,10 @@ std::string RecoveryNameOf(const std::string& fileName);
 // kept open. False when nothing could be written.
 bool RecoverUnsavedDatabase(TDBManager& db);
 
-// Reads the attached file again, replacing unsaved changes; false (error 25
-// for a file that cannot be read) with the database unchanged.
-bool ReloadDatabase(TDBManager& db);
+// Reads the attached file again, replacing unsaved changes; refused
+// (kErrorFileRead for a file that cannot be read, no code when no file is
+// attached) with the database unchanged.
+Outcome ReloadDatabase(TDBManager& db);
 
 // Writes the whole database to another file, replacing it safely; the
 // database keeps its own file, modified flag and backup.

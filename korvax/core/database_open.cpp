@@ -102,6 +102,16 @@ bool AttachDefinition(TDBManager& db, const std::string& fileName)
     return ImportDefinition(db, fileName);
 }
 
+Outcome LoadDatabase(TDBManager& db, const char* fileName, bool failIfNotWritable)
+{
+    if (!fileName || zlv::equalsNoCase(fileName, db.FileName()))
+        return ReloadDatabase(db);
+    const std::string trimmed = TrimBlanks(fileName);
+    if (IsDefinitionName(trimmed))
+        return AttachDefinition(db, trimmed) ? Outcome::Done() : Outcome::Refused();
+    return AttachDatabaseFile(db, fileName, false, db.IsReadOnly(), failIfNotWritable);
+}
+
 DefinitionImporter SetDefinitionImporter(DefinitionImporter importer)
 {
     DefinitionImporter previous = g_definitionImporter;
@@ -111,7 +121,7 @@ DefinitionImporter SetDefinitionImporter(DefinitionImporter importer)
 
 TDBManager* OpenDatabaseByName(const char* fileNameArg, const char* password, int32_t noSearch,
                                int32_t searchIfMissing, const char* searchFolder, int32_t sizeClass,
-                               int32_t readOnly, int32_t failIfNotWritable)
+                               int32_t readOnly, int32_t failIfNotWritable, ErrorCode& code)
 {
     TDBPoolManager& pool = TDBPoolManager::Instance();
     if (!fileNameArg)
@@ -124,9 +134,10 @@ TDBManager* OpenDatabaseByName(const char* fileNameArg, const char* password, in
             return nullptr;
         const bool definition = IsDefinitionName(fileName);
         if (!definition && !readOnly && registered->IsReadOnly() && !registered->IsImportDefinition()) {
-            if (!AttachDatabaseFile(*registered, registered->FileName(), false, false, failIfNotWritable != 0))
-                return nullptr;
-            return registered;
+            const Outcome reopened =
+                AttachDatabaseFile(*registered, registered->FileName(), false, false, failIfNotWritable != 0);
+            code = reopened.code;
+            return reopened.done ? registered : nullptr;
         }
         if (!definition && !(readOnly && registered->IsReadOnly()))
             return registered;
@@ -149,8 +160,9 @@ TDBManager* OpenDatabaseByName(const char* fileNameArg, const char* password, in
     auto db = std::make_unique<TDBManager>(sizeClass);
     if (password)
         db->SetPassword(password);
-    if (!AttachDatabaseFile(*db, fileName, !readOnly,
-                            readOnly != 0, failIfNotWritable != 0)) {
+    const Outcome attached = AttachDatabaseFile(*db, fileName, !readOnly, readOnly != 0, failIfNotWritable != 0);
+    if (!attached.done) {
+        code = attached.code;
         DestroyDatabase(std::move(db));
         return nullptr;
     }
@@ -159,10 +171,10 @@ TDBManager* OpenDatabaseByName(const char* fileNameArg, const char* password, in
 
 TDBManager* OpenDatabaseAndLinks(const char* fileName, const char* password, int32_t noSearch,
                                  int32_t searchIfMissing, const char* searchFolder, int32_t sizeClass,
-                                 int32_t readOnly, int32_t failIfNotWritable)
+                                 int32_t readOnly, int32_t failIfNotWritable, ErrorCode& code)
 {
     TDBManager* db = OpenDatabaseByName(fileName, password, noSearch, searchIfMissing, searchFolder, sizeClass,
-                                        readOnly, failIfNotWritable);
+                                        readOnly, failIfNotWritable, code);
     if (db)
         OpenLinkedDatabases(*db);
     return db;
@@ -181,13 +193,17 @@ TDBManager* OpenLinkedDatabaseFile(const LinkOpenRequest& request)
         if (!Exists(name))
             return nullptr;
     }
-    // A file that cannot be read leaves its error code (25) on the way; an
-    // opened one leaves the caller's code alone.
+    // The export that follows the link learns why its file could not be
+    // opened (25: it cannot be read); an opened one leaves the caller's code
+    // as it was.
     const int32_t lastError = LastError();
+    ErrorCode code = kErrorNone;
     TDBManager* db = OpenDatabaseByName(name.c_str(), request.password.c_str(), 1, 0, nullptr, 1,
-                                        request.readOnly ? 1 : 0, 1);
+                                        request.readOnly ? 1 : 0, 1, code);
     if (db)
         SetLastError(lastError);
+    else if (code != kErrorNone)
+        SetLastError(code);
     return db;
 }
 

@@ -23,8 +23,6 @@ namespace {
 constexpr size_t kMinPasswordLength = 5;
 constexpr size_t kMaxPasswordLength = 31;
 
-bool SameName(const std::string& a, const std::string& b) { return zlv::equalsNoCase(a, b); }
-
 // The file-type filter of the backup dialog's file chooser when the host
 // gives none.
 const char* DefaultBackupFilter()
@@ -41,12 +39,7 @@ extern "C" {
 KORVAX_API int32_t KORVAX_Load(KORVAX_DB handle, const char* fileName, int32_t failIfNotWritable)
 {
     return RunFramedDb("Load", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
-        if (fileName && !SameName(fileName, db.FileName())) {
-            if (IsDefinitionName(TrimBlanks(fileName)))
-                return AttachDefinition(db, TrimBlanks(fileName)) ? 1 : 0;
-            return AttachDatabaseFile(db, fileName, false, db.IsReadOnly(), failIfNotWritable != 0) ? 1 : 0;
-        }
-        return ReloadDatabase(db) ? 1 : 0;
+        return Succeeded(LoadDatabase(db, fileName, failIfNotWritable != 0)) ? 1 : 0;
     });
 }
 

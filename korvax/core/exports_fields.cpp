@@ -16,11 +16,11 @@ extern "C" {
 KORVAX_API int32_t KORVAX_AddField(KORVAX_DB handle, FieldDesc* desc, int32_t position, int32_t mustBeNew)
 {
     return RunFramedDb("AddField", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
-        const FieldAddResult result = AddField(db, desc, position, mustBeNew != 0);
-        if (result.added)
+        const Outcome outcome = AddField(db, desc, position, mustBeNew != 0);
+        if (Succeeded(outcome))
             return 1;
         // A name the engine does not take gives -3 and no error code.
-        return Succeeded(result.code) ? -3 : 0;
+        return outcome.code == kErrorNone ? -3 : 0;
     });
 }
 

@@ -17,9 +17,10 @@ KORVAX_API KORVAX_DB KORVAX_OpenDB(const char* fileName, const char* password, i
                                    int32_t sizeClass, int32_t readOnly, int32_t failIfNotWritable)
 {
     return RunFramed("OpenDB", KORVAX_DB{nullptr}, [&]() -> KORVAX_DB {
-        return reinterpret_cast<KORVAX_DB>(OpenDatabaseAndLinks(fileName, password, noSearch, searchIfMissing,
-                                                                searchFolder, sizeClass, readOnly,
-                                                                failIfNotWritable));
+        ErrorCode code = kErrorNone;
+        TDBManager* db = OpenDatabaseAndLinks(fileName, password, noSearch, searchIfMissing, searchFolder,
+                                              sizeClass, readOnly, failIfNotWritable, code);
+        return Succeeded(code) ? reinterpret_cast<KORVAX_DB>(db) : nullptr;
     });
 }
 

@@ -47,37 +47,35 @@ void UpdateExistingField(TDBManager& db, int32_t index, const FieldDesc& desc, i
     db.MarkModified();
 }
 
-FieldAddResult Refused(ErrorCode code) { return {.added = false, .code = code}; }
-
 } // namespace
 
-FieldAddResult AddField(TDBManager& db, FieldDesc* desc, int32_t position, bool mustBeNew)
+Outcome AddField(TDBManager& db, FieldDesc* desc, int32_t position, bool mustBeNew)
 {
     TDBFieldInfo field;
     if (desc) {
         if (!desc->name)
-            return Refused(kErrorInputData);
+            return Outcome::Refused(kErrorInputData);
         int32_t existing = -1;
         if (db.FindField(desc->name, &existing)) {
             if (mustBeNew)
-                return Refused(kErrorInputData);
+                return Outcome::Refused(kErrorInputData);
             UpdateExistingField(db, existing, *desc, position);
-            return {.added = true};
+            return Outcome::Done();
         }
         if (*desc->name == '\0' || HasForbiddenNameCharacter(desc->name))
-            return Refused(kErrorNone);
+            return Outcome::Refused();
         field.FromDesc(*desc);
     } else {
         field.name = UnusedDefaultFieldName(db);
         field.caption = field.name;
     }
     if (!db.SqlAddField(nullptr, field))
-        return Refused(kErrorSqlAddField);
+        return Outcome::Refused(kErrorSqlAddField);
     db.AddFieldToRecords(field, -1);
     db.MarkModified();
     if (desc)
         desc->fieldIndex = db.FieldCount() - 1;
-    return {.added = true};
+    return Outcome::Done();
 }
 
 ErrorCode GetFieldInfo(TDBManager& db, int32_t index, FieldDesc* out, FieldDesc* linkedOut)

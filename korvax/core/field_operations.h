@@ -15,21 +15,15 @@ namespace korvax {
 
 class TDBManager;
 
-// What adding a field gives: done, or refused. A refusal carries the error
-// code that applies to it; a name the engine does not take (empty, or with
-// one of "|\{}") is refused with kErrorNone.
-struct FieldAddResult {
-    bool added = false;
-    ErrorCode code = kErrorNone;
-};
-
 // Adds a field described by desc (null: a text field with the next free
 // default name "Neues Datenfeld<n>") at the end; desc->fieldIndex gets its
 // index. A field of desc's name that exists already (mustBeNew refuses it
 // with kErrorInputData) takes the type, decimals, link file and caption and
 // moves to position (-1: the end); nothing else of it and no value changes.
-// The linked SQL table may refuse the new column (kErrorSqlAddField).
-FieldAddResult AddField(TDBManager& db, FieldDesc* desc, int32_t position, bool mustBeNew);
+// The linked SQL table may refuse the new column (kErrorSqlAddField); a
+// name the engine does not take (empty, or with one of "|\{}") is refused
+// without a code.
+Outcome AddField(TDBManager& db, FieldDesc* desc, int32_t position, bool mustBeNew);
 
 // The description of a field; for a link field, linkedOut (may be null)
 // gets the description of the field it finally shows in the linked database

@@ -178,6 +178,26 @@ inline bool Succeeded(ErrorCode code)
     return code == kErrorNone;
 }
 
+// What an operation gives that may be refused without an error code: done,
+// or refused with the code that applies, kErrorNone where none does (the
+// export then fails with the last error code as it was).
+struct Outcome {
+    bool done = false;
+    ErrorCode code = kErrorNone;
+
+    static Outcome Done() { return {.done = true, .code = kErrorNone}; }
+    static Outcome Refused(ErrorCode code = kErrorNone) { return {.done = false, .code = code}; }
+};
+
+// An outcome as an export's result: true when done; a refusal's code, if it
+// has one, becomes the last error.
+inline bool Succeeded(const Outcome& outcome)
+{
+    if (!outcome.done && outcome.code != kErrorNone)
+        SetLastError(outcome.code);
+    return outcome.done;
+}
+
 // Copies a text into a caller's buffer of the given size, cut to fit and
 // always terminated.
 void CopyToBuffer(char* buffer, size_t size, const std::string& text);

@@ -70,7 +70,7 @@ std::vector<std::string> LinkFieldNames(const std::string& file)
         return names;
     }
     auto temporary = std::make_unique<TDBManager>(1);
-    if (AttachDatabaseFile(*temporary, file, false, true, false)) collect(*temporary);
+    if (AttachDatabaseFile(*temporary, file, false, true, false).done) collect(*temporary);
     DestroyDatabase(std::move(temporary));
     return names;
 }

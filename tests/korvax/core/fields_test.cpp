@@ -96,8 +96,8 @@ TEST_F(FieldsTest, AddFieldOperationGivesRefusalsWithoutTouchingTheLastError)
                           Case{nullptr, false, kErrorInputData}, Case{"a", true, kErrorInputData}}) {
         SetLastError(kErrorFileWrite);
         FieldDesc d = desc(c.name);
-        const FieldAddResult result = AddField(manager(), &d, -1, c.mustBeNew);
-        EXPECT_FALSE(result.added) << (c.name ? c.name : "(null)");
+        const Outcome result = AddField(manager(), &d, -1, c.mustBeNew);
+        EXPECT_FALSE(result.done) << (c.name ? c.name : "(null)");
         EXPECT_EQ(result.code, c.code) << (c.name ? c.name : "(null)");
         EXPECT_EQ(LastError(), kErrorFileWrite) << (c.name ? c.name : "(null)");
     }
