@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "korvax/views/sorting.h"
+
 class QWidget;
 
 namespace korvax {
@@ -22,14 +24,6 @@ struct SortDialogState {
 
 // The process's record.
 SortDialogState& RememberedSortChoices();
-
-// What a confirmed dialog asks the category sort to do.
-struct SortCategoriesRequest {
-    int32_t startId;   // -2: the root
-    bool recursive;
-    bool ascending;
-    bool stringSort;
-};
 
 class TDbSortDlg {
 public:

@@ -97,11 +97,7 @@ int32_t SortCategoriesWithDialog(TDBManager& db, int32_t startId)
     if (!WidgetsAvailable()) return 0;
     SortDialogState& state = RememberedSortChoices();
     if (!RunSortCategoriesDialog(state)) return 0;
-    const SortCategoriesRequest request = TDbSortDlg::Request(state, startId);
-    db.MarkModified();
-    return SortTree(db, CategorySortSetting(request.startId, request.ascending, request.recursive, request.stringSort))
-        ? 1
-        : 0;
+    return SortCategories(db, TDbSortDlg::Request(state, startId)) ? 1 : 0;
 }
 
 } // namespace korvax

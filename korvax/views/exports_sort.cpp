@@ -41,21 +41,14 @@ KORVAX_API int32_t KORVAX_SortCategories(KORVAX_DB handle, int32_t ascending, in
     return RunFramedDb("SortCategories", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
         if (showDialog)
             return SortCategoriesDialog(db, startId);
-        db.MarkModified();
-        return SortTree(db, CategorySortSetting(startId, ascending != 0, recursive != 0, stringSort != 0)) ? 1 : 0;
+        return SortCategories(db, {startId, recursive != 0, ascending != 0, stringSort != 0}) ? 1 : 0;
     });
 }
 
 KORVAX_API int32_t KORVAX_SetCompareFunc(KORVAX_DB handle, int32_t fieldIndex, FieldCompareFunc function)
 {
     return RunFramedDb("SetCompareFunc", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
-        TDBFieldInfo* field = db.Field(fieldIndex);
-        if (!field) {
-            SetLastError(kErrorFieldIndex);
-            return 0;
-        }
-        field->compareFunc = function;
-        return 1;
+        return Succeeded(SetCompareFunction(db, fieldIndex, function)) ? 1 : 0;
     });
 }
 

@@ -53,8 +53,7 @@ KORVAX_API int32_t KORVAX_SetFilter(KORVAX_DB handle, const char* name, const Fi
             SetLastError(kErrorInputData);
             return 0;
         }
-        FilterListOf(db).SetSingleCondition(name ? name : "", ConditionFrom(*desc));
-        db.MarkModified();
+        SetFilter(db, name ? name : "", ConditionFrom(*desc));
         return 1;
     });
 }

@@ -1,5 +1,5 @@
-// The operations behind the named-filter exports that make filters and
-// give a condition's term.
+// The operations behind the named-filter exports that set and make filters
+// and give a condition's term.
 
 #include "korvax/views/filter_operations.h"
 
@@ -28,6 +28,12 @@ void CollectAll(const TDBNode& node, std::vector<int32_t>& ids)
 }
 
 } // namespace
+
+void SetFilter(TDBManager& db, const std::string& name, const TDBFilterParts& condition)
+{
+    FilterListOf(db).SetSingleCondition(name, condition);
+    db.MarkModified();
+}
 
 ErrorCode AutoFilter(TDBManager& db, int32_t fieldIndex, const char* allName)
 {

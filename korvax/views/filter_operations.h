@@ -1,6 +1,6 @@
 #pragma once
-// The work of the named-filter exports that make filters from a field's
-// values and give the term of one condition. Each gives an error code
+// The work of the named-filter exports that set a filter of one condition,
+// make filters from a field's values and give the term of one condition. Each gives an error code
 // (kErrorNone when done) and leaves the last error code alone: only an
 // export's frame sets it.
 
@@ -13,6 +13,10 @@
 namespace korvax {
 
 class TDBManager;
+
+// KORVAX_SetFilter's work: the named filter (made when there is none of the
+// name) holds the one condition. Marks the database modified.
+void SetFilter(TDBManager& db, const std::string& name, const TDBFilterParts& condition);
 
 // Replaces every named filter by one without conditions (allName, none: an
 // empty name) and one per distinct value of the field over the default

@@ -387,6 +387,12 @@ int32_t SortCategoriesDialog(TDBManager& db, int32_t startId)
     return g_sortCategoriesDialog ? g_sortCategoriesDialog(db, startId) : 0;
 }
 
+bool SortCategories(TDBManager& db, const SortCategoriesRequest& request)
+{
+    db.MarkModified();
+    return SortTree(db, CategorySortSetting(request.startId, request.ascending, request.recursive, request.stringSort));
+}
+
 ErrorCode SortTreeByName(TDBManager& db, const char* name, bool& sorted)
 {
     sorted = false;
@@ -488,6 +494,15 @@ bool SortIds(TDBManager& db, TListAndSortDisplayFieldInfoData setting, int32_t c
     } catch (const std::bad_alloc&) {
         return false;
     }
+}
+
+ErrorCode SetCompareFunction(TDBManager& db, int32_t fieldIndex, FieldCompareFunc function)
+{
+    TDBFieldInfo* field = db.Field(fieldIndex);
+    if (!field)
+        return kErrorFieldIndex;
+    field->compareFunc = function;
+    return kErrorNone;
 }
 
 ErrorCode CompareEntries(TDBManager& db, int32_t firstId, int32_t secondId, int32_t fieldIndex, bool stringSort,

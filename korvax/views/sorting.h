@@ -28,10 +28,25 @@ struct TSortEntry {
 // engine's one collation.
 int32_t CompareSortText(const std::string& first, const std::string& second, bool stringSort);
 
-// The setting that KORVAX_SortCategories (and its dialog) sorts by: the
-// categories below the start by name, records kept in front.
+// What the category sort is asked to do (by KORVAX_SortCategories' arguments
+// or by its dialog).
+struct SortCategoriesRequest {
+    int32_t startId;   // -2: the root
+    bool recursive;
+    bool ascending;
+    bool stringSort;
+};
+
+// The setting that the category sort sorts by: the categories below the
+// start by name, records kept in front.
 TListAndSortDisplayFieldInfoData CategorySortSetting(int32_t startId, bool ascending, bool recursive,
                                                      bool stringSort);
+
+// KORVAX_SortCategories' work, also after its dialog: the tree sorted by
+// CategorySortSetting; the database is marked modified in any case. False
+// (nothing changed, no code) when the start has no node. Leaves the last
+// error code alone.
+bool SortCategories(TDBManager& db, const SortCategoriesRequest& request);
 
 // The dialog that asks how to sort the categories (SetSortCategoriesDialogRunner,
 // hooks.h); cancelled without one.
@@ -52,6 +67,11 @@ bool SortTree(TDBManager& db, TListAndSortDisplayFieldInfoData setting);
 bool SortFlat(TDBManager& db, TListAndSortDisplayFieldInfoData setting, int32_t* count, int32_t** ids);
 // Reorders the ids in place; false (ids untouched) when it cannot.
 bool SortIds(TDBManager& db, TListAndSortDisplayFieldInfoData setting, int32_t count, int32_t* ids);
+
+// KORVAX_SetCompareFunc's work: the field compares its values by the host's
+// function from now on (NULL: by its type again). kErrorFieldIndex for a
+// field outside the table. Leaves the last error code alone.
+ErrorCode SetCompareFunction(TDBManager& db, int32_t fieldIndex, FieldCompareFunc function);
 
 // KORVAX_Compare's work: order gets the order of the two entries' values of
 // the field as the field compares them (negated when descending).
