@@ -133,11 +133,7 @@ FilterPageWidget::FilterPageWidget(TFilterDialog& rules, QWidget* parent) : Rule
         rules_.FillPartList();
         Refresh();
     });
-    connect(lines_, &QListWidget::currentRowChanged, this, [this, &c](int row) {
-        c.lineSelection = row;
-        rules_.EvPartSelChange();
-        Refresh();
-    });
+    FollowRow(lines_, c.lineSelection, &TFilterDialog::EvPartSelChange);
     const auto choice = [this](QComboBox* box, int TFilterDialog::Controls::*member) {
         connect(box, &QComboBox::currentIndexChanged, this,
                 [this, member](int index) { PartChanged([&](auto& c) { c.*member = index; }); });

@@ -77,15 +77,8 @@ ListSortPageWidget::ListSortPageWidget(TListSortAndDisplayDialog& rules, QWidget
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(lists);
 
-    const auto selectionChanged = [this](QListWidget* list, int& target) {
-        connect(list, &QListWidget::currentRowChanged, this, [this, &target](int row) {
-            target = row;
-            rules_.EvListSelChange();
-            Refresh();
-        });
-    };
-    selectionChanged(available_, c.availableSelection);
-    selectionChanged(active_, c.activeSelection);
+    FollowRow(available_, c.availableSelection, &Page::EvListSelChange);
+    FollowRow(active_, c.activeSelection, &Page::EvListSelChange);
 
     if (rules.IsViewPage()) {
         caption_ = Named(new QLineEdit(this), "caption");
@@ -146,20 +139,10 @@ void ListSortPageWidget::Refresh()
     const auto& c = rules_.State();
     std::vector<std::unique_ptr<QSignalBlocker>> blockers;
     for (QWidget* widget : findChildren<QWidget*>()) blockers.push_back(std::make_unique<QSignalBlocker>(widget));
-    const auto fill = [](QListWidget* list, const QStringList& texts, int selection) {
-        list->clear();
-        list->addItems(texts);
-        if (selection >= 0)
-            list->setCurrentRow(selection, QItemSelectionModel::ClearAndSelect);
-        else
-            list->setCurrentRow(-1);
-    };
-    QStringList available;
-    for (const std::string& text : c.available) available << ToQString(text);
     QStringList active;
     for (const auto& item : c.active) active << ToQString(item.text);
-    fill(available_, available, c.availableSelection);
-    fill(active_, active, c.activeSelection);
+    ShowRows(available_, c.available, c.availableSelection);
+    ShowRows(active_, active, c.activeSelection);
 
     all_->setEnabled(c.allEnabled);
     add_->setEnabled(c.addEnabled);

@@ -184,15 +184,8 @@ OutputFieldsPageWidget::OutputFieldsPageWidget(Page& rules, QWidget* parent) : R
     layout->addWidget(general);
     layout->addWidget(column);
 
-    const auto selectionChanged = [this](QListWidget* list, int& target) {
-        connect(list, &QListWidget::currentRowChanged, this, [this, &target](int row) {
-            target = row;
-            rules_.EvSelectionChange();
-            Refresh();
-        });
-    };
-    selectionChanged(available_, c.availableSelection);
-    selectionChanged(shown_, c.shownSelection);
+    FollowRow(available_, c.availableSelection, &Page::EvSelectionChange);
+    FollowRow(shown_, c.shownSelection, &Page::EvSelectionChange);
 
     rules_.SetChangedCallback([this] { Refresh(); });
     Refresh();
@@ -211,22 +204,11 @@ void OutputFieldsPageWidget::Refresh()
     std::vector<std::unique_ptr<QSignalBlocker>> blockers;
     for (QObject* object : findChildren<QObject*>())
         blockers.push_back(std::make_unique<QSignalBlocker>(object));
-    const auto fill = [](QListWidget* list, const QStringList& texts, int selection) {
-        list->clear();
-        list->addItems(texts);
-        if (selection >= 0)
-            list->setCurrentRow(selection, QItemSelectionModel::ClearAndSelect);
-        else
-            list->setCurrentRow(-1);
-    };
-    QStringList available;
-    for (const std::string& text : c.available)
-        available << ToQString(text);
     QStringList shown;
     for (const auto& item : c.shown)
         shown << ToQString(item.text);
-    fill(available_, available, c.availableSelection);
-    fill(shown_, shown, c.shownSelection);
+    ShowRows(available_, c.available, c.availableSelection);
+    ShowRows(shown_, shown, c.shownSelection);
 
     all_->setEnabled(c.allEnabled);
     add_->setEnabled(c.addEnabled);

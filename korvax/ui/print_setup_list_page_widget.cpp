@@ -73,11 +73,7 @@ PrintSetupListPageWidget::PrintSetupListPageWidget(Page& rules, QWidget* parent)
     description_->setMaximumHeight(90);
     list_->setMinimumSize(300, 180);
 
-    connect(list_, &QListWidget::currentRowChanged, this, [this, &c](int row) {
-        c.selection = row;
-        rules_.EvSelectionChange();
-        Refresh();
-    });
+    FollowRow(list_, c.selection, &Page::EvSelectionChange);
     connect(name_, &QLineEdit::textChanged, this, [&c](const QString& t) { c.name = FromQString(t); });
     connect(description_, &QPlainTextEdit::textChanged, this,
             [this, &c] { c.description = FromQString(description_->toPlainText()); });
@@ -92,13 +88,7 @@ void PrintSetupListPageWidget::Refresh()
     std::vector<std::unique_ptr<QSignalBlocker>> blockers;
     for (QObject* object : findChildren<QObject*>())
         blockers.push_back(std::make_unique<QSignalBlocker>(object));
-    list_->clear();
-    for (const std::string& name : c.names)
-        list_->addItem(ToQString(name));
-    if (c.selection >= 0)
-        list_->setCurrentRow(c.selection, QItemSelectionModel::ClearAndSelect);
-    else
-        list_->setCurrentRow(-1);
+    ShowRows(list_, c.names, c.selection);
     if (name_->text() != ToQString(c.name))
         name_->setText(ToQString(c.name));
     if (description_->toPlainText() != ToQString(c.description))

@@ -22,17 +22,6 @@ namespace korvax {
 
 namespace {
 
-void FillList(QListWidget* list, const std::vector<std::string>& items, int selection)
-{
-    const QSignalBlocker block(list);
-    list->clear();
-    for (const std::string& item : items) list->addItem(ToQString(item));
-    if (selection >= 0)
-        list->setCurrentRow(selection, QItemSelectionModel::ClearAndSelect);
-    else
-        list->setCurrentRow(-1);
-}
-
 void SetPlainText(QPlainTextEdit* edit, const std::string& text)
 {
     const QString shown = ToQString(text);
@@ -82,15 +71,8 @@ public:
         grid->addWidget(active_, 1, 2);
         grid->addLayout(right, 2, 2);
         setMinimumSize(500, 330);
-        const auto selection = [this](QListWidget* list, int& target) {
-            connect(list, &QListWidget::currentRowChanged, this, [this, &target](int row) {
-                target = row;
-                rules_.EnableButtons();
-                Refresh();
-            });
-        };
-        selection(available_, c.availableSelection);
-        selection(active_, c.activeSelection);
+        FollowRow(available_, c.availableSelection, &Page::EnableButtons);
+        FollowRow(active_, c.activeSelection, &Page::EnableButtons);
         rules_.SetChangedCallback([this] { Refresh(); });
         Refresh();
     }
@@ -99,8 +81,8 @@ private:
     void Refresh() override
     {
         const auto& c = rules_.State();
-        FillList(available_, c.available, c.availableSelection);
-        FillList(active_, c.active, c.activeSelection);
+        ShowRows(available_, c.available, c.availableSelection);
+        ShowRows(active_, c.active, c.activeSelection);
         add_->setEnabled(c.addEnabled);
         remove_->setEnabled(c.removeEnabled);
         all_->setEnabled(c.allEnabled);

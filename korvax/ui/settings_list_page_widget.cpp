@@ -71,11 +71,7 @@ SettingsListPageWidget::SettingsListPageWidget(TConfigureBaseConfigDialog& rules
     connect(name_, &QLineEdit::textEdited, this, [&c](const QString& text) { c.name = FromQString(text); });
     connect(description_, &QPlainTextEdit::textChanged, this,
             [this, &c] { c.description = FromQString(description_->toPlainText()); });
-    connect(list_, &QListWidget::currentRowChanged, this, [this, &c](int row) {
-        c.selection = row;
-        rules_.LbnSelChange();
-        Refresh();
-    });
+    FollowRow(list_, c.selection, &TConfigureBaseConfigDialog::LbnSelChange);
 
     rules_.SetChangedCallback([this] { Refresh(); });
     Refresh();
@@ -95,10 +91,7 @@ void SettingsListPageWidget::Refresh()
         list_->clear();
         list_->addItems(items);
     }
-    if (c.selection >= 0)
-        list_->setCurrentRow(c.selection, QItemSelectionModel::ClearAndSelect);
-    else
-        list_->setCurrentRow(-1);
+    ShowCurrentRow(list_, c.selection);
     const QString name = ToQString(c.name);
     if (name_->text() != name) name_->setText(name);
     const QString description = ToQString(c.description);
