@@ -444,9 +444,16 @@ const char* QX_IfExpr::Evaluate(QX_Value& out)
 
 // ---- operators
 
-QX_AppExpr::QX_AppExpr(QX_Node left, QX_Node right)
+QX_TextPairExpr::QX_TextPairExpr(QX_Node left, QX_Node right)
     : QX_BinaryExpr(wrapToString(std::move(left)), wrapToString(std::move(right)))
 {
+}
+
+const char* QX_TextPairExpr::evaluateTexts(std::string& left, std::string& right)
+{
+    if (const char* error = evaluateText(*left_, left))
+        return error;
+    return evaluateText(*right_, right);
 }
 
 const char* QX_AppExpr::Evaluate(QX_Value& out)
@@ -454,9 +461,7 @@ const char* QX_AppExpr::Evaluate(QX_Value& out)
     out = QX_Value();
     std::string left;
     std::string right;
-    if (const char* error = evaluateText(*left_, left))
-        return error;
-    if (const char* error = evaluateText(*right_, right))
+    if (const char* error = evaluateTexts(left, right))
         return error;
     if (left.size() + right.size() > kMaxTextLength)
         return kTextTooLong;
@@ -593,19 +598,12 @@ const char* QX_CompareExpr::Evaluate(QX_Value& out)
     return nullptr;
 }
 
-QX_SearchExpr::QX_SearchExpr(QX_Node left, QX_Node right)
-    : QX_BinaryExpr(wrapToString(std::move(left)), wrapToString(std::move(right)))
-{
-}
-
 const char* QX_SearchExpr::Evaluate(QX_Value& out)
 {
     out = QX_Value();
     std::string left;
     std::string right;
-    if (const char* error = evaluateText(*left_, left))
-        return error;
-    if (const char* error = evaluateText(*right_, right))
+    if (const char* error = evaluateTexts(left, right))
         return error;
     out = QX_Value::fromNumber(left.find(right) != std::string::npos ? 1 : 0);
     return nullptr;

@@ -263,9 +263,19 @@ public:
     const char* Evaluate(QX_Value& out) override;
 };
 
-class QX_AppExpr : public QX_BinaryExpr {
+// "&", "search": two texts in (numbers are turned into texts).
+class QX_TextPairExpr : public QX_BinaryExpr {
 public:
-    QX_AppExpr(QX_Node left, QX_Node right);
+    QX_TextPairExpr(QX_Node left, QX_Node right);
+
+protected:
+    // Both operands' texts, the left one first.
+    const char* evaluateTexts(std::string& left, std::string& right);
+};
+
+class QX_AppExpr : public QX_TextPairExpr {
+public:
+    using QX_TextPairExpr::QX_TextPairExpr;
     bool IsString() const override { return true; }
     int32_t KindCode() const override { return 14; }
     const char* KindName() const override { return "&"; }
@@ -392,9 +402,9 @@ KORVAX_QX_COMPARE(QX_GeExpr, 26, "ge", d >= 0)
 KORVAX_QX_COMPARE(QX_GtExpr, 27, "gt", d > 0)
 #undef KORVAX_QX_COMPARE
 
-class QX_SearchExpr : public QX_BinaryExpr {
+class QX_SearchExpr : public QX_TextPairExpr {
 public:
-    QX_SearchExpr(QX_Node left, QX_Node right);
+    using QX_TextPairExpr::QX_TextPairExpr;
     bool IsNumber() const override { return true; }
     int32_t KindCode() const override { return 28; }
     const char* KindName() const override { return "search"; }
