@@ -141,12 +141,7 @@ bool WriteExport(TDBManager& db, const std::vector<int32_t>& ids, bool categorie
             const std::string id = std::to_string(entry.id);
             PutExchangeString(out, id);
             PutExchangeString(out, id);
-            int32_t info = 33 + (entry.isCategory ? 1 : 0);
-            if (entry.isCategory)
-                if (const TDBCategoryDef* def = db.GetCategoryDef(entry.categoryKey); def && def->expanded)
-                    info |= 1 << 8;
-            info |= static_cast<int32_t>(static_cast<uint32_t>(std::min<size_t>(paths[i].size(), 0xFFFF)) << 16);
-            const std::string infoText = std::to_string(info);
+            const std::string infoText = std::to_string(EntryInfo(db, entry, paths[i].size()));
             PutExchangeString(out, infoText);
             PutExchangeString(out, infoText);
         }
@@ -175,6 +170,36 @@ bool WriteExport(TDBManager& db, const std::vector<int32_t>& ids, bool categorie
 }
 
 } // namespace
+
+EntryPaths DefaultViewPaths(TDBManager& db)
+{
+    EntryPaths tree;
+    db.DefaultView().RenumberAll();
+    db.CollectChildren(db.DefaultView().root, tree.entries, kKindAll, true, false, nullptr, false);
+    tree.paths.resize(tree.entries.size());
+    for (size_t i = 0; i < tree.entries.size(); ++i) {
+        std::vector<int32_t>& path = tree.paths[i];
+        for (const TDBNode* node = db.FindNode(tree.entries[i], 0); node && node->parent; node = node->parent)
+            path.push_back(node->id);
+        if (path.empty())
+            path.push_back(tree.entries[i]->id);
+        std::reverse(path.begin(), path.end());
+        tree.deepest = std::max(tree.deepest, path.size() - 1);
+    }
+    return tree;
+}
+
+int32_t EntryInfo(TDBManager& db, const TDBCategoryData& entry, size_t pathLength)
+{
+    // 33, one more for a category, bit 8 for an expanded category, the path
+    // length in bits 16-31.
+    int32_t info = 33 + (entry.isCategory ? 1 : 0);
+    if (entry.isCategory)
+        if (const TDBCategoryDef* def = db.GetCategoryDef(entry.categoryKey); def && def->expanded)
+            info |= 1 << 8;
+    info |= static_cast<int32_t>(static_cast<uint32_t>(std::min<size_t>(pathLength, 0xFFFF)) << 16);
+    return info;
+}
 
 std::string WriteExportExchangeBytes(TDBManager& db, const std::vector<int32_t>& ids, bool categories)
 {

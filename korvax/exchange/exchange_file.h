@@ -38,6 +38,7 @@
 namespace korvax {
 
 class TDBManager;
+struct TDBCategoryData;
 
 constexpr const char* kIdColumnName = "BALTRUNE_ID";
 constexpr const char* kInfoColumnName = "BALTRUNE_INFO";
@@ -97,6 +98,13 @@ void PutExchangeInt32(std::string& out, int32_t value);
 void PutExchangeInt16(std::string& out, int16_t value);
 void PutExchangeString(std::string& out, std::string_view text);
 
+// The separator of a text file that a definition (".imp") reads or writes,
+// by its TXT_IMPORT_SEPTYPE: 0 tab, 1 ';', 2 ',', 3 blank, 4 the first
+// character of the user's separator (';' without one); another type stands
+// for its own character when that is printable, else ';'. The engine's
+// write-back and the merge library read definitions alike.
+char DefinitionSeparator(int type, const std::string& userSeparator);
+
 // The bytes of an import exchange file (the library, the directory import).
 std::string WriteImportExchangeFile(const ImportExchangeFile& file);
 
@@ -112,6 +120,20 @@ struct ExportExchangeFile {
     // Per row and column: stored form, display form.
     std::vector<std::vector<std::pair<std::string, std::string>>> rows;
 };
+
+// The entries of the default view in tree order (running numbers renewed
+// first), each with its path: the ids from the top level down to the entry
+// itself (its own id alone when it has no node). deepest is the longest
+// path's length less one.
+struct EntryPaths {
+    std::vector<TDBCategoryData*> entries;
+    std::vector<std::vector<int32_t>> paths;
+    size_t deepest = 0;
+};
+EntryPaths DefaultViewPaths(TDBManager& db);
+
+// The BALTRUNE_INFO value of an entry whose path has that length.
+int32_t EntryInfo(TDBManager& db, const TDBCategoryData& entry, size_t pathLength);
 
 // What the export writes for the entries (all of the default view in tree
 // order when ids is empty; ids that name nothing are skipped); with

@@ -153,6 +153,18 @@ bool ReadImportExchangeFile(std::string_view bytes, ImportExchangeFile& file, st
     return true;
 }
 
+char DefinitionSeparator(int type, const std::string& userSeparator)
+{
+    switch (type) {
+    case 0: return '\t';
+    case 1: return ';';
+    case 2: return ',';
+    case 3: return ' ';
+    case 4: return userSeparator.empty() ? ';' : userSeparator[0];
+    default: return type > 32 && type < 127 ? static_cast<char>(type) : ';';
+    }
+}
+
 std::string WriteImportExchangeFile(const ImportExchangeFile& file)
 {
     std::string out;

@@ -339,19 +339,10 @@ bool SyncLinkedTree(TDBManager& db)
     const TSqlLink& link = db.SqlLink();
     if (link.connection == 0)
         return true;
-    std::vector<TDBCategoryData*> entries;
-    db.DefaultView().RenumberAll();
-    db.CollectChildren(db.DefaultView().root, entries, kKindAll, true, false, nullptr, false);
-    std::vector<std::vector<int32_t>> paths(entries.size());
-    size_t deepest = 0;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        for (const TDBNode* node = db.FindNode(entries[i], 0); node && node->parent; node = node->parent)
-            paths[i].push_back(node->id);
-        if (paths[i].empty())
-            paths[i].push_back(entries[i]->id);
-        std::reverse(paths[i].begin(), paths[i].end());
-        deepest = std::max(deepest, paths[i].size() - 1);
-    }
+    const EntryPaths tree = DefaultViewPaths(db);
+    const std::vector<TDBCategoryData*>& entries = tree.entries;
+    const std::vector<std::vector<int32_t>>& paths = tree.paths;
+    const size_t deepest = tree.deepest;
     bool ok = true;
     for (TDBCategoryData* entry : entries)
         if (entry->sqlRowKey < 0)
@@ -387,11 +378,7 @@ bool SyncLinkedTree(TDBManager& db)
             const char* name = level < paths[i].size() ? db.GetEntryName(paths[i][level], false) : "";
             ok = db.SqlUpdateValue(nullptr, name ? name : "", entry.sqlRowKey, columns[level]) && ok;
         }
-        int32_t info = 33 + (entry.isCategory ? 1 : 0)
-                       + static_cast<int32_t>(static_cast<uint32_t>(std::min<size_t>(paths[i].size(), 0xFFFF)) << 16);
-        if (entry.isCategory)
-            if (const TDBCategoryDef* def = db.GetCategoryDef(entry.categoryKey); def && def->expanded)
-                info += 256;
+        const int32_t info = EntryInfo(db, entry, paths[i].size());
         ok = db.SqlUpdateValue(nullptr, std::to_string(entry.id), entry.sqlRowKey, idColumn) && ok;
         ok = db.SqlUpdateValue(nullptr, std::to_string(info), entry.sqlRowKey, infoColumn) && ok;
     }

@@ -7,6 +7,7 @@
 #include "korvax/core/db_manager.h"
 #include "korvax/core/field_info.h"
 #include "korvax/core/node_tree.h"
+#include "korvax/exchange/exchange_file.h"
 #include "platform/ini_file.h"
 #include "platform/text.h"
 
@@ -19,20 +20,6 @@ constexpr const char* kSection = "ODBC_IMPORT";
 bool EndsWithNoCase(const std::string& text, const std::string& ending)
 {
     return text.size() >= ending.size() && zlv::equalsNoCase(std::string_view(text).substr(text.size() - ending.size()), ending);
-}
-
-// A separator type outside 0 to 4 stands for its own character when that
-// is printable, else ";".
-char SeparatorOf(int type, const std::string& userSeparator)
-{
-    switch (type) {
-    case 0: return '\t';
-    case 1: return ';';
-    case 2: return ',';
-    case 3: return ' ';
-    case 4: return userSeparator.empty() ? ';' : userSeparator[0];
-    default: return type > 32 && type < 127 ? static_cast<char>(type) : ';';
-    }
 }
 
 // One cell: in delimiters when asked or when the text holds the separator or
@@ -79,7 +66,7 @@ bool ReadTextImportProfile(const std::string& definitionPath, TextImportProfile&
     profile.dataSource = source;
     profile.columnLine = zlv::readProfileInt(file, kSection, "TXT_IMPORT_USECOLUMNS", 1) != 0;
     const std::string user = zlv::readProfileString(file, kSection, "TXT_IMPORT_USER_SEP", ";");
-    profile.separator = SeparatorOf(zlv::readProfileInt(file, kSection, "TXT_IMPORT_SEPTYPE", 59), user);
+    profile.separator = DefinitionSeparator(zlv::readProfileInt(file, kSection, "TXT_IMPORT_SEPTYPE", 59), user);
     const std::string delimiter = zlv::readProfileString(file, kSection, "TXT_IMPORT_STRING_DELIM", "");
     profile.delimiter = delimiter.empty() ? '\0' : delimiter[0];
     return true;
@@ -87,20 +74,11 @@ bool ReadTextImportProfile(const std::string& definitionPath, TextImportProfile&
 
 std::string TextSourceBytes(TDBManager& db, bool columnLine, char delimiter, char separator)
 {
-    std::vector<TDBCategoryData*> entries;
-    db.DefaultView().RenumberAll();
-    db.CollectChildren(db.DefaultView().root, entries, kKindAll, true, false, nullptr, false);
+    const EntryPaths tree = DefaultViewPaths(db);
+    const std::vector<TDBCategoryData*>& entries = tree.entries;
+    const std::vector<std::vector<int32_t>>& paths = tree.paths;
+    const size_t deepest = tree.deepest;
     const bool categories = db.HasCategoryData();
-    size_t deepest = 0;
-    std::vector<std::vector<int32_t>> paths(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) {
-        for (const TDBNode* node = db.FindNode(entries[i], 0); node && node->parent; node = node->parent)
-            paths[i].push_back(node->id);
-        if (paths[i].empty())
-            paths[i].push_back(entries[i]->id);
-        std::reverse(paths[i].begin(), paths[i].end());
-        deepest = std::max(deepest, paths[i].size() - 1);
-    }
     const std::string sep(1, separator);
     std::string out;
     if (!columnLine && !entries.empty()) {
@@ -145,12 +123,7 @@ std::string TextSourceBytes(TDBManager& db, bool columnLine, char delimiter, cha
                 }
                 out += sep;
             }
-            int32_t info = 33 + (entry.isCategory ? 1 : 0) +
-                           static_cast<int32_t>(static_cast<uint32_t>(std::min<size_t>(paths[i].size(), 0xFFFF)) << 16);
-            if (entry.isCategory)
-                if (const TDBCategoryDef* def = db.GetCategoryDef(entry.categoryKey); def && def->expanded)
-                    info += 256;
-            out += std::to_string(entry.id) + sep + std::to_string(info);
+            out += std::to_string(entry.id) + sep + std::to_string(EntryInfo(db, entry, paths[i].size()));
         }
         if (i + 1 < entries.size())
             out += "\r\n";

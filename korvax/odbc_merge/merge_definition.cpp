@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "korvax/exchange/exchange_file.h"
 #include "platform/ini_file.h"
 #include "platform/text.h"
 
@@ -15,19 +16,6 @@ bool IsFile(const std::string& path)
 {
     struct stat info {};
     return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-// The same separators the engine's write-back uses.
-char SeparatorOf(int type, const std::string& userSeparator)
-{
-    switch (type) {
-    case 0: return '\t';
-    case 1: return ';';
-    case 2: return ',';
-    case 3: return ' ';
-    case 4: return userSeparator.empty() ? ';' : userSeparator[0];
-    default: return type > 32 && type < 127 ? static_cast<char>(type) : ';';
-    }
 }
 
 bool EndsWithNoCase(const std::string& text, const char* ending)
@@ -56,7 +44,7 @@ bool ReadMergeDefinition(const std::string& path, MergeDefinition& definition, s
     definition.mode = text("IMPORT_TYPE").empty() ? -1 : number("IMPORT_TYPE", 0);
     definition.textFile = number("TXT_IMPORT_USE", 0) != 0;
     definition.firstLineNames = number("TXT_IMPORT_USECOLUMNS", 1) == 0;
-    definition.separator = SeparatorOf(number("TXT_IMPORT_SEPTYPE", 59), text("TXT_IMPORT_USER_SEP", ";"));
+    definition.separator = korvax::DefinitionSeparator(number("TXT_IMPORT_SEPTYPE", 59), text("TXT_IMPORT_USER_SEP", ";"));
     const std::string delimiter = text("TXT_IMPORT_STRING_DELIM");
     definition.delimiter = delimiter.empty() ? '\0' : delimiter[0];
     definition.mySql = number("MYSQL_USE", 0) != 0;
