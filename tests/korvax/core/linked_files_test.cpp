@@ -101,5 +101,17 @@ TEST_F(LinkedFilesTest, ALinkThatCannotBeFollowedIsBroken)
     }
 }
 
+// The linking database opens; why its link's file could not be opened is
+// left for the host to read.
+TEST_F(LinkedFilesTest, ALinkedFileThatCannotBeReadLeavesItsErrorCode)
+{
+    writeFile("defekt.dbd", "YMRA kaputt");
+    MakeLinking("rechnungen.dbd", path("defekt.dbd"), "Name", "1");
+    KORVAX_DB db = Open("rechnungen.dbd");
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(KORVAX_GetLastError(), kErrorFileRead);
+    EXPECT_EQ(KORVAX_GetDBCount(), 1);
+}
+
 } // namespace
 } // namespace korvax::test
