@@ -17,6 +17,7 @@
 #include "korvax/exchange/exchange_file.h"
 #include "korvax/mysql/mysql_session.h"
 #include "korvax/odbc_merge/merge_entries.h"
+#include "korvax/odbc_merge/linked_rows.h"
 #include "korvax/odbc_merge/value_forms.h"
 #include "platform/atomic_file.h"
 #include "platform/ini_file.h"
@@ -25,6 +26,7 @@
 #define MYSQL_HELPER_API extern "C" __attribute__((visibility("default")))
 
 using namespace mysql_helper;
+using odbc_merge::Report;
 
 namespace {
 
@@ -37,12 +39,6 @@ State& Global()
 {
     static State state;
     return state;
-}
-
-void Report(char* buffer, int32_t size, const std::string& text)
-{
-    if (buffer && size > 0)
-        std::snprintf(buffer, static_cast<size_t>(size), "%s", text.c_str());
 }
 
 // The session of a connection this library issued. Every call but the
@@ -61,13 +57,17 @@ MySqlSession* Find(int32_t connection, char* buffer, int32_t size, bool keepStor
 
 bool Names(std::initializer_list<const char*> names, char* buffer, int32_t size)
 {
-    for (const char* name : names) {
-        if (!name || !MySqlSession::ValidName(name)) {
-            Report(buffer, size, std::string("Ung\xFCltiger Name: ") + (name ? name : "(keiner)"));
-            return false;
-        }
-    }
-    return true;
+    return odbc_merge::CheckNames(names, &MySqlSession::ValidName, buffer, size);
+}
+
+// Runs one statement of an entry; its error goes into the caller's buffer.
+bool Run(MySqlSession& session, const std::string& sql, const std::vector<Value>& values, char* buffer, int32_t size)
+{
+    std::string error;
+    if (session.Execute(sql, values, error))
+        return true;
+    Report(buffer, size, error);
+    return false;
 }
 
 // The database argument names the connection's database or nothing.
@@ -79,25 +79,12 @@ bool SameDatabase(const MySqlSession& session, const char* database, char* buffe
     return false;
 }
 
-Value SqlValue(MySqlSession& session, const std::string& table, const std::string& column, const char* valueType,
-               const char* value)
+// A date or time goes in the SQL form its kind names.
+Value SqlValue(const char* valueType, const char* value)
 {
-    const std::string text = value ? value : "";
-    const std::string type = valueType ? valueType : "";
-    if (type == "text")
-        return text;
-    if (text.empty())
-        return std::nullopt;
-    if (type == "date")
-        return odbc_merge::SqlFromStoredDate(text, odbc_merge::kSqlDate);
-    if (type == "time")
-        return odbc_merge::SqlFromStoredDate(text, odbc_merge::kSqlTime);
-    if (type == "datetime")
-        return odbc_merge::SqlFromStoredDate(text, odbc_merge::kSqlTimestamp);
-    (void)session;
-    (void)table;
-    (void)column;
-    return text;
+    return odbc_merge::StatementValue(valueType, value, [](const std::string& kind) {
+        return kind == "date" ? odbc_merge::kSqlDate : kind == "time" ? odbc_merge::kSqlTime : odbc_merge::kSqlTimestamp;
+    });
 }
 
 int32_t SelectInfo(const std::string& definition, const char* exchangePath, std::string& error)
@@ -218,7 +205,7 @@ MYSQL_HELPER_API int32_t MySQLNewRec(int32_t connection, const char* database, c
             return 0;
         if (first)
             session->pendingRow.clear();
-        if (Value cell = SqlValue(*session, table, column, valueType, value))
+        if (Value cell = SqlValue(valueType, value))
             session->pendingRow.emplace_back(column, cell);
         if (!last)
             return 1;
@@ -229,28 +216,14 @@ MYSQL_HELPER_API int32_t MySQLNewRec(int32_t connection, const char* database, c
             Report(buffer, bufferSize, error);
             return 0;
         }
-        const long long top =
-            !highest.rows.empty() && highest.rows[0][0] ? std::atoll(highest.rows[0][0]->c_str()) : 0;
-        if (top >= INT32_MAX - 1) {
-            Report(buffer, bufferSize, "Der Schl\xFCsselbereich ist ersch\xF6pft.");
+        int32_t newKey = 0;
+        if (!odbc_merge::NextRowKey(highest.rows.empty() ? nullptr : &highest.rows[0][0], newKey, buffer, bufferSize))
             return 0;
-        }
-        const int32_t newKey = static_cast<int32_t>(std::max(top, 0LL) + 1);
-        std::string names = MySqlSession::Quote(keyColumn), marks = "?";
-        std::vector<Value> values{std::to_string(newKey)};
-        for (const auto& [name, cell] : session->pendingRow) {
-            if (zlv::equalsNoCase(name, keyColumn))
-                continue;
-            names += ", " + MySqlSession::Quote(name);
-            marks += ", ?";
-            values.push_back(cell);
-        }
+        const odbc_merge::RowInsert insert =
+            odbc_merge::NewRowInsert(table, keyColumn, newKey, session->pendingRow, &MySqlSession::Quote);
         session->pendingRow.clear();
-        if (!session->Execute("INSERT INTO " + MySqlSession::Quote(table) + " (" + names + ") VALUES (" + marks + ")",
-                              values, error)) {
-            Report(buffer, bufferSize, error);
+        if (!Run(*session, insert.statement, insert.values, buffer, bufferSize))
             return 0;
-        }
         if (key)
             *key = newKey;
         return 1;
@@ -269,13 +242,10 @@ MYSQL_HELPER_API int32_t MySQLUpdateRec(int32_t connection, const char* database
         if (!session || !SameDatabase(*session, database, buffer, bufferSize)
             || !Names({table, keyColumn, column}, buffer, bufferSize))
             return 0;
-        std::string error;
-        if (!session->Execute("UPDATE " + MySqlSession::Quote(table) + " SET " + MySqlSession::Quote(column)
-                                  + " = ? WHERE " + MySqlSession::Quote(keyColumn) + " = ?",
-                              {SqlValue(*session, table, column, valueType, value), std::to_string(key)}, error)) {
-            Report(buffer, bufferSize, error);
+        if (!Run(*session, "UPDATE " + MySqlSession::Quote(table) + " SET " + MySqlSession::Quote(column)
+                               + " = ? WHERE " + MySqlSession::Quote(keyColumn) + " = ?",
+                 {SqlValue(valueType, value), std::to_string(key)}, buffer, bufferSize))
             return 0;
-        }
         // The engine reads a text back at once to learn whether the column
         // cut it. A text column (not CHAR, which drops trailing blanks)
         // that no trigger of the table rewrites holds what was sent when the
@@ -300,14 +270,11 @@ MYSQL_HELPER_API int32_t MySQLDelRec(int32_t connection, const char* database, c
         if (!session || !SameDatabase(*session, database, buffer, bufferSize)
             || !Names({table, keyColumn}, buffer, bufferSize))
             return 0;
-        std::string error;
-        if (!session->Execute("DELETE FROM " + MySqlSession::Quote(table) + " WHERE " + MySqlSession::Quote(keyColumn)
-                                  + " = ?",
-                              {std::to_string(key)}, error)) {
-            Report(buffer, bufferSize, error);
-            return 0;
-        }
-        return 1;
+        return Run(*session,
+                   "DELETE FROM " + MySqlSession::Quote(table) + " WHERE " + MySqlSession::Quote(keyColumn) + " = ?",
+                   {std::to_string(key)}, buffer, bufferSize)
+                   ? 1
+                   : 0;
     } catch (...) {
         return 0;
     }
@@ -328,14 +295,10 @@ MYSQL_HELPER_API int32_t MySQLGetFieldValue(int32_t connection, const char* tabl
         MySqlSession* session = Find(connection, nullptr, 0, true);
         if (!session || !Names({table, column, keyColumn}, nullptr, 0))
             return 0;
-        MySqlSession::StoredText& stored = session->justStored;
-        if (stored.valid && stored.key == key && stored.table == table && stored.column == column) {
-            stored.valid = false;
-            session->lastValue = std::move(stored.value);
+        if (odbc_merge::TakeStoredText(session->justStored, table, column, key, session->lastValue)) {
             *text = session->lastValue.data();
             return 1;
         }
-        stored.valid = false;
         Result result;
         std::string error;
         if (!session->Query("SELECT " + MySqlSession::Quote(column) + " FROM " + MySqlSession::Quote(table)
@@ -362,14 +325,12 @@ MYSQL_HELPER_API int32_t MySQLDeleteFieldValue(int32_t connection, const char* t
         MySqlSession* session = Find(connection, buffer, bufferSize);
         if (!session || !Names({table, column, keyColumn}, buffer, bufferSize))
             return 0;
-        std::string error;
-        if (!session->Execute("UPDATE " + MySqlSession::Quote(table) + " SET " + MySqlSession::Quote(column)
-                                  + " = NULL WHERE " + MySqlSession::Quote(keyColumn) + " = ?",
-                              {std::to_string(key)}, error)) {
-            Report(buffer, bufferSize, error);
-            return 0;
-        }
-        return 1;
+        return Run(*session,
+                   "UPDATE " + MySqlSession::Quote(table) + " SET " + MySqlSession::Quote(column)
+                       + " = NULL WHERE " + MySqlSession::Quote(keyColumn) + " = ?",
+                   {std::to_string(key)}, buffer, bufferSize)
+                   ? 1
+                   : 0;
     } catch (...) {
         return 0;
     }

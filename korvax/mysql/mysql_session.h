@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "korvax/odbc_merge/linked_rows.h"
+
 struct st_mysql;
 struct st_mysql_stmt;
 
@@ -68,12 +70,7 @@ public:
 
     // The text the last update stored whole, for the read-back that
     // follows it; any other call of the library forgets it.
-    struct StoredText {
-        std::string table, column;
-        int32_t key = 0;
-        std::string value;
-        bool valid = false;
-    };
+    using StoredText = odbc_merge::StoredText;
     StoredText justStored;
 
     // The columns of the row being added, one call each.

@@ -18,6 +18,7 @@
 #include "korvax/odbc_merge/merge_definition.h"
 #include "korvax/odbc_merge/merge_dialogs.h"
 #include "korvax/odbc_merge/merge_entries.h"
+#include "korvax/odbc_merge/linked_rows.h"
 #include "korvax/odbc_merge/odbc_catalog.h"
 #include "korvax/odbc_merge/odbc_session.h"
 #include "korvax/ui/merge_dialogs_widget.h"
@@ -33,19 +34,11 @@ namespace {
 
 constexpr size_t kPathChars = 260;
 
-// The text an update just stored whole, for the read-back that follows it.
-struct StoredText {
-    std::string table, column;
-    int32_t key = 0;
-    std::string value;
-    bool valid = false;
-};
-
 struct LinkedConnection {
     std::unique_ptr<OdbcSession> session;
     std::map<std::string, std::vector<ResultColumn>> columnCache;
     std::map<std::string, bool> triggerFree;
-    StoredText justStored;
+    StoredText justStored;  // the text an update just stored whole, for the read-back that follows it
     // The columns of the row being added, one ADDNEW call each.
     std::vector<std::pair<std::string, Value>> pendingRow;
     std::string lastValue;
@@ -69,12 +62,6 @@ State& Global()
 {
     static State state;
     return state;
-}
-
-void Report(char* buffer, int32_t size, const std::string& text)
-{
-    if (buffer && size > 0)
-        std::snprintf(buffer, static_cast<size_t>(size), "%s", text.c_str());
 }
 
 // A connection this library issued. Every call but the read-back of a
@@ -181,26 +168,12 @@ bool StoredWhole(LinkedConnection& link, const std::string& table, const std::st
 Value SqlValue(LinkedConnection& link, const std::string& table, const std::string& column, const char* valueType,
                const char* value)
 {
-    const std::string text = value ? value : "";
-    const std::string type = valueType ? valueType : "";
-    if (type == "text")
-        return text;
-    if (text.empty())
-        return std::nullopt;
-    if (type == "date" || type == "datetime" || type == "time")
-        return SqlFromStoredDate(text, ColumnType(link, table, column));
-    return text;
+    return StatementValue(valueType, value, [&](const std::string&) { return ColumnType(link, table, column); });
 }
 
 bool Names(std::initializer_list<const char*> names, char* buffer, int32_t size)
 {
-    for (const char* name : names) {
-        if (!name || !OdbcSession::ValidName(name)) {
-            Report(buffer, size, std::string("Ung\xFCltiger Name: ") + (name ? name : "(keiner)"));
-            return false;
-        }
-    }
-    return true;
+    return CheckNames(names, &OdbcSession::ValidName, buffer, size);
 }
 
 // The start of every statement export: the link of the handle, with the
@@ -616,6 +589,15 @@ int32_t Export(const char* targetArg, const char* exchangePath, void* parent, KO
 }
 
 
+// The result of an import or export; the engine gives no buffer for a
+// failure's message, so it goes to the standard error.
+int32_t Logged(int32_t done, const std::string& error)
+{
+    if (!done && !error.empty())
+        std::fprintf(stderr, "odbc_merge: %s\n", zlv::utf8FromCp1252(error).c_str());
+    return done;
+}
+
 // The library's dialogs on Qt Widgets, in place from its load to its unload;
 // they answer Cancel while the host has no QApplication.
 struct InstalledDialogs {
@@ -659,10 +641,7 @@ ODBC_MERGE_API int32_t ODBC_IMPORT_DQV(const char* source, const char* exchangeP
 {
     try {
         std::string error;
-        const int32_t done = Import(source, exchangePath, parent, mapper, columnCount, captions, names, callback, error);
-        if (!done && !error.empty())
-            std::fprintf(stderr, "odbc_merge: %s\n", zlv::utf8FromCp1252(error).c_str());
-        return done;
+        return Logged(Import(source, exchangePath, parent, mapper, columnCount, captions, names, callback, error), error);
     } catch (...) {
         return 0;
     }
@@ -675,10 +654,7 @@ ODBC_MERGE_API int32_t ODBC_EXPORT_DQV(const char* target, const char* exchangeP
 {
     try {
         std::string error;
-        const int32_t done = Export(target, exchangePath, parent, mapper, flags, columnCount, captions, names, error);
-        if (!done && !error.empty())
-            std::fprintf(stderr, "odbc_merge: %s\n", zlv::utf8FromCp1252(error).c_str());
-        return done;
+        return Logged(Export(target, exchangePath, parent, mapper, flags, columnCount, captions, names, error), error);
     } catch (...) {
         return 0;
     }
@@ -713,25 +689,13 @@ ODBC_MERGE_API int32_t ODBC_EXEC_ADDNEW(int32_t connection, const char* table, c
             Report(buffer, bufferSize, error);
             return 0;
         }
-        const long long top =
-            !highest.rows.empty() && highest.rows[0][0] ? std::atoll(highest.rows[0][0]->c_str()) : 0;
-        if (top >= INT32_MAX - 1) {
-            Report(buffer, bufferSize, "Der Schl\xFCsselbereich ist ersch\xF6pft.");
+        int32_t newKey = 0;
+        if (!NextRowKey(highest.rows.empty() ? nullptr : &highest.rows[0][0], newKey, buffer, bufferSize))
             return 0;
-        }
-        const int32_t newKey = static_cast<int32_t>(std::max(top, 0LL) + 1);
-        std::string names = session.Quote(keyColumn), marks = "?";
-        std::vector<Value> values{std::to_string(newKey)};
-        for (const auto& [name, cell] : link->pendingRow) {
-            if (zlv::equalsNoCase(name, keyColumn))
-                continue;
-            names += ", " + session.Quote(name);
-            marks += ", ?";
-            values.push_back(cell);
-        }
+        const RowInsert insert = NewRowInsert(table, keyColumn, newKey, link->pendingRow,
+                                              [&session](const std::string& name) { return session.Quote(name); });
         link->pendingRow.clear();
-        if (!Run(session, "INSERT INTO " + session.Quote(table) + " (" + names + ") VALUES (" + marks + ")", values,
-                 buffer, bufferSize))
+        if (!Run(session, insert.statement, insert.values, buffer, bufferSize))
             return 0;
         if (key)
             *key = newKey;
@@ -798,14 +762,10 @@ ODBC_MERGE_API int32_t ODBC_EXEC_GETVALUE(int32_t connection, const char* table,
         }
         if (!Names({table, keyColumn, column}, nullptr, 0))
             return 0;
-        StoredText& stored = link->justStored;
-        if (stored.valid && stored.key == key && stored.table == table && stored.column == column) {
-            stored.valid = false;
-            link->lastValue = std::move(stored.value);
+        if (TakeStoredText(link->justStored, table, column, key, link->lastValue)) {
             *text = link->lastValue.data();
             return 1;
         }
-        stored.valid = false;
         OdbcSession& session = *link->session;
         ResultTable result;
         std::string error;

@@ -23,6 +23,20 @@ int Number(const std::string& text, size_t at, size_t length)
 
 } // namespace
 
+std::optional<std::string> StatementValue(const char* valueType, const char* value,
+                                          const std::function<int16_t(const std::string& kind)>& dateType)
+{
+    const std::string text = value ? value : "";
+    const std::string type = valueType ? valueType : "";
+    if (type == "text")
+        return text;
+    if (text.empty())
+        return std::nullopt;
+    if (type == "date" || type == "datetime" || type == "time")
+        return SqlFromStoredDate(text, dateType(type));
+    return text;
+}
+
 bool IsDateType(int16_t sqlType)
 {
     return sqlType == kSqlDate || sqlType == kSqlTime || sqlType == kSqlTimestamp || sqlType == kSqlTypeDate

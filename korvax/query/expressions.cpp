@@ -373,7 +373,7 @@ const char* QX_SeqExpr::Evaluate(QX_Value& out)
     return nullptr;
 }
 
-const char* QX_CondExpr::Evaluate(QX_Value& out)
+const char* QX_TernaryExpr::Evaluate(QX_Value& out)
 {
     out = QX_Value();
     bool truth = false;
@@ -431,15 +431,6 @@ const char* QX_AssExpr::Evaluate(QX_Value& out)
         return error;
     out = std::move(value);
     return nullptr;
-}
-
-const char* QX_IfExpr::Evaluate(QX_Value& out)
-{
-    out = QX_Value();
-    bool truth = false;
-    if (const char* error = evaluateCondition(truth))
-        return error;
-    return (truth ? then_ : else_)->Evaluate(out);
 }
 
 // ---- operators

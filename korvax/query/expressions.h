@@ -168,6 +168,8 @@ class QX_TernaryExpr : public QX_Expression {
 public:
     QX_TernaryExpr(QX_Node condition, QX_Node thenBranch, QX_Node elseBranch);
     void Print(std::ostream& out, int level) const override;
+    // The value of the branch the condition chooses (none without that branch).
+    const char* Evaluate(QX_Value& out) override;
 
 protected:
     // The condition's truth, its value freed.
@@ -224,7 +226,6 @@ public:
     bool IsNumber() const override { return then_ && else_ && then_->IsNumber() && else_->IsNumber(); }
     int32_t KindCode() const override { return 9; }
     const char* KindName() const override { return "cond"; }
-    const char* Evaluate(QX_Value& out) override;
 };
 
 class QX_WhileExpr : public QX_BinaryExpr {
@@ -260,7 +261,6 @@ public:
     bool IsNumber() const override { return then_->IsNumber() && else_->IsNumber(); }
     int32_t KindCode() const override { return 13; }
     const char* KindName() const override { return "if"; }
-    const char* Evaluate(QX_Value& out) override;
 };
 
 // "&", "search": two texts in (numbers are turned into texts).
