@@ -27,6 +27,7 @@
 
 using namespace mysql_helper;
 using odbc_merge::Report;
+using odbc_merge::Run;
 
 namespace {
 
@@ -58,16 +59,6 @@ MySqlSession* Find(int32_t connection, char* buffer, int32_t size, bool keepStor
 bool Names(std::initializer_list<const char*> names, char* buffer, int32_t size)
 {
     return odbc_merge::CheckNames(names, &MySqlSession::ValidName, buffer, size);
-}
-
-// Runs one statement of an entry; its error goes into the caller's buffer.
-bool Run(MySqlSession& session, const std::string& sql, const std::vector<Value>& values, char* buffer, int32_t size)
-{
-    std::string error;
-    if (session.Execute(sql, values, error))
-        return true;
-    Report(buffer, size, error);
-    return false;
 }
 
 // The database argument names the connection's database or nothing.

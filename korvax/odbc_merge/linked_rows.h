@@ -19,6 +19,19 @@ namespace odbc_merge {
 // terminated (nothing without a buffer).
 void Report(char* buffer, int32_t size, const std::string& text);
 
+// Runs one statement of an entry over the library's session; its error goes
+// into the caller's buffer.
+template <class Session>
+bool Run(Session& session, const std::string& sql, const std::vector<std::optional<std::string>>& values,
+         char* buffer, int32_t size)
+{
+    std::string error;
+    if (session.Execute(sql, values, error))
+        return true;
+    Report(buffer, size, error);
+    return false;
+}
+
 // True when every name is given and valid by the library's rule; otherwise
 // "Ungültiger Name: <name>" goes into the buffer.
 bool CheckNames(std::initializer_list<const char*> names, bool (*valid)(const std::string&), char* buffer,

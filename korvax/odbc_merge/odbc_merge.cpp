@@ -189,16 +189,6 @@ LinkedConnection* LinkWithNames(int32_t connection, std::initializer_list<const 
     return Names(names, buffer, size) ? link : nullptr;
 }
 
-// Runs one statement of an export; its error goes into the caller's buffer.
-bool Run(OdbcSession& session, const std::string& sql, const std::vector<Value>& values, char* buffer, int32_t size)
-{
-    std::string error;
-    if (session.Execute(sql, values, error))
-        return true;
-    Report(buffer, size, error);
-    return false;
-}
-
 // --- Reading sources -------------------------------------------------------
 
 struct SourceTable {
