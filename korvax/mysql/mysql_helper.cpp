@@ -290,20 +290,11 @@ MYSQL_HELPER_API int32_t MySQLGetFieldValue(int32_t connection, const char* tabl
             *text = session->lastValue.data();
             return 1;
         }
-        Result result;
-        std::string error;
-        if (!session->Query("SELECT " + MySqlSession::Quote(column) + " FROM " + MySqlSession::Quote(table)
-                                + " WHERE " + MySqlSession::Quote(keyColumn) + " = ?",
-                            {std::to_string(key)}, result, error)
-            || result.rows.empty())
-            return 0;
-        if (!result.rows[0][0])
-            return 1;
-        session->lastValue = *result.rows[0][0];
-        if (odbc_merge::IsDateType(result.columns[0].sqlType))
-            session->lastValue = odbc_merge::StoredDateFromSql(session->lastValue);
-        *text = session->lastValue.data();
-        return 1;
+        return odbc_merge::ReadBackValue<Result>(*session,
+                                                 "SELECT " + MySqlSession::Quote(column) + " FROM "
+                                                     + MySqlSession::Quote(table) + " WHERE "
+                                                     + MySqlSession::Quote(keyColumn) + " = ?",
+                                                 key, session->lastValue, text);
     } catch (...) {
         return 0;
     }

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "korvax/odbc_merge/value_forms.h"
+
 namespace odbc_merge {
 
 // The text into the caller's buffer of that size, cut to fit and always
@@ -48,6 +50,26 @@ struct StoredText {
 // The read-back of that very value (table, column and key the same) takes
 // the text into value: true. The stored text is forgotten either way.
 bool TakeStoredText(StoredText& stored, const char* table, const char* column, int32_t key, std::string& value);
+
+// The read-back of one value by the statement select (its one parameter is
+// the row's key): value gets the text, a date in the engine's stored form,
+// and *text points at it (stays NULL for SQL NULL); 0 when the statement
+// fails or finds no row.
+template <class Result, class Session>
+int32_t ReadBackValue(Session& session, const std::string& select, int32_t key, std::string& value, char** text)
+{
+    Result result;
+    std::string error;
+    if (!session.Query(select, {std::to_string(key)}, result, error) || result.rows.empty())
+        return 0;
+    if (!result.rows[0][0])
+        return 1;
+    value = *result.rows[0][0];
+    if (IsDateType(result.columns[0].sqlType))
+        value = StoredDateFromSql(value);
+    *text = value.data();
+    return 1;
+}
 
 // A row's values by column; nullopt is SQL NULL.
 using RowCells = std::vector<std::pair<std::string, std::optional<std::string>>>;

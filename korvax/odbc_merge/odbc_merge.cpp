@@ -189,6 +189,23 @@ LinkedConnection* LinkWithNames(int32_t connection, std::initializer_list<const 
     return Names(names, buffer, size) ? link : nullptr;
 }
 
+// The entries that change a table's columns: the link with the names
+// checked, its column cache let go, then the change; 1 when it is made.
+template <class Change>
+int32_t ChangeColumns(int32_t connection, std::initializer_list<const char*> names, char* buffer, int32_t size,
+                      Change change)
+{
+    try {
+        LinkedConnection* link = LinkWithNames(connection, names, buffer, size);
+        if (!link)
+            return 0;
+        link->columnCache.clear();
+        return change(*link->session) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
 // --- Reading sources -------------------------------------------------------
 
 struct SourceTable {
@@ -757,20 +774,10 @@ ODBC_MERGE_API int32_t ODBC_EXEC_GETVALUE(int32_t connection, const char* table,
             return 1;
         }
         OdbcSession& session = *link->session;
-        ResultTable result;
-        std::string error;
-        if (!session.Query("SELECT " + session.Quote(column) + " FROM " + session.Quote(table) + " WHERE "
-                               + session.Quote(keyColumn) + " = ?",
-                           {std::to_string(key)}, result, error)
-            || result.rows.empty())
-            return 0;
-        if (!result.rows[0][0])
-            return 1;
-        link->lastValue = *result.rows[0][0];
-        if (IsDateType(result.columns[0].sqlType))
-            link->lastValue = StoredDateFromSql(link->lastValue);
-        *text = link->lastValue.data();
-        return 1;
+        return ReadBackValue<ResultTable>(session,
+                                          "SELECT " + session.Quote(column) + " FROM " + session.Quote(table)
+                                              + " WHERE " + session.Quote(keyColumn) + " = ?",
+                                          key, link->lastValue, text);
     } catch (...) {
         return 0;
     }
@@ -779,65 +786,39 @@ ODBC_MERGE_API int32_t ODBC_EXEC_GETVALUE(int32_t connection, const char* table,
 ODBC_MERGE_API int32_t ODBC_EXEC_ADDFIELD(int32_t connection, const char* table, const char* column, int32_t sqlType,
                                           int32_t size, char* buffer, int32_t bufferSize)
 {
-    try {
-        LinkedConnection* link = LinkWithNames(connection, {table, column}, buffer, bufferSize);
-        if (!link)
-            return 0;
-        OdbcSession& session = *link->session;
-        link->columnCache.clear();
-        if (!Run(session, "ALTER TABLE " + session.Quote(table) + " ADD COLUMN " + session.Quote(column) + " "
-                                 + ColumnTypeFor(session.GetDialect(), static_cast<int16_t>(sqlType), size),
-                 {}, buffer, bufferSize))
-            return 0;
-        return 1;
-    } catch (...) {
-        return 0;
-    }
+    return ChangeColumns(connection, {table, column}, buffer, bufferSize, [&](OdbcSession& session) {
+        return Run(session,
+                   "ALTER TABLE " + session.Quote(table) + " ADD COLUMN " + session.Quote(column) + " "
+                       + ColumnTypeFor(session.GetDialect(), static_cast<int16_t>(sqlType), size),
+                   {}, buffer, bufferSize);
+    });
 }
 
 ODBC_MERGE_API int32_t ODBC_EXEC_DELETEFIELD(int32_t connection, const char* table, const char* column, char* buffer,
                                              int32_t bufferSize)
 {
-    try {
-        LinkedConnection* link = LinkWithNames(connection, {table, column}, buffer, bufferSize);
-        if (!link)
-            return 0;
-        OdbcSession& session = *link->session;
-        link->columnCache.clear();
-        if (!Run(session, "ALTER TABLE " + session.Quote(table) + " DROP COLUMN " + session.Quote(column), {}, buffer,
-                 bufferSize))
-            return 0;
-        return 1;
-    } catch (...) {
-        return 0;
-    }
+    return ChangeColumns(connection, {table, column}, buffer, bufferSize, [&](OdbcSession& session) {
+        return Run(session, "ALTER TABLE " + session.Quote(table) + " DROP COLUMN " + session.Quote(column), {},
+                   buffer, bufferSize);
+    });
 }
 
 ODBC_MERGE_API int32_t ODBC_EXEC_CHANGEFIELD(int32_t connection, const char* table, const char* oldName,
                                              const char* newName, int32_t sqlType, int32_t size, char* buffer,
                                              int32_t bufferSize)
 {
-    try {
-        LinkedConnection* link = LinkWithNames(connection, {table, oldName, newName}, buffer, bufferSize);
-        if (!link)
-            return 0;
-        OdbcSession& session = *link->session;
-        link->columnCache.clear();
+    return ChangeColumns(connection, {table, oldName, newName}, buffer, bufferSize, [&](OdbcSession& session) {
         if (std::strcmp(oldName, newName) != 0
             && !Run(session, "ALTER TABLE " + session.Quote(table) + " RENAME COLUMN " + session.Quote(oldName)
                                     + " TO " + session.Quote(newName),
                     {}, buffer, bufferSize))
-            return 0;
+            return false;
         // SQLite keeps any value in any column: its declared type stays.
-        if (session.GetDialect() == Dialect::MySql
-            && !Run(session, "ALTER TABLE " + session.Quote(table) + " MODIFY COLUMN " + session.Quote(newName) + " "
-                                    + ColumnTypeFor(session.GetDialect(), static_cast<int16_t>(sqlType), size),
-                    {}, buffer, bufferSize))
-            return 0;
-        return 1;
-    } catch (...) {
-        return 0;
-    }
+        return session.GetDialect() != Dialect::MySql
+               || Run(session, "ALTER TABLE " + session.Quote(table) + " MODIFY COLUMN " + session.Quote(newName)
+                                   + " " + ColumnTypeFor(session.GetDialect(), static_cast<int16_t>(sqlType), size),
+                      {}, buffer, bufferSize);
+    });
 }
 
 ODBC_MERGE_API int32_t ODBC_SETAPPNAME(const char* name)
