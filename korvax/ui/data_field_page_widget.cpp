@@ -2,6 +2,7 @@
 
 #include "korvax/ui/common_dialogs.h"
 #include "korvax/ui/data_field_page.h"
+#include "korvax/ui/page_widgets.h"
 #include "korvax/ui/qt_text.h"
 #include "korvax/ui/window_helpers.h"
 
@@ -34,12 +35,6 @@ W* Named(W* widget, const char* name)
 void FillChoices(QComboBox* box, const std::vector<ListChoice>& choices)
 {
     for (const ListChoice& choice : choices) box->addItem(ToQString(choice.text), choice.data);
-}
-
-void ShowText(QLineEdit* edit, const std::string& text)
-{
-    const QString shown = ToQString(text);
-    if (edit->text() != shown) edit->setText(shown);
 }
 
 } // namespace
@@ -186,9 +181,7 @@ void DataFieldPageWidget::ChooseLinkDatabase()
 void DataFieldPageWidget::Refresh()
 {
     const TDatenFeldTypDialog::Controls& c = rules_.State();
-    const QList<QWidget*> all = findChildren<QWidget*>();
-    std::vector<std::unique_ptr<QSignalBlocker>> blockers;
-    for (QWidget* widget : all) blockers.push_back(std::make_unique<QSignalBlocker>(widget));
+    const ChildSignalsBlocked<QWidget> blocked(this);
 
     field_->clear();
     for (const auto& entry : c.entries) field_->addItem(ToQString(entry.text));

@@ -166,8 +166,7 @@ FilterPageWidget::FilterPageWidget(TFilterDialog& rules, QWidget* parent) : Rule
 void FilterPageWidget::Refresh()
 {
     const auto& c = rules_.State();
-    std::vector<std::unique_ptr<QSignalBlocker>> blockers;
-    for (QWidget* widget : findChildren<QWidget*>()) blockers.push_back(std::make_unique<QSignalBlocker>(widget));
+    const ChildSignalsBlocked<QWidget> blocked(this);
 
     name_->clear();
     for (const std::string& name : c.names) name_->addItem(ToQString(name));
@@ -180,8 +179,7 @@ void FilterPageWidget::Refresh()
     opening_->setCurrentIndex(c.openingItem);
     operator_->setCurrentIndex(c.operatorItem);
     closing_->setCurrentIndex(c.closingItem);
-    const QString value = ToQString(c.value);
-    if (value_->text() != value) value_->setText(value);
+    ShowText(value_, c.value);
     lines_->clear();
     for (const std::string& line : c.lines) lines_->addItem(ToQString(line));
     if (c.lineSelection >= 0) lines_->setCurrentRow(c.lineSelection, QItemSelectionModel::ClearAndSelect);

@@ -137,8 +137,7 @@ ListSortPageWidget::ListSortPageWidget(TListSortAndDisplayDialog& rules, QWidget
 void ListSortPageWidget::Refresh()
 {
     const auto& c = rules_.State();
-    std::vector<std::unique_ptr<QSignalBlocker>> blockers;
-    for (QWidget* widget : findChildren<QWidget*>()) blockers.push_back(std::make_unique<QSignalBlocker>(widget));
+    const ChildSignalsBlocked<QWidget> blocked(this);
     QStringList active;
     for (const auto& item : c.active) active << ToQString(item.text);
     ShowRows(available_, c.available, c.availableSelection);
@@ -151,10 +150,8 @@ void ListSortPageWidget::Refresh()
     up_->setEnabled(c.upEnabled);
     down_->setEnabled(c.downEnabled);
     if (rules_.IsViewPage()) {
-        const QString caption = ToQString(c.caption);
-        if (caption_->text() != caption) caption_->setText(caption);
-        const QString width = ToQString(c.width);
-        if (width_->text() != width) width_->setText(width);
+        ShowText(caption_, c.caption);
+        ShowText(width_, c.width);
         alignment_->setCurrentIndex(c.alignmentItem);
         readOnly_->setChecked(c.readOnly);
         for (QWidget* option : {static_cast<QWidget*>(caption_), static_cast<QWidget*>(alignment_),

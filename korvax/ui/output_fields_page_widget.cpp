@@ -34,7 +34,6 @@ private:
     void Refresh() override;
     QCheckBox* Check(const QString& text, const char* name, bool& target, void (Page::*handler)());
     QLineEdit* Edit(const char* name, std::string& target, void (Page::*handler)());
-    static void ShowText(QLineEdit* edit, const std::string& text);
 
     QListWidget *available_, *shown_;
     QPushButton *add_, *remove_, *all_, *clear_, *up_, *down_;
@@ -191,19 +190,10 @@ OutputFieldsPageWidget::OutputFieldsPageWidget(Page& rules, QWidget* parent) : R
     Refresh();
 }
 
-void OutputFieldsPageWidget::ShowText(QLineEdit* edit, const std::string& text)
-{
-    const QString q = ToQString(text);
-    if (edit->text() != q)
-        edit->setText(q);
-}
-
 void OutputFieldsPageWidget::Refresh()
 {
     const auto& c = rules_.State();
-    std::vector<std::unique_ptr<QSignalBlocker>> blockers;
-    for (QObject* object : findChildren<QObject*>())
-        blockers.push_back(std::make_unique<QSignalBlocker>(object));
+    const ChildSignalsBlocked<QObject> blocked(this);
     QStringList shown;
     for (const auto& item : c.shown)
         shown << ToQString(item.text);

@@ -32,7 +32,6 @@ private:
     QCheckBox* Check(const QString& text, const char* name, bool& target);
     QLineEdit* Edit(const char* name, std::string& target, int maxLength);
     static void ShowRadio(QButtonGroup* group, int value);
-    static void ShowText(QLineEdit* edit, const std::string& text);
 
     QLineEdit *title1_, *title2_, *left_, *right_, *top_, *bottom_;
     QCheckBox *showTitle1_, *showTitle2_, *showPageNumber_, *showDate_, *separator_, *landscape_;
@@ -169,19 +168,10 @@ void PageSetupPageWidget::ShowRadio(QButtonGroup* group, int value)
     group->setExclusive(true);
 }
 
-void PageSetupPageWidget::ShowText(QLineEdit* edit, const std::string& text)
-{
-    const QString q = ToQString(text);
-    if (edit->text() != q)
-        edit->setText(q);
-}
-
 void PageSetupPageWidget::Refresh()
 {
     const auto& c = rules_.State();
-    std::vector<std::unique_ptr<QSignalBlocker>> blockers;
-    for (QObject* object : findChildren<QObject*>())
-        blockers.push_back(std::make_unique<QSignalBlocker>(object));
+    const ChildSignalsBlocked<QObject> blocked(this);
     ShowText(title1_, c.title1);
     ShowText(title2_, c.title2);
     ShowText(left_, c.marginLeft);

@@ -85,12 +85,9 @@ PrintSetupListPageWidget::PrintSetupListPageWidget(Page& rules, QWidget* parent)
 void PrintSetupListPageWidget::Refresh()
 {
     const auto& c = rules_.State();
-    std::vector<std::unique_ptr<QSignalBlocker>> blockers;
-    for (QObject* object : findChildren<QObject*>())
-        blockers.push_back(std::make_unique<QSignalBlocker>(object));
+    const ChildSignalsBlocked<QObject> blocked(this);
     ShowRows(list_, c.names, c.selection);
-    if (name_->text() != ToQString(c.name))
-        name_->setText(ToQString(c.name));
+    ShowText(name_, c.name);
     if (description_->toPlainText() != ToQString(c.description))
         description_->setPlainText(ToQString(c.description));
     for (QPushButton* button : {copy_, delete_, rename_, export_})

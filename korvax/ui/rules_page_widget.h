@@ -4,6 +4,7 @@
 // and then shows the state they left, and a list box shows the rows of the
 // state.
 
+#include "korvax/ui/page_widgets.h"
 #include "korvax/ui/qt_text.h"
 
 #include <QListWidget>

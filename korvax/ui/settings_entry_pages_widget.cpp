@@ -33,11 +33,8 @@ void SetPlainText(QPlainTextEdit* edit, const std::string& text)
 
 void SetLineText(QLineEdit* edit, const std::string& text)
 {
-    const QString shown = ToQString(text);
-    if (edit->text() != shown) {
-        const QSignalBlocker block(edit);
-        edit->setText(shown);
-    }
+    const QSignalBlocker block(edit);
+    ShowText(edit, text);
 }
 
 // ---- data fields

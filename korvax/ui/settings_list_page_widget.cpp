@@ -92,8 +92,7 @@ void SettingsListPageWidget::Refresh()
         list_->addItems(items);
     }
     ShowCurrentRow(list_, c.selection);
-    const QString name = ToQString(c.name);
-    if (name_->text() != name) name_->setText(name);
+    ShowText(name_, c.name);
     const QString description = ToQString(c.description);
     if (description_->toPlainText() != description) description_->setPlainText(description);
     copy_->setEnabled(c.copyEnabled);
