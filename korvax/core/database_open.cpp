@@ -25,30 +25,33 @@ DefinitionImporter g_definitionImporter = nullptr;
 
 // Fills a registered database from a definition's source; the definition's
 // time is kept for the reload check. When the import fails the database is
-// unregistered and destroyed (the import's error code stays).
-bool ImportDefinition(TDBManager& db, const std::string& fileName)
+// unregistered and destroyed, and the import's error code is given.
+ErrorCode ImportDefinition(TDBManager& db, const std::string& fileName)
 {
     db.MarkImportDefinition();
     db.SetFileName(fileName);
-    if (!g_definitionImporter(db, fileName)) {
+    const ErrorCode code = g_definitionImporter(db, fileName);
+    if (code != kErrorNone) {
         DestroyDatabase(TDBPoolManager::Instance().Remove(&db));
-        return false;
+        return code;
     }
     zlv::FILETIME time;
     if (FileWriteTime(fileName, time))
         db.NoteFileTimeAsRead(time);
     db.NoteFileTimeCheck(MonotonicMilliseconds());
-    return true;
+    return kErrorNone;
 }
 
 // A database that shows what its definition's source holds now: registered
-// under the definition's name and filled by the import.
-TDBManager* OpenDefinition(TDBPoolManager& pool, const std::string& fileName, int32_t sizeClass)
+// under the definition's name and filled by the import (null and the
+// import's code when it fails).
+TDBManager* OpenDefinition(TDBPoolManager& pool, const std::string& fileName, int32_t sizeClass, ErrorCode& code)
 {
     if (!g_definitionImporter || !Exists(fileName))
         return nullptr;
     TDBManager* db = pool.Add(fileName, std::make_unique<TDBManager>(sizeClass));
-    return ImportDefinition(*db, fileName) ? db : nullptr;
+    code = ImportDefinition(*db, fileName);
+    return code == kErrorNone ? db : nullptr;
 }
 
 // The candidates for a missing file, in order: the search folder, then the
@@ -92,14 +95,15 @@ bool StillCurrent(TDBManager& db)
 
 } // namespace
 
-bool AttachDefinition(TDBManager& db, const std::string& fileName)
+Outcome AttachDefinition(TDBManager& db, const std::string& fileName)
 {
     // A definition that is not there leaves the database as it was; the
     // file attached so far is let go (its changes saved) before the import
     // replaces the content.
     if (!g_definitionImporter || !Exists(fileName) || !CloseDatabaseFile(db))
-        return false;
-    return ImportDefinition(db, fileName);
+        return Outcome::Refused();
+    const ErrorCode code = ImportDefinition(db, fileName);
+    return code == kErrorNone ? Outcome::Done() : Outcome::Refused(code);
 }
 
 Outcome LoadDatabase(TDBManager& db, const char* fileName, bool failIfNotWritable)
@@ -108,7 +112,7 @@ Outcome LoadDatabase(TDBManager& db, const char* fileName, bool failIfNotWritabl
         return ReloadDatabase(db);
     const std::string trimmed = TrimBlanks(fileName);
     if (IsDefinitionName(trimmed))
-        return AttachDefinition(db, trimmed) ? Outcome::Done() : Outcome::Refused();
+        return AttachDefinition(db, trimmed);
     return AttachDatabaseFile(db, fileName, false, db.IsReadOnly(), failIfNotWritable);
 }
 
@@ -156,7 +160,7 @@ TDBManager* OpenDatabaseByName(const char* fileNameArg, const char* password, in
     }
 
     if (IsDefinitionName(fileName))
-        return OpenDefinition(pool, fileName, sizeClass);
+        return OpenDefinition(pool, fileName, sizeClass, code);
     auto db = std::make_unique<TDBManager>(sizeClass);
     if (password)
         db->SetPassword(password);

@@ -14,8 +14,8 @@ class TDBManager;
 
 // The export frame (error reset, exceptions) is the caller's. Null on
 // failure, code then kErrorFileRead for a file that cannot be read and
-// kErrorFileWrite for a new file that cannot be written (a definition's
-// import reports its own code); the last error code is left alone.
+// kErrorFileWrite for a new file that cannot be written, the import's code
+// for a definition whose import fails; the last error code is left alone.
 TDBManager* OpenDatabaseByName(const char* fileName, const char* password, int32_t noSearch,
                                int32_t searchIfMissing, const char* searchFolder, int32_t sizeClass,
                                int32_t readOnly, int32_t failIfNotWritable, ErrorCode& code);
@@ -28,9 +28,10 @@ TDBManager* OpenDatabaseAndLinks(const char* fileName, const char* password, int
 
 // KORVAX_Load of an import definition (".imp"): the database is filled by
 // the import with the definition as its source and keeps its name in the
-// pool. A definition file that does not exist changes nothing; an import
-// that fails destroys the database (its handle is invalid afterwards).
-bool AttachDefinition(TDBManager& db, const std::string& fileName);
+// pool. A definition file that does not exist changes nothing (refused
+// without a code); an import that fails destroys the database (its handle is
+// invalid afterwards) and is refused with the import's code.
+Outcome AttachDefinition(TDBManager& db, const std::string& fileName);
 
 // KORVAX_Load's work: another file's name attaches the database to it
 // (a definition: AttachDefinition; a .dbd file: read-only when the database

@@ -22,6 +22,7 @@ class TDBManager;
 struct TDBCategoryData;
 struct TBackupDialogRequest;
 struct LinkOpenRequest;
+enum ErrorCode : int32_t; // frame.h
 
 // The backup dialog KORVAX_Backup runs (a layer with windows installs it);
 // it runs modally and destroys the dialog when it closes. Without one the
@@ -73,8 +74,10 @@ void UnloadSqlLibraries();
 
 // Fills a database opened from an import definition (".imp") by running the
 // import with the definition as its source; the exchange layer installs it.
-// Without it such a name opens nothing.
-using DefinitionImporter = bool (*)(TDBManager& db, const std::string& definition);
+// It gives the import's error code (kErrorNone when filled) and leaves the
+// last error alone: the open export's frame reports it. Without it such a
+// name opens nothing.
+using DefinitionImporter = ErrorCode (*)(TDBManager& db, const std::string& definition);
 DefinitionImporter SetDefinitionImporter(DefinitionImporter importer);
 
 // The file layer every file write goes through (platform/file_layer.h);

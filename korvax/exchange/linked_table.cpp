@@ -401,7 +401,7 @@ void InstallExchangeHooks()
     SetDefinitionImporter([](TDBManager& db, const std::string& definition) {
         ImportRequest request;
         request.source = definition.c_str();
-        return Succeeded(ImportEntries(db, request, nullptr, nullptr));
+        return ImportEntries(db, request, nullptr, nullptr);
     });
 }
 

@@ -142,7 +142,7 @@ ErrorCode DeleteRecord(TDBManager& db, int32_t id, int32_t mode, bool ask, void*
                                                   : (mode & kDeleteRecords) != 0;
             if (remove)
                 removals.push_back(childId);
-            else if (MoveOnto(db, childId, kIdRoot, MovePlacement::Onto, false).moved)
+            else if (MoveOnto(db, childId, kIdRoot, MovePlacement::Onto, false).done)
                 movedAny = true;
         }
         // Children go before the category holding them, so a deletion the

@@ -29,10 +29,7 @@ KORVAX_API int32_t KORVAX_SetCategoryInfo(KORVAX_DB handle, int32_t id, const ch
 KORVAX_API int32_t KORVAX_MoveChild(KORVAX_DB handle, int32_t id, int32_t target, int32_t kind)
 {
     return RunFramedDb("MoveChild", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
-        const MoveResult move = MoveChild(db, id, target, kind);
-        if (move.code != kErrorNone)
-            SetLastError(move.code);
-        return move.moved ? 1 : 0;
+        return Succeeded(MoveChild(db, id, target, kind)) ? 1 : 0;
     });
 }
 

@@ -33,22 +33,22 @@ bool HasData(TDBManager& db, const TDBCategoryData* entry)
 
 } // namespace
 
-MoveResult MoveOnto(TDBManager& db, int32_t id, int32_t targetId, MovePlacement placement, bool finish)
+Outcome MoveOnto(TDBManager& db, int32_t id, int32_t targetId, MovePlacement placement, bool finish)
 {
     if (targetId == id || id < 0)
-        return {};
+        return Outcome::Refused();
     TDBCategoryData* entry = db.GetEntry(id);
     TDBNode* node = db.FindNode(entry, 0);
     const TDBCategoryData* targetEntry = db.GetEntry(targetId);
     TDBNode* target = db.FindNode(targetEntry, 0);
     if (!node || !HasData(db, entry) || !target || (targetId != kIdRoot && !HasData(db, targetEntry)))
-        return {.code = kErrorCursor};
+        return Outcome::Refused(kErrorCursor);
     if (entry->isCategory && node->IsAncestorOf(target))
-        return {};
+        return Outcome::Refused();
     TDBNode* oldParent = node->parent;
     const int32_t oldSlot = oldParent ? oldParent->SlotOf(node) : -1;
     if (oldSlot < 0)
-        return {.code = kErrorCursor};
+        return Outcome::Refused(kErrorCursor);
     TDBNode* targetParent = target->parent;
     const int32_t targetSlot = targetParent ? targetParent->SlotOf(target) : 0;
 
@@ -62,7 +62,7 @@ MoveResult MoveOnto(TDBManager& db, int32_t id, int32_t targetId, MovePlacement 
         position = targetSlot;
     }
     if (!newParent)
-        return {.code = kErrorCursor};
+        return Outcome::Refused(kErrorCursor);
 
     TDBCategoryDef* def = entry->isCategory ? db.GetCategoryDef(entry->categoryKey) : nullptr;
     const std::vector<TDBNode*> nodes = db.NodesInViews(*entry);
@@ -74,24 +74,24 @@ MoveResult MoveOnto(TDBManager& db, int32_t id, int32_t targetId, MovePlacement 
         // Never leave the entry outside the tree: back to its old place.
         db.AttachInViews(oldParent->id, nodes, oldSlot, false);
         db.TidyViews();
-        return {.code = kErrorCursor};
+        return Outcome::Refused(kErrorCursor);
     }
     db.SetParentKey(*entry, newParent->categoryKey, nodes);
     if (!finish)
-        return {.moved = true};
+        return Outcome::Done();
     db.TidyViews();
     db.SetCurrentEntry(id);
     db.Notify(kNotifyTreeChanged, id, kNotifyNoValue);
     db.Notify(kNotifyCurrentChanged, id, kNotifyNoValue);
-    return {.moved = true};
+    return Outcome::Done();
 }
 
-MoveResult MoveOneStep(TDBManager& db, int32_t id, bool down, int32_t kind)
+Outcome MoveOneStep(TDBManager& db, int32_t id, bool down, int32_t kind)
 {
     const TDBCategoryData* entry = db.GetEntry(id);
     TDBNode* node = db.FindNode(entry, 0);
     if (!node || !HasData(db, entry))
-        return {.code = kErrorCursor};
+        return Outcome::Refused(kErrorCursor);
     const int64_t limit = static_cast<int64_t>(db.EntryCount()) + 2;
     TDBNode* first = db.FindNode(db.GetEntry(db.ResolveId(kIdFirst)), 0);
     TDBNode* last = db.FindNode(db.GetEntry(db.ResolveId(kIdLast)), 0);
@@ -99,7 +99,7 @@ MoveResult MoveOneStep(TDBManager& db, int32_t id, bool down, int32_t kind)
         first = FirstOfKind(first, kind, true, limit);
         last = FirstOfKind(last, kind, false, limit);
         if (!first || !last)
-            return {};
+            return Outcome::Refused();
     }
 
     // One entry of the kind further with wrapping, over what lies below the
@@ -109,7 +109,7 @@ MoveResult MoveOneStep(TDBManager& db, int32_t id, bool down, int32_t kind)
     for (int64_t steps = 0;; ++steps) {
         target = down ? target->NextNode(true, true) : target->PreviousNode(true, true);
         if (!target || target == node || steps > limit)
-            return {};
+            return Outcome::Refused();
         if (node->IsAncestorOf(target) || (kind != kKindAll && !SortFits(*target, kind)))
             continue;
         break;
@@ -126,16 +126,16 @@ MoveResult MoveOneStep(TDBManager& db, int32_t id, bool down, int32_t kind)
     return MoveOnto(db, id, target->id, stepOut ? MovePlacement::StepOut : MovePlacement::Onto, true);
 }
 
-MoveResult MoveChild(TDBManager& db, int32_t id, int32_t target, int32_t kind)
+Outcome MoveChild(TDBManager& db, int32_t id, int32_t target, int32_t kind)
 {
     id = db.ResolveId(id);
     if (id == kIdNone)
-        return {.code = kErrorCursor};
+        return Outcome::Refused(kErrorCursor);
     if (target == kIdNext || target == kIdPrevious)
         return MoveOneStep(db, id, target == kIdNext, kind);
     target = db.ResolveId(target);
     if (target == kIdNone)
-        return {.code = kErrorCursor};
+        return Outcome::Refused(kErrorCursor);
     return MoveOnto(db, id, target, MovePlacement::Onto, true);
 }
 

@@ -18,26 +18,22 @@ enum class MovePlacement {
     EndOfTopLevel,  // appended to the root
 };
 
-// What a move gives: done, or refused. A refusal carries the error code
-// that applies to it, kErrorNone where none does (onto itself, into its own
-// branch, no entry of the kind to step past). The last error code is left
-// alone: only an export's frame sets it.
-struct MoveResult {
-    bool moved = false;
-    ErrorCode code = kErrorNone;
-};
+// A move gives an Outcome: done, or refused with the code that applies,
+// kErrorNone where none does (onto itself, into its own branch, no entry of
+// the kind to step past). The last error code is left alone: only an
+// export's frame sets it.
 
 // Moves an entry onto a target. With finish the views are tidied, the entry
 // becomes current, the database is marked modified and kinds 9 and 2 are
 // raised; without, only the mark is set (the caller tidies).
-MoveResult MoveOnto(TDBManager& db, int32_t id, int32_t targetId, MovePlacement placement, bool finish);
+Outcome MoveOnto(TDBManager& db, int32_t id, int32_t targetId, MovePlacement placement, bool finish);
 
 // One step down (true) or up in tree order among entries of the kind.
-MoveResult MoveOneStep(TDBManager& db, int32_t id, bool down, int32_t kind);
+Outcome MoveOneStep(TDBManager& db, int32_t id, bool down, int32_t kind);
 
 // KORVAX_MoveChild's work: the entry and the target are any ids (resolved
 // here); the next or previous id as target steps one entry of the kind down
 // or up, any other moves the entry onto the target.
-MoveResult MoveChild(TDBManager& db, int32_t id, int32_t target, int32_t kind);
+Outcome MoveChild(TDBManager& db, int32_t id, int32_t target, int32_t kind);
 
 } // namespace korvax
