@@ -164,6 +164,11 @@ bool equalsNoCase(std::string_view a, std::string_view b)
     return true;
 }
 
+bool endsWithNoCase(std::string_view text, std::string_view ending)
+{
+    return text.size() >= ending.size() && equalsNoCase(text.substr(text.size() - ending.size()), ending);
+}
+
 char32_t codePointFromCp1252(unsigned char byte)
 {
     if (byte >= 0x80 && byte <= 0x9F) return kHighControls[byte - 0x80];

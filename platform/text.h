@@ -26,6 +26,8 @@ std::string lower1252(std::string_view text);
 int compareNoCase(std::string_view a, std::string_view b);
 int compareText(std::string_view a, std::string_view b);
 bool equalsNoCase(std::string_view a, std::string_view b);
+// True when text ends with ending, compared as equalsNoCase does.
+bool endsWithNoCase(std::string_view text, std::string_view ending);
 
 // Conversions at the edges. Characters 1252 cannot hold become "?"; malformed
 // UTF-8 sequences become "?" too. The five bytes 1252 leaves undefined

@@ -104,6 +104,9 @@ void PutExchangeString(std::string& out, std::string_view text);
 // for its own character when that is printable, else ';'. The engine's
 // write-back and the merge library read definitions alike.
 char DefinitionSeparator(int type, const std::string& userSeparator);
+// True for the names a definition reads as a text file: ".txt", ".csv",
+// ".tab" or ".asc" at the end, case ignored.
+bool IsTextFileName(const std::string& path);
 
 // The bytes of an import exchange file (the library, the directory import).
 std::string WriteImportExchangeFile(const ImportExchangeFile& file);

@@ -4,6 +4,8 @@
 
 #include "korvax/exchange/exchange_file.h"
 
+#include "platform/text.h"
+
 #include <climits>
 #include <cstring>
 
@@ -163,6 +165,14 @@ char DefinitionSeparator(int type, const std::string& userSeparator)
     case 4: return userSeparator.empty() ? ';' : userSeparator[0];
     default: return type > 32 && type < 127 ? static_cast<char>(type) : ';';
     }
+}
+
+bool IsTextFileName(const std::string& path)
+{
+    for (const char* ending : {".txt", ".csv", ".tab", ".asc"})
+        if (zlv::endsWithNoCase(path, ending))
+            return true;
+    return false;
 }
 
 std::string WriteImportExchangeFile(const ImportExchangeFile& file)

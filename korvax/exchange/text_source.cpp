@@ -17,11 +17,6 @@ namespace {
 
 constexpr const char* kSection = "ODBC_IMPORT";
 
-bool EndsWithNoCase(const std::string& text, const std::string& ending)
-{
-    return text.size() >= ending.size() && zlv::equalsNoCase(std::string_view(text).substr(text.size() - ending.size()), ending);
-}
-
 // One cell: in delimiters when asked or when the text holds the separator or
 // the delimiter; delimiters inside are doubled.
 std::string Cell(std::string_view text, char delimiter, char separator, bool delimited)
@@ -58,10 +53,7 @@ bool ReadTextImportProfile(const std::string& definitionPath, TextImportProfile&
     const std::string source = zlv::readProfileString(file, kSection, "DATASOURCE", "").substr(0, 259);
     if (source.empty() || !FileExists(source))
         return false;
-    bool textFile = false;
-    for (const char* ending : {".txt", ".csv", ".tab", ".asc"})
-        textFile = textFile || EndsWithNoCase(source, ending);
-    if (!textFile || zlv::readProfileInt(file, kSection, "IMPORT_TYPE", 0) != 3)
+    if (!IsTextFileName(source) || zlv::readProfileInt(file, kSection, "IMPORT_TYPE", 0) != 3)
         return false;
     profile.dataSource = source;
     profile.columnLine = zlv::readProfileInt(file, kSection, "TXT_IMPORT_USECOLUMNS", 1) != 0;

@@ -18,12 +18,6 @@ bool IsFile(const std::string& path)
     return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool EndsWithNoCase(const std::string& text, const char* ending)
-{
-    const std::string_view tail(ending);
-    return text.size() >= tail.size() && zlv::equalsNoCase(std::string_view(text).substr(text.size() - tail.size()), tail);
-}
-
 } // namespace
 
 bool ReadMergeDefinition(const std::string& path, MergeDefinition& definition, std::string& error)
@@ -70,16 +64,13 @@ bool ReadMergeDefinition(const std::string& path, MergeDefinition& definition, s
 bool TextFileDefinition(const std::string& path, MergeDefinition& definition)
 {
     definition = MergeDefinition();
-    bool text = false;
-    for (const char* ending : {".txt", ".csv", ".tab", ".asc"})
-        text = text || EndsWithNoCase(path, ending);
-    if (!text)
+    if (!korvax::IsTextFileName(path))
         return false;
     definition.path = path;
     definition.dataSource = path;
     definition.textFile = true;
     definition.firstLineNames = true;
-    definition.separator = EndsWithNoCase(path, ".tab") ? '\t' : ';';
+    definition.separator = zlv::endsWithNoCase(path, ".tab") ? '\t' : ';';
     definition.delimiter = '"';
     return true;
 }

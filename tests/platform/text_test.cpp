@@ -75,6 +75,11 @@ TEST(Collation, OrdersGermanTextsAsAUserExpects)
     EXPECT_EQ(zlv::compareNoCase("M\xDC" "LLER", "m\xFC" "ller"), 0);
     EXPECT_TRUE(zlv::equalsNoCase("\x8A" "koda", "\x9A" "KODA"));
     EXPECT_NE(zlv::compareNoCase("Masse", "Ma\xDF" "e"), 0);  // ß is not ss for equality
+    EXPECT_TRUE(zlv::endsWithNoCase("Kunden.CSV", ".csv"));
+    EXPECT_TRUE(zlv::endsWithNoCase("Gr\xDC\xDF" "E", "\xFC\xDF" "e"));
+    EXPECT_TRUE(zlv::endsWithNoCase("a.csv.csv", ".csv"));
+    EXPECT_FALSE(zlv::endsWithNoCase("a.csv.txt", ".csv"));
+    EXPECT_FALSE(zlv::endsWithNoCase("csv", ".csv"));
 
     // case-sensitive: equal only when byte-equal, lower before upper
     EXPECT_LT(zlv::compareText("abc", "Abc"), 0);
