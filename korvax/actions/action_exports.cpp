@@ -32,10 +32,7 @@ KORVAX_API int32_t KORVAX_ExecAction(KORVAX_DB handle, intptr_t userValueA, intp
             request.ids = AllEntryIds(db);
         else if (ids && count > 0)
             request.ids.assign(ids, ids + count);
-        const ActionResult result = RunAction(db, request);
-        if (result.code != kErrorNone)
-            SetLastError(result.code);
-        return result.done ? 1 : 0;
+        return Succeeded(RunAction(db, request)) ? 1 : 0;
     });
 }
 

@@ -39,33 +39,33 @@ const T* FindSetting(TBaseConfigClassContainer<T>& list, const std::string& name
     return found < 0 ? nullptr : list.Entry(found);
 }
 
-ActionResult ClipboardAction(TDBManager& db, const TClipBoardData& setting, const std::vector<int32_t>& ids)
+Outcome ClipboardAction(TDBManager& db, const TClipBoardData& setting, const std::vector<int32_t>& ids)
 {
     // Placed whole or not at all: a cut text would look complete.
     if (!zlv::ui().setClipboardText(ClipboardText(db, setting, ids))) {
         SetFreeErrorText("Der Text konnte nicht in die Zwischenablage gelegt werden.");
-        return ActionFailed(kErrorFreeText);
+        return Outcome::Refused(kErrorFreeText);
     }
-    return kActionDone;
+    return Outcome::Done();
 }
 
 // The definition goes to an exchange file of the engine's own, wiped on
 // every path out, which the merge library reads as the export's target.
-ActionResult FileExportAction(TDBManager& db, const TFileExpData& setting, const std::vector<int32_t>& ids)
+Outcome FileExportAction(TDBManager& db, const TFileExpData& setting, const std::vector<int32_t>& ids)
 {
     const OwnExchangeFile definition("tmp");
     if (definition.Path().empty()
         || !WriteExchangeFile(definition.Path(),
                               std::string_view(setting.Definition.data(), setting.Definition.size())))
-        return ActionFailed(kErrorFileWrite);
+        return Outcome::Refused(kErrorFileWrite);
     ExportRequest request;
     request.target = definition.Path().c_str();
     request.flags = kMergeExportTargetIsDefinition | kMergeExportWithCategories;
     request.ids = ids;
-    return ActionOf(ExportEntries(db, request));
+    return Outcome::Of(ExportEntries(db, request));
 }
 
-ActionResult ReplaceAction(TDBManager& db, const TReplaceData& setting, const std::vector<int32_t>& ids)
+Outcome ReplaceAction(TDBManager& db, const TReplaceData& setting, const std::vector<int32_t>& ids)
 {
     bool cancel = false;
     for (int32_t id : ids) {
@@ -79,13 +79,13 @@ ActionResult ReplaceAction(TDBManager& db, const TReplaceData& setting, const st
             SetValue(db, index, setting.ReplaceText.c_str(), target, false, nullptr, nullptr);
             // The entry being worked on keeps what it has so far.
             if (cancel)
-                return kActionDone;
+                return Outcome::Done();
         }
     }
-    return kActionDone;
+    return Outcome::Done();
 }
 
-ActionResult CalculationAction(TDBManager& db, const TCalcData& setting, const std::vector<int32_t>& ids)
+Outcome CalculationAction(TDBManager& db, const TCalcData& setting, const std::vector<int32_t>& ids)
 {
     std::string script = setting.Script;
     query::QX_RemoveComments(script, nullptr);
@@ -94,7 +94,7 @@ ActionResult CalculationAction(TDBManager& db, const TCalcData& setting, const s
     if (const char* error = runtime.Parse(script)) {
         zlv::ui().messageBox(std::string("Parserfehler: ") + error, "Zeichenkette: '" + runtime.GetErrorToken() + "'",
                              zlv::MessageIcon::Information, zlv::MessageButtons::Ok, nullptr);
-        return ActionFailed();
+        return Outcome::Refused();
     }
     const std::vector<int32_t> entries =
         (setting.CalcFlags & TCalcData::FlagAllRecords) ? AllEntryIds(db) : ids;
@@ -103,10 +103,10 @@ ActionResult CalculationAction(TDBManager& db, const TCalcData& setting, const s
             zlv::ui().messageBox(std::string("Auswertungsfehler: ") + runtime.firstError(),
                                  Settings().applicationTitle, zlv::MessageIcon::Information,
                                  zlv::MessageButtons::Ok, nullptr);
-            return ActionFailed();
+            return Outcome::Refused();
         }
     }
-    return kActionDone;
+    return Outcome::Done();
 }
 
 } // namespace
@@ -148,17 +148,17 @@ std::string ClipboardText(TDBManager& db, const TClipBoardData& setting, const s
     return text;
 }
 
-ActionResult RunAction(TDBManager& db, const ActionRequest& request)
+Outcome RunAction(TDBManager& db, const ActionRequest& request)
 {
     const std::string name = request.name.value_or(std::string());
     TSettingsLists& settings = db.blocks.settings;
-    const auto missing = [] { return ActionFailed(kErrorInputData); };
+    const auto missing = [] { return Outcome::Refused(kErrorInputData); };
     switch (request.kind) {
     case KORVAX_OPTION_PRINT:
     {
         // The print-out sorts the ids it is given: hand it the action's own copy.
         std::vector<int32_t> ids = request.ids;
-        return ActionOf(PrintTable(db, request.name ? name.c_str() : nullptr, nullptr, nullptr,
+        return Outcome::Of(PrintTable(db, request.name ? name.c_str() : nullptr, nullptr, nullptr,
                                    static_cast<int32_t>(ids.size()), ids.data(), -1, 0));
     }
     case KORVAX_OPTION_CLIPBOARD:
@@ -185,7 +185,7 @@ ActionResult RunAction(TDBManager& db, const ActionRequest& request)
     case KORVAX_OPTION_MERGE_OPEN:
         return RunMergeAction(db, request);
     default:
-        return kActionDone;
+        return Outcome::Done();
     }
 }
 

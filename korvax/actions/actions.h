@@ -1,6 +1,6 @@
 #pragma once
 // The actions of KORVAX_ExecAction over the entries of a database. Each
-// gives an ActionResult and leaves the last error code alone: only the
+// gives an Outcome and leaves the last error code alone: only the
 // export's frame sets it.
 
 #include <cstdint>
@@ -31,16 +31,7 @@ struct ActionRequest {
 // kErrorNone where the action reports none (a plug-in library that cannot be
 // loaded, a calculation stopped with its message shown). With
 // kErrorFreeText the action has set the free error text.
-struct ActionResult {
-    bool done = false;
-    ErrorCode code = kErrorNone;
-};
-constexpr ActionResult kActionDone{true, kErrorNone};
-constexpr ActionResult ActionFailed(ErrorCode code = kErrorNone) { return {false, code}; }
-// An operation's code as an action's result.
-constexpr ActionResult ActionOf(ErrorCode code) { return {code == kErrorNone, code}; }
-
-ActionResult RunAction(TDBManager& db, const ActionRequest& request);
+Outcome RunAction(TDBManager& db, const ActionRequest& request);
 
 // The clipboard text of the entries (cancel is polled once per entry).
 std::string ClipboardText(TDBManager& db, const TClipBoardData& setting, const std::vector<int32_t>& ids);
@@ -49,9 +40,9 @@ std::string ClipboardText(TDBManager& db, const TClipBoardData& setting, const s
 std::vector<int32_t> AllEntryIds(TDBManager& db);
 
 // The actions of their own files.
-ActionResult RunPluginAction(TDBManager& db, const ActionRequest& request);
-ActionResult RunMergeAction(TDBManager& db, const ActionRequest& request);
-ActionResult RunMailAction(TDBManager& db, const ActionRequest& request);
+Outcome RunPluginAction(TDBManager& db, const ActionRequest& request);
+Outcome RunMergeAction(TDBManager& db, const ActionRequest& request);
+Outcome RunMailAction(TDBManager& db, const ActionRequest& request);
 
 // Merged output of an output folder the caller named: deleted, by its exact
 // path, when the library unloads.

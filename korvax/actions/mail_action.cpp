@@ -35,10 +35,10 @@ namespace {
 constexpr std::size_t kMaxAddressLength = 2090;
 constexpr std::size_t kMaxMappedPath = 259;
 
-ActionResult FreeTextError(const std::string& text)
+Outcome FreeTextError(const std::string& text)
 {
     SetFreeErrorText(text);
-    return ActionFailed(kErrorFreeText);
+    return Outcome::Refused(kErrorFreeText);
 }
 
 struct Recipient {
@@ -117,13 +117,13 @@ void ShowFailures(const std::string& failures)
 
 } // namespace
 
-ActionResult RunMailAction(TDBManager& db, const ActionRequest& request)
+Outcome RunMailAction(TDBManager& db, const ActionRequest& request)
 {
     TEmailContainer& list = db.blocks.settings.Email;
     const int32_t found = list.FindByName(request.name.value_or(std::string()).c_str());
     const TEmailData* setting = found < 0 ? nullptr : list.Entry(found);
     if (!setting)
-        return ActionFailed(kErrorInputData);
+        return Outcome::Refused(kErrorInputData);
     const bool attach = (setting->MailFlags & TEmailData::FlagAttachment) != 0;
     const bool merge = attach && (setting->MailFlags & TEmailData::FlagTemplate) != 0;
     std::string attachment = setting->Attachment;
@@ -149,7 +149,7 @@ ActionResult RunMailAction(TDBManager& db, const ActionRequest& request)
             return missing();
         if (merge && (MergeFormatOf(attachment) == MergeFormat::Refused || !ReadEngineFile(attachment, templateText)
                       || templateText.find('\0') != std::string::npos))
-            return ActionFailed(kErrorInputData);
+            return Outcome::Refused(kErrorInputData);
     }
     zlv::MailTransport transport;
     if (!transport.isUsable())
@@ -169,7 +169,7 @@ ActionResult RunMailAction(TDBManager& db, const ActionRequest& request)
         question += "\nSollen die E-Mails jetzt versandt werden?";
         if (zlv::ui().messageBox(question, caption, zlv::MessageIcon::Question, zlv::MessageButtons::YesNo, nullptr)
             != zlv::MessageAnswer::Yes)
-            return ActionFailed(kErrorCancelled);
+            return Outcome::Refused(kErrorCancelled);
     }
 
     int32_t sent = 0;
@@ -185,7 +185,7 @@ ActionResult RunMailAction(TDBManager& db, const ActionRequest& request)
                 // A letter that could not be written is not sent.
                 if (EngineWorkingFolder().empty()
                     || !MergeTemplate(db, recipient.id, attachment, templateText, merged))
-                    return ActionFailed(kErrorFileWrite);
+                    return Outcome::Refused(kErrorFileWrite);
                 path = merged;
             }
             message.attachments.push_back({path, attachmentName});
@@ -205,7 +205,7 @@ ActionResult RunMailAction(TDBManager& db, const ActionRequest& request)
     zlv::ui().messageBox(summary, caption, zlv::MessageIcon::Information, zlv::MessageButtons::Ok, nullptr);
     if (gathered.failed != 0)
         ShowFailures(gathered.failures);
-    return kActionDone;
+    return Outcome::Done();
 }
 
 } // namespace korvax

@@ -89,18 +89,18 @@ bool ChoosePluginLibrary(std::string& path) { return g_chooser && g_chooser(path
 
 void DeleteAtUnload(const std::string& path) { FilesAtUnload().Add(NativePath(path)); }
 
-ActionResult RunMergeAction(TDBManager& db, const ActionRequest& request)
+Outcome RunMergeAction(TDBManager& db, const ActionRequest& request)
 {
     const std::string templatePath = request.name.value_or(std::string());
     std::string templateText;
     if (templatePath.empty() || !FileExists(templatePath) || IsDirectory(templatePath)
         || MergeFormatOf(templatePath) == MergeFormat::Refused || !ReadEngineFile(templatePath, templateText)
         || templateText.find('\0') != std::string::npos)
-        return ActionFailed(kErrorInputData);
+        return Outcome::Refused(kErrorInputData);
     std::string folder = request.outputFolder ? *request.outputFolder : EngineWorkingFolder();
     AddTrailingBackslash(folder);
     if (folder.empty())
-        return ActionFailed(kErrorFileWrite);
+        return Outcome::Refused(kErrorFileWrite);
     std::string name;
     ExtractFileName(templatePath, name);
     const bool print = request.kind == KORVAX_OPTION_MERGE_PRINT;
@@ -108,12 +108,12 @@ ActionResult RunMergeAction(TDBManager& db, const ActionRequest& request)
         const std::string output = folder + "[" + std::to_string(i + 1) + "]" + name;
         // A document that could not be written is neither printed nor opened.
         if (!MergeTemplate(db, request.ids[i], templatePath, templateText, output))
-            return ActionFailed(kErrorFileWrite);
+            return Outcome::Refused(kErrorFileWrite);
         if (request.outputFolder)
             DeleteAtUnload(output);
         HandOverDocument(output, print);
     }
-    return kActionDone;
+    return Outcome::Done();
 }
 
 } // namespace korvax

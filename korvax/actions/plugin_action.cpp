@@ -43,21 +43,21 @@ struct LibraryCloser {
 
 } // namespace
 
-ActionResult RunPluginAction(TDBManager& db, const ActionRequest& request)
+Outcome RunPluginAction(TDBManager& db, const ActionRequest& request)
 {
     // A library that cannot be used ends the action without an error code.
     std::string path = request.name.value_or(std::string());
     if (!IsLoadableLibrary(path)) {
         path.clear();
         if (!ChoosePluginLibrary(path) || !IsLoadableLibrary(path))
-            return ActionFailed();
+            return Outcome::Refused();
     }
     std::unique_ptr<void, LibraryCloser> library(::dlopen(NativePath(path).c_str(), RTLD_NOW | RTLD_LOCAL));
     if (!library)
-        return ActionFailed();
+        return Outcome::Refused();
     auto receive = reinterpret_cast<DBReceiveFunction>(::dlsym(library.get(), "DBReceive"));
     if (!receive)
-        return ActionFailed();
+        return Outcome::Refused();
 
     const int32_t fieldCount = db.FieldCount();
     const int32_t count = static_cast<int32_t>(request.ids.size());
@@ -98,7 +98,7 @@ ActionResult RunPluginAction(TDBManager& db, const ActionRequest& request)
         if (cancel)
             break;
     }
-    return kActionDone;
+    return Outcome::Done();
 }
 
 } // namespace korvax

@@ -187,6 +187,8 @@ struct Outcome {
 
     static Outcome Done() { return {.done = true, .code = kErrorNone}; }
     static Outcome Refused(ErrorCode code = kErrorNone) { return {.done = false, .code = code}; }
+    // An operation's code as an outcome: done exactly when there is none.
+    static Outcome Of(ErrorCode code) { return {.done = code == kErrorNone, .code = code}; }
 };
 
 // An outcome as an export's result: true when done; a refusal's code, if it
