@@ -7,8 +7,6 @@
 #include "korvax/ui/dialog_operations.h"
 #include "korvax/ui/list_sort_page.h"
 
-#include <memory>
-
 using namespace korvax;
 
 TPropertyPage* korvax::MakeListSortPage(TExPropertySheet*, TDBManager* database, TListAndSortDisplayFieldInfoData& setting)

@@ -14,10 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
-
-#include <memory>
 
 namespace korvax {
 
@@ -180,9 +177,7 @@ void FilterPageWidget::Refresh()
     operator_->setCurrentIndex(c.operatorItem);
     closing_->setCurrentIndex(c.closingItem);
     ShowText(value_, c.value);
-    lines_->clear();
-    for (const std::string& line : c.lines) lines_->addItem(ToQString(line));
-    if (c.lineSelection >= 0) lines_->setCurrentRow(c.lineSelection, QItemSelectionModel::ClearAndSelect);
+    ShowRows(lines_, c.lines, c.lineSelection);
     caseSensitive_->setChecked(c.caseSensitive);
     exact_->setChecked(c.exact);
     wildcard_->setChecked(c.wildcard);

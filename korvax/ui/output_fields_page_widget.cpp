@@ -14,11 +14,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <functional>
-#include <memory>
 
 namespace korvax {
 
