@@ -12,7 +12,6 @@
 #include "korvax/core/hooks.h"
 #include "korvax/core/node_tree.h"
 #include "korvax/exchange/exchange_file.h"
-#include "korvax/exchange/exchange_import.h"
 #include "korvax/exchange/exchange_operations.h"
 #include "korvax/exchange/merge_library.h"
 #include "korvax/exchange/text_source.h"

@@ -1,12 +1,10 @@
 #include "korvax/exchange/text_source.h"
 
-#include <algorithm>
 
 #include "korvax/base/native_path.h"
 #include "korvax/base/path_helpers.h"
 #include "korvax/core/db_manager.h"
 #include "korvax/core/field_info.h"
-#include "korvax/core/node_tree.h"
 #include "korvax/exchange/exchange_file.h"
 #include "platform/ini_file.h"
 #include "platform/text.h"

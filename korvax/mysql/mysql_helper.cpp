@@ -8,7 +8,6 @@
 #include <mysql.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
