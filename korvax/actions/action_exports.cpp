@@ -18,7 +18,6 @@ KORVAX_API int32_t KORVAX_ExecAction(KORVAX_DB handle, intptr_t userValueA, intp
 {
     return RunFramedDb("ExecAction", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
         ActionRequest request;
-        request.handle = handle;
         request.userValueA = userValueA;
         request.userValueB = userValueB;
         request.kind = kind;

@@ -4,17 +4,11 @@
 
 #include "korvax/actions/actions.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "korvax/actions/hooks.h"
-#include "korvax/base/file_helpers.h"
-#include "korvax/base/native_path.h"
 #include "korvax/base/system_helpers.h"
 #include "korvax/core/db_manager.h"
 #include "korvax/core/field_info.h"
 #include "korvax/core/frame.h"
-#include "korvax/core/module.h"
 #include "korvax/core/value_operations.h"
 #include "korvax/exchange/exchange_operations.h"
 #include "korvax/exchange/merge_library.h"
@@ -23,9 +17,6 @@
 #include "korvax/query/filter_text.h"
 #include "korvax/query/query_cache.h"
 #include "korvax/settings/settings_lists.h"
-#include "platform/atomic_file.h"
-#include "platform/file_lookup.h"
-#include "platform/temp_files.h"
 #include "platform/ui_services.h"
 
 namespace korvax {

@@ -18,7 +18,6 @@ struct TClipBoardData;
 struct TReplaceData;
 
 struct ActionRequest {
-    KORVAX_DB handle = nullptr;
     intptr_t userValueA = 0;
     intptr_t userValueB = 0;
     int32_t kind = 0;
