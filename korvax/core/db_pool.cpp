@@ -113,10 +113,12 @@ bool TDBPoolManager::CloseAll()
             continue;
         }
         ReleaseDatabase(db);
+        // Forgotten before the destructor runs: a look at the pool from
+        // there must not find the database being destroyed.
+        lastFound_ = nullptr;
         handles_[i].reset();
         handles_.erase(handles_.begin() + static_cast<std::ptrdiff_t>(i));
         names_.erase(names_.begin() + static_cast<std::ptrdiff_t>(i));
-        lastFound_ = nullptr;   // the destructor may have looked itself up
     }
     return kept.empty();
 }
