@@ -66,10 +66,10 @@ struct TDBCounters {
 struct TSqlLink {
     uint32_t connection = 0;   // 0: not linked to an SQL table
     bool mySql = false;
-    std::string databaseName;
-    std::string tableName;
-    std::string keyColumn;
-    std::string sourceName;       // the import's source (a definition), empty when none
+    std::string databaseName{};
+    std::string tableName{};
+    std::string keyColumn{};
+    std::string sourceName{};     // the import's source (a definition), empty when none
     bool textSource = false;      // the source is a text file, written back at close
     bool hasIdColumn = false;     // the table has BALTRUNE_ID / BALTRUNE_INFO
     bool hasInfoColumn = false;
