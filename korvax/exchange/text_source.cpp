@@ -1,8 +1,12 @@
 #include "korvax/exchange/text_source.h"
 
+#include <algorithm>
+#include <charconv>
+#include <optional>
 
 #include "korvax/base/native_path.h"
 #include "korvax/base/path_helpers.h"
+#include "korvax/base/us_strings.h"
 #include "korvax/core/db_manager.h"
 #include "korvax/core/field_info.h"
 #include "korvax/exchange/exchange_file.h"
@@ -32,6 +36,19 @@ std::string Cell(std::string_view text, char delimiter, char separator, bool del
     }
     out += quote;
     return out;
+}
+
+// A record's key as the user's file holds it: a whole number, nothing else.
+std::optional<int64_t> StoredKey(TDBManager& db, const TDBCategoryData& entry, const TDBFieldInfo& field)
+{
+    if (entry.isCategory)
+        return std::nullopt;
+    const std::string stored = TrimBlanks(db.GetValue(entry.id, field).value_or(std::string_view()));
+    int64_t key = 0;
+    const auto [end, error] = std::from_chars(stored.data(), stored.data() + stored.size(), key);
+    if (stored.empty() || error != std::errc() || end != stored.data() + stored.size())
+        return std::nullopt;
+    return key;
 }
 
 bool TextLike(int16_t type)
@@ -82,6 +99,18 @@ std::string TextSourceBytes(TDBManager& db, bool columnLine, char delimiter, cha
         }
         out += "\r\n";
     }
+    // The key column keeps the keys the file gave; an entry without one gets
+    // one above them all, never an engine id that may be a user's key.
+    TDBFieldInfo* keyField = nullptr;
+    for (int32_t f = 0; f < db.FieldCount() && !db.SqlLink().keyColumn.empty(); ++f)
+        if (zlv::equalsNoCase(db.Field(f)->name, db.SqlLink().keyColumn))
+            keyField = db.Field(f);
+    int64_t nextKey = 0;
+    if (keyField)
+        for (const TDBCategoryData* entry : entries)
+            if (const auto key = StoredKey(db, *entry, *keyField))
+                nextKey = std::max(nextKey, *key + 1);
+
     std::string shown;
     for (size_t i = 0; i < entries.size(); ++i) {
         const TDBCategoryData& entry = *entries[i];
@@ -89,8 +118,9 @@ std::string TextSourceBytes(TDBManager& db, bool columnLine, char delimiter, cha
             TDBFieldInfo* field = db.Field(f);
             if (f)
                 out += sep;
-            if (!db.SqlLink().keyColumn.empty() && zlv::equalsNoCase(field->name, db.SqlLink().keyColumn)) {
-                out += std::to_string(entry.id);
+            if (field == keyField) {
+                const auto key = StoredKey(db, entry, *field);
+                out += std::to_string(key ? *key : nextKey++);
                 continue;
             }
             const std::string stored(entry.isCategory ? std::string_view()

@@ -30,7 +30,8 @@ bool ReadTextImportProfile(const std::string& definitionPath, TextImportProfile&
 // path, id and info columns when it holds categories. A value holding the
 // separator or the delimiter is put in delimiters ('"' when there is none)
 // with the delimiter doubled, so that the text reader reads back what was
-// written.
+// written. The key column holds the keys the file was read with; records
+// without one, and categories, get keys above the highest.
 std::string TextSourceBytes(TDBManager& db, bool columnLine, char delimiter, char separator);
 
 // Replaces the target with those bytes through a temporary file in the same

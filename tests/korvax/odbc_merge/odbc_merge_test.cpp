@@ -492,6 +492,33 @@ TEST_F(OdbcMergeTest, DefinitionsOpenAsDatabasesAndTextSourcesAreWrittenBack)
     EXPECT_EQ(KORVAX_GetLastError(), kErrorImportCancelled);
 }
 
+// The user's keys are the user's: written back as they were read, and a new
+// record gets one above the highest.
+TEST_F(OdbcMergeTest, TextSourceWriteBackKeepsTheUsersKeys)
+{
+    const std::string csv = *folder + "/schluessel" + std::to_string(++counter) + ".csv";
+    std::ofstream(csv, std::ios::binary) << "nr;name\r\n10;Anna\r\n20;Bert";
+    const std::string definition = Definition("TXT_IMPORT_USE=1\nDATASOURCE=" + csv +
+                                              "\nIMPORT_TYPE=3\nKEY_COLUMN=nr\nTXT_IMPORT_USECOLUMNS=0\n"
+                                              "TXT_IMPORT_SEPTYPE=1\n");
+    KORVAX_DB text = KORVAX_OpenDB(definition.c_str(), nullptr, 0, 0, nullptr, 1, 0, 0);
+    ASSERT_NE(text, nullptr) << KORVAX_GetLastError();
+    const int32_t name = KORVAX_GetFieldIndex(text, "name");
+    ASSERT_GE(KORVAX_AddRecord(text, -2, "", 0, "Clara", name, 0, nullptr), 0);
+    ASSERT_EQ(KORVAX_CloseDB(text), 1);
+    std::string bytes;
+    ASSERT_TRUE(zlv::readWholeFile(csv, bytes));
+    EXPECT_EQ(bytes, "nr;name\r\n10;Anna\r\n20;Bert\r\n21;Clara");
+
+    // Read again, the keys are the same and the next new one follows them.
+    text = KORVAX_OpenDB(definition.c_str(), nullptr, 0, 0, nullptr, 1, 0, 0);
+    ASSERT_NE(text, nullptr);
+    ASSERT_GE(KORVAX_AddRecord(text, -2, "", 0, "Dora", name, 0, nullptr), 0);
+    ASSERT_EQ(KORVAX_CloseDB(text), 1);
+    ASSERT_TRUE(zlv::readWholeFile(csv, bytes));
+    EXPECT_EQ(bytes, "nr;name\r\n10;Anna\r\n20;Bert\r\n21;Clara\r\n22;Dora");
+}
+
 TEST_F(OdbcMergeTest, ImportDialogChoosesTheSourceTableAndColumns)
 {
     // Without a window system the library's own dialog answers Cancel.
