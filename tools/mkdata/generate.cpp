@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <map>
+#include <stdexcept>
 
 namespace zlv::mkdata {
 
@@ -65,6 +66,9 @@ void WriteChart(const Chart& chart, const EuerLines& euer, const std::string& pr
     // The account list pane and the accounts dialog show number and name first.
     table.AddListView("Konten#1", {{kAccountNumber, 70}, {kAccountName, 240}});
     table.AddListView("Konten#2", {{kAccountNumber, 70}, {kAccountName, 240}});
+    // The EÜR line last, where the upgrade of older companies puts it.
+    if (KORVAX_SetListDisplayFieldPos(table.Handle(), "Konten#1", -1, 50, kAccountEuerLine) != 1)
+        throw std::runtime_error(std::string(file) + ": the EÜR column cannot be placed");
 
     std::map<std::string, int32_t> categoryIds;   // upper-cased name -> id
     for (const Category& category : chart.categories) {
@@ -218,6 +222,31 @@ void WriteCompanyTables(const std::string& programDir)
             table.AddSort(company.sortName, company.sortField);
         if (company.sortName && company.listView)
             table.AddListView(company.sortName, company.listView());
+        // The default rates a new company gets, with the ids the charts name
+        // (0 none, 1 reduced, 2 normal) and the 16 % rate for receipts from
+        // 2007 on that the 2007 accounts use.
+        if (company.schema == &zlv::TaxRatesSchema) {
+            struct Rate {
+                const char *shortName, *name, *rate1, *rate2, *validFrom1, *validFrom2;
+            };
+            const Rate rates[] = {
+                {"Ohne USt.", "Ohne Umsatzsteuer", "0", "", nullptr, nullptr},
+                {"USt. erm\xE4\xDFigt", "Umsatzsteuer erm\xE4\xDFigt", "7", "", nullptr, nullptr},
+                {"USt. normal", "Umsatzsteuer normal", "16", "19.00", nullptr, "1.1.2007"},
+                {"USt. 16% alt", "Umsatzsteuer 16% alt", "16", "", "1.1.2007", nullptr},
+            };
+            for (const Rate& rate : rates) {
+                const int32_t id = table.AddRecord(-2, std::string("rate|") + rate.shortName);
+                table.Set(1, id, rate.shortName);
+                table.Set(2, id, rate.name);
+                table.Set(3, id, rate.rate1);
+                table.Set(4, id, rate.rate2);
+                if (rate.validFrom1)
+                    table.Set(5, id, rate.validFrom1);
+                if (rate.validFrom2)
+                    table.Set(6, id, rate.validFrom2);
+            }
+        }
         // The whole program takes these record ids as the account types.
         if (company.schema == &zlv::AccountTypesSchema) {
             const char* const types[] = {"Einnahmen", "Ausgaben", "Neutral", "Anlagen"};

@@ -239,21 +239,23 @@ void MaintainAccountsTable(bool hadField23, bool newCompany, const CompanyTempla
     }
 
     // 5. Level below 3: the EÜR assignment of the accounts. No message when
-    // the assignment template is missing or cannot be listed.
+    // the assignment template is missing or cannot be listed, nor for a new
+    // company whose chart came from a template that already carries every
+    // assignment (there was no maintenance to tell of).
     if (Level() < 3 && (g.IsSKR03() || g.IsSKR04())) {
         const std::string& path = g.IsSKR03() ? paths.skr03Euer : paths.skr04Euer;
         if (Exists(path)) {
             KORVAX_DB assignment = theKorvaxApi.OpenDB(path.c_str());
             zlv::IdList list;
             if (zlv::ListEntries(assignment, nullptr, list)) {
-                int count = 0;
+                int count = 0, changed = 0;
                 for (int32_t id : list) {
                     const char* number = theKorvaxApi.GetData(assignment, 0, id, 1, 0);
                     const char* line = theKorvaxApi.GetData(assignment, 1, id, 1, 0);
                     const std::string value = line ? line : "";
                     const int32_t konto = FindKontoByNummer(number ? number : "", ref2006);
                     if (konto < 0) continue;
-                    Set(konten, 26, value, konto);
+                    if (Update(konten, 26, value, konto)) ++changed;
                     ++count;
                 }
                 char text[256];
@@ -261,7 +263,7 @@ void MaintainAccountsTable(bool hadField23, bool newCompany, const CompanyTempla
                               "Es wurden Wartungsarbeiten am Kontenrahmen durchgef\xFChrt.\n\nDie Konten wurden um "
                               "Zus\xE4tze f\xFCr die E\xDCR-Zuordnung erweitert.\n%d Konten wurden dabei aktualisiert.",
                               count);
-                Message(text);
+                if (!newCompany || changed > 0) Message(text);
                 theKorvaxApi.SetListDisplayFieldPos(konten, CGlobal::kKontenSort, -1, 50, 26);
             }
             theKorvaxApi.CloseDB(assignment);

@@ -1,7 +1,8 @@
 // A new company of each standard chart opened by the company layer from the
 // shipped templates in a temporary data folder: its accounts table has the
-// categories, finance accounts and personal-account categories, the EÜR step
-// assigns lines, and the booking texts arrive linked to its accounts.
+// categories, finance accounts and personal-account categories with their
+// EÜR lines, the booking texts arrive linked to its accounts, and as the
+// templates are current the opening asks nothing and tells of no maintenance.
 #include "platform/file_lookup.h"
 #include "platform/profile_store.h"
 #include "platform/temp_files.h"
@@ -40,14 +41,30 @@ private:
     int chart_;
 };
 
-class Quiet : public zlv::HeadlessUiServices {
+// Every message box and password question is recorded and answered.
+class Recording : public zlv::HeadlessUiServices {
 public:
-    zlv::MessageAnswer messageBox(std::string_view, std::string_view, zlv::MessageIcon, zlv::MessageButtons,
+    zlv::MessageAnswer messageBox(std::string_view text, std::string_view, zlv::MessageIcon, zlv::MessageButtons,
                                   void*) override
     {
+        asked.emplace_back(text);
         return zlv::MessageAnswer::Ok;
     }
+    bool askPassword(std::string_view prompt, std::string_view, zlv::SecretText&, void*) override
+    {
+        asked.emplace_back(prompt);
+        return false;
+    }
+    std::vector<std::string> asked;
 };
+
+// The engine's set-up dialogs the opening ran (their setting names).
+std::vector<std::string> viewDialogs;
+int32_t RecordViewDialog(KORVAX_DB, void*, const char*, const char* settingName, int32_t)
+{
+    viewDialogs.emplace_back(settingName ? settingName : "");
+    return 0;
+}
 
 std::vector<int32_t> Entries(KORVAX_DB db, int32_t kind)
 {
@@ -93,8 +110,10 @@ TEST(CompanyFromTemplates, NewSkr03AndSkr04CompaniesGetTheShippedCharts)
     if (!theKorvaxApi.IsBound())
         theKorvaxApi.Load();
     ASSERT_TRUE(theKorvaxApi.IsBound()) << theKorvaxApi.MissingExport();
-    Quiet ui;
+    Recording ui;
     zlv::installUiServices(&ui);
+    const auto configView = theKorvaxApi.KORVAX_ConfigView;
+    theKorvaxApi.KORVAX_ConfigView = &RecordViewDialog;
     SetTemplateSourceFolder(zlv::engineName(kProgramDir + "/"));
 
     const struct {
@@ -143,21 +162,29 @@ TEST(CompanyFromTemplates, NewSkr03AndSkr04CompaniesGetTheShippedCharts)
         EXPECT_EQ(Parent(konten, accounts[c.bank]), categories["FINANZKONTO"]);
         EXPECT_GT(withLine, 100);
         EXPECT_FALSE(Value(konten, 26, accounts[c.revenue]).empty());
-        bool euerMessage = false;
-        for (const std::string& message : prompts.messages) {
-            const std::string marker = "Konten wurden dabei aktualisiert.";
-            const size_t at = message.find(marker);
-            if (at == std::string::npos)
-                continue;
-            euerMessage = true;
-            const size_t digits = message.rfind('\n', at);
-            EXPECT_GT(std::stol(message.substr(digits + 1)), 0) << message;
-        }
-        EXPECT_TRUE(euerMessage);
+        // Straight into the booking form: no maintenance message, no
+        // question, no set-up dialog.
+        for (const std::string& message : prompts.messages)
+            ADD_FAILURE() << zlv::utf8FromCp1252(message);
+        for (const std::string& question : ui.asked)
+            ADD_FAILURE() << zlv::utf8FromCp1252(question);
+        for (const std::string& setting : viewDialogs)
+            ADD_FAILURE() << "set-up dialog " << setting;
+        viewDialogs.clear();
+        EXPECT_EQ(Value(theGlobal.m_dbEinstellungen, CEinstellungen::KONTENVERSION, -4), "10");
+        // The EÜR column the upgrade puts last in the accounts list is there.
+        const int32_t columns = KORVAX_GetListDisplayFieldSize(konten, "Konten#1");
+        ASSERT_GT(columns, 0);
+        ListDisplayFieldInfo last{};
+        ASSERT_EQ(KORVAX_GetListDisplayFieldInfo(konten, "Konten#1", columns - 1, &last), 1);
+        EXPECT_EQ(last.fieldIndex, 26);
 
-        // The default tax rates the charts name exist.
-        for (int32_t rate : {0, 1, 2})
-            EXPECT_EQ(KORVAX_HasMember(theGlobal.m_dbSteuersaetze, rate), 1) << rate;
+        // The default tax rates the charts name exist, with the 16 % rate for
+        // receipts from 2007 on.
+        const char* const rates[] = {"Ohne USt.", "USt. erm\xE4\xDFigt", "USt. normal", "USt. 16% alt"};
+        for (int32_t rate = 0; rate < 4; ++rate)
+            EXPECT_EQ(Value(theGlobal.m_dbSteuersaetze, 1, rate), rates[rate]) << rate;
+        EXPECT_EQ(Value(theGlobal.m_dbSteuersaetze, 4, 2), "19.00");
         // The account types are the program's.
         EXPECT_EQ(Value(theGlobal.m_dbKontentypen, 1, 2), "Neutral");
 
@@ -175,6 +202,7 @@ TEST(CompanyFromTemplates, NewSkr03AndSkr04CompaniesGetTheShippedCharts)
         theGlobal.m_FirmenPath.clear();
         zlv::removeTree(data);
     }
+    theKorvaxApi.KORVAX_ConfigView = configView;
     SetTemplateSourceFolder("");
     zlv::installUiServices(nullptr);
 }

@@ -642,7 +642,8 @@ TEST(ShippedBalanceTemplate, MapsEverySkr03AccountToPositionsOfTheLayout)
 // --- Company tables, booking texts, Kontierungs-ABC ------------------------------------
 
 // The tables a new company copies carry the company layer's fields; only the
-// account types have records, with the ids the program uses as types.
+// account types and the tax rates have records, with the ids the program and
+// the charts use.
 TEST(ShippedCompanyTables, HaveTheCompanyFieldsAndTheAccountTypes)
 {
     for (const zlv::TableSchema* schema : zlv::AllSchemas()) {
@@ -659,14 +660,14 @@ TEST(ShippedCompanyTables, HaveTheCompanyFieldsAndTheAccountTypes)
             EXPECT_STREQ(info.name, field.name);
             EXPECT_EQ(info.type, field.type) << field.name;
         }
-        if (name != "Kontentypen.dbd") {
-            EXPECT_TRUE(table.entries.empty());
-            continue;
-        }
-        const std::map<int32_t, std::string> types = {{0, "Einnahmen"}, {1, "Ausgaben"}, {2, "Neutral"}, {3, "Anlagen"}};
-        ASSERT_EQ(table.entries.size(), types.size());
-        for (const auto& [id, type] : types)
-            EXPECT_EQ(table.entries.at(id).values.at(1), type);
+        std::map<int32_t, std::string> records;
+        if (name == "Kontentypen.dbd")
+            records = {{0, "Einnahmen"}, {1, "Ausgaben"}, {2, "Neutral"}, {3, "Anlagen"}};
+        else if (name == "Steuersaetze.dbd")
+            records = {{0, "Ohne USt."}, {1, "USt. erm\xE4\xDFigt"}, {2, "USt. normal"}, {3, "USt. 16% alt"}};
+        ASSERT_EQ(table.entries.size(), records.size());
+        for (const auto& [id, text] : records)
+            EXPECT_EQ(table.entries.at(id).values.at(1), text);
     }
     std::vector<std::string> expected;
     for (const char* file : {"Steuersaetze.dbd", "Kontentypen.dbd", "Belegnummern.dbd", "Buchungstexte.dbd",

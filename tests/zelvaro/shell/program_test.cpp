@@ -74,7 +74,6 @@ TEST_F(ProgramRunTest, NewUserCreatesACompanyThatTheNextStartOpens)
     const ProgramRun first = Start("set name Nordlicht GmbH\n"
                             "set chart SKR-03\n"
                             "click Fertig stellen\n"
-                            "click OK\n"
                             "set Bezeichnung1 Sparkasse\n"
                             "set Kuerzel1 SPK\n"
                             "click OK\n"
@@ -83,6 +82,9 @@ TEST_F(ProgramRunTest, NewUserCreatesACompanyThatTheNextStartOpens)
     ASSERT_TRUE(first.finished) << first.err;
     EXPECT_EQ(first.exitCode, 0) << first.err;
     EXPECT_NE(first.out.find("title: Nordlicht GmbH - Zelvaro 1.80"), std::string::npos) << first.out << first.err;
+    // A company made from the shipped templates needs no maintenance: no
+    // message box came up that the script did not expect.
+    EXPECT_EQ(first.err.find("script: message answered"), std::string::npos) << first.err;
     const std::string company = home + "data/Zelvaro/daten/Nordlicht GmbH/";
     EXPECT_TRUE(std::filesystem::exists(company + "Buchungen.dbd"));
     EXPECT_TRUE(std::filesystem::exists(company + "Konten.dbd"));
