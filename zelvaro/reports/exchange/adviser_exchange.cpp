@@ -29,6 +29,7 @@ namespace zelvaro::exchange {
 namespace {
 
 constexpr const char* kFileName = "datenaustausch.dat";
+constexpr const char* kExchangeFolderName = "datenaustausch";
 constexpr const char* kExchangeFailed = "Fehler beim Datenaustausch.";
 
 std::string Trim(const std::string& text)
@@ -72,6 +73,15 @@ bool InsideDataFolder(const std::string& folder)
     const std::string r = resolved, d = data;
     const size_t slash = r.rfind('/');
     return slash != std::string::npos && slash > 0 && r.substr(0, slash) == d;
+}
+
+// The folders the program keeps for itself in the data folder; no company
+// may be unpacked into one of them.
+bool IsProgramFolder(const std::string& name)
+{
+    for (const std::string& own : {theGlobal.m_StandardName, theGlobal.m_VorlagenName, std::string(kExchangeFolderName)})
+        if (zlv::equalsNoCase(name, own)) return true;
+    return false;
 }
 
 std::string MandantIni(const std::string& folder) { return zlv::fileSystemName(folder + "mandant.ini"); }
@@ -138,7 +148,7 @@ bool AdviserPrompts::Ask(const std::string& text)
 
 void AdviserPrompts::OpenFolder(const std::string& folder) { zlv::ui().openWithDesktop(zlv::fileSystemName(folder)); }
 
-std::string AdviserExchangeFolder() { return GetDataPath() + "datenaustausch/"; }
+std::string AdviserExchangeFolder() { return GetDataPath() + kExchangeFolderName + "/"; }
 
 // --- Sending ---------------------------------------------------------------------
 
@@ -218,8 +228,9 @@ bool SendToAdviser(AdviserPrompts& prompts)
     OpenCopies copies;
     for (const std::string& name : names) {
         const std::string path = work.File(name);
-        // No password: the engine knows the company's password already.
-        KORVAX_DB db = theKorvaxApi.OpenDB(path.c_str(), nullptr, 1, 0, nullptr, 1, 0, 0);
+        // The copies carry the company's own password.
+        const char* password = theGlobal.m_Password.empty() ? nullptr : theGlobal.m_Password.c_str();
+        KORVAX_DB db = theKorvaxApi.OpenDB(path.c_str(), password, 1, 0, nullptr, 1, 0, 0);
         if (!db) {
             prompts.Message("Fehler beim \xD6" "ffnen der Datenbank!", false);
             return false;
@@ -282,7 +293,7 @@ bool FindCompanyByGuid(const std::string& expected, const std::string& guid, std
     std::string result;
     while (dirent* entry = ::readdir(dir)) {
         const std::string name = zlv::engineName(entry->d_name);
-        if (name == "." || name == ".." || zlv::equalsNoCase(name, "Standard")) continue;
+        if (name == "." || name == ".." || IsProgramFolder(name)) continue;
         const std::string folder = data + name + "/";
         if (!IsFolder(folder)) continue;
         const std::string stored = zlv::readProfileString(MandantIni(folder), "MAIN", "GUID", "");
@@ -393,6 +404,12 @@ bool ReceiveFromAdviser(AdviserPrompts& prompts)
         return false;
     }
     bytes.clear();
+    if (IsProgramFolder(file.companyName)) {
+        prompts.Message("Der Firmenname \"" + file.companyName +
+                            "\" ist dem Programm vorbehalten; die Daten werden nicht \xFC" "bernommen.",
+                        false);
+        return false;
+    }
     if (!Trim(file.message).empty()) {
         std::string text = file.message;
         prompts.Memo("Ihr Steuerberater hat Ihnen eine Nachricht hinterlassen.", text, true);

@@ -6,7 +6,9 @@
 // its GUID (or makes a folder for it), takes over the tables it lacks,
 // replaces its fixed assets and merges the adviser's journal bookings.
 // Receiving is all-or-nothing: the whole file and every table in it are
-// checked before anything of a company changes.
+// checked before anything of a company changes, and a company named like a
+// folder the program keeps for itself ("Standard", "Vorlagen",
+// "datenaustausch") is refused before anything is written.
 
 #include <string>
 
@@ -55,8 +57,8 @@ bool SendToAdviser(AdviserPrompts& prompts);
 // Receives a file; true when a company took it over.
 bool ReceiveFromAdviser(AdviserPrompts& prompts);
 
-// The company folder of a GUID below the data folder: the folder whose
-// mandant.ini names the GUID, or the expected folder when it holds no
+// The company folder of a GUID below the data folder (never one of the
+// program's own folders): the folder whose mandant.ini names the GUID, or the expected folder when it holds no
 // bookings table (made when missing). Folder with a trailing "/".
 bool FindCompanyByGuid(const std::string& expected, const std::string& guid, std::string& found);
 

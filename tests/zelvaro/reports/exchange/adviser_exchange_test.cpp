@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "../../base/smtp_sink.h"
 #include "exchange_fixture.h"
@@ -332,6 +333,77 @@ TEST_F(AdviserExchangeTest, AReceivedFileThatFailsChangesNothing)
     EXPECT_FALSE(ReceiveFromAdviser(adviser));
     EXPECT_EQ(adviser.messages.back(), "Fehler beim Datenaustausch.");
     EXPECT_TRUE(std::filesystem::is_empty(other));
+}
+
+// Every file below a folder with its bytes, to see that nothing changed.
+std::map<std::string, std::string> Tree(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        std::string bytes;
+        if (entry.is_regular_file()) zlv::readWholeFile(entry.path().string(), bytes);
+        files[entry.path().string()] = bytes;
+    }
+    return files;
+}
+
+TEST_F(AdviserExchangeTest, ACompanyNamedLikeAFolderOfTheProgramIsRefused)
+{
+    SetAdviser("KD-4711");
+    Write({"10.02.2007", 1200, 8400, 11900, 19, false, "Beratung", "R1"});
+    ASSERT_TRUE(SendToAdviser(adviser));
+    std::string bytes;
+    ASSERT_TRUE(zlv::readWholeFile(Sent(), bytes));
+    AdviserFile file;
+    ASSERT_EQ(ReadAdviserFile(bytes, file), "");
+    const std::string other = NewDataFolder();
+    for (const char* folder : {"/Vorlagen", "/Standard", "/datenaustausch"}) {
+        std::filesystem::create_directories(other + folder);
+        std::ofstream(other + folder + "/vorhanden.txt") << folder;
+    }
+    const auto before = Tree(other);
+    for (const char* name : {"Vorlagen", "vorlagen", "Standard", "datenaustausch", "DATENAUSTAUSCH"}) {
+        file.companyName = name;
+        adviser.file = work + "/reserviert.dat";
+        ASSERT_TRUE(zlv::writeFileAtomically(adviser.file, WriteAdviserFile(file)));
+        adviser.messages.clear();
+        adviser.shown.clear();
+        EXPECT_FALSE(ReceiveFromAdviser(adviser)) << name;
+        ASSERT_EQ(adviser.messages.size(), 1u) << name;
+        EXPECT_EQ(adviser.messages[0], std::string("Der Firmenname \"") + name +
+                                           "\" ist dem Programm vorbehalten; die Daten werden nicht \xFC" "bernommen.");
+        EXPECT_TRUE(adviser.shown.empty()) << name;
+        EXPECT_TRUE(Tree(other) == before) << name;
+    }
+    // A GUID planted in a folder of the program does not lead there either.
+    zlv::writeProfileString(other + "/Vorlagen/mandant.ini", "MAIN", "GUID", file.guid);
+    file.companyName = "Testfirma";
+    ASSERT_TRUE(zlv::writeFileAtomically(adviser.file, WriteAdviserFile(file)));
+    ASSERT_TRUE(ReceiveFromAdviser(adviser));
+    struct stat info{};
+    EXPECT_EQ(::stat((other + "/Testfirma/Buchungen.dbd").c_str(), &info), 0);
+    EXPECT_NE(::stat((other + "/Vorlagen/Buchungen.dbd").c_str(), &info), 0);
+}
+
+TEST_F(AdviserExchangeTest, APasswordProtectedCompanyIsSentAndReceived)
+{
+    SetAdviser("KD-4711");
+    Write({"10.02.2007", 1200, 8400, 11900, 19, false, "Beratung", "R1"});
+    theGlobal.m_Password = "geheim-1";
+    theGlobal.m_Compression = true;
+    theGlobal.SetPasswordAll();
+    ASSERT_TRUE(theGlobal.SaveAll());
+    adviser.messages.clear();
+    ASSERT_TRUE(SendToAdviser(adviser)) << (adviser.messages.empty() ? "" : adviser.messages.back());
+    std::string bytes;
+    ASSERT_TRUE(zlv::readWholeFile(Sent(), bytes));
+    adviser.file = work + "/geschuetzt.dat";
+    ASSERT_TRUE(zlv::writeFileAtomically(adviser.file, bytes));
+    NewDataFolder();
+    ASSERT_TRUE(ReceiveFromAdviser(adviser));
+    EXPECT_EQ(adviser.messages.back(), "Die Daten wurden komplett \xFC" "bernommen.");
+    ASSERT_TRUE(theGlobal.OpenCompany("Testfirma", false, prompts));
+    EXPECT_EQ(Count("\\eval{IM_STAPEL|=|0}"), 1);
 }
 
 // The mail hand-over: to the adviser's address with the customer number in
