@@ -35,14 +35,13 @@ void BerechneAnlageEUR(int year, int variant)
     BerechneKontenInfo(records, variant, from, to, -1, false, true, false);
 
     g_AnlageEURListe.clear();
-    for (const CKontenInfo& record : records) {
-        const int nummer = static_cast<int>(zlv::ReadInteger(record.Gegenkonto));
+    auto take = [&](int nummer, const CKontenInfo& record) {
         const bool known = std::any_of(g_AnlageEURListe.begin(), g_AnlageEURListe.end(),
                                        [&](const TAnlageEURSorter& e) { return e.Kontonummer == nummer; });
-        if (known) continue;
+        if (known) return;
         std::time_t date = 0;
         const bool dated = zlv::ParseDateDMY(record.Datum, date);
-        // A counter account the year's chart does not hold has no form line.
+        // An account the year's chart does not hold has no form line.
         int line = 0;
         const int32_t id = FindKontoId(nummer, dated ? &date : nullptr);
         if (id >= 0) {
@@ -51,6 +50,13 @@ void BerechneAnlageEUR(int year, int variant)
             line = value ? static_cast<int>(zlv::ReadInteger(value)) : 0;
         }
         Insert(g_AnlageEURListe, {line, nummer, 0});
+    };
+    // The counter account of every line, and the line's own account: a VAT
+    // account (1776 of a sale) is the counter account of none of its lines.
+    // The account list holds the records' lines in the records' order.
+    for (size_t i = 0; i < records.size(); ++i) {
+        take(static_cast<int>(zlv::ReadInteger(records[i].Gegenkonto)), records[i]);
+        if (i < g_KontoListe.size()) take(g_KontoListe[i].Nummer, records[i]);
     }
 
     std::vector<TAnlageEURSorter> unassigned;

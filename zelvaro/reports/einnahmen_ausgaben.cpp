@@ -223,19 +223,23 @@ void BerechneEinnahmenAusgaben(std::time_t to, std::time_t from, int32_t* count,
             V.UstHaben = V.UstSoll = 0;
             V.Steuersatz = 0;
             const int32_t second = static_cast<int32_t>(zlv::ReadInteger(secondNummer));
+            // A VAT line moves the tax alone: its net and gross amounts (what
+            // the account book and the Anlage EÜR read) are the tax as well.
+            auto addVat = [&](Cents amount) {
+                V.Betrag = V.Betrag2 = V.Brutto = amount;
+                AddAuswertungsZeile(V, !detail);
+            };
             if (!twoSided) {
                 V.Gruppe = side;
                 V.Steuerzeile = 1;
                 V.Name = KontoName(vatId, receipt);
-                V.Betrag = taxCents;
-                AddAuswertungsZeile(V, !detail);
+                addVat(taxCents);
             } else if (secondNummer.empty()) {
                 V.Gruppe = 0;
                 V.Steuerzeile = 1;
                 V.Gegenkonto = V.SollKonto = mainNummer;
                 V.Name = KontoName(vatId, receipt);
-                V.Betrag = taxCents;
-                AddAuswertungsZeile(V, !detail);
+                addVat(taxCents);
                 V.Gruppe = 1;
                 V.Steuerzeile = 0;
                 V.Gegenkonto = V.Nummer;
@@ -243,15 +247,13 @@ void BerechneEinnahmenAusgaben(std::time_t to, std::time_t from, int32_t* count,
                 V.SollKonto = mainNummer;
                 V.Name = mainName;
                 V.KontoId = mainId;
-                V.Betrag = -taxCents;
-                AddAuswertungsZeile(V, !detail);
+                addVat(-taxCents);
             } else {
                 V.Gruppe = 0;
                 V.Steuerzeile = 1;
                 V.Gegenkonto = V.SollKonto = second;
                 V.Name = KontoName(vatId, receipt);
-                V.Betrag = -taxCents;
-                AddAuswertungsZeile(V, !detail);
+                addVat(-taxCents);
                 V.Gruppe = 1;
                 V.Steuerzeile = 1;
                 V.Gegenkonto = V.Nummer;
@@ -259,8 +261,7 @@ void BerechneEinnahmenAusgaben(std::time_t to, std::time_t from, int32_t* count,
                 V.SollKonto = second;
                 V.Name = KontoName(secondId, receipt);
                 V.KontoId = secondId;
-                V.Betrag = taxCents;
-                AddAuswertungsZeile(V, !detail);
+                addVat(taxCents);
             }
         }
 

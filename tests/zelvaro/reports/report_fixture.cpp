@@ -31,7 +31,7 @@ std::string Amount(long long cents)
 bool ReportCompanyTest::Prompts::RunNewCompanyWizard(CEinstellungen& record, const std::string&)
 {
     record[CEinstellungen::NAME] = "Testfirma";
-    record[CEinstellungen::KONTENRAHMEN] = "0";
+    record[CEinstellungen::KONTENRAHMEN] = kontenrahmen;
     record[CEinstellungen::KONTENRAHMEN_FIRMA] = "0";
     record[CEinstellungen::UEBERSCHUSSRECHNUNG] = "1";
     return true;

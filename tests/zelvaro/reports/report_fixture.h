@@ -1,5 +1,5 @@
 #pragma once
-// A new SKR03 company from the shipped templates in a temporary data folder,
+// A new SKR03 (or SKR04) company from the shipped templates in a temporary data folder,
 // and bookings written the way the booking form stores them: both sides with
 // their net amounts and VAT, the saved account copies refreshed from the
 // accounts table of the receipt year.
@@ -67,6 +67,8 @@ protected:
     public:
         bool RunNewCompanyWizard(CEinstellungen& record, const std::string&) override;
         void Message(const std::string&) override {}
+        // "0" SKR03, "1" SKR04; set before SetUp.
+        std::string kontenrahmen = "0";
     } prompts;
 };
 
