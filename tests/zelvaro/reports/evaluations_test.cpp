@@ -328,55 +328,71 @@ std::map<std::string, long long> RowsByLabel()
 
 TEST_F(EvaluationsTest, EuerAndBwaAgreeWithTheRawBookings)
 {
-    // Reference: income and expense per account from the journal's bookings
-    // of 2007 that are not reversed; VAT lines for the EÜR.
-    std::map<int, long long> income, expense;
-    long long vatIncome = 0, vatExpense = 0;
-    for (const auto& p : Postings()) {
-        if (p.stapel || p.storno || p.date < 20070101 || p.date > 20071231) continue;
-        if (ChartType(p.haben) == 0) {
-            income[p.haben] += p.net;
-            vatIncome += p.tax;
-        } else if (ChartType(p.soll) == 1) {
-            expense[p.soll] -= p.net;
-            vatExpense -= p.tax;
+    // A sale on the first day of a month and quarter that is not the first
+    // of the year.
+    Write({"01.04.2007", 1200, 8400, 5950, 19, false, "Erster April", "R9"});
+    struct Period {
+        const char* what;
+        int from, to;  // yyyymmdd
+    } periods[] = {
+        {"year", 20070101, 20071231},
+        {"month", 20070401, 20070430},
+        {"quarter", 20070401, 20070630},
+    };
+    for (const Period& period : periods) {
+        SCOPED_TRACE(period.what);
+        // Reference: income and expense per account from the journal's
+        // bookings of the period that are not reversed; VAT lines for the EÜR.
+        std::map<int, long long> income, expense;
+        long long vatIncome = 0, vatExpense = 0;
+        for (const auto& p : Postings()) {
+            if (p.stapel || p.storno || p.date < period.from || p.date > period.to) continue;
+            if (ChartType(p.haben) == 0) {
+                income[p.haben] += p.net;
+                vatIncome += p.tax;
+            } else if (ChartType(p.soll) == 1) {
+                expense[p.soll] -= p.net;
+                vatExpense -= p.tax;
+            }
         }
-    }
-    long long incomeSum = 0, expenseSum = 0;
-    for (const auto& [n, v] : income) incomeSum += v;
-    for (const auto& [n, v] : expense) expenseSum += v;
+        long long incomeSum = 0, expenseSum = 0;
+        for (const auto& [n, v] : income) incomeSum += v;
+        for (const auto& [n, v] : expense) expenseSum += v;
+        ASSERT_GT(incomeSum, 0);
 
-    for (int type : {9, 21}) {
-        SCOPED_TRACE(type);
-        int32_t count = 0;
-        int32_t* ids = nullptr;
-        BerechneEinnahmenAusgaben(Day(31, 12, 2007), Day(1, 1, 2007), &count, &ids, type, false, -1, false);
-        ASSERT_GT(count, 10);
-        theKorvaxApi.GetCategoryDeleteChildList(ids);
-        const bool euer = type == 9;
-        const long long in = incomeSum + (euer ? vatIncome : 0), out = expenseSum + (euer ? vatExpense : 0);
-        const std::map<std::string, long long> rows = RowsByLabel();
-        const std::string inLabel = euer ? "Summe Betriebseinnahmen" : "Gesamtleistung";
-        const std::string outLabel = euer ? "Summe Betriebsausgaben" : "Gesamtkosten";
-        ASSERT_TRUE(rows.count(inLabel));
-        ASSERT_TRUE(rows.count(outLabel));
-        EXPECT_EQ(rows.at(inLabel), in);
-        EXPECT_EQ(rows.at(outLabel), out);
-        EXPECT_EQ(rows.at("Betriebsergebnis"), in + out);
-        EXPECT_EQ(rows.count("Kontennachweis sonstiger Konten"), euer ? 1u : 0u);
+        auto day = [&](int number) { return Day(number % 100, number / 100 % 100, number / 10000); };
+        for (int type : {9, 21}) {
+            SCOPED_TRACE(type);
+            int32_t count = 0;
+            int32_t* ids = nullptr;
+            BerechneEinnahmenAusgaben(day(period.to), day(period.from), &count, &ids, type, false, -1, false);
+            ASSERT_GT(count, 10);
+            theKorvaxApi.GetCategoryDeleteChildList(ids);
+            const bool euer = type == 9;
+            const long long in = incomeSum + (euer ? vatIncome : 0), out = expenseSum + (euer ? vatExpense : 0);
+            const std::map<std::string, long long> rows = RowsByLabel();
+            const std::string inLabel = euer ? "Summe Betriebseinnahmen" : "Gesamtleistung";
+            const std::string outLabel = euer ? "Summe Betriebsausgaben" : "Gesamtkosten";
+            ASSERT_TRUE(rows.count(inLabel));
+            ASSERT_TRUE(rows.count(outLabel));
+            EXPECT_EQ(rows.at(inLabel), in);
+            EXPECT_EQ(rows.at(outLabel), out);
+            EXPECT_EQ(rows.at("Betriebsergebnis"), in + out);
+            EXPECT_EQ(rows.count("Kontennachweis sonstiger Konten"), euer ? 1u : 0u);
 
-        // One merged line per account in the evaluation lines.
-        std::map<int, long long> lines;
-        for (const TEASorter& line : g_EAListe)
-            if (line.Steuerzeile == 0) lines[line.Nummer] += line.Betrag;
-        std::map<int, long long> want = income;
-        for (const auto& [n, v] : expense) want[n] = v;
-        EXPECT_EQ(lines, want);
-        std::set<int> numbers;
-        for (const TEASorter& line : g_EAListe) EXPECT_TRUE(numbers.insert(line.Nummer).second) << line.Nummer;
-        const bool anyVat = std::any_of(g_EAListe.begin(), g_EAListe.end(),
-                                        [](const TEASorter& l) { return l.Steuerzeile == 1; });
-        EXPECT_EQ(anyVat, euer);
+            // One merged line per account in the evaluation lines.
+            std::map<int, long long> lines;
+            for (const TEASorter& line : g_EAListe)
+                if (line.Steuerzeile == 0) lines[line.Nummer] += line.Betrag;
+            std::map<int, long long> want = income;
+            for (const auto& [n, v] : expense) want[n] = v;
+            EXPECT_EQ(lines, want);
+            std::set<int> numbers;
+            for (const TEASorter& line : g_EAListe) EXPECT_TRUE(numbers.insert(line.Nummer).second) << line.Nummer;
+            const bool anyVat = std::any_of(g_EAListe.begin(), g_EAListe.end(),
+                                            [](const TEASorter& l) { return l.Steuerzeile == 1; });
+            EXPECT_EQ(anyVat, euer);
+        }
     }
 }
 
