@@ -172,7 +172,8 @@ bool ReadLinkedAccount(const std::string& text, long long& account, bool& none)
 // as a number (and for none). So the list succeeds exactly when every
 // account's own list would: the account test of those lists then never fails,
 // and each of their entries is evaluated as here. A booking of the pass
-// counts for the accounts its two links name, as in those lists; anything
+// counts for the accounts its two links name (a split part also for the
+// side it takes from its main booking), as in those lists; anything
 // the pass cannot read as the engine does leaves every balance to the
 // account's own list.
 class PeriodBalances {
@@ -271,9 +272,14 @@ private:
             // that is none, negative or beyond 32 bits.
             for (int i = 0; i < 2; ++i)
                 if (none[i] || c.links[i] < 0 || c.links[i] > INT32_MAX) c.links[i] = -1;
-            if (c.links[0] == c.links[1]) c.links[1] = -1;
             c.soll = zlv::ReadInteger(b[CBuchung::SOLLKONTO_NAME]);
             c.haben = zlv::ReadInteger(b[CBuchung::HABENKONTO_NAME]);
+            // A split part counts for the side it takes from its main booking.
+            if (b.IsSplit()) {
+                if (c.links[0] < 0 && c.haben >= 0 && c.haben <= INT32_MAX) c.links[0] = c.haben;
+                if (c.links[1] < 0 && c.soll >= 0 && c.soll <= INT32_MAX) c.links[1] = c.soll;
+            }
+            if (c.links[0] == c.links[1]) c.links[1] = -1;
             const long long netto = Cents(b[CBuchung::NETTO_BETRAG]);
             c.sollNet = key_.sideNet ? Cents(b[CBuchung::SOLL_NETTO]) : netto;
             c.habenNet = key_.sideNet ? Cents(b[CBuchung::HABEN_NETTO]) : netto;
@@ -310,15 +316,18 @@ double CGlobal::GetKontoSaldo(int32_t konto, const std::string& from, const std:
                             thePeriodBalances.Find({m_dbBuchungen, fromDate, toDate, selection, sideNet}, konto,
                                                    excludedId, sums);
     if (range && !fromPeriod) {
+        // Split parts are listed too: the side they take from their main
+        // booking is empty in their own record.
         char filter[512];
         if (byId)
             std::snprintf(filter, sizeof filter,
-                          "(\\eval{HABENKONTO_NUMMER|=|%d|1} or \\eval{SOLLKONTO_NUMMER|=|%d|1}) and \\eval{INVALID|=|0}",
+                          "(\\eval{HABENKONTO_NUMMER|=|%d|1} or \\eval{SOLLKONTO_NUMMER|=|%d|1} or "
+                          "\\eval{SPLITBUCHUNGS_ID|<>|-1|1}) and \\eval{INVALID|=|0}",
                           konto, konto);
         else
             std::snprintf(filter, sizeof filter,
-                          "(\\eval{HABENKONTO_NUMMER_SICHERUNG|=|%d|0} or \\eval{SOLLKONTO_NUMMER_SICHERUNG|=|%d|0}) "
-                          "and \\eval{INVALID|=|0}",
+                          "(\\eval{HABENKONTO_NUMMER_SICHERUNG|=|%d|0} or \\eval{SOLLKONTO_NUMMER_SICHERUNG|=|%d|0} or "
+                          "\\eval{SPLITBUCHUNGS_ID|<>|-1|1}) and \\eval{INVALID|=|0}",
                           konto, konto);
         const std::string text = filter + BalanceFilterTail(fromDate, toDate, selection);
 

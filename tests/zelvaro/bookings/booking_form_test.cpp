@@ -584,6 +584,60 @@ TEST_P(FormTest, BalanceLabelsAndTaxLine)
     EXPECT_EQ(s.habenSaldo, "Neuer Kontostand: 931,00");
 }
 
+// The balance labels count split bookings: the parts take the main
+// booking's account, as every report does, after every posting.
+TEST_P(FormTest, BalanceLabelsCountSplitBookings)
+{
+    BookingFormLogic& f = MakeForm(false);
+    Expert(f, "02.01.2007", "Einlage", "1500,00", true, chart.bank, chart.kasse, 0);
+    ASSERT_TRUE(f.OnBuchen()) << ask.Last();
+    // 138,50 from the bank, split on the Soll side into 119,00 and 19,50.
+    Expert(f, "10.01.2007", "Einkauf", "138,50", true, "", chart.bank);
+    ask.answers = {zlv::MessageAnswer::Yes};
+    auto d = f.BeginSplit();
+    ASSERT_TRUE(d);
+    for (const char* amount : {"119,00", "19,50"}) {
+        d->buchungstext.editText = "Teil";
+        d->betragText = amount;
+        d->brutto = true;
+        d->sollNummerText = chart.expense;
+        d->OnSollNummerChange();
+        ASSERT_TRUE(d->OnBuchen()) << ask.Last();
+    }
+    ASSERT_TRUE(d->CheckSplitSumme()) << ask.Last();
+    f.EndSplit(*d);
+    d.reset();
+    ASSERT_TRUE(f.OnBuchen()) << ask.Last();
+    // By record id from the period's sums, by id with the last tax and by
+    // number from the account's own list.
+    double tax = 0;
+    EXPECT_EQ(theGlobal.GetKontoSaldoImZeitraum(Konto(chart.bank), true, -1, 0, 0, true, false, nullptr, 2), 1361.5);
+    EXPECT_EQ(theGlobal.GetKontoSaldoImZeitraum(Konto(chart.bank), true, -1, 0, 0, true, false, &tax, 2), 1361.5);
+    EXPECT_EQ(theGlobal.GetKontoSaldoImZeitraum(std::atoi(chart.bank), true, -1, 0, 0, false, false, nullptr, 2),
+              1361.5);
+
+    Expert(f, "11.01.2007", "Ware", "0", true, chart.expense, chart.bank, 0);
+    f.UpdateSalden();
+    EXPECT_EQ(f.habenSaldo, "Saldo: 1.361,50");
+    // A plain booking after the split: the cache of the pair is gone.
+    Expert(f, "12.01.2007", "Ware", "100,00", true, chart.expense, chart.bank, 0);
+    ASSERT_TRUE(f.OnBuchen()) << ask.Last();
+    Expert(f, "13.01.2007", "Ware", "0", true, chart.expense, chart.bank, 0);
+    f.UpdateSalden();
+    EXPECT_EQ(f.habenSaldo, "Saldo: 1.261,50");
+
+    // Simple layout: the bank's new balance after an income of 50.
+    AddSeries("Bank", chart.bank);
+    BookingFormLogic& s = MakeForm(true);
+    s.dateText = "14.01.2007";
+    s.sollNummerText = chart.income;
+    s.OnSollNummerChange();
+    ASSERT_TRUE(s.einnahme);
+    s.betragText = "50,00";
+    s.OnBetragChange();
+    EXPECT_EQ(s.habenSaldo, "Neuer Kontostand: 1.311,50");
+}
+
 TEST_P(FormTest, AccountFiltersAndTheirProfileKeys)
 {
     std::string text;
