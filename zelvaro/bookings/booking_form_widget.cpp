@@ -6,7 +6,7 @@
 #include "platform/regional.h"
 #include "zelvaro/base/calendar.h"
 #include "zelvaro/base/number_text.h"
-#include "zelvaro/bookings/money.h"
+#include "zelvaro/base/money.h"
 #include "zelvaro/bookings/receipts/sane_scanner.h"
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/cglobal.h"

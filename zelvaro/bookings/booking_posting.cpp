@@ -9,7 +9,7 @@
 #include "zelvaro/base/number_text.h"
 #include "zelvaro/base/tokenizer.h"
 #include "zelvaro/bookings/booking_form_logic.h"
-#include "zelvaro/bookings/money.h"
+#include "zelvaro/base/money.h"
 #include "zelvaro/bookings/receipts/receipt_logic.h"
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/cglobal.h"

@@ -1,10 +1,10 @@
 #include "zelvaro/data/buchung.h"
 
-#include <cfenv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "zelvaro/base/number_text.h"
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/korvax_api.h"
 
@@ -30,37 +30,43 @@ bool ListEntries(KORVAX_DB table, const char* filter, IdList& list, int32_t kind
 
 bool ListBookings(const char* filter, IdList& list) { return ListEntries(theGlobal.m_dbBuchungen, filter, list); }
 
-std::string FormatAmount(double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    // "-0.00" reads as a negative zero nowhere else; keep the plain form.
-    if (std::string(text) == "-0.00") return "0.00";
-    return text;
-}
-
 namespace {
 
-// The whole hundredths that "%.2f" prints for a value: its exact binary
-// value rounded to the nearest hundredth, an exact tie to the even one (as
-// the C library rounds in the default rounding mode). False where that is
-// not worked out here (large values, another rounding mode, not finite).
+// The whole hundredths the amount's text shows (zelvaro::FormatFixed): the
+// exact binary value rounded to the nearest hundredth, an exact tie away
+// from zero. False where that is not worked out here (large values, not
+// finite).
 bool PrintedCents(double value, double& cents)
 {
-    if (!(value > -1e13 && value < 1e13) || std::fegetround() != FE_TONEAREST) return false;
-    // value * 100 == scaled + error exactly; below 2^52 the nearest whole
-    // number of scaled is that of value * 100 unless scaled lies halfway,
-    // where the error decides (a tie only when there is none).
+    if (!(value > -1e13 && value < 1e13)) return false;
+    // value * 100 == scaled + error exactly (the error below half a unit of
+    // scaled's last place in any rounding mode); off is exact below 2^52.
     const double scaled = value * 100.0;
     const double error = std::fma(value, 100.0, -scaled);
-    cents = std::nearbyint(scaled);
-    const double off = scaled - cents;
-    if (off == 0.5 && error > 0) cents += 1;
-    else if (off == -0.5 && error < 0) cents -= 1;
+    const double lower = std::floor(scaled);
+    const double off = scaled - lower;
+    if (off > 0.5) cents = lower + 1;
+    else if (off < 0.5) cents = lower;
+    else cents = error > 0 || (error == 0 && value > 0) ? lower + 1 : lower;
     return true;
 }
 
 } // namespace
+
+std::string FormatAmount(double value)
+{
+    double cents = 0;
+    if (!PrintedCents(value, cents)) {
+        const std::string text = zelvaro::FormatFixed(value, 2);
+        return text == "-0.00" ? "0.00" : text;
+    }
+    // "-0.00" reads as a negative zero nowhere else; keep the plain form.
+    const long long whole = static_cast<long long>(cents);
+    const long long magnitude = whole < 0 ? -whole : whole;
+    char text[32];
+    std::snprintf(text, sizeof text, "%s%lld.%02lld", whole < 0 ? "-" : "", magnitude / 100, magnitude % 100);
+    return text;
+}
 
 double Round2(double value)
 {

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "zelvaro/base/money.h"
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/company_rules.h"
@@ -132,13 +133,13 @@ namespace {
 struct SpecialGroup {
     std::initializer_list<long> skr03Numbers, skr04Numbers;
     const char *account03, *account04, *second03, *second04;
-    double factor;
+    int64_t rateHundredths;  // the tax is this rate on the gross amount
     bool negate;
 };
 const SpecialGroup kSpecialGroups[] = {
-    {{3120, 3125, 3425, 3440}, {5920, 5925, 5425, 5440}, "1774", "3804", "1574", "1404", 1.19, true},
-    {{3420}, {5420}, "1772", "3802", "1572", "1402", 1.07, true},
-    {{3140, 3145, 3435}, {5940, 5945, 5435}, "1774", "3804", nullptr, nullptr, 1.19, false},
+    {{3120, 3125, 3425, 3440}, {5920, 5925, 5425, 5440}, "1774", "3804", "1574", "1404", 1900, true},
+    {{3420}, {5420}, "1772", "3802", "1572", "1402", 700, true},
+    {{3140, 3145, 3435}, {5940, 5945, 5435}, "1774", "3804", nullptr, nullptr, 1900, false},
 };
 
 } // namespace
@@ -200,7 +201,7 @@ bool GetSteuerautomatikKonto(CBuchung& booking, std::string& nummer, int32_t& id
         return false;
     };
     const bool isSkr03 = theGlobal.IsSKR03();
-    const double gross = zlv::ReadNumber(booking[CBuchung::BRUTTO_BETRAG]);
+    const int64_t gross = zelvaro::ParseCents(booking[CBuchung::BRUTTO_BETRAG]);
     for (const SpecialGroup& g : kSpecialGroups) {
         if (!onAccount(isSkr03 ? g.skr03Numbers : g.skr04Numbers)) continue;
         special = true;
@@ -210,7 +211,7 @@ bool GetSteuerautomatikKonto(CBuchung& booking, std::string& nummer, int32_t& id
             secondNummer = second;
             secondId = FindKontoByNummer(secondNummer, &date);
         }
-        tax = zlv::Round2(gross * g.factor - gross);
+        tax = static_cast<double>(zelvaro::TaxOnNet(gross, g.rateHundredths)) / 100.0;
         if (g.negate && side == 1) tax = -tax;
         return true;
     }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "zelvaro/base/money.h"
+
 class CBuchung;
 
 namespace zelvaro::reports {
@@ -20,8 +22,6 @@ using Cents = int64_t;
 
 // A stored amount text ("12.34", "-0.5") in cents, rounded half away from 0.
 Cents ToCents(const std::string& text);
-// "%.2f" of cents: "-12.34", "0.00".
-std::string CentsText(Cents value);
 // The amount as the reports show it: two decimals with the regional decimal
 // separator and no grouping.
 std::string CentsDisplay(Cents value);

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "zelvaro/base/calendar.h"
+#include "zelvaro/base/number_text.h"
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/company_rules.h"
@@ -115,9 +116,7 @@ std::vector<int32_t> BerechneKontobuch(int variant, std::time_t from, std::time_
             set(4, line.Gegenkonto, id);
             set(5, CentsText(line.Brutto), id);
             set(6, CentsText(line.Netto), id);
-            char rate[32];
-            std::snprintf(rate, sizeof rate, "%.2f", line.Steuersatz);
-            set(7, rate, id);
+            set(7, zelvaro::FormatFixed(line.Steuersatz, 2), id);
             // Input tax is the VAT of the Soll side, output tax that of the Haben side.
             set(8, CentsText(line.UstSoll), id);
             set(9, CentsText(line.UstHaben), id);

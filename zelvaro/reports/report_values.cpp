@@ -17,15 +17,6 @@ namespace zelvaro::reports {
 
 Cents ToCents(const std::string& text) { return std::llround(zlv::ReadNumber(text) * 100.0); }
 
-std::string CentsText(Cents value)
-{
-    char text[48];
-    const Cents magnitude = value < 0 ? -value : value;
-    std::snprintf(text, sizeof text, "%s%lld.%02lld", value < 0 ? "-" : "", static_cast<long long>(magnitude / 100),
-                  static_cast<long long>(magnitude % 100));
-    return text;
-}
-
 std::string CentsDisplay(Cents value) { return zelvaro::FormatNumber(static_cast<double>(value) / 100.0, 2, true, false); }
 
 int DateNumber(const std::string& text)

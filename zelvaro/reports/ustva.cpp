@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/atomic_file.h"
+#include "zelvaro/base/money.h"
 #include "zelvaro/base/number_text.h"
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/cglobal.h"
@@ -57,11 +58,7 @@ Cents RecomputedTax(int k, long long base)
 
 bool RecomputesTax(int k) { return OneOf(k, {81, 89, 51, 97, 86, 93}); }
 
-// Rounded half away from zero to whole cents, as RoundNumber does.
-Cents TaxOf(Cents amount, double rate)
-{
-    return std::llround(zelvaro::RoundNumber(static_cast<double>(amount) / 100.0 * rate / 100.0, 2) * 100.0);
-}
+Cents TaxOf(Cents amount, double rate) { return zelvaro::TaxOnNet(amount, zelvaro::RateHundredths(rate)); }
 
 long long FloorEuros(Cents cents) { return cents >= 0 ? cents / 100 : -((-cents + 99) / 100); }
 

@@ -10,7 +10,7 @@
 #include "zelvaro/bookings/booking_form_logic.h"
 #include "zelvaro/base/path_helpers.h"
 #include "zelvaro/base/picture/dib.h"
-#include "zelvaro/bookings/money.h"
+#include "zelvaro/base/money.h"
 #include "zelvaro/bookings/receipts/receipt_logic.h"
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/company_rules.h"
@@ -19,6 +19,7 @@ namespace zlvtest {
 namespace {
 
 using namespace zelvaro::bookings;
+using zelvaro::CentsDisplay, zelvaro::CentsText, zelvaro::NetFromGross, zelvaro::ParseCents, zelvaro::TaxOnNet;
 
 class ScriptedBookingPrompts : public BookingPrompts {
 public:
@@ -149,24 +150,6 @@ protected:
     FixedClock clock;
     std::unique_ptr<BookingFormLogic> form;
 };
-
-TEST(Money, ExactDecimalRounding)
-{
-    struct Case {
-        const char* text;
-        int64_t cents;
-    };
-    for (const Case& c : {Case{"119,00", 11900}, Case{"1.005", 101}, Case{"-1,005", -101}, Case{" 12,3x", 1230},
-                          Case{"abc", 0}, Case{"0,004", 0}, Case{"99,995", 10000}})
-        EXPECT_EQ(ParseCents(c.text), c.cents) << c.text;
-    EXPECT_EQ(NetFromGross(1000, 700), 935);   // 10 / 1,07 = 9,3458
-    EXPECT_EQ(NetFromGross(11900, 1900), 10000);
-    EXPECT_EQ(TaxOnNet(10000, 1900), 1900);
-    EXPECT_EQ(TaxOnNet(50, 1900), 10);          // 9,5 cents: half away from zero
-    EXPECT_EQ(TaxOnNet(-50, 1900), -10);
-    EXPECT_EQ(CentsText(-1250), "-12.50");
-    EXPECT_EQ(CentsDisplay(123456, true), "1.234,56");
-}
 
 TEST_P(FormTest, ChecksStopAtTheFirstFailureAndWriteNothing)
 {

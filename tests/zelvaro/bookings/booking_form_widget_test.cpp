@@ -19,7 +19,7 @@
 
 #include "../data/widget_company.h"
 #include "zelvaro/bookings/booking_form_widget.h"
-#include "zelvaro/bookings/money.h"
+#include "zelvaro/base/money.h"
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/company_rules.h"
 #include "zelvaro/shell/asset_register_runner.h"
@@ -38,6 +38,7 @@ namespace zlvtest {
 namespace {
 
 using namespace zelvaro::bookings;
+using zelvaro::CentsDisplay, zelvaro::CentsText, zelvaro::NetFromGross, zelvaro::ParseCents, zelvaro::TaxOnNet;
 using zelvaro::FromQ;
 using zelvaro::ToQ;
 

@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "company_fixture.h"
+#include "zelvaro/base/number_text.h"
 #include "platform/profile_store.h"
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/company_rules.h"
@@ -130,13 +131,29 @@ TEST(NumberReading, ReadsAsTheCLibraryReadsTheRulesPrefix)
     }
 }
 
-// Amounts rounded to hundredths as the text "%.2f" gives them, read back:
-// the C library's printing and reading are the oracle, on exact ties (x.xx5
-// held exactly), values just beside them, tax amounts as the program makes
-// them, random values of every size and the edges.
-TEST(NumberReading, RoundsToHundredthsAsTheCLibraryPrints)
+// Amounts rounded to hundredths as their printed text shows them, an exact
+// tie (x.xx5 held exactly) away from zero, read back: RoundNumber, which
+// works on the value's exact decimal digits, is the oracle, on exact ties,
+// values just beside them, tax amounts as the program makes them, random
+// values of every size and the edges.
+TEST(NumberReading, RoundsToHundredthsAsTheTextShows)
 {
-    auto byLibrary = [](double value) { return std::strtod(zlv::FormatAmount(value).c_str(), nullptr); };
+    struct Edge {
+        double value;
+        const char* text;
+    };
+    for (const Edge& e : {Edge{7.125, "7.13"}, Edge{-7.125, "-7.13"}, Edge{0.005, "0.01"}, Edge{-0.005, "-0.01"},
+                          Edge{0.125, "0.13"}, Edge{-0.125, "-0.13"}, Edge{2.675, "2.67"}, Edge{-2.675, "-2.67"},
+                          Edge{37.5 * 0.19, "7.13"}, Edge{37.5 * 1.19 - 37.5, "7.13"}, Edge{-0.004, "0.00"},
+                          Edge{1e13 + 0.5, "10000000000000.50"}}) {
+        EXPECT_EQ(zlv::FormatAmount(e.value), e.text) << e.value;
+        EXPECT_EQ(zlv::Round2(e.value), std::strtod(e.text, nullptr)) << e.value;
+    }
+    auto printed = [](double value) {
+        const std::string text = zelvaro::FormatFixed(value, 2);
+        return text == "-0.00" ? std::string("0.00") : text;
+    };
+    auto byLibrary = [&](double value) { return std::strtod(printed(value).c_str(), nullptr); };
     std::vector<double> values = {0.0, -0.0, 0.005, -0.005, 0.015, 0.125, -0.125, 0.375, 2.675, 1.005, -0.001,
                                   0.004999999999999999, 1e-300, -1e-300, 9.995, 99999999999.995, 1e13 - 0.005,
                                   -1e13 + 0.005, 1e13, 4503599627370495.5, 1e15 + 0.5, 1e300, -1e300,
@@ -164,8 +181,7 @@ TEST(NumberReading, RoundsToHundredthsAsTheCLibraryPrints)
             << value << " " << rounded << " " << expected;
         const double other = values[(i * 7 + 3) % values.size()];
         for (double b : {other, expected, value + 0.004, value - 0.006, 19.0, 0.0})
-            EXPECT_EQ(zlv::SameAmountText(value, b), zlv::FormatAmount(value) == zlv::FormatAmount(b))
-                << value << " " << b;
+            EXPECT_EQ(zlv::SameAmountText(value, b), printed(value) == printed(b)) << value << " " << b;
     }
 }
 

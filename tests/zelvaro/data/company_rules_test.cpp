@@ -279,6 +279,13 @@ TEST_F(RulesTest, AutomaticVatAccountsSkr03)
         {"1200", "3420", 2, 1, 7, 0, 0, 100, true, "1772", 7, true, "1572"},
         {"3435", "1200", 1, 2, 19, 0, 0, 100, true, "1774", 19, true, ""},
         {"3120", "1200", 1, 2, 19, 0, 0, 100, true, "1774", -19, true, "1574"},
+        // The tax of a special account rounds half away from zero, as every
+        // tax: 37,50 at 19 % is 7,13, 2,50 at 19 % is 0,48 (the double
+        // product lies a hair below the half), -2,50 is -0,48.
+        {"3425", "1200", 1, 2, 0, 0, 0, 37.5, true, "1774", -7.13, true, "1574"},
+        {"1200", "3425", 2, 1, 0, 0, 0, 2.5, true, "1774", 0.48, true, "1574"},
+        {"1200", "3435", 2, 1, 0, 0, 0, -2.5, true, "1774", -0.48, true, ""},
+        {"3420", "1200", 1, 2, 0, 0, 0, 12.5, true, "1772", -0.88, true, "1572"},
         {"1200", "1000", 2, 2, 0, 0, 0, 100, false, "", 0, false, ""},
     };
     for (const Case& c : cases) {

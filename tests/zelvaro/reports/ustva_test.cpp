@@ -194,6 +194,13 @@ TEST_F(UStVALinesTest, KennzahlLinesOfBookings)
          {{"10.3.2024", 3125, 1200, 10000, 0}},
          "1.3.2024", "31.3.2024",
          {{52, 10000, 1900}, {67, -10000, -1900}}},
+        // Half a cent goes away from zero, the same in the booking and in
+        // its figures: 37,50 acquired within the EU gives 7,13 like a 37,50
+        // sale, a 2,50 sale 0,48.
+        {"ties of an intra-EU acquisition", {{"10.3.2024", 3425, 1200, 3750, 0}}, "1.3.2024", "31.3.2024",
+         {{61, -3750, -713}, {89, 3750, 713}}},
+        {"ties of a sale", {{"10.3.2024", 1200, 8400, 298, 19}, {"11.3.2024", 1200, 8400, 4463, 19}},
+         "1.3.2024", "31.3.2024", {{81, 4000, 761}}},
         {"no rate, no Kennzahl: nothing", {{"10.3.2024", 1200, 1000, 5000, 0}}, "1.3.2024", "31.3.2024", {}},
         {"February takes in the 29th, not March",
          {{"29.2.2024", 1200, 8400, 11900, 19}, {"1.3.2024", 1200, 8400, 23800, 19}},

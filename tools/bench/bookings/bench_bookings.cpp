@@ -30,7 +30,7 @@
 #include "platform/ui_services.h"
 #include "tools/bench/company_setup.h"
 #include "zelvaro/bookings/booking_form_logic.h"
-#include "zelvaro/bookings/money.h"
+#include "zelvaro/base/money.h"
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/company_prompts.h"
@@ -41,6 +41,7 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 using namespace zelvaro::bookings;
+using zelvaro::CentsText, zelvaro::ParseCents;
 
 using bench::SecondsSince;
 

@@ -1,5 +1,6 @@
 #include "zelvaro/bookings/assets/asset_fields.h"
 
+#include "zelvaro/base/money.h"
 #include "zelvaro/base/number_text.h"
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/cglobal.h"
@@ -52,7 +53,7 @@ std::string AmountText(double value)
 
 double NetAmount(double amount, bool gross, double percent)
 {
-    return gross ? RoundNumber(amount / (1 + percent / 100), 2) : amount;
+    return gross ? CentsValue(NetFromGross(ToCents(amount), RateHundredths(percent))) : amount;
 }
 
 } // namespace zelvaro::bookings

@@ -6,6 +6,7 @@
 
 #include "platform/text.h"
 #include "platform/ui_services.h"
+#include "zelvaro/base/money.h"
 #include "zelvaro/base/tokenizer.h"
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/cglobal.h"
@@ -80,19 +81,19 @@ void RecomputeTax(CBuchung& b, const std::time_t* date)
     const bool habenTax = zlv::Round2(habenPercent) > 0;
     const bool sollTax = !habenTax && zlv::Round2(sollPercent) > 0;
     const double percent = habenTax ? habenPercent : sollTax ? sollPercent : 0;
-    const double brutto = zlv::Round2(zlv::ReadNumber(b[CBuchung::BRUTTO_BETRAG]));
-    const double netto = zlv::Round2(brutto / (1 + percent / 100.0));
-    const double tax = zlv::Round2(brutto - netto);
-    b[CBuchung::NETTO_BETRAG] = zlv::FormatAmount(netto);
-    b[CBuchung::STEUER_WERT] = zlv::FormatAmount(tax);
+    const int64_t brutto = zelvaro::ToCents(zlv::ReadNumber(b[CBuchung::BRUTTO_BETRAG]));
+    const int64_t netto = zelvaro::NetFromGross(brutto, zelvaro::RateHundredths(percent));
+    const int64_t tax = brutto - netto;
+    b[CBuchung::NETTO_BETRAG] = zelvaro::CentsText(netto);
+    b[CBuchung::STEUER_WERT] = zelvaro::CentsText(tax);
     b[CBuchung::STEUERSATZ_IN_PROZENT] = zlv::FormatAmount(percent);
     b[CBuchung::STEUERSATZ_NAME] = std::to_string(habenTax ? habenRate : sollTax ? sollRate
                                                                                   : theGlobal.FindSteuersatz(0.0));
-    const double ustHaben = habenTax ? tax : 0, ustSoll = sollTax ? tax : 0;
-    b[CBuchung::UST_HABEN] = zlv::FormatAmount(ustHaben);
-    b[CBuchung::UST_SOLL] = zlv::FormatAmount(ustSoll);
-    b[CBuchung::HABEN_NETTO] = zlv::FormatAmount(brutto - ustHaben);
-    b[CBuchung::SOLL_NETTO] = zlv::FormatAmount(brutto - ustSoll);
+    const int64_t ustHaben = habenTax ? tax : 0, ustSoll = sollTax ? tax : 0;
+    b[CBuchung::UST_HABEN] = zelvaro::CentsText(ustHaben);
+    b[CBuchung::UST_SOLL] = zelvaro::CentsText(ustSoll);
+    b[CBuchung::HABEN_NETTO] = zelvaro::CentsText(brutto - ustHaben);
+    b[CBuchung::SOLL_NETTO] = zelvaro::CentsText(brutto - ustSoll);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/file_lookup.h"
+#include "zelvaro/base/money.h"
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/company_rules.h"
 #include "zelvaro/data/date_selection.h"
@@ -55,8 +56,8 @@ void ResolveNetKey(CBuchung& b, const DatevMessage& message)
         type = static_cast<int>(zlv::ReadInteger(Stored(konten, KONTENTYP_ID, id)));
     }
     const double r = std::max(rate[0], rate[1]);
-    const double amount = zlv::ReadNumber(b[CBuchung::BRUTTO_BETRAG]);
-    b[CBuchung::BRUTTO_BETRAG] = zlv::FormatAmount(amount + zlv::Round2(amount * r / 100.0));
+    const int64_t amount = zelvaro::ParseCents(b[CBuchung::BRUTTO_BETRAG]);
+    b[CBuchung::BRUTTO_BETRAG] = zelvaro::CentsText(amount + zelvaro::TaxOnNet(amount, zelvaro::RateHundredths(r)));
     b[CBuchung::STEUERAUTOMATIK] = "1";
     if (!found || (type != 0 && type != 1)) {
         if (message) message("Fehler beim DATEV-Import!");

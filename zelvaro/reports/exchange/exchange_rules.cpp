@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/text.h"
+#include "zelvaro/base/money.h"
 #include "zelvaro/base/number_text.h"
 
 namespace zelvaro::exchange {
@@ -239,21 +240,18 @@ BookingAmounts ComputeBookingAmounts(double amount, bool gross, double habenRate
         a.taxSide = 1;
         a.rate = sollRate;
     }
-    const double q = a.rate / 100.0;
-    if (a.taxSide < 0) {
-        a.brutto = a.netto = RoundNumber(amount, 2);
-    } else if (gross) {
-        a.brutto = RoundNumber(amount, 2);
-        a.netto = RoundNumber(amount / (1 + q), 2);
-    } else {
-        a.netto = RoundNumber(amount, 2);
-        a.brutto = RoundNumber(amount + RoundNumber(amount * q, 2), 2);
-    }
-    const double tax = RoundNumber(a.brutto - a.netto, 2);
-    if (a.taxSide == 0) a.ustHaben = tax;
-    if (a.taxSide == 1) a.ustSoll = tax;
-    a.habenNetto = RoundNumber(a.brutto - a.ustHaben, 2);
-    a.sollNetto = RoundNumber(a.brutto - a.ustSoll, 2);
+    // In cents, rounded as every amount and tax of the program.
+    const int64_t rate = RateHundredths(a.rate);
+    int64_t brutto = ToCents(amount), netto = brutto;
+    if (a.taxSide >= 0 && gross) netto = NetFromGross(brutto, rate);
+    if (a.taxSide >= 0 && !gross) brutto = netto + TaxOnNet(netto, rate);
+    const int64_t tax = brutto - netto;
+    a.brutto = CentsValue(brutto);
+    a.netto = CentsValue(netto);
+    if (a.taxSide == 0) a.ustHaben = CentsValue(tax);
+    if (a.taxSide == 1) a.ustSoll = CentsValue(tax);
+    a.habenNetto = CentsValue(brutto - (a.taxSide == 0 ? tax : 0));
+    a.sollNetto = CentsValue(brutto - (a.taxSide == 1 ? tax : 0));
     return a;
 }
 

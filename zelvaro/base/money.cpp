@@ -1,11 +1,11 @@
-#include "zelvaro/bookings/money.h"
+#include "zelvaro/base/money.h"
 
 #include <cmath>
 #include <cstdlib>
 
 #include "zelvaro/base/number_text.h"
 
-namespace zelvaro::bookings {
+namespace zelvaro {
 
 int64_t ParseCents(const std::string& text)
 {
@@ -76,4 +76,4 @@ double CentsValue(int64_t cents) { return static_cast<double>(cents) / 100.0; }
 
 int64_t ToCents(double value) { return ParseCents(FormatFixed(value, 2)); }
 
-} // namespace zelvaro::bookings
+} // namespace zelvaro

@@ -1,12 +1,13 @@
 #pragma once
-// Amounts of the booking form in whole cents. Texts are read exactly as
-// decimals and every rounding is half away from zero on the decimal value,
-// so a tie such as 1,005 gives 1,01 whatever the binary double would say.
+// Amounts in whole cents: the one rounding of the program's money. Texts
+// are read exactly as decimals and every rounding is half away from zero on
+// the decimal value, so a tie such as 1,005 gives 1,01 whatever the binary
+// double would say. Taxes and net parts of every booking come from here.
 
 #include <cstdint>
 #include <string>
 
-namespace zelvaro::bookings {
+namespace zelvaro {
 
 // The leading number of a typed text ("," or "." as the decimal point,
 // blanks skipped, an optional sign) in cents; digits past the second
@@ -26,4 +27,4 @@ std::string CentsDisplay(int64_t cents, bool group);
 double CentsValue(int64_t cents);
 int64_t ToCents(double value);
 
-} // namespace zelvaro::bookings
+} // namespace zelvaro
