@@ -393,7 +393,9 @@ std::string ColumnTypeFor(Dialect dialect, int16_t sqlType, int32_t size)
     case SQL_TYPE_TIME: return "TIME";
     case SQL_TIMESTAMP:
     case SQL_TYPE_TIMESTAMP: return dialect == Dialect::MySql ? "DATETIME" : "TIMESTAMP";
-    case SQL_BIT: return "SMALLINT";
+    // SQLite's driver reports a column declared BIT as SQL_BIT, so a yes/no
+    // field comes back as one; elsewhere a text "1" may not go into a BIT.
+    case SQL_BIT: return dialect == Dialect::SQLite ? "BIT" : "SMALLINT";
     case SQL_LONGVARCHAR: return "TEXT";
     case SQL_BINARY:
     case SQL_VARBINARY:

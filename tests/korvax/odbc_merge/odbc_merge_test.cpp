@@ -348,6 +348,37 @@ TEST_F(OdbcMergeTest, ExportWritesATextFileTheImportReadsBack)
     EXPECT_STREQ(KORVAX_GetData(other, 0, entries[0]->id, 1, 0), "x'); DROP TABLE t; --");
 }
 
+// A yes/no field exported into a table comes back as a yes/no field.
+TEST_F(OdbcMergeTest, YesNoFieldsKeepTheirTypeThroughATable)
+{
+    addField("name");
+    addField("bezahlt", kTypeYesNo);
+    const int32_t paid = addRecord(), open = addRecord();
+    KORVAX_SetData(db, 0, "Meier", paid, 0, nullptr, nullptr);
+    KORVAX_SetData(db, 1, "1", paid, 0, nullptr, nullptr);
+    KORVAX_SetData(db, 0, "Schulz", open, 0, nullptr, nullptr);
+    KORVAX_SetData(db, 1, "0", open, 0, nullptr, nullptr);
+    const std::string definition = Definition("DATASOURCE=zlvtest\nTABLE=janein\n");
+    ASSERT_EQ(KORVAX_Export(db, definition.c_str(), nullptr, nullptr, 0, 0, 0, nullptr, 0, nullptr, nullptr, nullptr),
+              1)
+        << KORVAX_GetLastError();
+
+    KORVAX_DB back = KORVAX_OpenDB(nullptr, nullptr, 0, 0, nullptr, 1, 0, 0);
+    ASSERT_EQ(KORVAX_Import(back, definition.c_str(), nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, 0, nullptr,
+                            nullptr, nullptr),
+              1);
+    FieldDesc info{};
+    ASSERT_EQ(KORVAX_GetFieldInfo(back, KORVAX_GetFieldIndex(back, "bezahlt"), &info, nullptr), 1);
+    EXPECT_EQ(info.type, kTypeYesNo);
+    std::vector<TDBCategoryData*> entries;
+    FindDatabase(back)->CollectChildren(FindDatabase(back)->DefaultView().root, entries, kKindRecords, true, false,
+                                        nullptr, false);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_STREQ(KORVAX_GetData(back, KORVAX_GetFieldIndex(back, "bezahlt"), entries[0]->id, 1, 0), "1");
+    EXPECT_STREQ(KORVAX_GetData(back, KORVAX_GetFieldIndex(back, "bezahlt"), entries[1]->id, 1, 0), "0");
+    ASSERT_EQ(KORVAX_CloseDB(back), 1);
+}
+
 TEST_F(OdbcMergeTest, LinkedTableWritesEveryChangeThrough)
 {
     const std::string definition = Definition("DATASOURCE=zlvtest\nTABLE=kunden\nKEY_COLUMN=nr\nIMPORT_TYPE=3\n");
