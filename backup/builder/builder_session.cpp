@@ -1,5 +1,6 @@
 #include "backup/builder/builder_session.h"
 
+#include "backup/shared/target_guard.h"
 #include "platform/file_lookup.h"
 #include "platform/text.h"
 
@@ -37,12 +38,6 @@ std::string FolderFromProfile(const std::string& value)
     return WithOneSlash(zlv::fileSystemName(zlv::toInternalPath(value)));
 }
 
-bool IsFolder(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 bool MatchesMask(const std::string& name, const std::string& mask)
 {
     if (mask == "*.*" || mask == "*") return true;
@@ -70,6 +65,7 @@ const char* ProblemText(EntryProblem problem)
 {
     switch (problem) {
     case EntryProblem::Unreadable: return "kann nicht gelesen werden";
+    case EntryProblem::Link: return "symbolische Verkn\xFCpfung";
     case EntryProblem::NameNotStorable: return "Name kann im Archiv nicht gespeichert werden";
     case EntryProblem::TooLarge: return "4 GB oder gr\xF6\xDF" "er";
     case EntryProblem::TableFull: return "mehr als 10.000 Dateien";
@@ -139,9 +135,14 @@ BuilderSession::BuilderSession(const zlv::ProfileStore& store, const std::string
     // hold is left out and the restore program proposes one of its own.
     if (!extractor_.SetExtractionFolder(location_.dataFolder)) extractor_.SetExtractionFolder("");
 
+    // Folders are walked; links (to files or folders alike) are never
+    // followed and are named among the files left out; partial files of an
+    // interrupted restore or backup are no data and are never packed.
     std::vector<std::string> collected;
     WalkFolder(location_.dataFolder, {"*.*"}, false, true, [&](const std::string& path) {
-        if (!IsFolder(path)) collected.push_back(path);
+        struct stat st {};
+        const bool folder = ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        if (!folder && !IsPartialFileName(path.substr(path.find_last_of('/') + 1))) collected.push_back(path);
         return true;
     });
     for (const auto& path : collected) {

@@ -45,7 +45,6 @@ bool RestoreSession::Callback(int code, void* data, void* user)
     case SFX_CB_BEGIN:
         return !hooks.begin || hooks.begin(*static_cast<CSEFileInfo*>(data));
     case SFX_CB_DONE:
-        ++self->reportedDone_;
         if (hooks.done) hooks.done(*static_cast<CSEFileInfo*>(data));
         return true;
     case SFX_CB_PROGRESS:
@@ -60,7 +59,21 @@ std::string RestoreSession::FailureText() const
 {
     // Which files failed, so the user knows what is missing or still old.
     std::string text = restore_text::kCannotCreate;
+    if (extractor_.LastFailure() == SfxFailure::DamagedEntry) {
+        // Nothing was replaced: the archive itself is broken.
+        return text + "\n\n" + restore_text::kDamaged + zlv::cp1252FromUtf8(extractor_.LastFailurePath()) + "\n" +
+               restore_text::kNothingReplaced;
+    }
     text += "\n\n" + FormatCount(restore_text::kFailedCount, extractor_.GetFailedCount());
+    for (const auto& holder : extractor_.CompaniesInUse()) {
+        const std::string company = zlv::cp1252FromUtf8(holder.company);
+        if (holder.user.empty())
+            text += "\nDie Firma \"" + company + "\" wird gerade benutzt.";
+        else
+            text += "\nDie Firma \"" + company + "\" wird gerade von '" + holder.user + "' auf " + holder.domain +
+                    " benutzt.";
+        text += restore_text::kCompanyKept;
+    }
     if (!extractor_.LastFailurePath().empty())
         text += "\n" + restore_text::kLastFailure + zlv::cp1252FromUtf8(extractor_.LastFailurePath());
     return text;
@@ -71,13 +84,12 @@ std::vector<std::string> RestoreSession::Extract(const std::string& target, bool
     using namespace restore_text;
     extractor_.SetKeepNewer(keepNewer);
     hooks_ = &hooks;
-    reportedDone_ = 0;
     const size_t skippedBefore = extractor_.GetSkippedCount();
     const int result = extractor_.ExtractAll(target, &RestoreSession::Callback, this);
     hooks_ = nullptr;
     lastResult_ = result;
     const size_t skipped = extractor_.GetSkippedCount() - skippedBefore;
-    const size_t written = reportedDone_ - skipped;
+    const size_t written = extractor_.GetWrittenCount();
 
     std::vector<std::string> messages;
     switch (result) {

@@ -24,6 +24,9 @@ constexpr const char kSkipped[] = "%d Dateien wurden aufgrund des Dateidatums \x
 constexpr const char kStopped[] = "Die Wiederherstellung wurde abgebrochen. %d Dateien wurden extrahiert.";
 constexpr const char kFailedCount[] = "%d Dateien konnten nicht wiederhergestellt werden.";
 const std::string kLastFailure = "Zuletzt: ";
+constexpr const char kDamaged[] = "Das Archiv ist besch\xE4" "digt: ";
+constexpr const char kNothingReplaced[] = "Es wurde keine Datei ersetzt.";
+constexpr const char kCompanyKept[] = " Keine ihrer Dateien wurde ersetzt.";
 constexpr const char kBrowseCaption[] = "Bitte w\xE4hlen Sie das Zielverzeichnis aus...";
 constexpr const char kTotalProgress[] = "Gesamtfortschritt:";
 constexpr const char kCurrentFile[] = "Aktuelle Datei:";
@@ -77,7 +80,6 @@ private:
     bool hasData_ = false;
     std::string proposedTarget_;
     const Hooks* hooks_ = nullptr;
-    size_t reportedDone_ = 0;
     int lastResult_ = 0;
 };
 

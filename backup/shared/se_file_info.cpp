@@ -2,6 +2,7 @@
 
 #include "backup/shared/archive_names.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,9 +24,9 @@ bool CSEFileInfo::SetData(const std::string& fullPath, const std::string& root, 
         result = EntryProblem::NameNotStorable;
         return false;
     }
-    const int fd = ::open(fullPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = ::open(fullPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) {
-        result = EntryProblem::Unreadable;
+        result = errno == ELOOP ? EntryProblem::Link : EntryProblem::Unreadable;
         return false;
     }
     struct stat st {};

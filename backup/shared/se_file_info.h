@@ -15,6 +15,7 @@ using zlv::FILETIME;
 enum class EntryProblem {
     None,
     Unreadable,        // cannot be opened or is no regular file
+    Link,              // a symbolic link (to a file or a folder): links are never followed
     NameNotStorable,   // see archive_names.h
     TooLarge,          // 4 GiB or more: the format's sizes are 32 bits
     OutsideRoot,       // the path does not lie below the packed folder

@@ -1,16 +1,22 @@
 #include "backup/shared/self_extractor.h"
 
 #include "backup/shared/archive_names.h"
+#include "backup/shared/fd.h"
 #include "backup/shared/shell_file_op.h"
+#include "backup/shared/target_guard.h"
 #include "platform/atomic_file.h"
+#include "platform/file_layer.h"
 #include "platform/temp_files.h"
 #include "platform/text.h"
+#include "zelvaro/base/company_lock.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -97,43 +103,20 @@ std::string FolderOf(const std::string& path)
     return folder + "/";
 }
 
+// Opens a new archive for writing and locks it for as long as it grows.
+int OpenLocked(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);
+    return fd;
+}
+
 int CompareFileTime(const FILETIME& a, const FILETIME& b)
 {
     const uint64_t x = zlv::fileTimeTicks(a), y = zlv::fileTimeTicks(b);
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
-mode_t CurrentUmask()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-}
-
-// A descriptor closed when it goes out of scope.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() { reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    bool ok() const { return fd_ >= 0; }
-    void reset(int fd = -1)
-    {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-    int release()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
 
 } // namespace
 
@@ -155,6 +138,16 @@ struct CSelfExtractor::ZStream {
         const size_t n = kBufferSize - z.avail_out;
         if (n > 0) {
             if (!WriteAll(fd, out, n)) return -1;
+            z.next_out = out;
+            z.avail_out = kBufferSize;
+        }
+        return static_cast<ssize_t>(n);
+    }
+    ssize_t WriteOutput(zlv::FileLayer& layer, int handle)
+    {
+        const size_t n = kBufferSize - z.avail_out;
+        if (n > 0) {
+            if (!layer.Write(handle, reinterpret_cast<const char*>(out), n)) return -1;
             z.next_out = out;
             z.avail_out = kBufferSize;
         }
@@ -226,9 +219,12 @@ int CSelfExtractor::Create(int resourceId, const std::string& outputPath, SfxCal
     if (found == Resources().end() || found->second.size == 0) return SFX_NO_RESOURCE;
     // The archive grows under a temporary name beside its target and takes
     // the name only when complete, so no half-written archive is ever left.
-    const std::string temp = zlv::makeTempFile(".zlv_backup_", FolderOf(outputPath));
+    // It is locked while it grows; one no run holds any more is a killed
+    // run's and goes.
+    RemoveAbandonedArchives(FolderOf(outputPath));
+    const std::string temp = zlv::makeTempFile(kBackupPartialPrefix, FolderOf(outputPath));
     if (temp.empty()) return Fail(SFX_OUTPUT_ERROR, SfxFailure::CannotCreateOutput, outputPath, errno);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CLOEXEC);
+    const int fd = OpenLocked(temp);
     if (fd < 0) {
         const int error = errno;
         ::unlink(temp.c_str());
@@ -253,7 +249,8 @@ int CSelfExtractor::Create(const std::string& stubFile, const std::string& outpu
 {
     failure_ = SfxFailure::None;
     if (entries_.empty()) return SFX_NO_ENTRIES;
-    const std::string temp = zlv::makeTempFile(".zlv_backup_", FolderOf(outputPath));
+    RemoveAbandonedArchives(FolderOf(outputPath));
+    const std::string temp = zlv::makeTempFile(kBackupPartialPrefix, FolderOf(outputPath));
     if (temp.empty()) return Fail(SFX_OUTPUT_ERROR, SfxFailure::CannotCreateOutput, outputPath, errno);
     CShellFileOp copy;
     copy.SetFlags(FOF_FILESONLY | FOF_NOCONFIRMATION | FOF_SILENT);
@@ -263,7 +260,7 @@ int CSelfExtractor::Create(const std::string& stubFile, const std::string& outpu
         ::unlink(temp.c_str());
         return SFX_COPY_FAILED;
     }
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CLOEXEC);
+    const int fd = OpenLocked(temp);
     if (fd < 0 || ::lseek(fd, 0, SEEK_END) < 0) {
         const int error = errno;
         if (fd >= 0) ::close(fd);
@@ -332,7 +329,7 @@ int CSelfExtractor::WriteData(int archiveFd, SfxCallback callback, void* user)
 int CSelfExtractor::WriteEntry(int archiveFd, uint64_t& position, size_t index, SfxCallback callback, void* user)
 {
     CSEFileInfo& entry = entries_[index];
-    Fd input(::open(entry.GetPathname().c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    Fd input(::open(entry.GetPathname().c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
     if (!input.ok()) return Fail(SFX_INPUT_ERROR, SfxFailure::CannotOpenInput, entry.GetPathname(), errno);
     struct stat st {};
     if (::fstat(input.get(), &st) != 0 || !S_ISREG(st.st_mode))
@@ -450,30 +447,50 @@ int CSelfExtractor::ReadTOC(const std::string& archivePath)
     return SFX_SUCCESS;
 }
 
+// A restore run. Every entry is first inflated into a partial file beside its
+// target and synced there; only when every stream of the archive has proved
+// whole are the files renamed into place, a company's all together and its
+// lock file last. So a damaged archive, a stop or a failure before the
+// renames leaves the old files, and a company another program holds keeps
+// every file it had.
+struct CSelfExtractor::Prepared {
+    size_t index = 0;
+    std::vector<std::string> parts;   // file-system names, the file's own last
+    std::string company;              // first-level folder; empty for a file at the top
+    std::string partial;              // the partial file beside the target, once written
+    bool skipped = false;             // the existing file is not older: it stays
+};
+
+namespace {
+
+std::string JoinParts(const std::vector<std::string>& parts)
+{
+    std::string joined;
+    for (const auto& part : parts) joined += (joined.empty() ? "" : "/") + part;
+    return joined;
+}
+
+bool IsCompanyLockFile(const std::vector<std::string>& parts)
+{
+    return parts.size() == 2 && parts[1] == zelvaro::kCompanyLockFileName;
+}
+
+} // namespace
+
 int CSelfExtractor::ExtractAll(std::string folder, SfxCallback callback, void* user)
 {
     if (folder.empty() || folder.back() != '/') folder += '/';
     failed_ = 0;
+    written_ = 0;
     const int read = ReadTOC(modulePath_);
     if (read != SFX_SUCCESS) return read;
     progressCallback_ = callback;
     progressUser_ = user;
     Fd archive(::open(modulePath_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (!archive.ok()) return SFX_INPUT_ERROR;
-    bool stopped = false;
-    for (size_t i = entries_.size(); i-- > 0;) {
-        if (callback && !callback(SFX_CB_BEGIN, &entries_[i], user)) {
-            stopped = true;
-            break;
-        }
-        if (ExtractFile(archive.get(), i, folder) == SFX_SUCCESS) {
-            if (callback) callback(SFX_CB_DONE, &entries_[i], user);
-        } else {
-            ++failed_;
-        }
-    }
-    if (stopped) return SFX_STOPPED;
-    return failed_ > 0 ? SFX_OUTPUT_ERROR : SFX_SUCCESS;
+    std::vector<size_t> order;
+    for (size_t i = entries_.size(); i-- > 0;) order.push_back(i);
+    return Run(archive.get(), folder, order, callback, user);
 }
 
 int CSelfExtractor::ExtractOne(size_t index, std::string folder)
@@ -489,50 +506,145 @@ int CSelfExtractor::ExtractOne(size_t index, std::string folder)
 int CSelfExtractor::ExtractFile(int archiveFd, size_t index, const std::string& folder)
 {
     if (index >= entries_.size()) return Fail(SFX_OUTPUT_ERROR, SfxFailure::UnsafeName, {});
-    const CSEFileInfo& entry = entries_[index];
-    const std::string shownName = zlv::utf8FromCp1252(entry.GetFilename());
-    std::vector<std::string> parts;
-    if (!SplitStoredName(entry.GetFilename(), parts))
-        return Fail(SFX_OUTPUT_ERROR, SfxFailure::UnsafeName, shownName);
+    return Run(archiveFd, folder, {index}, nullptr, nullptr);
+}
 
-    // Every level below the target is made and opened without following a
-    // symbolic link, so no name in the archive reaches outside the target.
-    CreateFolders(folder);
-    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.ok()) return Fail(SFX_OUTPUT_ERROR, SfxFailure::CannotCreateFile, folder, errno);
-    for (size_t i = 0; i + 1 < parts.size(); ++i) {
-        if (::mkdirat(dir.get(), parts[i].c_str(), 0777) != 0 && errno != EEXIST)
-            return Fail(SFX_OUTPUT_ERROR, SfxFailure::CannotCreateFile, folder + shownName, errno);
-        const int next = ::openat(dir.get(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (next < 0) return Fail(SFX_OUTPUT_ERROR, SfxFailure::CannotCreateFile, folder + shownName, errno);
-        dir.reset(next);
+int CSelfExtractor::Run(int archiveFd, const std::string& folder, const std::vector<size_t>& order,
+                        SfxCallback callback, void* user)
+{
+    failed_ = 0;
+    written_ = 0;
+    companiesInUse_.clear();
+    failure_ = SfxFailure::None;
+    failurePath_.clear();
+    failureReason_.clear();
+
+    TargetGuard guard;
+    if (!guard.Open(folder)) {
+        failed_ = order.size();
+        return Fail(SFX_OUTPUT_ERROR, SfxFailure::CannotCreateFile, folder, errno);
     }
-    const std::string& name = parts.back();
-    const std::string target = folder + shownName;
+    guard.RemovePartialFiles();
 
-    struct stat existing {};
-    if (::fstatat(dir.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (!S_ISREG(existing.st_mode)) return Fail(SFX_OUTPUT_ERROR, SfxFailure::CannotCreateFile, target, EEXIST);
-        Fd old(::openat(dir.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
-        if (!old.ok() || ::fstat(old.get(), &existing) != 0)
-            return Fail(SFX_OUTPUT_ERROR, SfxFailure::CannotCreateFile, target, errno);
-        if (keepNewer_ && CompareFileTime(entry.GetFileTime(), zlv::fileTimeFromUnix(existing.st_mtim)) <= 0) {
-            ++skipped_;
-            return SFX_SUCCESS;
+    // Every company the archive writes into is locked first, so that the
+    // program cannot open it half restored.
+    std::set<std::string> inUse;
+    for (size_t i : order) {
+        std::vector<std::string> parts;
+        if (!SplitStoredName(entries_[i].GetFilename(), parts) || parts.size() < 2 || inUse.count(parts[0])) continue;
+        CompanyHolder holder;
+        if (!guard.LockCompany(parts[0], holder)) {
+            inUse.insert(parts[0]);
+            companiesInUse_.push_back(holder);
+        }
+    }
+    // A company one of whose files another program holds (a table open in
+    // the engine) is left as it is, before anything is written into it.
+    for (size_t i : order) {
+        std::vector<std::string> parts;
+        if (!SplitStoredName(entries_[i].GetFilename(), parts) || parts.size() < 2 || inUse.count(parts[0])) continue;
+        Fd dir;
+        if (!OpenEntryFolder(guard.Folder(), parts, false, dir)) continue;
+        const bool ownLock = IsCompanyLockFile(parts) && guard.HoldsCompany(parts[0]);
+        if (ProbeExistingFile(dir.get(), parts.back(), nullptr, ownLock) == ExistingFile::Held) {
+            inUse.insert(parts[0]);
+            NoteCompanyInUse(parts[0]);
         }
     }
 
-    // Inflate into a fresh file beside the target; it replaces the target
-    // only when the stream is whole.
-    std::string pattern = "/proc/self/fd/" + std::to_string(dir.get()) + "/.zlv-restore-XXXXXX";
-    Fd out(::mkostemp(pattern.data(), O_CLOEXEC));
-    if (!out.ok()) return Fail(SFX_OUTPUT_ERROR, SfxFailure::CannotCreateFile, target, errno);
-    const std::string tempName = pattern.substr(pattern.find_last_of('/') + 1);
+    std::vector<Prepared> prepared;
+    std::set<std::string> leftAlone = inUse;   // companies of which nothing is replaced
+    for (size_t i : order) {
+        if (callback && !callback(SFX_CB_BEGIN, &entries_[i], user)) {
+            Discard(guard, prepared);
+            return SFX_STOPPED;
+        }
+        Prepared entry;
+        if (PrepareEntry(archiveFd, guard, i, folder, inUse, entry) == SFX_SUCCESS) {
+            prepared.push_back(std::move(entry));
+            if (callback) callback(SFX_CB_DONE, &entries_[i], user);
+            continue;
+        }
+        if (failure_ == SfxFailure::DamagedEntry) {
+            // A damaged archive replaces nothing at all.
+            Discard(guard, prepared);
+            failed_ = order.size();
+            return SFX_OUTPUT_ERROR;
+        }
+        ++failed_;
+        if (!entry.company.empty()) {
+            leftAlone.insert(entry.company);
+            if (failure_ == SfxFailure::FileInUse) NoteCompanyInUse(entry.company);
+        }
+    }
+    Commit(guard, prepared, leftAlone, folder);
+    return failed_ > 0 ? SFX_OUTPUT_ERROR : SFX_SUCCESS;
+}
+
+void CSelfExtractor::NoteCompanyInUse(const std::string& company)
+{
+    for (const auto& holder : companiesInUse_)
+        if (holder.company == company) return;
+    companiesInUse_.push_back(CompanyHolder{company, {}, {}});
+}
+
+// Inflates one entry into a partial file beside its target, or finds that the
+// target stays. On failure nothing of the entry is left behind.
+int CSelfExtractor::PrepareEntry(int archiveFd, TargetGuard& guard, size_t index, const std::string& folder,
+                                 const std::set<std::string>& inUse, Prepared& out)
+{
+    const CSEFileInfo& entry = entries_[index];
+    out.index = index;
+    if (!SplitStoredName(entry.GetFilename(), out.parts))
+        return Fail(SFX_OUTPUT_ERROR, SfxFailure::UnsafeName, zlv::utf8FromCp1252(entry.GetFilename()));
+    if (out.parts.size() > 1) out.company = out.parts[0];
+    const std::string target = folder + JoinParts(out.parts);
+    if (inUse.count(out.company)) return Fail(SFX_OUTPUT_ERROR, SfxFailure::CompanyInUse, folder + out.company);
+
+    Fd dir;
+    if (!OpenEntryFolder(guard.Folder(), out.parts, true, dir))
+        return Fail(SFX_OUTPUT_ERROR, SfxFailure::CannotCreateFile, target, errno);
+    const std::string& name = out.parts.back();
+    const bool ownLock = IsCompanyLockFile(out.parts) && guard.HoldsCompany(out.company);
+    struct stat existing {};
+    const ExistingFile state = ProbeExistingFile(dir.get(), name, &existing, ownLock);
+    switch (state) {
+    case ExistingFile::Missing:
+        break;
+    case ExistingFile::Free:
+        if (keepNewer_ && CompareFileTime(entry.GetFileTime(), zlv::fileTimeFromUnix(existing.st_mtim)) <= 0) {
+            out.skipped = true;
+            return SFX_SUCCESS;
+        }
+        break;
+    case ExistingFile::Held:
+        return Fail(SFX_OUTPUT_ERROR, SfxFailure::FileInUse, target);
+    case ExistingFile::NotAFile:
+        return Fail(SFX_OUTPUT_ERROR, SfxFailure::CannotCreateFile, target, EEXIST);
+    case ExistingFile::Unreadable:
+        return Fail(SFX_OUTPUT_ERROR, SfxFailure::CannotCreateFile, target, errno);
+    }
+
+    // A fresh name beside the target, then the file made new through the file layer.
+    std::string reserved = PathInFolder(dir.get(), std::string(kRestorePartialPrefix) + "XXXXXX");
+    {
+        Fd reservation(::mkostemp(reserved.data(), O_CLOEXEC));
+        if (!reservation.ok()) return Fail(SFX_OUTPUT_ERROR, SfxFailure::CannotCreateFile, target, errno);
+    }
+    out.partial = reserved.substr(reserved.find_last_of('/') + 1);
+    const std::string partialPath = PathInFolder(dir.get(), out.partial);
+    zlv::FileLayer& layer = zlv::currentFileLayer();
+    const int handle =
+        layer.Create(partialPath, state == ExistingFile::Free ? PathInFolder(dir.get(), name) : std::string());
+    bool open = handle >= 0;
     auto discard = [&](SfxFailure failure, int error) {
-        out.reset();
-        ::unlinkat(dir.get(), tempName.c_str(), 0);
-        return Fail(SFX_OUTPUT_ERROR, failure, failure == SfxFailure::DamagedEntry ? shownName : target, error);
+        if (open) layer.CloseFile(handle);
+        layer.Remove(partialPath);
+        out.partial.clear();
+        return Fail(SFX_OUTPUT_ERROR, failure,
+                    failure == SfxFailure::DamagedEntry ? zlv::utf8FromCp1252(entry.GetFilename()) : target, error);
     };
+    if (!open) return discard(SfxFailure::CannotCreateFile, errno);
 
     z_stream& z = stream_->z;
     z = z_stream{};
@@ -559,7 +671,7 @@ int CSelfExtractor::ExtractFile(int archiveFd, size_t index, const std::string& 
         if (z.avail_in == 0) break;
         result = inflate(&z, Z_NO_FLUSH);
         if (z.total_out > entry.GetFileSize()) return discard(SfxFailure::DamagedEntry, 0);
-        if (stream_->WriteOutput(out.get()) < 0) return discard(SfxFailure::CannotCreateFile, errno);
+        if (stream_->WriteOutput(layer, handle) < 0) return discard(SfxFailure::CannotCreateFile, errno);
         if (result != Z_OK) break;
         if (progressCallback_) {
             int percent = GetProgress();
@@ -571,30 +683,111 @@ int CSelfExtractor::ExtractFile(int archiveFd, size_t index, const std::string& 
         do {
             result = inflate(&z, Z_FINISH);
             if (z.total_out > entry.GetFileSize()) return discard(SfxFailure::DamagedEntry, 0);
-            written = stream_->WriteOutput(out.get());
+            written = stream_->WriteOutput(layer, handle);
             if (written < 0) return discard(SfxFailure::CannotCreateFile, errno);
         } while (written > 0 && result == Z_OK);
     }
     if (result != Z_STREAM_END || z.total_out != entry.GetFileSize() || z.total_in != entry.GetCompressedSize())
         return discard(SfxFailure::DamagedEntry, 0);
 
-    static const mode_t umask = CurrentUmask();
-    const timespec modified = zlv::unixFromFileTime(entry.GetFileTime());
-    const timespec times[2] = {{0, UTIME_OMIT}, modified};
-    if (::fchmod(out.get(), 0666 & ~umask) != 0 || ::futimens(out.get(), times) != 0 || ::fsync(out.get()) != 0)
+    const timespec times[2] = {{0, UTIME_OMIT}, zlv::unixFromFileTime(entry.GetFileTime())};
+    if (::utimensat(dir.get(), out.partial.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
         return discard(SfxFailure::CannotCreateFile, errno);
-    if (::close(out.release()) != 0) {
-        const int error = errno;
-        ::unlinkat(dir.get(), tempName.c_str(), 0);
-        return Fail(SFX_OUTPUT_ERROR, SfxFailure::CannotCreateFile, target, error);
-    }
-    if (::renameat(dir.get(), tempName.c_str(), dir.get(), name.c_str()) != 0) {
-        const int error = errno;
-        ::unlinkat(dir.get(), tempName.c_str(), 0);
-        return Fail(SFX_OUTPUT_ERROR, SfxFailure::CannotCreateFile, target, error);
-    }
-    ::fsync(dir.get());
+    if (!layer.Sync(handle)) return discard(SfxFailure::CannotCreateFile, errno);
+    open = false;
+    if (!layer.CloseFile(handle)) return discard(SfxFailure::CannotCreateFile, errno);
     return SFX_SUCCESS;
+}
+
+// Removes the partial files of a run that replaces nothing.
+void CSelfExtractor::Discard(TargetGuard& guard, std::vector<Prepared>& prepared)
+{
+    for (auto& entry : prepared) {
+        if (entry.partial.empty()) continue;
+        Fd dir;
+        if (OpenEntryFolder(guard.Folder(), entry.parts, false, dir))
+            zlv::currentFileLayer().Remove(PathInFolder(dir.get(), entry.partial));
+        entry.partial.clear();
+    }
+}
+
+// Renames the prepared files into place, one company (or one file at the
+// top) at a time: each target is checked once more, and a company of which
+// one file is held by another program keeps all its files.
+void CSelfExtractor::Commit(TargetGuard& guard, std::vector<Prepared>& prepared, std::set<std::string>& leftAlone,
+                            const std::string& folder)
+{
+    std::vector<std::vector<Prepared*>> groups;
+    std::map<std::string, size_t> groupOf;
+    for (auto& entry : prepared) {
+        if (entry.company.empty()) {
+            groups.push_back({&entry});
+            continue;
+        }
+        const auto found = groupOf.emplace(entry.company, groups.size());
+        if (found.second) groups.emplace_back();
+        groups[found.first->second].push_back(&entry);
+    }
+    zlv::FileLayer& layer = zlv::currentFileLayer();
+    for (auto& group : groups) {
+        const std::string& company = group.front()->company;
+        bool replace = company.empty() || !leftAlone.count(company);
+        for (size_t i = 0; replace && i < group.size(); ++i) {
+            const Prepared& entry = *group[i];
+            if (entry.skipped) continue;
+            Fd dir;
+            const std::string target = folder + JoinParts(entry.parts);
+            if (!OpenEntryFolder(guard.Folder(), entry.parts, false, dir)) {
+                Fail(SFX_OUTPUT_ERROR, SfxFailure::CannotCreateFile, target, errno);
+                replace = false;
+                break;
+            }
+            const bool ownLock = IsCompanyLockFile(entry.parts) && guard.HoldsCompany(company);
+            const ExistingFile state = ProbeExistingFile(dir.get(), entry.parts.back(), nullptr, ownLock);
+            if (state == ExistingFile::Held) {
+                Fail(SFX_OUTPUT_ERROR, SfxFailure::FileInUse, target);
+                if (!company.empty()) NoteCompanyInUse(company);
+                replace = false;
+            } else if (state != ExistingFile::Missing && state != ExistingFile::Free) {
+                Fail(SFX_OUTPUT_ERROR, SfxFailure::CannotCreateFile, target, EEXIST);
+                replace = false;
+            }
+        }
+        if (!replace) {
+            std::vector<Prepared> dropped;
+            for (Prepared* entry : group) dropped.push_back(*entry);
+            Discard(guard, dropped);
+            failed_ += group.size();
+            continue;
+        }
+        // The company's lock file takes its place last: until then the company is ours.
+        std::stable_partition(group.begin(), group.end(),
+                              [](const Prepared* entry) { return !IsCompanyLockFile(entry->parts); });
+        for (Prepared* entry : group) {
+            if (entry->skipped) {
+                ++skipped_;
+                continue;
+            }
+            Fd dir;
+            const std::string target = folder + JoinParts(entry->parts);
+            const bool opened = OpenEntryFolder(guard.Folder(), entry->parts, false, dir);
+            const std::string path = opened ? PathInFolder(dir.get(), entry->parts.back()) : std::string();
+            if (!opened || !layer.Rename(PathInFolder(dir.get(), entry->partial), path)) {
+                const int error = errno;
+                if (opened) layer.Remove(PathInFolder(dir.get(), entry->partial));
+                Fail(SFX_OUTPUT_ERROR, SfxFailure::CannotCreateFile, target, error);
+                ++failed_;
+                continue;
+            }
+            entry->partial.clear();
+            if (!layer.SyncFolder(path)) {
+                Fail(SFX_OUTPUT_ERROR, SfxFailure::CannotCreateFile, target, errno);
+                ++failed_;
+                continue;
+            }
+            ++written_;
+        }
+    }
 }
 
 bool CreateFolders(const std::string& path)

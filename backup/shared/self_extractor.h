@@ -24,8 +24,10 @@
 // before it uses it, and the writer refuses what the 32-bit fields cannot hold.
 
 #include "backup/shared/se_file_info.h"
+#include "backup/shared/target_guard.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,8 +77,10 @@ enum class SfxFailure {
     FileTooLarge,         // path: the file that reached 4 GiB while packing
     ArchiveTooLarge,      // the archive would reach 4 GiB
     UnsafeName,           // path: the stored name that was refused
-    DamagedEntry,         // path: the stored name whose stream is broken
+    DamagedEntry,         // path: the stored name whose stream is broken; nothing was replaced
     CannotCreateFile,     // path: the file to restore
+    FileInUse,            // path: the file to restore, which another program holds
+    CompanyInUse,         // path: the company folder another program holds
 };
 
 class CSelfExtractor {
@@ -97,6 +101,9 @@ public:
     int WriteData(int archiveFd, SfxCallback callback, void* user);
 
     // --- reader
+    // Extracting writes every entry beside its target before the first file
+    // is replaced, so a damaged stream or a stop replaces nothing; a company
+    // that another program holds keeps every file.
     int ReadTOC(const std::string& archivePath);
     int ExtractAll(std::string folder, SfxCallback callback, void* user);
     int ExtractOne(size_t index, std::string folder);
@@ -117,6 +124,10 @@ public:
 
     size_t GetSkippedCount() const { return skipped_; }
     size_t GetFailedCount() const { return failed_; }
+    // Files the last run put in place.
+    size_t GetWrittenCount() const { return written_; }
+    // The companies of the last run that another program held: none of their files was replaced.
+    const std::vector<CompanyHolder>& CompaniesInUse() const { return companiesInUse_; }
     bool GetKeepNewer() const { return keepNewer_; }
     void SetKeepNewer(bool keep) { keepNewer_ = keep; }
 
@@ -130,6 +141,16 @@ private:
     int FinishArchive(int fd, const std::string& tempPath, const std::string& outputPath, int code);
     int WriteEntry(int archiveFd, uint64_t& position, size_t index, SfxCallback callback, void* user);
 
+    struct Prepared;
+    int Run(int archiveFd, const std::string& folder, const std::vector<size_t>& order, SfxCallback callback,
+            void* user);
+    int PrepareEntry(int archiveFd, TargetGuard& guard, size_t index, const std::string& folder,
+                     const std::set<std::string>& inUse, Prepared& out);
+    void Discard(TargetGuard& guard, std::vector<Prepared>& prepared);
+    void Commit(TargetGuard& guard, std::vector<Prepared>& prepared, std::set<std::string>& leftAlone,
+                const std::string& folder);
+    void NoteCompanyInUse(const std::string& company);
+
     struct ZStream;
     ZStream* stream_ = nullptr;
     std::string extractionPath_;
@@ -138,6 +159,8 @@ private:
     std::vector<CSEFileInfo> entries_;
     size_t skipped_ = 0;
     size_t failed_ = 0;
+    size_t written_ = 0;
+    std::vector<CompanyHolder> companiesInUse_;
     SfxCallback progressCallback_ = nullptr;
     void* progressUser_ = nullptr;
     uint32_t progressTotal_ = 0;

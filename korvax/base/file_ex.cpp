@@ -2,58 +2,14 @@
 
 #include "korvax/base/exceptions.h"
 #include "korvax/base/native_path.h"
+#include "platform/file_sharing.h"
 
 #include <cerrno>
 #include <fcntl.h>
-#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace korvax {
-
-namespace {
-
-// Marker bytes of the sharing emulation; far beyond any real file.
-constexpr off_t kShareMarkers = std::numeric_limits<off_t>::max() - 16;
-enum Marker { AccessRead, AccessWrite, DenyRead, DenyWrite };
-
-bool markerHeldByOthers(int fd, Marker marker)
-{
-    struct flock probe {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = kShareMarkers + marker;
-    probe.l_len = 1;
-    if (fcntl(fd, F_OFD_GETLK, &probe) != 0)
-        return false;
-    return probe.l_type != F_UNLCK;
-}
-
-bool setMarker(int fd, Marker marker)
-{
-    struct flock lock {};
-    lock.l_type = F_RDLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = kShareMarkers + marker;
-    lock.l_len = 1;
-    return fcntl(fd, F_OFD_SETLK, &lock) == 0;
-}
-
-// Windows sharing check: refuses when an earlier opener denies our access or
-// holds an access we deny; else marks ours. Write-only descriptors cannot
-// hold read locks, so they are checked but leave no marks.
-bool claimSharing(int fd, bool wantRead, bool wantWrite, bool denyRead, bool denyWrite, bool canMark)
-{
-    if ((wantRead && markerHeldByOthers(fd, DenyRead)) || (wantWrite && markerHeldByOthers(fd, DenyWrite)) ||
-        (denyRead && markerHeldByOthers(fd, AccessRead)) || (denyWrite && markerHeldByOthers(fd, AccessWrite)))
-        return false;
-    if (!canMark)
-        return true;
-    return (!wantRead || setMarker(fd, AccessRead)) && (!wantWrite || setMarker(fd, AccessWrite)) &&
-           (!denyRead || setMarker(fd, DenyRead)) && (!denyWrite || setMarker(fd, DenyWrite));
-}
-
-} // namespace
 
 TFileEx::~TFileEx()
 {
@@ -90,7 +46,7 @@ bool TFileEx::Open(std::string_view name, int mode, int permission)
     // destroys nothing. A read-only descriptor cannot truncate, so then the
     // name is emptied.
     if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) ||
-        !claimSharing(fd, wantRead, wantWrite, denyRead, denyWrite, wantRead) ||
+        !zlv::claimFileSharing(fd, {wantRead, wantWrite, denyRead, denyWrite}, wantRead) ||
         (truncate && ftruncate(fd, 0) != 0 && (wantWrite || ::truncate(path.c_str(), 0) != 0))) {
         ::close(fd);
         return false;

@@ -2,11 +2,8 @@
 // TFileEx: a stream over an operating-system file (a POSIX descriptor).
 //
 // The Windows sharing bits of the open mode are kept between openers of the
-// same file by open-file-description locks (F_OFD_SETLK) on four marker bytes
-// far beyond any real file size: every opener marks the access it takes and
-// the access it denies, and an opener is refused when its access is denied by
-// an earlier one or it would deny an access an earlier one holds. The locks
-// go away with the descriptor.
+// same file as platform/file_sharing.h describes; the marks go away with the
+// descriptor.
 
 #include "korvax/base/base_file.h"
 

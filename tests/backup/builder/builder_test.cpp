@@ -4,6 +4,7 @@
 #include "backup/builder/builder_session.h"
 #include "backup/builder/extractor_builder_dlg.h"
 #include "backup/shared/archive_names.h"
+#include "backup/shared/fd.h"
 #include "backup/shared/text_progress_ctrl.h"
 #include "backup/test_application.h"
 #include "../shared/archive_fixture.h"
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <filesystem>
 #include "platform/text.h"
 
@@ -115,7 +118,12 @@ TEST(BuilderSession, CollectsTheDataFolderInWalkOrder)
     WriteFile(data + "Standard/skr-03.dbd", "s");
     WriteFile(folder.file("Konten/other.txt"), "not packed");
     std::filesystem::create_directories(data + "leer");
+    // Links are never followed, to a folder or to a file outside alike, and
+    // are named; partial files of a killed restore or backup are never packed.
     std::filesystem::create_directory_symlink(data, data + "Standard/loop");
+    std::filesystem::create_symlink(folder.file("Konten/other.txt"), data + "extern.txt");
+    WriteFile(data + ".zlv-restore-AbCdEf", "half a table");
+    WriteFile(data + "\xC3\x84pfel GmbH/.zlv_backup_123456", "half an archive");
     zlv::ProfileStore store(folder.file("registry.ini"));
     store.writeString("ZLV_MANDANT", "PROGRAMPATH", "/opt/z/");
     store.writeString("ZLV_MANDANT", "DATAPATH", data);
@@ -129,13 +137,25 @@ TEST(BuilderSession, CollectsTheDataFolderInWalkOrder)
               (std::vector<std::string>{"Alpha.txt", "zeta.ini", "\xC4pfel GmbH\\.current_user",
                                         "\xC4pfel GmbH\\buch.dbd", "\xC4pfel GmbH\\belege\\q1.jpg",
                                         "Standard\\skr-03.dbd"}));
-    EXPECT_TRUE(session.LeftOut().empty());
-    EXPECT_EQ(session.LeftOutQuestion(), "");
+    ASSERT_EQ(session.LeftOut().size(), 2u);
+    EXPECT_EQ(session.LeftOut()[0].problem, EntryProblem::Link);
+    EXPECT_EQ(session.LeftOutQuestion(), "2 Dateien k\xF6nnen nicht gesichert werden:\n\n"
+                                         "extern.txt (symbolische Verkn\xFCpfung)\n"
+                                         "Standard/loop (symbolische Verkn\xFCpfung)\n\n"
+                                         "Soll die Sicherung ohne diese Dateien erstellt werden?");
     EXPECT_EQ(FolderFromStoredPath(session.Extractor().GetExtractionPath()), data);
 
+    // A partial archive that no builder holds any more goes; one a running
+    // builder holds stays.
+    WriteFile(folder.file("Konten/backup/.zlv_backup_Killed"), "half");
+    WriteFile(folder.file("Konten/backup/.zlv_backup_Runnin"), "growing");
+    backup::Fd running(::open(folder.file("Konten/backup/.zlv_backup_Runnin").c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(::flock(running.get(), LOCK_EX), 0);
     Stub();
     EXPECT_EQ(session.Start(session.ProposedName(), nullptr, nullptr), "Die Ausgabedatei wurde erfolgreich erstellt.");
     EXPECT_TRUE(std::filesystem::exists(session.ProposedName())) << "the backup folder is made by Starten...";
+    EXPECT_FALSE(std::filesystem::exists(folder.file("Konten/backup/.zlv_backup_Killed")));
+    EXPECT_TRUE(std::filesystem::exists(folder.file("Konten/backup/.zlv_backup_Runnin")));
 }
 
 // Files that cannot be packed are reported before anything is written.

@@ -6,7 +6,14 @@
 #include "../shared/archive_fixture.h"
 #include "platform/file_lookup.h"
 #include "platform/profile_store.h"
+#include "platform/text.h"
 #include "platform/ui_services.h"
+#include "zelvaro/base/company_lock.h"
+#include "zelvaro/base/file_handle.h"
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -75,6 +82,33 @@ TEST(BackupPrograms, PackRunRestoreEndToEnd)
     ASSERT_EQ(RunProgram(kRestore, {"--unattended", folder.file("by path"), archive}), 0);
     EXPECT_EQ(RunProgram("/usr/bin/diff", {"-r", data, folder.file("by path")}), 0);
     EXPECT_EQ(TimesOf(folder.file("by path")), TimesOf(data));
+
+    // Restoring over the data folder while another process holds the company
+    // replaces none of its files; once it is free, the same run restores it.
+    const std::string company = data + "M\xC3\xBCller & S\xC3\xB6hne GmbH/";
+    WriteFile(company + "buchungen.dbd", "nach der Sicherung gebucht");
+    SetFileTicks(company + "buchungen.dbd", kSomeTicks - 9'000'000'000'000ull);
+    std::map<std::string, std::string> before;
+    std::map<std::string, uint64_t> timesBefore;
+    {
+        zelvaro::CFileHandle lock;
+        ASSERT_TRUE(zelvaro::TakeCompanyLock(lock, zlv::cp1252FromUtf8(company), "anna", "BUERO"));
+        before = TreeOf(company);
+        timesBefore = TimesOf(company);
+        const pid_t holder = ::fork();
+        if (holder == 0) {   // the other program: holds the company until killed
+            ::pause();
+            ::_exit(0);
+        }
+        lock.Close();   // now only the other process holds it
+        EXPECT_EQ(RunProgram(kRestore, {"--unattended", data, archive}), 1);
+        ::kill(holder, SIGKILL);
+        ::waitpid(holder, nullptr, 0);
+    }
+    EXPECT_EQ(TreeOf(company), before);
+    EXPECT_EQ(TimesOf(company), timesBefore);
+    ASSERT_EQ(RunProgram(kRestore, {"--unattended", data, archive}), 0);
+    EXPECT_EQ(ReadFile(company + "buchungen.dbd"), files[0].second);
 
     // The bare restore program holds no archive.
     EXPECT_NE(RunProgram(kRestore, {"--unattended", folder.file("bare")}), 0);

@@ -5,6 +5,8 @@
 #include "backup/shared/text_progress_ctrl.h"
 #include "backup/test_application.h"
 #include "../shared/archive_fixture.h"
+#include "zelvaro/base/company_lock.h"
+#include "zelvaro/base/file_handle.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -83,8 +85,8 @@ TEST(RestoreSession, MessagesAfterARun)
          {"3 Dateien wurden erfolgreich extrahiert.", "2 Dateien wurden aufgrund des Dateidatums \xFC" "bersprungen."}},
         {"all skipped", 4, 4, true, -1, {"4 Dateien wurden aufgrund des Dateidatums \xFC" "bersprungen."}},
         {"box clear", 4, 4, false, -1, {"4 Dateien wurden erfolgreich extrahiert."}},
-        {"stopped after three", 10, 0, true, 3,
-         {"Die Wiederherstellung wurde abgebrochen. 3 Dateien wurden extrahiert."}},
+        {"stopped after three: nothing replaced", 10, 0, true, 3,
+         {"Die Wiederherstellung wurde abgebrochen. 0 Dateien wurden extrahiert."}},
         {"no entries", 0, 0, true, -1, {"Das Archiv enth\xE4lt keine Daten."}},
     };
     for (const auto& c : cases) {
@@ -116,6 +118,37 @@ TEST(RestoreSession, FailedEntriesAreNamed)
     EXPECT_EQ(messages[0], "Fehler beim Erzeugen der Ausgabedatei.\n\n"
                            "1 Dateien konnten nicht wiederhergestellt werden.\nZuletzt: ..\\..\\evil") << "a refused name is shown as it is stored";
     EXPECT_EQ(TreeOf(folder.file("target")).size(), 3u);
+}
+
+// A company in use is named with who holds it, a damaged archive with the
+// entry that is broken.
+TEST(RestoreSession, CompanyInUseAndDamagedArchiveAreNamed)
+{
+    TestFolder folder;
+    WriteFile(folder.file("target/Firma/Buchungen.dbd"), "alt");
+    zelvaro::CFileHandle lock;
+    ASSERT_TRUE(zelvaro::TakeCompanyLock(lock, folder.file("target/Firma/"), "anna", "BUERO"));
+    WriteFile(folder.file("a.exe"), RawArchive({{"Firma\\Buchungen.dbd", "neu"}, {"Firma\\Konten.dbd", "neu"}}));
+    RestoreSession session(folder.file("a.exe"));
+    EXPECT_EQ(session.Extract(folder.file("target/"), false, {}),
+              (std::vector<std::string>{"Fehler beim Erzeugen der Ausgabedatei.\n\n"
+                                        "2 Dateien konnten nicht wiederhergestellt werden.\n"
+                                        "Die Firma \"Firma\" wird gerade von 'anna' auf BUERO benutzt. Keine ihrer "
+                                        "Dateien wurde ersetzt.\nZuletzt: " +
+                                        folder.file("target/Firma")}));
+    EXPECT_EQ(ReadFile(folder.file("target/Firma/Buchungen.dbd")), "alt");
+    lock.Close();
+
+    std::string broken = Deflate("neu");
+    broken.back() ^= 1;
+    WriteFile(folder.file("b.exe"), RawArchive({{"Firma\\Konten.dbd", "neu", kSomeTicks, broken},
+                                                {"Firma\\Buchungen.dbd", "neu"}}));
+    RestoreSession damaged(folder.file("b.exe"));
+    EXPECT_EQ(damaged.Extract(folder.file("target/"), false, {}),
+              (std::vector<std::string>{"Fehler beim Erzeugen der Ausgabedatei.\n\n"
+                                        "Das Archiv ist besch\xE4" "digt: Firma\\Konten.dbd\n"
+                                        "Es wurde keine Datei ersetzt."}));
+    EXPECT_EQ(ReadFile(folder.file("target/Firma/Buchungen.dbd")), "alt");
 }
 
 // The bare program (no archive behind it) offers only "Beenden".
@@ -157,8 +190,8 @@ TEST(RestoreDialog, ExtractRunsAndReports)
     EXPECT_TRUE(dialog.CurrentFileLabel()->text().isEmpty());
 }
 
-// "Beenden" while entries are extracted stops before the next entry; the
-// message counts what was written.
+// "Beenden" while entries are extracted stops before the next entry, and the
+// run replaces nothing: the message counts no file and the target stays empty.
 TEST(RestoreDialog, QuitDuringARunStopsBeforeTheNextEntry)
 {
     App();
@@ -182,6 +215,6 @@ TEST(RestoreDialog, QuitDuringARunStopsBeforeTheNextEntry)
     MessageBoxAnswerer answerer;
     dialog.OnExtract();
     EXPECT_EQ(answerer.texts,
-              (std::vector<std::string>{"Die Wiederherstellung wurde abgebrochen. 3 Dateien wurden extrahiert."}));
-    EXPECT_EQ(TreeOf(folder.file("Ziel")).size(), 3u);
+              (std::vector<std::string>{"Die Wiederherstellung wurde abgebrochen. 0 Dateien wurden extrahiert."}));
+    EXPECT_EQ(TreeOf(folder.file("Ziel")).size(), 0u);
 }

@@ -357,8 +357,10 @@ TEST(SelfExtractorRead, LinksInTheTargetAreNotFollowed)
     EXPECT_EQ(TreeOf(folder.file("elsewhere")), (std::map<std::string, std::string>{{"f.txt", "keep"}}));
 }
 
-// A damaged stream never replaces a good file and never counts as restored.
-TEST(SelfExtractorRead, DamagedStreamKeepsTheOldFile)
+// A damaged archive replaces nothing: every stream is checked before the
+// first file takes its name, so the entries restored before the damaged one
+// (the last entry comes first) leave the target byte for byte as it was.
+TEST(SelfExtractorRead, DamagedArchiveLeavesTheTargetByteIdentical)
 {
     std::string content;
     for (int i = 0; content.size() < 20000; ++i) content += "Buchung " + std::to_string(i * 7919 % 10007) + ";";
@@ -380,21 +382,20 @@ TEST(SelfExtractorRead, DamagedStreamKeepsTheOldFile)
     for (const auto& c : cases) {
         TestFolder folder;
         WriteFile(folder.file("target/f.txt"), "old and good");
+        WriteFile(folder.file("target/Firma/g.txt"), "old g");
         SetFileTicks(folder.file("target/f.txt"), kSomeTicks - 1);
-        WriteFile(folder.file("a.exe"), RawArchive({{"g.txt", "fine"}, c.entry}));
+        SetFileTicks(folder.file("target/Firma/g.txt"), kSomeTicks - 1);
+        const auto before = TreeOf(folder.file("target"));
+        WriteFile(folder.file("a.exe"),
+                  RawArchive({c.entry, {"Firma\\g.txt", "new g"}, {"Firma\\h.txt", "new h"}, {"i.txt", "new i"}}));
         CSelfExtractor reader(folder.file("a.exe"));
-        Recorder recorder;
-        EXPECT_EQ(reader.ExtractAll(folder.file("target"), &Recorder::Callback, &recorder), SFX_OUTPUT_ERROR)
-            << c.what;
+        EXPECT_EQ(reader.ExtractAll(folder.file("target"), nullptr, nullptr), SFX_OUTPUT_ERROR) << c.what;
         EXPECT_EQ(reader.LastFailure(), SfxFailure::DamagedEntry) << c.what;
-        EXPECT_EQ(TreeOf(folder.file("target")),
-                  (std::map<std::string, std::string>{{"f.txt", "old and good"}, {"g.txt", "fine"}}))
-            << c.what << ": the old file stays and no temporary file is left";
+        EXPECT_EQ(reader.LastFailurePath(), "f.txt") << c.what;
+        EXPECT_EQ(reader.GetWrittenCount(), 0u) << c.what;
+        EXPECT_EQ(TreeOf(folder.file("target")), before) << c.what << ": no file replaced, no partial file left";
         EXPECT_EQ(FileTicks(folder.file("target/f.txt")), kSomeTicks - 1);
-        EXPECT_EQ(std::count(recorder.calls.begin(), recorder.calls.end(),
-                             std::make_pair(int(SFX_CB_DONE), std::string("f.txt"))),
-                  0)
-            << c.what;
+        EXPECT_EQ(FileTicks(folder.file("target/Firma/g.txt")), kSomeTicks - 1);
     }
 }
 
@@ -429,7 +430,8 @@ TEST(SelfExtractorRead, KeepNewerLeavesFilesThatAreNotOlder)
     }
 }
 
-// Stopping before an entry ends the run with an outcome of its own.
+// Stopping before an entry ends the run with an outcome of its own, and
+// like any interruption before the renames it leaves the old files.
 TEST(SelfExtractorRead, StoppedRunHasItsOwnOutcome)
 {
     const struct {
@@ -437,7 +439,7 @@ TEST(SelfExtractorRead, StoppedRunHasItsOwnOutcome)
         std::map<std::string, std::string> restored;
     } cases[] = {
         {0, {}},
-        {2, {{"c", "3"}, {"b", "2"}}},
+        {2, {}},
         {-1, {{"a", "1"}, {"b", "2"}, {"c", "3"}}},
     };
     for (const auto& c : cases) {
