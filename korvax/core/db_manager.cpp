@@ -347,7 +347,7 @@ void TDBManager::KeepListForReading(std::vector<int32_t> ids, std::vector<const 
     readAhead_ = {};
     if (ids.empty() || ids.size() != values.size())
         return;
-    readAhead_.changeCount = DataChangeCount();
+    readAhead_.changeCount = ChangeCount();
     readAhead_.ids = std::move(ids);
     readAhead_.values = std::move(values);
 }
@@ -357,7 +357,7 @@ const TValueList* TDBManager::ReadAheadValues(int32_t id) const
     TListReadAhead& list = readAhead_;
     if (list.ids.empty())
         return nullptr;
-    if (list.changeCount != DataChangeCount()) {
+    if (list.changeCount != ChangeCount()) {
         list = {};
         return nullptr;
     }
@@ -430,10 +430,10 @@ int32_t TDBManager::FindByValue(int32_t fieldIndex, const char* text, bool store
         // Stored values compare byte for byte here (compareText is 0 only
         // for equal bytes), so a search repeated without a change in between
         // is answered from the values kept by text.
-        if (valueLookup_.changeCount != DataChangeCount()) {
+        if (valueLookup_.changeCount != ChangeCount()) {
             valueLookup_.byPosition.clear();
             valueLookup_.searches = 0;
-            valueLookup_.changeCount = DataChangeCount();
+            valueLookup_.changeCount = ChangeCount();
         }
         if (++valueLookup_.searches >= 2) {
             auto [index, made] = valueLookup_.byPosition.try_emplace(field->valuePosition);

@@ -122,7 +122,13 @@ public:
     {
         modified_ = true;
         NoteDataChange();
+        // Also when another database's export made the change.
+        ++ownChanges_;
     }
+    // Moves with every change of this database's data (change_count.h).
+    uint64_t ChangeCount() const { return ownChanges_ + g_unattributedChanges; }
+    // Changes counted for this database alone while its export runs.
+    uint64_t* OwnChangeCount() { return &ownChanges_; }
     void ClearModified() { modified_ = false; }
     // Opened (or fallen back to) read-only: nothing is saved.
     bool IsReadOnly() const { return readOnly_; }
@@ -320,6 +326,13 @@ public:
     void PurgeDeletedNodes(TDBNode& node, bool storePositions);
     // Compaction, full renumbering and depths of every view.
     void TidyViews();
+    // The tidying pass waits for the next settling (SettleViews): records
+    // deleted one after another with the tidy flag then cost one pass over
+    // the views together, not one pass each. Nothing reads what the pass
+    // brings up to date (stored positions, running numbers, depths) without
+    // settling first.
+    void TidyViewsLater() { tidyPending_ = true; }
+    bool TidyPending() const { return tidyPending_; }
     // The entry's node in each view (nullptr where it has none), also for
     // records at the top level of a named view.
     std::vector<TDBNode*> NodesInViews(const TDBCategoryData& entry);
@@ -360,9 +373,18 @@ public:
     // database through the pool (FindDatabase) does this first.
     void SettleViews()
     {
-        for (auto& view : views_)
+        TChangingDatabase changing(&ownChanges_);
+        for (auto& view : views_) {
+            // The tidying pass renumbers every view anyway.
+            if (tidyPending_)
+                view->renumberPending = false;
             if (!view->parentsHoldingTakenOut.empty() || view->renumberPending)   // mostly nothing to do
                 view->Settle();
+        }
+        if (tidyPending_) {
+            tidyPending_ = false;
+            TidyViews();
+        }
     }
     // Empties the database (keepStructure: the data fields stay).
     void Clear(bool keepStructure, bool sql);
@@ -451,8 +473,10 @@ private:
     zlv::FILETIME fileTimeAsRead_;
     uint64_t lastFileTimeCheck_;
     bool closing_ = false;
+    bool tidyPending_ = false;
     bool savesOnClose_ = true;
     bool modified_ = false;
+    uint64_t ownChanges_ = 0;
     bool readOnly_ = false;
     int32_t currentEntry_ = kIdRoot;
     SecretText password_;

@@ -25,6 +25,8 @@ KORVAX_API int32_t KORVAX_AddRecord(KORVAX_DB handle, int32_t parent, const char
                                     void* messageWindow)
 {
     return RunFramedDb("AddRecord", handle, int32_t{-1}, [&](TDBManager& db) -> int32_t {
+        // A new record changes this database alone.
+        TChangingDatabase changing(db.OwnChangeCount());
         const NewRecordRequest request{.parent = parent,
                                        .title = title,
                                        .temporary = temporary != 0,

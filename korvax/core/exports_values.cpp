@@ -40,6 +40,8 @@ KORVAX_API int32_t KORVAX_SetData(KORVAX_DB handle, int32_t fieldIndex, const ch
                                   int32_t check, char* errorText, void* messageWindow)
 {
     return RunFramedDb("SetData", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
+        // A value changes in this database alone.
+        TChangingDatabase changing(db.OwnChangeCount());
         std::optional<std::string> refusal;
         const ErrorCode code = SetValue(db, fieldIndex, value, id, check != 0, &refusal, messageWindow);
         if (refusal)

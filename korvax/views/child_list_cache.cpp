@@ -28,7 +28,7 @@ TChildListCache& TChildListCache::Of(TDBManager& db)
 
 bool TChildListCache::Walk(TDBManager& db, const WalkArgs& args)
 {
-    if (valid_ && changeCount_ == DataChangeCount() && args_ == args)
+    if (valid_ && changeCount_ == db.ChangeCount() && args_ == args)
         return true;
     valid_ = false;
     slots_.clear();
@@ -41,7 +41,7 @@ bool TChildListCache::Walk(TDBManager& db, const WalkArgs& args)
     for (const TDBCategoryData* entry : found)
         ids_.push_back(entry->id);
     args_ = args;
-    changeCount_ = DataChangeCount();
+    changeCount_ = db.ChangeCount();
     valid_ = true;
     return false;
 }

@@ -92,7 +92,9 @@ bool ChooseEntries(TDBManager& db, int32_t startId, bool includeCategories, std:
 ErrorCode DeleteRecord(TDBManager& db, int32_t id, int32_t mode, bool ask, void* messageWindow, bool tidy)
 {
     Trace("KORVAX_DeleteRecordEx: " + std::to_string(id));
-    if (id < 0)
+    // A delete without the tidy flag leaves the stored positions as they
+    // stand, so a tidying pass still waiting runs before it.
+    if (id < 0 || (!tidy && db.TidyPending()))
         db.SettleViews();
     id = db.ResolveId(id);
     TDBCategoryData* entry = id == kIdNone ? nullptr : db.GetEntry(id);
@@ -163,9 +165,12 @@ ErrorCode DeleteRecord(TDBManager& db, int32_t id, int32_t mode, bool ask, void*
     if (!DeleteLeftBelow(db, node, messageWindow, structureChanged, touched))
         return stop();
     db.TakeOutRemoved(touched);
-    if (tidy || movedAny) {
+    if (movedAny || (tidy && !recordOnly)) {
         db.SettleViews();
         db.TidyViews();
+    } else if (tidy) {
+        // Records deleted in a row tidy once, at the next look.
+        db.TidyViewsLater();
     } else if (!recordOnly) {
         db.SettleViews();
     }

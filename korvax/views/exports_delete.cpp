@@ -17,6 +17,8 @@ KORVAX_API int32_t KORVAX_DeleteRecord(KORVAX_DB handle, int32_t id, int32_t mod
     // next look (TDBManager::SettleViews), so the handle is checked without
     // settling; the operation settles only before it reads what waits.
     return RunFramedDb("DeleteRecord", handle, int32_t{0}, [&](TDBManager& db) -> int32_t {
+        // Deleting never touches other databases.
+        TChangingDatabase changing(db.OwnChangeCount());
         return Succeeded(DeleteRecord(db, id, mode, ask != 0, messageWindow, tidy != 0)) ? 1 : 0;
     }, /*settle=*/false);
 }

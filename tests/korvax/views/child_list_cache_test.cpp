@@ -233,5 +233,57 @@ TEST_F(ChildListCacheTest, TheDataChangeCountMovesWithEveryChangeAndOnlyThen)
     }
 }
 
+// Each database keeps what it derived while only other databases change;
+// a change of its own, also one made by another database's export, drops
+// it, and so does a change not known to belong to one database.
+TEST_F(ChildListCacheTest, ADatabaseKeepsItsCountWhileOthersChange)
+{
+    KORVAX_DB other = KORVAX_OpenDB(nullptr, nullptr, 0, 0, nullptr, 1, 0, 0);
+    ASSERT_NE(other, nullptr);
+    FieldDesc d = desc("TEXT");
+    ASSERT_EQ(KORVAX_AddField(other, &d, -1, 1), 1);
+    const int32_t otherRecord = KORVAX_AddRecord(other, -2, nullptr, 0, nullptr, -1, 0, nullptr);
+    ASSERT_EQ(KORVAX_SetData(other, 0, "x", otherRecord, 0, nullptr, nullptr), 1);
+    const auto count = [](KORVAX_DB handle) { return reinterpret_cast<TDBManager*>(handle)->ChangeCount(); };
+    int32_t found = -1;
+    // Searched twice, the values are kept by text.
+    KORVAX_HasDataMember(db, nummer, "8", 0, 0, &found, -1);
+    KORVAX_HasDataMember(db, nummer, "8", 0, 0, &found, -1);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool ownChange;
+    };
+    int32_t added = -1;
+    const Step steps[] = {
+        {"a value set in the other", [&] { KORVAX_SetData(other, 0, "y", otherRecord, 0, nullptr, nullptr); }, false},
+        {"a record added to the other", [&] { added = KORVAX_AddRecord(other, -2, nullptr, 0, nullptr, -1, 0, nullptr); },
+         false},
+        {"a record deleted in the other", [&] { KORVAX_DeleteRecord(other, added, 0, 0, nullptr, 1); }, false},
+        {"the other looked at after the delete", [&] { KORVAX_GetItemCount(other); }, false},
+        {"a value set here", [&] { set(nummer, a1, "9"); }, true},
+        {"a record added here", [&] { added = addRecord(B); }, true},
+        {"a record deleted here", [&] { KORVAX_DeleteRecord(db, added, 0, 0, nullptr, 1); }, true},
+        {"a database opened", [&] { KORVAX_CloseDB(KORVAX_OpenDB(nullptr, nullptr, 0, 0, nullptr, 1, 0, 0)); }, true},
+        {"a record moved here", [&] { ASSERT_EQ(KORVAX_MoveChild(db, a2, -2, 3), 1); }, true},
+    };
+    for (const Step& step : steps) {
+        const uint64_t before = count(db);
+        step.change();
+        EXPECT_EQ(count(db) != before, step.ownChange) << step.what;
+        // What the search finds is what is stored, kept or not.
+        found = -1;
+        const int32_t has = KORVAX_HasDataMember(db, nummer, "9", 0, 0, &found, -1);
+        EXPECT_EQ(has > 0 ? found : -1, KORVAX_GetData(db, nummer, a1, 1, 0) == std::string("9") ? a1 : -1)
+            << step.what;
+    }
+    // A change another database's export makes here counts here too.
+    const uint64_t before = count(db);
+    reinterpret_cast<TDBManager*>(db)->MarkModified();
+    EXPECT_NE(count(db), before);
+    KORVAX_CloseDB(other);
+}
+
 } // namespace
 } // namespace korvax::test

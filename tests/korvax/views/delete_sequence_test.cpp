@@ -160,11 +160,13 @@ protected:
 
     // Deletes the ids in both databases; the eager one settles right after
     // every delete, the lazy one is looked at only halfway and at the end.
-    void DeleteBoth(const Ids& ids, const char* what)
+    // tidyEvery: every how many deletes one has the tidy flag (0: none).
+    void DeleteBoth(const Ids& ids, const char* what, size_t tidyEvery = 0)
     {
         for (size_t i = 0; i < ids.size(); ++i) {
-            ASSERT_EQ(KORVAX_DeleteRecord(db, ids[i], 0, 0, nullptr, 0), 1) << what << ": " << ids[i];
-            ASSERT_EQ(KORVAX_DeleteRecord(eager, ids[i], 0, 0, nullptr, 0), 1) << what << ": " << ids[i];
+            const int32_t tidy = tidyEvery && i % tidyEvery == 0 ? 1 : 0;
+            ASSERT_EQ(KORVAX_DeleteRecord(db, ids[i], 0, 0, nullptr, tidy), 1) << what << ": " << ids[i];
+            ASSERT_EQ(KORVAX_DeleteRecord(eager, ids[i], 0, 0, nullptr, tidy), 1) << what << ": " << ids[i];
             settle(eager);
             ASSERT_EQ(CurrentEntry(db), CurrentEntry(eager)) << what << ": after deleting " << ids[i];
             if (i == ids.size() / 2)
@@ -242,6 +244,66 @@ TEST_F(DeleteSequenceTest, ViewsSettleAsIfLookedAtAfterEveryDelete)
             }
         }
         ExpectSame(Snapshot(db, layout), Snapshot(eager, layout), c.what);
+        TearDown();
+        SetUp();
+    }
+}
+
+// Records deleted in a row with the tidy flag tidy once, at the next look:
+// the views, the stored positions and the written image are those of a
+// tidying pass after every delete, also when deletes without the flag come
+// in between.
+TEST_F(DeleteSequenceTest, TidyingDeletesInARowLeaveWhatTidyingAfterEachLeaves)
+{
+    const Layout& at = layout;
+    const Ids records = Concat({at.topFirst, at.c1a, at.c1b, at.c1, at.topMiddle, at.c2, at.topLast});
+    Ids shuffled = records;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(11));
+    shuffled.resize(shuffled.size() / 2);
+    struct Case {
+        const char* what;
+        Ids ids;
+        size_t tidyEvery;
+    };
+    const Case cases[] = {
+        {"every second record, all tidying", EverySecond(records), 1},
+        {"a shuffled half, all tidying", shuffled, 1},
+        // The last delete of these two has no tidy flag.
+        {"every second record, every third tidying", EverySecond(records), 3},
+        {"the open category from its end, then the entry after it", Concat({Reversed(at.c1), {at.topMiddle[0]}}), 1},
+        {"the end of the top level, then its first entry", Concat({Reversed(at.topLast), {at.topFirst[0]}}), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A record of the closed category moved to the top first.
+        ASSERT_EQ(KORVAX_MoveChild(db, at.c2[0], -2, 3), 1);
+        ASSERT_EQ(KORVAX_MoveChild(eager, at.c2[0], -2, 3), 1);
+        DeleteBoth(c.ids, c.what, c.tidyEvery);
+        for (int32_t id = 0; id < at.entryCount; ++id) {
+            const TDBCategoryData* lazyEntry = reinterpret_cast<TDBManager*>(db)->GetEntry(id);
+            const TDBCategoryData* eagerEntry = reinterpret_cast<TDBManager*>(eager)->GetEntry(id);
+            ASSERT_EQ(lazyEntry != nullptr, eagerEntry != nullptr) << id;
+            if (lazyEntry) {
+                EXPECT_EQ(lazyEntry->siblingPosition, eagerEntry->siblingPosition) << id;
+            }
+        }
+        // One more tidying record delete, then straight to the image: the
+        // write tidies first, so the positions it stores are the eager ones.
+        const int32_t last = KORVAX_AddRecord(db, -2, "x", 0, nullptr, -1, 0, nullptr);
+        ASSERT_EQ(KORVAX_AddRecord(eager, -2, "x", 0, nullptr, -1, 0, nullptr), last);
+        ASSERT_EQ(KORVAX_DeleteRecord(db, last, 0, 0, nullptr, 1), 1);
+        ASSERT_EQ(KORVAX_DeleteRecord(eager, last, 0, 0, nullptr, 1), 1);
+        settle(eager);
+        TMemFile image(1 << 16);
+        ASSERT_TRUE(WriteDatabaseImage(*reinterpret_cast<TDBManager*>(db), image));
+        for (int32_t id = 0; id < at.entryCount; ++id) {
+            const TDBCategoryData* lazyEntry = reinterpret_cast<TDBManager*>(db)->GetEntry(id);
+            const TDBCategoryData* eagerEntry = reinterpret_cast<TDBManager*>(eager)->GetEntry(id);
+            ASSERT_EQ(lazyEntry != nullptr, eagerEntry != nullptr) << id;
+            if (lazyEntry) {
+                EXPECT_EQ(lazyEntry->siblingPosition, eagerEntry->siblingPosition) << "written: " << id;
+            }
+        }
         TearDown();
         SetUp();
     }
