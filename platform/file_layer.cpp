@@ -105,6 +105,33 @@ public:
         struct stat info {};
         return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
     }
+
+    LinkResult Link(const std::string& existing, const std::string& newName) override
+    {
+        // Only a regular file, never what a symbolic link points to.
+        struct stat info {};
+        if (::lstat(existing.c_str(), &info) != 0)
+            return LinkResult::Failed;
+        if (!S_ISREG(info.st_mode))
+            return LinkResult::Unsupported;
+        // As Create: a name left by an earlier failure is not kept.
+        ::unlink(newName.c_str());
+        if (::link(existing.c_str(), newName.c_str()) == 0)
+            return LinkResult::Made;
+        // No hard links on this file system, or none to another user's file
+        // (protected hard links): the bytes are copied instead.
+        switch (errno) {
+        case EPERM:
+        case EACCES:
+        case EXDEV:
+        case EMLINK:
+        case ENOSYS:
+        case EOPNOTSUPP:
+            return LinkResult::Unsupported;
+        default:
+            return LinkResult::Failed;
+        }
+    }
 };
 
 FileLayer* g_installedLayer = nullptr;
@@ -142,6 +169,23 @@ bool copyFileAtomically(FileLayer& layer, const std::string& source, const std::
     if (!layer.ReadAll(source, bytes))
         return false;
     return replaceFileAtomically(layer, target, temporaryPath, bytes);
+}
+
+bool keepFileAside(FileLayer& layer, const std::string& source, const std::string& target,
+                   const std::string& temporaryPath)
+{
+    switch (layer.Link(source, temporaryPath)) {
+    case FileLayer::LinkResult::Made:
+        if (layer.Rename(temporaryPath, target))
+            return layer.SyncFolder(target);
+        layer.Remove(temporaryPath);
+        return false;
+    case FileLayer::LinkResult::Unsupported:
+        return copyFileAtomically(layer, source, target, temporaryPath);
+    case FileLayer::LinkResult::Failed:
+        break;
+    }
+    return false;
 }
 
 } // namespace zlv

@@ -35,6 +35,17 @@ public:
     // The whole file; false when it cannot be read.
     virtual bool ReadAll(const std::string& path, std::string& bytes) = 0;
     virtual bool Exists(const std::string& path) = 0;
+    // A second name for an existing regular file (a hard link; an old file
+    // of the new name is removed first, as Create does). Unsupported where
+    // the file system or the file's owner allows none; the caller then
+    // copies the bytes.
+    enum class LinkResult { Made, Unsupported, Failed };
+    virtual LinkResult Link(const std::string& existing, const std::string& newName)
+    {
+        (void)existing;
+        (void)newName;
+        return LinkResult::Unsupported;
+    }
 };
 
 // The operating system's files.
@@ -55,5 +66,13 @@ bool replaceFileAtomically(FileLayer& layer, const std::string& target, const st
 // Copies a file through the same steps.
 bool copyFileAtomically(FileLayer& layer, const std::string& source, const std::string& target,
                         const std::string& temporaryPath);
+
+// Puts the source's present bytes under the target's name before the source
+// is replaced by a rename: the temporary path becomes a second name of the
+// source (no byte copied) and is renamed over the target; where the file
+// system makes no such name, the bytes are copied as copyFileAtomically
+// does. Only for a source that is never written in place.
+bool keepFileAside(FileLayer& layer, const std::string& source, const std::string& target,
+                   const std::string& temporaryPath);
 
 } // namespace zlv

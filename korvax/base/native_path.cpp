@@ -35,6 +35,10 @@ public:
         return layer().ReadAll(NativePath(path), bytes);
     }
     bool Exists(const std::string& path) override { return layer().Exists(NativePath(path)); }
+    LinkResult Link(const std::string& existing, const std::string& newName) override
+    {
+        return layer().Link(NativePath(existing), NativePath(newName));
+    }
 
 private:
     static zlv::FileLayer& layer() { return zlv::currentFileLayer(); }

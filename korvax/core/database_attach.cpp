@@ -207,7 +207,9 @@ bool SafeSaveDatabase(TDBManager& db)
     // The database stays attached whatever happens: when the folder is gone
     // for a while, the changes stay modified and the next save tries again.
     TFileLayer& layer = CurrentFileLayer();
-    bool saved = CopyFileAtomically(layer, db.FileName(), db.backupName, TemporaryNameOf(db.backupName))
+    // The file is only ever replaced by a rename, never written in place,
+    // so the backup can be a second name of the file as it stands.
+    bool saved = KeepFileAside(layer, db.FileName(), db.backupName, TemporaryNameOf(db.backupName))
                  && WriteImageTo(db, db.FileName(), db.temporaryName);
     if (saved)
         db.ClearModified();

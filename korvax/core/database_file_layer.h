@@ -21,7 +21,7 @@ inline TFileLayer& SystemFileLayer() { return zlv::systemFileLayer(); }
 // The layer in use, reached with engine paths (mapped by NativePath).
 inline TFileLayer& CurrentFileLayer() { return EngineFileLayer(); }
 
-// See zlv::replaceFileAtomically and zlv::copyFileAtomically.
+// See zlv::replaceFileAtomically, zlv::copyFileAtomically and zlv::keepFileAside.
 inline bool ReplaceFileAtomically(TFileLayer& layer, const std::string& target, const std::string& temporaryPath,
                                   std::string_view bytes)
 {
@@ -31,6 +31,11 @@ inline bool CopyFileAtomically(TFileLayer& layer, const std::string& source, con
                                const std::string& temporaryPath)
 {
     return zlv::copyFileAtomically(layer, source, target, temporaryPath);
+}
+inline bool KeepFileAside(TFileLayer& layer, const std::string& source, const std::string& target,
+                          const std::string& temporaryPath)
+{
+    return zlv::keepFileAside(layer, source, target, temporaryPath);
 }
 
 } // namespace korvax

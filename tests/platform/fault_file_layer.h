@@ -15,8 +15,8 @@ class FaultFileLayer : public FileLayer {
 public:
     enum class Mode { Fail, Stop };
 
-    // Step numbers count from 1 over Create, Write, Sync, CloseFile, Rename
-    // and SyncFolder; 0 injects nothing.
+    // Step numbers count from 1 over Create, Write, Sync, CloseFile, Rename,
+    // SyncFolder and Link; 0 injects nothing.
     void Arm(int step, Mode mode)
     {
         failAt_ = step;
@@ -60,6 +60,10 @@ public:
         return !stopped_ && system().ReadAll(path, bytes);
     }
     bool Exists(const std::string& path) override { return system().Exists(path); }
+    LinkResult Link(const std::string& existing, const std::string& newName) override
+    {
+        return Proceed() ? system().Link(existing, newName) : LinkResult::Failed;
+    }
 
 private:
     static FileLayer& system() { return systemFileLayer(); }

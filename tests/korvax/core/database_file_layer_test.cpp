@@ -67,5 +67,68 @@ TEST_F(FileLayerTest, EveryInjectedFailureLeavesTheOldOrTheNewFile)
     }
 }
 
+// A layer that can make no second name of a file: the backup is copied.
+class NoLinks : public TFileLayer {
+public:
+    int Create(const std::string& path, const std::string& model) override { return sys().Create(path, model); }
+    bool Write(int handle, const char* data, size_t count) override { return sys().Write(handle, data, count); }
+    bool Sync(int handle) override { return sys().Sync(handle); }
+    bool CloseFile(int handle) override { return sys().CloseFile(handle); }
+    bool Rename(const std::string& from, const std::string& to) override { return sys().Rename(from, to); }
+    bool SyncFolder(const std::string& path) override { return sys().SyncFolder(path); }
+    bool Remove(const std::string& path) override { return sys().Remove(path); }
+    bool ReadAll(const std::string& path, std::string& bytes) override { return sys().ReadAll(path, bytes); }
+    bool Exists(const std::string& path) override { return sys().Exists(path); }
+
+private:
+    static TFileLayer& sys() { return SystemFileLayer(); }
+};
+
+TEST_F(FileLayerTest, AFileKeptAsideIsASecondNameOrElseACopy)
+{
+    struct Case {
+        const char* what;
+        TFileLayer* layer;
+        bool sameFile;
+    };
+    NoLinks noLinks;
+    const Case cases[] = {{"a second name", &SystemFileLayer(), true}, {"a copy", &noLinks, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile("a.dbd", "previous");
+        writeFile("a.dbd_backup", "older");
+        writeFile("victim", "keep");
+        // A link left at the temporary name is replaced, never followed.
+        ::unlink(path("~a.dbd_backup").c_str());
+        ASSERT_EQ(::symlink(path("victim").c_str(), path("~a.dbd_backup").c_str()), 0);
+        struct stat source {};
+        ASSERT_EQ(::stat(path("a.dbd").c_str(), &source), 0);
+        ASSERT_TRUE(KeepFileAside(*c.layer, path("a.dbd"), path("a.dbd_backup"), path("~a.dbd_backup")));
+        ASSERT_TRUE(ReplaceFileAtomically(*c.layer, path("a.dbd"), path("~a.dbd"), "new"));
+        EXPECT_EQ(readFile("a.dbd_backup"), "previous");
+        EXPECT_EQ(readFile("a.dbd"), "new");
+        EXPECT_EQ(readFile("victim"), "keep");
+        EXPECT_FALSE(exists("~a.dbd_backup"));
+        struct stat backup {};
+        ASSERT_EQ(::stat(path("a.dbd_backup").c_str(), &backup), 0);
+        EXPECT_EQ(backup.st_ino == source.st_ino, c.sameFile);
+    }
+}
+
+// A link in place of the file is never given a second name: its target's
+// bytes are copied, the target itself stays as it is.
+TEST_F(FileLayerTest, ALinkedFileIsCopiedAsideNotLinked)
+{
+    writeFile("real", "bytes");
+    ASSERT_EQ(::symlink(path("real").c_str(), path("a.dbd").c_str()), 0);
+    ASSERT_TRUE(KeepFileAside(SystemFileLayer(), path("a.dbd"), path("a.dbd_backup"), path("~a.dbd_backup")));
+    EXPECT_EQ(readFile("a.dbd_backup"), "bytes");
+    struct stat backup {}, real {};
+    ASSERT_EQ(::lstat(path("a.dbd_backup").c_str(), &backup), 0);
+    ASSERT_EQ(::stat(path("real").c_str(), &real), 0);
+    EXPECT_TRUE(S_ISREG(backup.st_mode));
+    EXPECT_NE(backup.st_ino, real.st_ino);
+}
+
 } // namespace
 } // namespace korvax::test

@@ -36,6 +36,32 @@ TEST_F(DatabaseSaveTest, ANewFileGetsAnEmptyBackupAndLaterSavesKeepThePreviousFi
     EXPECT_FALSE(Db(db).IsModified());
 }
 
+// The backup is the previous file itself under a second name: its bytes,
+// not a copy of them.
+TEST_F(DatabaseSaveTest, TheBackupIsThePreviousFileUnderASecondName)
+{
+    KORVAX_DB db = MakeSample("h.dbd");
+    ASSERT_EQ(KORVAX_Save(db, nullptr), 1);
+    const std::string previous = readFile("h.dbd");
+    struct stat before {};
+    ASSERT_EQ(::stat(path("h.dbd").c_str(), &before), 0);
+    ASSERT_EQ(KORVAX_SetData(db, 0, "Anders", 1, 0, nullptr, nullptr), 1);
+    ASSERT_EQ(KORVAX_Save(db, nullptr), 1);
+    EXPECT_EQ(readFile("h.dbd_backup"), previous);
+    EXPECT_NE(readFile("h.dbd"), previous);
+    struct stat backup {}, now {};
+    ASSERT_EQ(::stat(path("h.dbd_backup").c_str(), &backup), 0);
+    ASSERT_EQ(::stat(path("h.dbd").c_str(), &now), 0);
+    EXPECT_EQ(backup.st_ino, before.st_ino) << "the previous file, not a copy";
+    EXPECT_NE(now.st_ino, before.st_ino) << "the new file came in by a rename";
+    EXPECT_EQ(backup.st_nlink, 1u);
+    EXPECT_FALSE(exists("~h.dbd_backup"));
+    KORVAX_CloseDB(db);
+    KORVAX_DB again = Open("h.dbd");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Value(again, 0, 1), "Anders");
+}
+
 TEST_F(DatabaseSaveTest, SavingToAnotherNameLeavesTheDatabaseAsItWas)
 {
     KORVAX_DB db = MakeSample("a.dbd");
@@ -161,13 +187,13 @@ TEST_F(DatabaseSaveTest, EveryInjectedFailureLeavesACompleteFileThatOpens)
     ASSERT_EQ(KORVAX_Save(db, path("probe.dbd").c_str()), 1);
     ASSERT_EQ(KORVAX_Save(db, nullptr), 1);
     InstallFileLayer(nullptr);
-    ASSERT_EQ(counter.Steps(), 6 + 12) << "another name: one replacement; a save: backup and file";
+    ASSERT_EQ(counter.Steps(), 6 + 9) << "another name: one replacement; a save: backup (a second name) and file";
     const std::string newFile = readFile("s.dbd");
     ASSERT_NE(oldFile, newFile);
     KORVAX_CloseDB(db);
 
     for (auto mode : {FaultFileLayer::Mode::Fail, FaultFileLayer::Mode::Stop}) {
-        for (int step = 1; step <= 12; ++step) {
+        for (int step = 1; step <= 9; ++step) {
             SCOPED_TRACE(testing::Message() << (mode == FaultFileLayer::Mode::Fail ? "fail " : "stop ") << step);
             writeFile("s.dbd", oldFile);
             ::unlink(path("~s.dbd").c_str());
