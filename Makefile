@@ -61,8 +61,11 @@ tsan: deps
 
 test: unit-tests fuzz
 
+# Every benchmark beside its reference, one table at the end (a few minutes;
+# ZLV_BENCH_SIZES=large adds the companies of 1,000,000 bookings). Figures
+# only inform, they never fail the build.
 bench: build
-	@ls $(BUILD_DIR)/bin/bench_* 2>/dev/null || echo "no benchmarks built"
+	@tools/bench/run_all $(BUILD_DIR)
 
 clean:
 	rm -rf build build-san build-fuzz build-tsan

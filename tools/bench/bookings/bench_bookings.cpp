@@ -36,6 +36,7 @@
 #include "zelvaro/data/company_prompts.h"
 #include "zelvaro/data/company_rules.h"
 #include "zelvaro/data/korvax_api.h"
+#include "tools/bench/bench_report.h"
 
 namespace {
 
@@ -154,6 +155,7 @@ int main(int argc, char** argv)
     std::printf("form    %8.3f s\n", bestForm);
     std::printf("direct  %8.3f s\n", bestDirect);
     std::printf("ratio   %8.2f x (target <= 2)\n", bestForm / bestDirect);
+    bench::ReportRow("booking form", bestForm, "direct writes", bestDirect, "2.0");
     if (formSum != directSum)
         std::printf("gross sums differ: %s / %s\n", CentsText(formSum).c_str(), CentsText(directSum).c_str());
     theGlobal.CloseCompany();

@@ -44,6 +44,7 @@
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/company_prompts.h"
 #include "zelvaro/data/korvax_api.h"
+#include "tools/bench/bench_report.h"
 
 namespace {
 
@@ -70,6 +71,9 @@ const char* const kSqlBalances =
 void Ratio(const char* what, double mine, double reference, const char* referenceName, double target)
 {
     const double ratio = reference > 0 ? mine / reference : 0;
+    char goal[16];
+    std::snprintf(goal, sizeof goal, "%.1f", target);
+    bench::ReportRow(what, mine, referenceName, reference, goal);
     std::printf("%-9s %9.3f s   %-10s %9.3f s   ratio %6.2f  (target <= %.1f: %s)\n", what, mine, referenceName,
                 reference, ratio, target, ratio <= target ? "met" : "NOT met");
 }

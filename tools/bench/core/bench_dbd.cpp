@@ -16,6 +16,7 @@
 #include "platform/temp_files.h"
 #include "platform/ui_services.h"
 #include "tools/bench/bench_table.h"
+#include "tools/bench/bench_report.h"
 
 using namespace korvax;
 
@@ -61,6 +62,7 @@ int OpenInChild(char** argv)
     }
     std::printf("open %.3f s = %.2f x decompress (target <= 1.35)%s\n", open, open / bareDecompress,
                 opened ? "" : " FAILED");
+    bench::ReportRow("compressed open", open, "bzip2 -d alone", bareDecompress, "1.35");
     std::printf("peak memory of the open %.1f MB = %.2f x plain body (target <= 3)\n", double(peak - before) / 1e3,
                 double(peak - before) * 1e3 / bodyBytes);
     std::printf("held by the open database %.1f MB = %.2f x plain body\n", double(held - before) / 1e3,
@@ -120,6 +122,7 @@ int main(int argc, char** argv)
                 double(m.FileState().storedSize) / 1e6, saved);
     std::printf("bzip2 alone: compress %.3f s, decompress %.3f s\n", bareCompress, bareDecompress);
     std::printf("save %.3f s = %.2f x compress (target <= 1.25)\n", save, save / bareCompress);
+    bench::ReportRow("compressed save", save, "bzip2 alone", bareCompress, "1.25");
     std::fflush(stdout);
     KORVAX_CloseAllDBs();
     zlv::runProgram("/proc/self/exe", {"--open", file, std::to_string(body.size()), std::to_string(bareDecompress)},

@@ -9,6 +9,7 @@
 #include "korvax/crypto/password_frame.h"
 #include "korvax/crypto/rijndael.h"
 #include "korvax/crypto/sha.h"
+#include "tools/bench/bench_report.h"
 
 #include <openssl/evp.h>
 
@@ -167,5 +168,17 @@ int main(int argc, char** argv)
     if (noAesNi > 0 && tables > 0)
         std::printf("  ratio CRijndael 32/32 ECB : OpenSSL software  %.2f (vpaes)  %.2f (tables)\n",
                     rijndael256 / noAesNi, rijndael256 / tables);
+    // What a user waits for is the whole frame (key from the password,
+    // digest, cipher, framing), so its time is the ratio that counts.
+    if (noAesNi > 0 && encrypt > 0 && decrypt > 0) {
+        const double megabytes = double(kBodyBytes) / 1e6;
+        std::printf("  time of the whole password frame : OpenSSL AES-256-ECB software (vpaes)  encrypt %.2f  "
+                    "decrypt %.2f\n",
+                    noAesNi / encrypt, noAesNi / decrypt);
+        bench::ReportRow("password frame, encrypt", megabytes / encrypt, "OpenSSL AES-256 (vpaes)",
+                         megabytes / noAesNi, "");
+        bench::ReportRow("password frame, decrypt", megabytes / decrypt, "OpenSSL AES-256 (vpaes)",
+                         megabytes / noAesNi, "");
+    }
     return opened ? 0 : 1;
 }

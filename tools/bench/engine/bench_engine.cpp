@@ -44,6 +44,7 @@
 #include "korvax/korvax.h"
 #include "platform/temp_files.h"
 #include "tools/bench/bench_table.h"
+#include "tools/bench/bench_report.h"
 
 namespace {
 
@@ -375,10 +376,12 @@ void Round(int records, const std::string& folder, Results& results)
     Check(KORVAX_CloseDB(db) == 1, "close");
 }
 
+// target: the goal as a highest ratio, "" when the figure only informs.
 void PrintLine(const char* name, const Figures& figures, const char* target)
 {
-    std::printf("%-8s %10.1f %10.1f %8.2f   %s\n", name, figures.ours * 1e3, figures.theirs * 1e3,
-                figures.ours / figures.theirs, target);
+    std::printf("%-8s %10.1f %10.1f %8.2f   %s%s\n", name, figures.ours * 1e3, figures.theirs * 1e3,
+                figures.ours / figures.theirs, *target ? "<= " : "", target);
+    bench::ReportRow(name, figures.ours, "SQLite", figures.theirs, target);
 }
 
 } // namespace
@@ -401,13 +404,13 @@ int main(int argc, char** argv)
     std::printf("%d records of %d fields, best of %d rounds, SQLite %s\n", records, kFields, rounds,
                 sqlite3_libversion());
     std::printf("%-8s %10s %10s %8s   %s\n", "", "korvax ms", "sqlite ms", "ratio", "target");
-    PrintLine("add", results.add, "<= 1");
-    PrintLine("set", results.set, "<= 1");
-    PrintLine("save", results.save, "");
+    PrintLine("add", results.add, "1.0");
+    PrintLine("set", results.set, "1.0");
+    PrintLine("save", results.save, "1.5");
     PrintLine("open", results.open, "");
-    PrintLine("filter", results.filter, "<= 1.5");
-    PrintLine("sort", results.sort, "<= 1.5");
-    PrintLine("delete", results.remove, "");
+    PrintLine("filter", results.filter, "1.0");
+    PrintLine("sort", results.sort, "1.0");
+    PrintLine("delete", results.remove, "2.0");
     std::printf("compressed: save %.1f ms (%.2f x SQLite save), open %.1f ms (%.2f x SQLite open)\n",
                 results.saveCompressed * 1e3, results.saveCompressed / results.save.theirs,
                 results.openCompressed * 1e3, results.openCompressed / results.open.theirs);

@@ -26,6 +26,7 @@
 #include "korvax/print/layout/print_device.h"
 #include "korvax/print/layout/print_out.h"
 #include "korvax/print/layout/qt_print_surface.h"
+#include "tools/bench/bench_report.h"
 
 namespace {
 
@@ -172,6 +173,7 @@ int main(int argc, char** argv)
     std::printf("  of which the layout alone:      %.2f s\n", layoutOnly);
     std::printf("bare QPainter loop (same texts):  %.2f s\n", bareTime);
     std::printf("ratio: %.2f (target <= 2)\n", bareTime > 0 ? printOutTime / bareTime : 0.0);
+    bench::ReportRow("PDF print-out", printOutTime, "bare QPainter loop", bareTime, "2.0");
     KORVAX_CloseDB(db);
     return 0;
 }

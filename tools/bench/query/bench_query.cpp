@@ -5,6 +5,7 @@
 #include "korvax/korvax.h"
 #include "korvax/query/database_binding.h"
 #include "platform/regional.h"
+#include "tools/bench/bench_report.h"
 
 #include <sqlite3.h>
 
@@ -137,6 +138,7 @@ int main()
         }, ours);
         const double theirsMs = best([&] { return sqliteCount(lite, c.sql); }, theirs);
         std::printf("%-12s %10.2f %10.2f %8zu %8zu %7.2f\n", c.label, oursMs, theirsMs, ours, theirs, oursMs / theirsMs);
+        bench::ReportRow(c.label, oursMs / 1e3, "SQLite WHERE, no index", theirsMs / 1e3, "1.0");
     }
     sqlite3_close(lite);
     KORVAX_CloseAllDBs();

@@ -37,6 +37,7 @@
 #include "zelvaro/data/date_selection.h"
 #include "zelvaro/data/korvax_api.h"
 #include "zelvaro/reports/evaluations.h"
+#include "tools/bench/bench_report.h"
 
 namespace {
 
@@ -137,6 +138,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const double ratio = grouped > 0 ? susa / grouped : 0;
+    bench::ReportRow("Summen und Salden", susa, "SQLite GROUP BY", grouped, "1.0");
     std::printf("susa      %9.3f s   GROUP BY   %9.3f s   ratio %6.2f  (target <= 1.0: %s)\n", susa, grouped, ratio,
                 ratio <= 1.0 ? "met" : "NOT met");
     theGlobal.CloseCompany();

@@ -27,6 +27,7 @@
 #include "platform/temp_files.h"
 #include "zelvaro/data/korvax_api.h"
 #include "zelvaro/shell/controls/data_list.h"
+#include "tools/bench/bench_report.h"
 
 namespace {
 
@@ -141,6 +142,8 @@ int main(int argc, char** argv)
     }
     std::printf("first screen of the largest list: %.2f ms (target < 50 ms), %.2fx of the smallest (target < 2x)\n",
                 firstLarge, firstSmall > 0 ? firstLarge / firstSmall : 0.0);
+    bench::ReportRow("first screen, largest", firstLarge / 1e3, "50 ms", 0.05, "1.0");
+    bench::ReportRow("first screen, largest", firstLarge / 1e3, "first screen, smallest", firstSmall / 1e3, "2.0");
     zlv::removeTree(folder);
     theKorvaxApi.Unload();
     return 0;

@@ -31,6 +31,7 @@
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/company_prompts.h"
 #include "zelvaro/data/korvax_api.h"
+#include "tools/bench/bench_report.h"
 
 namespace {
 
@@ -122,6 +123,8 @@ int main(int argc, char** argv)
     Report("post", post, lines.size());
     Report("again", again, lines.size());
     Report("total", read + convert + match + post, lines.size());
+    // The goal for posting is 20 microseconds a line.
+    bench::ReportRow("statement post", post, "20 us a line", 20e-6 * double(lines.size()), "1.0");
     const bool ok = first.posted == static_cast<int>(lines.size()) && second.posted == 0 &&
                     second.alreadyBooked == static_cast<int>(lines.size());
     if (!ok) std::printf("unexpected counts\n");
