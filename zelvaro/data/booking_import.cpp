@@ -197,12 +197,12 @@ int32_t ImportBuchung(const std::string& dateText, const std::string& text, cons
 
 namespace {
 
-std::string Trim(const std::string& text)
+// Blanks only: a tab at either end is a field separator.
+std::string TrimBlanks(const std::string& text)
 {
-    size_t begin = 0, end = text.size();
-    while (begin < end && (text[begin] == ' ' || text[begin] == '\t')) ++begin;
-    while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
-    return text.substr(begin, end - begin);
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 std::vector<std::string> Split(const std::string& text, char separator)
@@ -251,69 +251,58 @@ StartupImportResult ReadStartupBookingFile(const std::string& company)
     for (char c : bytes)
         if (c != '\r') text += c;
 
-    struct Line {
-        int number;
-        std::vector<std::string> fields;
-        std::time_t date;
-    };
-    std::vector<Line> lines;
+    // The values are taken as they stand: amounts such as "1.234,56", keys
+    // of any kind, dates and account numbers are the transfer's to check.
+    std::vector<std::vector<std::string>> lines;
     int lineNumber = 0;
     for (const std::string& raw : Split(text, '\n')) {
         ++lineNumber;
-        const std::string line = Trim(raw);
+        const std::string line = TrimBlanks(raw);
         if (line.empty()) continue;
         std::vector<std::string> fields = Split(line, '\t');
-        for (std::string& f : fields) f = Trim(f);
-        auto fail = [&](const std::string& what) {
-            result.message = what + "\nZeile " + std::to_string(lineNumber) + " der Datei '" + path +
-                             "'. Es wurde keine Buchung \xFC" "bernommen; die Datei bleibt erhalten.";
+        for (std::string& f : fields) f = TrimBlanks(f);
+        if (fields.size() != 7) {
+            result.message = "Es werden 7 Datenfelder erwartet!\nZeile " + std::to_string(lineNumber) +
+                             " der Datei '" + path + "'. Es wurde keine Buchung \xFC" "bernommen; die Datei bleibt erhalten.";
             Message(result.message);
             return result;
-        };
-        if (fields.size() != 7) return fail("Es werden 7 Datenfelder erwartet!");
-        // The key is kept in a number field: it must be a number.
-        if (!IsAccountNumber(fields[0])) return fail("Der Schl\xFCssel '" + fields[0] + "' ist keine Zahl.");
-        std::time_t date = 0;
-        if (!zlv::ParseDateDMY(fields[1], date)) return fail("Das Belegdatum '" + fields[1] + "' ist kein Datum.");
-        if (!IsAmount(fields[2])) return fail("Der Betrag '" + fields[2] + "' ist keine Zahl.");
-        if (!IsAccountNumber(fields[3]) || !IsAccountNumber(fields[4]))
-            return fail("Die Kontonummern '" + fields[3] + "' und '" + fields[4] + "' m\xFCssen Zahlen sein.");
-        lines.push_back({lineNumber, std::move(fields), date});
+        }
+        lines.push_back(std::move(fields));
     }
 
     KORVAX_DB bookings = theGlobal.m_dbBuchungen;
-    for (Line& line : lines) {
-        const std::vector<std::string>& f = line.fields;
+    for (const std::vector<std::string>& f : lines) {
         if (theKorvaxApi.HasDataMember(bookings, CBuchung::KRELT_ID, f[0].c_str(), 1, 0, nullptr, -1) > 0) continue;
         CBuchung b;
         b[CBuchung::KRELT_ID] = f[0];
-        b[CBuchung::BELEGDATUM] = zlv::FormatDateDMY(line.date);
+        b[CBuchung::BELEGDATUM] = f[1];
         b[CBuchung::BRUTTO_BETRAG] = f[2];
-        // The link fields take record ids, found by the numbers.
-        b[CBuchung::SOLLKONTO_NUMMER_SICHERUNG] = f[3];
-        b[CBuchung::SOLLKONTO_NAME] = b[CBuchung::SOLLKONTO_NUMMER] = std::to_string(FindKontoByNummer(f[3], &line.date));
-        b[CBuchung::HABENKONTO_NUMMER_SICHERUNG] = f[4];
-        b[CBuchung::HABENKONTO_NAME] = b[CBuchung::HABENKONTO_NUMMER] =
-            std::to_string(FindKontoByNummer(f[4], &line.date));
+        // The account numbers as the file gives them: the transfer finds
+        // (or creates) the accounts and links them.
+        b[CBuchung::SOLLKONTO_NUMMER] = b[CBuchung::SOLLKONTO_NAME] = b[CBuchung::SOLLKONTO_NUMMER_SICHERUNG] = f[3];
+        b[CBuchung::HABENKONTO_NUMMER] = b[CBuchung::HABENKONTO_NAME] = b[CBuchung::HABENKONTO_NUMMER_SICHERUNG] =
+            f[4];
         b[CBuchung::BUCHUNGSTEXT] = f[5];
         b[CBuchung::STEUERSATZ_IN_PROZENT] = "0";
         const int32_t id = theKorvaxApi.AddRecord(bookings, -2, nullptr, 0, nullptr, -1, 1, nullptr);
         if (id < 0) {
-            result.message = "Die Buchung der Zeile " + std::to_string(line.number) + " der Datei '" + path +
+            result.message = "Die Buchung '" + f[0] + "' der Datei '" + path +
                              "' konnte nicht angelegt werden. Die Datei bleibt erhalten.";
             Message(result.message);
             return result;
         }
         b.Write(id, false);
         result.ids.push_back(id);
+        const std::time_t* date = b.GetBelegdatum();
         const char* partner = f[6].c_str();
-        GetDebitorKonto(f[4], partner, &line.date);
-        GetDebitorKonto(f[3], partner, &line.date);
-        GetKreditorKonto(f[4], partner, &line.date);
-        GetKreditorKonto(f[3], partner, &line.date);
+        GetDebitorKonto(f[4], partner, date);
+        GetDebitorKonto(f[3], partner, date);
+        GetKreditorKonto(f[4], partner, date);
+        GetKreditorKonto(f[3], partner, date);
     }
-    // Only now that every booking is in the table does the file go.
-    std::remove(fsPath.c_str());
+    // The bookings are in memory only: the file goes once the tables are
+    // saved, so that a program that dies before then reads it again.
+    theGlobal.RemoveAfterSave(fsPath);
     result.ok = true;
     return result;
 }

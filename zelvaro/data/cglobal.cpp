@@ -89,6 +89,7 @@ bool CGlobal::CloseCompany(std::string* failedTable)
     // The engine saves a modified table as it closes it but reports nothing
     // of that save; the tables are saved first, so a failed save is known.
     bool ok = SaveAll(failedTable);
+    m_RemoveAfterSave.clear();
     for (const TableSlot& slot : CloseOrder()) {
         KORVAX_DB& handle = this->*slot.handle;
         if (!handle) continue;
@@ -113,8 +114,14 @@ bool CGlobal::SaveAll(std::string* failedTable)
             ok = false;
         }
     }
+    if (ok) {
+        for (const std::string& path : m_RemoveAfterSave) std::remove(path.c_str());
+        m_RemoveAfterSave.clear();
+    }
     return ok;
 }
+
+void CGlobal::RemoveAfterSave(const std::string& fileSystemPath) { m_RemoveAfterSave.push_back(fileSystemPath); }
 
 KORVAX_DB CGlobal::GetKontenDB(const std::time_t* date) const
 {

@@ -84,6 +84,10 @@ public:
     // Saves the 14 tables; false when any save failed, failedTable names
     // the first that failed.
     bool SaveAll(std::string* failedTable = nullptr);
+    // A file whose contents went into the tables (the start-up booking
+    // file): removed after the next save of all tables succeeds, forgotten
+    // when the company closes.
+    void RemoveAfterSave(const std::string& fileSystemPath);
     bool IsOpen() const { return m_dbSteuersaetze != nullptr; }
 
     // The accounts table of the date's year (before 2007 "Konten.dbd", else
@@ -132,6 +136,7 @@ public:
     bool CheckBookingsIntegrity(CompanyPrompts& prompts, zlv::BookingDates* dates = nullptr);
 
 private:
+    std::vector<std::string> m_RemoveAfterSave;
     bool OpenCompanyImpl(const char* name, bool choose, CompanyPrompts& prompts);
 };
 

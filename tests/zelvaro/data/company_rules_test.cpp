@@ -709,13 +709,17 @@ TEST_F(RulesTest, StartupBookingFile)
     StartupImportResult r = ReadStartupBookingFile("Muster");
     EXPECT_TRUE(r.ok) << r.message;
     ASSERT_EQ(r.ids.size(), 2u);
+    // The file stays until the tables holding its bookings are saved.
+    EXPECT_TRUE(fs::exists(path));
+    ASSERT_TRUE(theGlobal.SaveAll());
     EXPECT_FALSE(fs::exists(path));
     KORVAX_DB t = theGlobal.m_dbBuchungen;
     EXPECT_EQ(zlv::ReadInteger(Value(t, CBuchung::KRELT_ID, r.ids[0])), 1001);
     EXPECT_EQ(Value(t, CBuchung::BUCHUNGSTEXT, r.ids[0]), "Einkauf");
+    // The account numbers as given, for the transfer to link.
     EXPECT_EQ(Value(t, CBuchung::SOLLKONTO_NUMMER_SICHERUNG, r.ids[0]), "3400");
-    EXPECT_EQ(Value(t, CBuchung::SOLLKONTO_NAME, r.ids[0]),
-              std::to_string(FindKontoByNummer("3400", &theGlobal.m_Referenzdatum2007)));
+    EXPECT_EQ(Value(t, CBuchung::SOLLKONTO_NAME, r.ids[0]), "3400");
+    EXPECT_EQ(Value(t, CBuchung::HABENKONTO_NUMMER, r.ids[0]), "1200");
     // The partner's debtor account was made under the partner's name.
     const int32_t debtor = FindKontoByNummer("12345", &theGlobal.m_Referenzdatum2007);
     ASSERT_GE(debtor, 0);
