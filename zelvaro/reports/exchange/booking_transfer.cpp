@@ -442,13 +442,17 @@ TransferCounts TransferImportedBookings(const std::vector<int32_t>& ids, bool gr
     TransferDialogs& dialogs = InstalledTransferDialogs();
     Transfer transfer(ids, gross, entryDatesDelivered, dialogs);
     const TransferCounts counts = transfer.Run();
-    // How many were taken, marked and dropped is always said.
+    // How many were taken is always said; rows dropped without amount and
+    // faulty rows only when there are some.
     std::string text = WithCount("Es wurden %d Buchungen in die Stapelbuchungsliste \xFC" "bernommen.", counts.transferred);
-    text += "\n\n" + WithCount("Es wurde(n) %d Buchung(en) ohne Betrag vorgefunden, diese wurde(n) nicht \xFC" "bernommen.",
-                               counts.removed);
-    text += "\n\n" + WithCount("Es wurden %d fehlerhafte Buchungen vorgefunden, diese m\xFCssen im "
-                               "Stapelbuchungsdialog nachbearbeitet werden.",
-                               counts.invalid);
+    if (counts.removed > 0)
+        text += "\n\n" + WithCount("Es wurde(n) %d Buchung(en) ohne Betrag vorgefunden, diese wurde(n) nicht "
+                                   "\xFC" "bernommen.",
+                                   counts.removed);
+    if (counts.invalid > 0)
+        text += "\n\n" + WithCount("Es wurden %d fehlerhafte Buchungen vorgefunden, diese m\xFCssen im "
+                                   "Stapelbuchungsdialog nachbearbeitet werden.",
+                                   counts.invalid);
     Inform(text);
     dialogs.TransferDone(counts);
     return counts;

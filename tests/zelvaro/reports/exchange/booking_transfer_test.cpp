@@ -64,8 +64,8 @@ TEST_F(TransferTest, TaxKeyAppliesTheRateOfTheReceiptYear)
         EXPECT_EQ(Field(id, CBuchung::INVALID), "0");
     }
     EXPECT_EQ(Field(ids[1], CBuchung::BUCHUNGSTEXT), "Beratung 2007");
-    EXPECT_EQ(Closing().substr(0, Closing().find('\n')),
-              "Es wurden 2 Buchungen in die Stapelbuchungsliste \xFC" "bernommen.");
+    // Rows without amount and faulty rows are named only when there are some.
+    EXPECT_EQ(Closing(), "Es wurden 2 Buchungen in die Stapelbuchungsliste \xFC" "bernommen.");
     EXPECT_EQ(dialogs.done, 1);
     EXPECT_TRUE(theGlobal.m_StapelModus);
     EXPECT_TRUE(scripted.questions.empty());
