@@ -70,7 +70,10 @@ DatevExportResult WriteDatevExport(const std::string& folder, int selection, con
 
     std::string dateFilter;
     period.GetBelegdatumFilter(dateFilter);
-    const std::string filter = std::string(DatevSelectionFilter(selection)) + " and " + dateFilter;
+    // A reversed booking counts in no evaluation and has no reversing
+    // booking of its own, so it is not sent either.
+    const std::string filter =
+        std::string(DatevSelectionFilter(selection)) + " and \\eval{STORNO|=|0} and " + dateFilter;
     reports::SortBookingsLikeJournal();
     zlv::IdList list;
     if (!zlv::ListBookings(filter.c_str(), list)) {
@@ -105,7 +108,9 @@ DatevExportResult WriteDatevExport(const std::string& folder, int selection, con
         const bool automatic = IsAutomatic(konten, booking[CBuchung::HABENKONTO_NAME]) ||
                                IsAutomatic(konten, booking[CBuchung::SOLLKONTO_NAME]);
         const int type =
-            DatevBookingType(booking[CBuchung::HABENKONTOTYP_SICHERUNG], booking[CBuchung::SOLLKONTOTYP_SICHERUNG]);
+            DatevBookingType(booking[CBuchung::HABENKONTOTYP_SICHERUNG], booking[CBuchung::SOLLKONTOTYP_SICHERUNG],
+                             reports::ToCents(booking[CBuchung::UST_HABEN]),
+                             reports::ToCents(booking[CBuchung::UST_SOLL]));
         const long percent = static_cast<long>(zlv::ReadNumber(booking[CBuchung::STEUERSATZ_IN_PROZENT]));
         record.taxKey = DatevTaxKey(percent, type, record.haben, record.soll, automatic);
         record.receipt = booking[CBuchung::BELEGNUMMER];

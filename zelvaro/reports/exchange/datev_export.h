@@ -1,8 +1,9 @@
 #pragma once
-// The DATEV export of the open company: the valid bookings of the journal,
-// the batch or both within a period become "ED00001" and "EV01" in a
-// folder (layout in datev_format.h). The settings dialog and the folder
-// choice are the command's (RunDatevExport); this part writes the files.
+// The DATEV export of the open company: the valid, not reversed bookings of
+// the journal, the batch or both within a period of one calendar year
+// become "ED00001" and "EV01" in a folder (layout in datev_format.h). The
+// settings dialog and the folder choice are the command's (RunDatevExport);
+// this part writes the files.
 
 #include <ctime>
 #include <string>

@@ -53,6 +53,10 @@ std::string DatevHeaderProblem(const DatevHeader& header)
         return "Die Abrechnungsnummer muss zwischen 0 und 9999 liegen.";
     if (!ValidDay(header.start) || !ValidDay(header.end))
         return "Der Zeitraum muss in den Jahren 2000 bis 2099 liegen.";
+    // The booking records carry day and month only; the reader takes the
+    // year of the start date for all of them.
+    if (header.start.year != header.end.year)
+        return "Der DATEV-Export ist nur f\xFCr einen Zeitraum innerhalb eines Kalenderjahres m\xF6glich.";
     return {};
 }
 
@@ -137,9 +141,11 @@ std::string DatevRecordBytes(const DatevRecord& record)
 {
     const uint64_t magnitude = record.grossCents < 0 ? 0 - static_cast<uint64_t>(record.grossCents)
                                                      : static_cast<uint64_t>(record.grossCents);
-    std::string out = record.grossCents >= 0 ? "+" : "-";
-    out += std::to_string(magnitude);
-    if (!record.taxKey.empty()) out += "l" + record.taxKey;
+    std::string out = "+" + std::to_string(magnitude);
+    if (record.grossCents < 0)
+        out += std::string("l") + kDatevGeneralReversal + (record.taxKey.empty() ? "0" : record.taxKey);
+    else if (!record.taxKey.empty())
+        out += "l" + record.taxKey;
     out += "a" + std::to_string(record.haben);
     const std::string receipt = DatevCleanText(record.receipt).substr(0, 12);
     if (!receipt.empty() && receipt != "0") {
@@ -169,12 +175,15 @@ std::string DatevTotalBytes(int64_t totalCents)
     return (totalCents >= 0 ? "x" : "w") + std::to_string(magnitude) + "y" + "z";
 }
 
-int DatevBookingType(const std::string& habenType, const std::string& sollType)
+int DatevBookingType(const std::string& habenType, const std::string& sollType, int64_t ustHabenCents,
+                     int64_t ustSollCents)
 {
     if (habenType == "0") return 0;
     if (habenType == "1") return 1;
     if (sollType == "0") return 0;
     if (sollType == "1") return 1;
+    if (ustHabenCents != 0) return 0;
+    if (ustSollCents != 0) return 1;
     return 2;
 }
 

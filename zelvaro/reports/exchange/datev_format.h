@@ -13,7 +13,12 @@
 // Booking record:
 //   "+"/"-" cents | ["l" key] | "a" Haben number | [0xBD receipt 0x1C] |
 //   "d" ddmm | "e" Soll number | [0x1E text 0x1C] | 0xB3 "EUR" 0x1C | "y"
-//   and behind the last one "x"/"w" total cents "y" "z".
+//   and behind the last one "x"/"w" total cents "y" "z" (the total is the
+//   sum of the signed gross amounts).
+// "+" books the "e" account in Soll, "-" in Haben. A negative amount (a
+// credit note) keeps its sides: it is written "+" with the absolute amount
+// and the general reversal digit "2" in front of its key ("20" without
+// one), so that it is read back as a negative amount on the same sides.
 // A record never crosses a block: one that would make the block longer than
 // 250 bytes starts the next block, the rest being zero bytes. The file ends
 // padded with zero bytes to a multiple of 256, a whole zero block when it
@@ -56,8 +61,8 @@ struct DatevHeader {
 long DatevCarrier(long carrier);
 
 // Why a header cannot be written (a number that does not fit its fixed
-// width, a year outside 2000..2099), in the words the user sees; empty when
-// it can.
+// width, a year outside 2000..2099, a range over two calendar years), in
+// the words the user sees; empty when it can.
 std::string DatevHeaderProblem(const DatevHeader& header);
 
 // The 93-byte header record of the data file. The header must have no
@@ -83,14 +88,21 @@ struct DatevRecord {
     int day = 1, month = 1;
 };
 
-// The bytes of a booking record (cleaning and cutting applied); with the
-// total the closing "x"/"w" total "y" and "z" follow.
+// The bytes of a booking record (cleaning and cutting applied; a negative
+// amount as a general reversal); with the total the closing "x"/"w" total
+// "y" and "z" follow.
 std::string DatevRecordBytes(const DatevRecord& record);
 std::string DatevTotalBytes(int64_t totalCents);
 
 // The booking's type from its saved account types (HABENKONTOTYP_SICHERUNG
-// first): 0 "Einnahmen", 1 "Ausgaben", 2 neither.
-int DatevBookingType(const std::string& habenType, const std::string& sollType);
+// first): 0 "Einnahmen", 1 "Ausgaben", 2 neither. A booking between two
+// other accounts that carries VAT takes the type of its tax: output tax on
+// the Haben side 0, input tax on the Soll side 1.
+int DatevBookingType(const std::string& habenType, const std::string& sollType, int64_t ustHabenCents,
+                     int64_t ustSollCents);
+
+// The key digit of a general reversal, put in front of the tax key.
+inline constexpr char kDatevGeneralReversal = '2';
 
 // The DATEV tax key of a booking: none (empty) with the automatic flag on
 // either account; at 7 % "2" for type 0 and "8" for type 1 or an account

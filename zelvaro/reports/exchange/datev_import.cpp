@@ -10,6 +10,7 @@
 #include "zelvaro/data/company_rules.h"
 #include "zelvaro/data/date_selection.h"
 #include "zelvaro/data/korvax_api.h"
+#include "zelvaro/reports/exchange/datev_format.h"
 
 namespace zelvaro::exchange {
 
@@ -75,7 +76,15 @@ void ResolveNetKey(CBuchung& b, const DatevMessage& message)
 CBuchung DatevRawToBuchung(const DatevRawBooking& raw, const DatevMessage& message)
 {
     CBuchung b;
-    b[CBuchung::BRUTTO_BETRAG] = raw.amount;
+    // A record without a key gives no rate: the transfer then asks how such
+    // bookings are taxed instead of taking the accounts' rates at once.
+    b[CBuchung::STEUERSATZ_IN_PROZENT].clear();
+    std::string key = raw.taxKey;
+    // A general reversal is a negative amount on the sides as read (a
+    // credit note); its second digit is the tax key, "0" none.
+    const bool reversal = key.size() == 2 && key[0] == kDatevGeneralReversal;
+    if (reversal) key = key[1] == '0' ? std::string() : key.substr(1);
+    b[CBuchung::BRUTTO_BETRAG] = reversal && !raw.amount.empty() ? "-" + raw.amount : raw.amount;
     for (int f : {CBuchung::SOLLKONTO_NUMMER, CBuchung::SOLLKONTO_NAME, CBuchung::SOLLKONTO_NUMMER_SICHERUNG})
         b[f] = raw.soll;
     for (int f : {CBuchung::HABENKONTO_NUMMER, CBuchung::HABENKONTO_NAME, CBuchung::HABENKONTO_NUMMER_SICHERUNG})
@@ -83,10 +92,10 @@ CBuchung DatevRawToBuchung(const DatevRawBooking& raw, const DatevMessage& messa
     b[CBuchung::BELEGDATUM] = raw.date;
     b[CBuchung::BELEGNUMMER] = raw.receipt;
     b[CBuchung::BUCHUNGSTEXT] = raw.text;
-    if (!raw.taxKey.empty()) {
-        b[CBuchung::STEUERSCHLUESSEL] = raw.taxKey;
+    if (!key.empty()) {
+        b[CBuchung::STEUERSCHLUESSEL] = key;
         b[CBuchung::STEUERAUTOMATIK] = "0";
-        if (zlv::ReadInteger(raw.taxKey) == 40) ResolveNetKey(b, message);
+        if (zlv::ReadInteger(key) == 40) ResolveNetKey(b, message);
     }
     return b;
 }

@@ -5,7 +5,8 @@
 // list of their ids is handed to the transfer of imported bookings, which
 // completes them in the batch. Bookings on the chart's automatic VAT
 // accounts are not taken over; tax key 40 (a net amount) becomes the key of
-// the accounts' rate.
+// the accounts' rate, and a general reversal key ("2" and the tax key) a
+// negative amount on the sides as read.
 
 #include <cstdint>
 #include <functional>

@@ -194,14 +194,31 @@ KeyRates RatesOfTaxKey(int key, int habenType, int sollType, int receiptYear)
         }
         return r;
     };
+    // Between two accounts that are neither income nor expense accounts the
+    // key alone tells the tax: output tax on the Haben side, input tax on
+    // the Soll side (as the export writes such a booking's key).
+    const bool neutral = habenType != kTypeEinnahmen && habenType != kTypeAusgaben && sollType != kTypeEinnahmen &&
+                         sollType != kTypeAusgaben;
+    auto output = [&](double rate) {
+        if (!neutral) return side(kTypeEinnahmen, rate);
+        r.applies = true;
+        r.haben = rate;
+        return r;
+    };
+    auto input = [&](double rate) {
+        if (!neutral) return side(kTypeAusgaben, rate);
+        r.applies = true;
+        r.soll = rate;
+        return r;
+    };
     switch (key) {
-    case 2: return side(kTypeEinnahmen, 7);
+    case 2: return output(7);
     case 3:
-    case 13: return side(kTypeEinnahmen, full);
-    case 8: return side(kTypeAusgaben, 7);
-    case 9: return side(kTypeAusgaben, full);
+    case 13: return output(full);
+    case 8: return input(7);
+    case 9: return input(full);
     case 19: r.applies = true; return r;
-    case 93: return side(kTypeAusgaben, 50);
+    case 93: return input(50);
     default: return r;
     }
 }

@@ -53,7 +53,9 @@ inline constexpr int kTypeAusgaben = 1;
 
 // The rates (percent) of both sides after an imported DATEV tax key. applies
 // is false when the key is not in the table or neither of its tests holds;
-// the accounts' rates stay then.
+// the accounts' rates stay then. When neither account is an income or an
+// expense account, an output tax key puts its rate on the Haben side and an
+// input tax key on the Soll side.
 struct KeyRates {
     bool applies = false;
     double haben = 0;

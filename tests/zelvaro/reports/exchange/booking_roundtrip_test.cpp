@@ -5,48 +5,18 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <map>
 
 #include "exchange_fixture.h"
 #include "platform/file_lookup.h"
-#include "platform/profile_store.h"
-#include "platform/temp_files.h"
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/korvax_api.h"
-#include "zelvaro/reports/evaluations.h"
 #include "zelvaro/reports/exchange/booking_exchange.h"
 
 using namespace zelvaro::exchange;
 
 namespace zlvtest {
 namespace {
-
-// Account number -> the period and running sums and balances of 2007.
-using Susa = std::map<int, std::vector<std::string>>;
-
-Susa SummenUndSalden2007()
-{
-    std::time_t to = 0, from = 0;
-    zlv::MakeLocalDate(31, 12, 2007, to);
-    zlv::MakeLocalDate(1, 1, 2007, from);
-    int32_t count = 0;
-    int32_t* ids = nullptr;
-    zelvaro::reports::BerechneSummenUndSalden(to, from, from, &count, &ids, 8);
-    KORVAX_DB konten = theGlobal.m_dbKonten07;
-    Susa susa;
-    for (int32_t i = 0; i < count; ++i) {
-        const char* marked = theKorvaxApi.GetData(konten, 7, ids[i], 1, 0);
-        if (!marked || std::string(marked) != "1") continue;
-        std::vector<std::string>& values = susa[std::atoi(theKorvaxApi.GetData(konten, 2, ids[i], 1, 0))];
-        for (int f = 9; f <= 18; ++f) {
-            const char* v = theKorvaxApi.GetData(konten, f, ids[i], 1, 0);
-            values.emplace_back(v ? v : "");
-        }
-    }
-    if (ids) theKorvaxApi.GetCategoryDeleteChildList(ids);
-    return susa;
-}
 
 class RoundTripTest : public ExchangeTest {
 protected:
@@ -55,7 +25,6 @@ protected:
         SetImportSource("");
         SetExportTarget("");
         ExchangeTest::TearDown();
-        if (!second.empty()) zlv::removeTree(second);
     }
     // The merge library beside the engine the test loaded.
     static bool MergeLibraryInstalled()
@@ -64,18 +33,6 @@ protected:
         struct stat info{};
         return stat((engine.substr(0, engine.rfind('/')) + "/libodbc_merge.so").c_str(), &info) == 0;
     }
-    // Closes the company and opens a fresh one in another data folder.
-    void FreshCompany()
-    {
-        ASSERT_TRUE(theGlobal.CloseCompany());
-        second = zlv::makeTempFolder("zlv-daten2-");
-        zlv::ProfileStore profile;
-        profile.writeString("ZLV_MANDANT", "DATAPATH", zlv::engineName(second));
-        profile.deleteValue("ZLV_MANDANT", "LASTCOMPANY");
-        theGlobal.m_Einstellungen = CEinstellungen();
-        ASSERT_TRUE(theGlobal.OpenCompany(nullptr, false, prompts));
-    }
-    std::string second;
 };
 
 const TestBooking kBookings[] = {
@@ -93,7 +50,7 @@ TEST_F(RoundTripTest, ExportedBookingsImportedIntoAFreshCompanyGiveTheSameTotals
     if (!MergeLibraryInstalled()) GTEST_SKIP() << "the merge library is not built";
     const auto& bookings = kBookings;
     for (const TestBooking& b : bookings) Write(b);
-    const Susa before = SummenUndSalden2007();
+    const Susa before = JournalSummenUndSalden(2007);
     ASSERT_FALSE(before.empty());
 
     const std::string csv = work + "/buchungen.csv";
@@ -126,7 +83,7 @@ TEST_F(RoundTripTest, ExportedBookingsImportedIntoAFreshCompanyGiveTheSameTotals
     EXPECT_TRUE(IsImportFeldVerknuepft("BRUTTO_BETRAG"));
     EXPECT_EQ(dialogs.taxDialogs, 0);
     EXPECT_EQ(theGlobal.BucheStapel(), static_cast<int>(std::size(bookings)));
-    EXPECT_EQ(SummenUndSalden2007(), before);
+    EXPECT_EQ(JournalSummenUndSalden(2007), before);
 }
 
 // The same road where the merge library is missing: the rows it would hand
@@ -135,7 +92,7 @@ TEST_F(RoundTripTest, ExportedBookingsImportedIntoAFreshCompanyGiveTheSameTotals
 TEST_F(RoundTripTest, TheSameThroughAReadyExchangeFile)
 {
     for (const TestBooking& b : kBookings) Write(b);
-    const Susa before = SummenUndSalden2007();
+    const Susa before = JournalSummenUndSalden(2007);
     SetExportTarget(zlv::engineName(work + "/buchungen.csv"));
     ExportBuchungen(0);   // writes the tax keys, whatever the library does
     // Export column -> the import field it is linked to.
@@ -178,7 +135,7 @@ TEST_F(RoundTripTest, TheSameThroughAReadyExchangeFile)
     EXPECT_EQ(counts.transferred, static_cast<int>(std::size(kBookings)));
     EXPECT_EQ(counts.invalid, 0);
     EXPECT_EQ(theGlobal.BucheStapel(), static_cast<int>(std::size(kBookings)));
-    EXPECT_EQ(SummenUndSalden2007(), before);
+    EXPECT_EQ(JournalSummenUndSalden(2007), before);
 }
 
 } // namespace

@@ -127,6 +127,32 @@ TEST_F(DatevExportTest, SelectionOrderAndTotal)
     EXPECT_EQ(Records().substr(0, 11), "+11900a8400");
 }
 
+TEST_F(DatevExportTest, CreditNotesReversalsAndNeutralBookingsWithVat)
+{
+    SetAutomatic(8400, 2024, false);
+    Write({"05.03.2024", 1200, 8400, 11900, 19, false, "V", "1"});
+    // A credit note keeps its sides as a general reversal and lowers the
+    // total; a reversed booking is not sent.
+    Write({"06.03.2024", 1200, 8400, -5950, 19, false, "G", "2"});
+    Write({"07.03.2024", 1200, 8400, 23800, 19, false, "S", "3", false, true});
+    // VAT between two neutral accounts gets the key of its side.
+    Write({"08.03.2024", 1000, 1360, 9492, 7, false, "N", "4"});
+    Write({"09.03.2024", 1590, 1200, 10700, 7, true, "N", "5"});
+    const DatevExportResult result = Export(0);
+    ASSERT_EQ(result.status, DatevExportResult::Status::Written) << result.message;
+    EXPECT_EQ(Records(), "+11900l3a8400\xBD" "1\x1C" "d0503e1200\x1EV\x1C\xB3" "EUR\x1Cy"
+                         "+5950l23a8400\xBD" "2\x1C" "d0603e1200\x1EG\x1C\xB3" "EUR\x1Cy"
+                         "+9492l2a1360\xBD" "4\x1C" "d0803e1000\x1EN\x1C\xB3" "EUR\x1Cy"
+                         "+10700l8a1200\xBD" "5\x1C" "d0903e1590\x1EN\x1C\xB3" "EUR\x1Cy"
+                         "x26142yz");
+
+    // A total below zero is written with "w".
+    Write({"10.03.2024", 4930, 1200, -50000, 19, true, "G", "6"});
+    ASSERT_EQ(Export(0).status, DatevExportResult::Status::Written);
+    const std::string records = Records();
+    EXPECT_EQ(records.substr(records.size() - 8), "w23858yz");
+}
+
 TEST_F(DatevExportTest, SplitMainBookingGetsNoRecordAndTheTotalFollowsTheLastOne)
 {
     SetAutomatic(8400, 2024, false);
@@ -185,6 +211,26 @@ TEST_F(DatevExportTest, NothingIsWrittenWhenRefused)
     old.ComputeRange();
     DatevExportResult before2000 = WriteDatevExport(folder, 0, theGlobal.m_Einstellungen, old);
     EXPECT_EQ(before2000.status, DatevExportResult::Status::Refused);
+
+    // The file names one year for every booking: a period that crosses the
+    // turn of a year is refused, all bookings of two years as well as a
+    // range of the user's.
+    Write({"05.03.2023", 1200, 8400, 100, 0});
+    CDateSelection all;
+    all.m_ErstesDatum = Day(5, 3, 2023);
+    all.m_LetztesDatum = Day(5, 3, 2024);
+    all.ComputeRange();
+    CDateSelection range;
+    range.m_ShowAll = false;
+    range.m_UserRange = true;
+    range.m_Start = Day(1, 7, 2023);
+    range.m_Ende = Day(30, 6, 2024);
+    for (const CDateSelection& twoYears : {all, range}) {
+        DatevExportResult crossing = WriteDatevExport(folder, 0, theGlobal.m_Einstellungen, twoYears);
+        EXPECT_EQ(crossing.status, DatevExportResult::Status::Refused);
+        EXPECT_EQ(crossing.message, "Der DATEV-Export ist nur f\xFCr einen Zeitraum innerhalb eines Kalenderjahres "
+                                    "m\xF6glich.");
+    }
     EXPECT_EQ(File("/EV01"), "alt");
     EXPECT_EQ(File("/ED00001"), "alt");
 

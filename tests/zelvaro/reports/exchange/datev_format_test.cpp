@@ -41,7 +41,9 @@ TEST(DatevFormat, WorkedBookingRecordByteForByte)
     record.month = 3;
     EXPECT_EQ(DatevRecordBytes(record), "+11900l3a8400\xBDRE-12/ae\x1C" "d0503e1200\x1EMiete Maerz\x1C\xB3" "EUR\x1Cy");
 
-    // A negative amount, no key, a receipt that cleans to "0" and no text.
+    // A negative amount keeps its sides as a general reversal ("2" in front
+    // of the key, "20" without one); a receipt that cleans to "0" and no
+    // text are left out.
     DatevRecord credit;
     credit.grossCents = -505;
     credit.haben = 1200;
@@ -50,7 +52,9 @@ TEST(DatevFormat, WorkedBookingRecordByteForByte)
     credit.text = "\xA7!";
     credit.day = 31;
     credit.month = 12;
-    EXPECT_EQ(DatevRecordBytes(credit), "-505a1200d3112e4930\xB3" "EUR\x1Cy");
+    EXPECT_EQ(DatevRecordBytes(credit), "+505l20a1200d3112e4930\xB3" "EUR\x1Cy");
+    credit.taxKey = "9";
+    EXPECT_EQ(DatevRecordBytes(credit), "+505l29a1200d3112e4930\xB3" "EUR\x1Cy");
 
     // Receipts are cut to 12, texts to 30 characters after cleaning.
     DatevRecord longOne;
@@ -137,6 +141,7 @@ TEST(DatevFormat, NumbersThatDoNotFitAreRefused)
         {[](DatevHeader& h) { h.accounting = 10000; }, "Abrechnungsnummer"},
         {[](DatevHeader& h) { h.start.year = 1999; }, "Zeitraum"},
         {[](DatevHeader& h) { h.end.year = 2100; }, "Zeitraum"},
+        {[](DatevHeader& h) { h.end = {1, 1, h.start.year + 1}; }, "innerhalb eines Kalenderjahres"},
     };
     for (const auto& c : cases) {
         DatevHeader header = SampleHeader();
@@ -149,11 +154,15 @@ TEST(DatevFormat, NumbersThatDoNotFitAreRefused)
     edge.client = 99999;
     edge.accounting = 9999;
     edge.start = {1, 1, 2000};
-    edge.end = {31, 12, 2099};
+    edge.end = {31, 12, 2000};
     EXPECT_EQ(DatevHeaderProblem(edge), "");
     EXPECT_EQ(DatevHeaderRecord(edge).size(), kDatevHeaderSize);
-    EXPECT_EQ(DatevHeaderRecord(edge).substr(10, 30), "9999999999999999" "00" "010100" "311299");
+    EXPECT_EQ(DatevHeaderRecord(edge).substr(10, 30), "9999999999999999" "00" "010100" "311200");
     EXPECT_EQ(DatevAdministrationFile(edge, 1).size(), kDatevAdministrationSize);
+    edge.start = {1, 1, 2099};
+    edge.end = {31, 12, 2099};
+    EXPECT_EQ(DatevHeaderProblem(edge), "");
+    EXPECT_EQ(DatevHeaderRecord(edge).substr(26, 14), "99" "010199" "311299");
 }
 
 TEST(DatevFormat, BlockRule)
@@ -232,10 +241,16 @@ TEST(DatevFormat, TaxKeyRules)
         EXPECT_EQ(DatevTaxKey(c.percent, c.type, c.haben, c.soll, c.automatic), c.key)
             << c.percent << " " << c.type << " " << c.haben << " " << c.soll;
 
-    EXPECT_EQ(DatevBookingType("0", "1"), 0);
-    EXPECT_EQ(DatevBookingType("1", "0"), 1);
-    EXPECT_EQ(DatevBookingType("2", "1"), 1);
-    EXPECT_EQ(DatevBookingType("", "0"), 0);
-    EXPECT_EQ(DatevBookingType("3", "2"), 2);
-    EXPECT_EQ(DatevBookingType("", ""), 2);
+    EXPECT_EQ(DatevBookingType("0", "1", 0, 0), 0);
+    EXPECT_EQ(DatevBookingType("1", "0", 0, 0), 1);
+    EXPECT_EQ(DatevBookingType("2", "1", 0, 0), 1);
+    EXPECT_EQ(DatevBookingType("", "0", 0, 0), 0);
+    EXPECT_EQ(DatevBookingType("3", "2", 0, 0), 2);
+    EXPECT_EQ(DatevBookingType("", "", 0, 0), 2);
+    // Between two neutral accounts the VAT's side decides, whatever its sign.
+    EXPECT_EQ(DatevBookingType("2", "2", 621, 0), 0);
+    EXPECT_EQ(DatevBookingType("2", "2", 0, 700), 1);
+    EXPECT_EQ(DatevBookingType("2", "2", -190, 0), 0);
+    EXPECT_EQ(DatevBookingType("3", "2", 0, -70), 1);
+    EXPECT_EQ(DatevBookingType("2", "0", 0, 700), 0);
 }

@@ -111,6 +111,38 @@ TEST_F(DatevImportTest, WorkedRecordBecomesARawBooking)
     EXPECT_EQ(Booking(swapped.ids[0])[CBuchung::HABENKONTO_NUMMER_SICHERUNG], "1200");
 }
 
+TEST_F(DatevImportTest, WhatTheKeyTellsOfRateAndSign)
+{
+    const struct {
+        const char* record;
+        const char* gross;
+        const char *soll, *haben, *key, *automatic, *rate;
+    } cases[] = {
+        // Without a key no rate either (the transfer then asks its question).
+        {"+2000a1000d1001e4930y", "20.00", "4930", "1000", "", "0", ""},
+        {"+11900l3a8400d0503e1200y", "119.00", "1200", "8400", "3", "0", ""},
+        // A general reversal is a negative amount on the sides as read; its
+        // second digit is the key, "0" none.
+        {"+5950l23a8400d2006e1200y", "-59.50", "1200", "8400", "3", "0", ""},
+        {"+5950l20a8400d2006e1200y", "-59.50", "1200", "8400", "", "0", ""},
+        {"-1190l29a4930d2106e1200y", "-11.90", "4930", "1200", "9", "0", ""},
+        // Keys of other correction digits stay as they are.
+        {"+100l13a8400d0503e1200y", "1.00", "1200", "8400", "13", "0", ""},
+    };
+    for (const auto& c : cases) {
+        WriteFiles(c.record);
+        const DatevImportResult result = Import();
+        ASSERT_EQ(result.ids.size(), 1u) << c.record;
+        const CBuchung b = Booking(result.ids[0]);
+        EXPECT_EQ(zlv::ReadNumber(b[CBuchung::BRUTTO_BETRAG]), zlv::ReadNumber(c.gross)) << c.record;
+        EXPECT_EQ(b[CBuchung::SOLLKONTO_NUMMER_SICHERUNG], c.soll) << c.record;
+        EXPECT_EQ(b[CBuchung::HABENKONTO_NUMMER_SICHERUNG], c.haben) << c.record;
+        EXPECT_EQ(b[CBuchung::STEUERSCHLUESSEL], c.key) << c.record;
+        EXPECT_EQ(b[CBuchung::STEUERAUTOMATIK], c.automatic) << c.record;
+        EXPECT_EQ(b[CBuchung::STEUERSATZ_IN_PROZENT], c.rate) << c.record;
+    }
+}
+
 TEST_F(DatevImportTest, AutomaticVatAccountsAreNotTakenOver)
 {
     WriteFiles("+1900a1576d0503e1200y+1900a1200d0503e1576y+100a8400d0503e1200y");
@@ -305,10 +337,21 @@ TEST_F(DatevImportTest, RoundTripThroughTheTransferGivesTheSameBookings)
     profile.writeString("ZLV_MANDANT", "DATAPATH", zlv::engineName(data));
     ASSERT_TRUE(theGlobal.OpenCompany(nullptr, false, prompts));
 
+    // The 0 % booking comes without a key and without a rate: the transfer
+    // asks how to tax it, and the answer preselected at start keeps it at
+    // 0 % (neither account has the DATEV automatic).
+    struct PresetAnswer : TransferDialogs {
+        int asked = 0;
+        bool AskTaxTreatment(int&) override { return ++asked, true; }
+    } preset;
+    InstallTransferDialogs(&preset);
+    TaxQuestionAnswer() = 0;
     TransferCounts counts;
     ASSERT_TRUE(RunDatevImport(folder + "EV01", nullptr, [&](const std::vector<int32_t>& ids) {
         counts = TransferImportedBookings(ids, true);
     }));
+    InstallTransferDialogs(nullptr);
+    EXPECT_EQ(preset.asked, 1);
     EXPECT_EQ(counts.transferred, 4);
     EXPECT_EQ(counts.invalid, 0);
     zlv::IdList list;

@@ -4,10 +4,14 @@
 #include <fstream>
 
 #include "platform/file_lookup.h"
+#include "platform/profile_store.h"
 #include "platform/temp_files.h"
 #include "platform/text.h"
 #include "zelvaro/data/cglobal.h"
+#include "zelvaro/data/date_selection.h"
 #include "zelvaro/data/korvax_api.h"
+#include "zelvaro/reports/evaluations.h"
+#include "zelvaro/reports/ustva.h"
 
 namespace zlvtest {
 
@@ -71,6 +75,51 @@ void ExchangeTest::TearDown()
     zelvaro::exchange::InstallTransferDialogs(nullptr);
     if (!work.empty()) zlv::removeTree(work);
     ReportCompanyTest::TearDown();
+    if (!second.empty()) zlv::removeTree(second);
+}
+
+void ExchangeTest::FreshCompany()
+{
+    ASSERT_TRUE(theGlobal.CloseCompany());
+    second = zlv::makeTempFolder("zlv-daten2-");
+    ASSERT_FALSE(second.empty());
+    zlv::ProfileStore profile;
+    profile.writeString("ZLV_MANDANT", "DATAPATH", zlv::engineName(second));
+    profile.deleteValue("ZLV_MANDANT", "LASTCOMPANY");
+    theGlobal.m_Einstellungen = CEinstellungen();
+    ASSERT_TRUE(theGlobal.OpenCompany(nullptr, false, prompts));
+}
+
+Susa JournalSummenUndSalden(int year)
+{
+    std::time_t to = 0, from = 0;
+    zlv::MakeLocalDate(31, 12, year, to);
+    zlv::MakeLocalDate(1, 1, year, from);
+    int32_t count = 0;
+    int32_t* ids = nullptr;
+    zelvaro::reports::BerechneSummenUndSalden(to, from, from, &count, &ids, 8);
+    KORVAX_DB konten = theGlobal.GetKontenDB(&from);
+    Susa susa;
+    for (int32_t i = 0; i < count; ++i) {
+        const char* marked = theKorvaxApi.GetData(konten, 7, ids[i], 1, 0);
+        if (!marked || std::string(marked) != "1") continue;
+        std::vector<std::string>& values = susa[std::atoi(theKorvaxApi.GetData(konten, 2, ids[i], 1, 0))];
+        for (int f = 9; f <= 18; ++f) {
+            const char* v = theKorvaxApi.GetData(konten, f, ids[i], 1, 0);
+            values.emplace_back(v ? v : "");
+        }
+    }
+    if (ids) theKorvaxApi.GetCategoryDeleteChildList(ids);
+    return susa;
+}
+
+std::vector<std::pair<std::string, std::string>> JournalKennzahlen(const std::string& from, const std::string& to)
+{
+    zelvaro::reports::BerechneUStVAKennzahlen(from, to, 0);
+    const zelvaro::reports::KennzahlWerte list = zelvaro::reports::BuildKennzahlWerte(zelvaro::reports::g_EAListe);
+    std::vector<std::pair<std::string, std::string>> out;
+    for (std::size_t i = 0; i < list.size(); ++i) out.emplace_back(list.keys[i], list.values[i]);
+    return out;
 }
 
 namespace {

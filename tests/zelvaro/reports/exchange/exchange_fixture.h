@@ -6,7 +6,9 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../report_fixture.h"
@@ -44,6 +46,15 @@ public:
     int done = 0;
 };
 
+// Account number -> the ten sums and balances (accounts fields 9 to 18 in
+// stored form) of every account that the journal's Summen und Salden of the
+// whole year marks.
+using Susa = std::map<int, std::vector<std::string>>;
+Susa JournalSummenUndSalden(int year);
+
+// The UStVA value list (Kennzahl, value) of the journal's bookings from..to.
+std::vector<std::pair<std::string, std::string>> JournalKennzahlen(const std::string& from, const std::string& to);
+
 class ExchangeTest : public ReportCompanyTest {
 protected:
     void SetUp() override;
@@ -58,10 +69,13 @@ protected:
     static double Number(int32_t id, int field);
     // The message that names the row, empty when none.
     std::string MessageAbout(const std::string& part) const;
+    // Closes the company and opens a fresh one in a data folder of its own.
+    void FreshCompany();
 
     ScriptedUi scripted;
     ScriptedTransferDialogs dialogs;
     std::string work;
+    std::string second;   // the fresh company's data folder
 };
 
 } // namespace zlvtest

@@ -146,6 +146,10 @@ TEST(TaxKeys, ImportTable)
         {9, E, N, 2007, false, 0, 0},  {19, E, A, 2007, true, 0, 0},  {93, A, N, 2007, true, 50, 0},
         {93, N, A, 2007, true, 0, 50}, {93, E, N, 2007, false, 0, 0}, {5, E, A, 2007, false, 0, 0},
         {0, E, A, 2007, false, 0, 0},
+        // Neither income nor expense on either side (neutral, assets): output
+        // tax keys tax the Haben side, input tax keys the Soll side.
+        {2, N, N, 2024, true, 7, 0},   {3, N, 3, 2006, true, 16, 0},  {8, N, N, 2024, true, 0, 7},
+        {9, 3, N, 2024, true, 0, 19},  {93, N, N, 2024, true, 0, 50}, {5, N, N, 2024, false, 0, 0},
     };
     for (const Case& c : cases) {
         const KeyRates r = RatesOfTaxKey(c.key, c.haben, c.soll, c.year);
