@@ -968,6 +968,14 @@ void BookingFormPage::AccountListPicked(int32_t id) { form_->AccountListPicked(i
 int BookingFormPage::BookingListRows() const { return form_->List()->Model()->rowCount(); }
 void BookingFormPage::CompanyChanged() { form_->CompanyChanged(); }
 void BookingFormPage::MasterDataChanged(int command) { form_->MasterDataChanged(command); }
+bool BookingFormPage::ConfigureListView(QWidget* owner)
+{
+    if (!form_->Logic()) return false;
+    const bool confirmed = form_->Logic()->OnListenansicht(owner);
+    form_->Refresh();
+    return confirmed;
+}
+
 void BookingFormPage::FillBelegnummern()
 {
     if (!form_->Logic()) return;

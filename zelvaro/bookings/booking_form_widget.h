@@ -150,6 +150,7 @@ public:
     void CompanyChanged() override;
     void MasterDataChanged(int command) override;
     void FillBelegnummern() override;
+    bool ConfigureListView(QWidget* owner) override;
     CBuchungsDialog* Form() const { return form_; }
 
 private:

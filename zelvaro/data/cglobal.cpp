@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/file_lookup.h"
 #include "platform/profile_store.h"
+#include "platform/secret_text.h"
 #include "platform/temp_files.h"
 #include "platform/text.h"
 #include "platform/ui_services.h"
@@ -158,6 +160,21 @@ void CGlobal::SetPasswordAll()
     if (!theKorvaxApi.IsBound()) return;
     for (auto table : tables)
         if (this->*table) theKorvaxApi.KORVAX_SetPWDAndCompression(this->*table, m_Password.c_str(), m_Compression ? 1 : 0);
+}
+
+bool CGlobal::ConfigurePasswordAndCompression(void* owner)
+{
+    if (!m_dbSteuersaetze || !theKorvaxApi.IsBound()) return false;
+    char password[32] = {};
+    int32_t compressed = 0;
+    const bool shown = theKorvaxApi.KORVAX_ConfigurePWDAndCompression(m_dbSteuersaetze, owner, password, &compressed) == 1;
+    if (shown) {
+        m_Password.assign(password, strnlen(password, sizeof password));
+        m_Compression = compressed != 0;
+    }
+    zlv::WipeBytes(password, sizeof password);
+    if (shown) SetPasswordAll();
+    return shown;
 }
 
 // --- Data folder and company list ------------------------------------------

@@ -119,6 +119,11 @@ public:
 
     // Puts the company's password and compression on the company tables.
     void SetPasswordAll();
+    // "Passwort und Kompression": the engine's dialog over the tax-rate
+    // table; what it hands back (after a cancel the values it started with)
+    // becomes the company's password and compression and is put on every
+    // table, effective at their next save. False without an open company.
+    bool ConfigurePasswordAndCompression(void* owner);
 
     // The 16 tables in the order they are closed, with their file names.
     struct TableSlot {

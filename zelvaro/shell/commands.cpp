@@ -258,6 +258,10 @@ CommandState StateOfCommand(int id, const CommandContext& c)
     case cmd::PasswortKompression:
         s.enabled = c.companyOpen && c.engineDialogsBuilt;
         return s;
+    case cmd::ListenansichtKonfigurieren:
+        // The columns of the booking list the form shows of the company.
+        s.enabled = c.companyOpen && c.bookingModeBuilt;
+        return s;
     case cmd::ImportDatev:
     case cmd::DatevExportJournal:
     case cmd::DatevExportStapel:

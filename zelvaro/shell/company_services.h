@@ -104,6 +104,11 @@ public:
     // The automatic asset bookings are deleted and made again (after the
     // asset register closed).
     virtual void RebuildAssetBookings() {}
+    // "Passwort und Kompression": whether this build reaches the engine's
+    // dialog, and running it over the company's tables with the owner as
+    // parent (the company's tables then carry what it gave back).
+    virtual bool HasPasswordDialog() { return false; }
+    virtual void ConfigurePassword(void* /*owner*/) {}
 };
 
 } // namespace zelvaro

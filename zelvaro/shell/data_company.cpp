@@ -312,4 +312,6 @@ bool DataCompanyServices::WriteSettings(const CompanySettings& settings)
 
 void DataCompanyServices::RebuildAssetBookings() { prompts_.RebuildAssetBookings(); }
 
+void DataCompanyServices::ConfigurePassword(void* owner) { theGlobal.ConfigurePasswordAndCompression(owner); }
+
 } // namespace zelvaro

@@ -76,6 +76,8 @@ public:
     void AdviserExchange(bool send) override;
     void ImportStartupBookings() override;
     void RebuildAssetBookings() override;
+    bool HasPasswordDialog() override { return true; }
+    void ConfigurePassword(void* owner) override;
 
     ShellCompanyPrompts& Prompts() { return prompts_; }
 

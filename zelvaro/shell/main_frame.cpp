@@ -218,6 +218,7 @@ CommandState CMainFrame::StateOf(int id) const
     c.searchDialogOpen = GetMasterDataDialogs().searchOpen && GetMasterDataDialogs().searchOpen();
     if (view_ && view_->Form()) c.bookingListRows = view_->Form()->BookingListRows();
     c.statementsBuilt = static_cast<bool>(GetStatementDialogRunner());
+    c.engineDialogsBuilt = companies_.HasPasswordDialog();
     return StateOfCommand(id, c);
 }
 
@@ -361,6 +362,10 @@ void CMainFrame::RunCommand(int id)
     case cmd::DatenAnSteuerberater: OnDatenAnSteuerberater(); break;
     case cmd::DatenVomSteuerberater: OnDatenVomSteuerberater(); break;
     case cmd::Anlagen: OnAnlagen(); break;
+    case cmd::PasswortKompression: companies_.ConfigurePassword(this); break;
+    case cmd::ListenansichtKonfigurieren:
+        if (view_ && view_->Form()) view_->Form()->ConfigureListView(this);
+        break;
     default:
         if (const int type = ReportTypeOfCommand(id, companies_.StapelMode()); type >= 0) companies_.PrintReport(type);
         else if (const int variant = reports::BalanceSheetVariantOfCommand(id); variant >= 0)

@@ -40,6 +40,10 @@ public:
     virtual void MasterDataChanged(int /*command*/) {}
     // The receipt-number series changed (statements were posted).
     virtual void FillBelegnummern() {}
+    // "Listenansicht konfigurieren...": the engine's set-up of the booking
+    // list's columns with the owner as parent; on OK the list is filled
+    // again with its new columns. False when the user cancelled.
+    virtual bool ConfigureListView(QWidget* /*owner*/) { return false; }
 };
 
 using BookingFormFactory = std::function<std::unique_ptr<BookingForm>(BookingLayout layout, QWidget* parent)>;

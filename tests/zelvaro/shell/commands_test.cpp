@@ -182,7 +182,9 @@ TEST(MainMenu, EnabledStatesFollowWhatIsBuiltAndTheProgramState)
         {cmd::Steuersaetze, &masterData, true},  {cmd::Steuersaetze, &masterDataClosed, false},
         {cmd::Datenaustausch, &open, true},      {cmd::Datenaustausch, &none, false},
         {cmd::Kontoauszuege, &full, false},   {32782, &full, false},
-        {32807, &full, false},                {cmd::ListenansichtKonfigurieren, &full, false},
+        {32807, &full, false},
+        // The booking list's columns once the form works on an open company.
+        {cmd::ListenansichtKonfigurieren, &full, true}, {cmd::ListenansichtKonfigurieren, &open, false},
         {99999, &full, false},
         // Reports print once the build has them and a company is open.
         {32782, &reports, true},              {32842, &reports, true},

@@ -7,12 +7,14 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 
 #include <dlfcn.h>
 
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "../data/local_day.h"
@@ -371,6 +373,59 @@ template <typename F> std::vector<std::string> CancellingModals(F&& action)
     timer.start();
     action();
     return titles;
+}
+
+// "Passwort und Kompression" runs the engine's dialog over the company: what
+// is typed there protects and compresses every table at the next save; a
+// cancel leaves the company as it was.
+TEST_F(DialogsTest, PasswordAndCompressionProtectEveryTable)
+{
+    zlv::ProfileStore profile;
+    DataCompanyServices companies(profile, data);
+    auto answer = [](const char* password, bool compress, bool ok) {
+        QTimer::singleShot(0, [=] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            for (const char* name : {"password", "confirmation"})
+                dialog->findChild<QLineEdit*>(QString::fromLatin1(name))->setText(QString::fromLatin1(password));
+            dialog->findChild<QCheckBox*>(QStringLiteral("compress"))->setChecked(compress);
+            for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                if (button->text() == (ok ? QStringLiteral("OK") : QStringLiteral("Abbruch"))) button->click();
+        });
+    };
+    answer("Geheim-7", true, false);
+    companies.ConfigurePassword(nullptr);
+    EXPECT_EQ(theGlobal.m_Password, "");
+    EXPECT_FALSE(theGlobal.m_Compression);
+
+    answer("Geheim-7", true, true);
+    companies.ConfigurePassword(nullptr);
+    EXPECT_EQ(theGlobal.m_Password, "Geheim-7");
+    EXPECT_TRUE(theGlobal.m_Compression);
+    ASSERT_TRUE(companies.SaveAll().empty());
+
+    // Every table the company writes is stored protected and compressed:
+    // the company's name no longer stands in its settings in clear, and each
+    // file opened again carries the password and the compression.
+    const std::string folder = theGlobal.m_FirmenPath;
+    theGlobal.CloseCompany();
+    std::ifstream settingsFile(zlv::fileSystemName(folder + "Einstellungen.dbd"), std::ios::binary);
+    const std::string stored((std::istreambuf_iterator<char>(settingsFile)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(stored.empty());
+    EXPECT_EQ(stored.find("Muster"), std::string::npos);
+    for (const CGlobal::TableSlot& slot : CGlobal::CloseOrder()) {
+        const std::string file = slot.fileName;
+        if (file == "skr-03.dbd" || file == "skr-04.dbd") continue;   // the read-only chart copies
+        SCOPED_TRACE(file);
+        KORVAX_DB table = theKorvaxApi.OpenDB((folder + file).c_str(), "Geheim-7", 1, 0, nullptr, 1, 1, 0);
+        ASSERT_NE(table, nullptr);
+        char password[32] = {};
+        int32_t compressed = 0;
+        theKorvaxApi.KORVAX_GetPWDAndCompression(table, password, &compressed);
+        EXPECT_STREQ(password, "Geheim-7");
+        EXPECT_EQ(compressed, 1);
+        theKorvaxApi.CloseDB(table);
+    }
 }
 
 TEST_F(DialogsTest, BookingImportAndExportLetTheMergeLibraryChoose)

@@ -98,6 +98,9 @@ public:
         open.clear();
         return saveFailures;
     }
+    bool HasPasswordDialog() override { return true; }
+    void ConfigurePassword(void* owner) override { passwordOwners.push_back(owner); }
+    std::vector<void*> passwordOwners;   // the parent of each password dialog asked for
     CompanySettings ReadSettings() override { return settings; }
     bool WriteSettings(const CompanySettings& s) override
     {

@@ -259,6 +259,56 @@ TEST(MainFrame, UpdateCheck)
     EXPECT_EQ(f.ui.opened.size(), 1u) << "only web addresses are opened";
 }
 
+// A booking form that records the list view set-ups it is asked for.
+class ListViewForm : public BookingForm {
+public:
+    explicit ListViewForm(QWidget* parent) : widget_(new QWidget(parent)) {}
+    ~ListViewForm() override { delete widget_; }
+    QWidget* Widget() override { return widget_; }
+    bool CanBook() const override { return true; }
+    bool ConfigureListView(QWidget* owner) override
+    {
+        owners.push_back(owner);
+        return true;
+    }
+    std::vector<QWidget*> owners;
+
+private:
+    QWidget* widget_;
+};
+
+TEST(MainFrame, PasswordAndListViewCommandsRunOverTheFrame)
+{
+    ListViewForm* form = nullptr;
+    SetBookingFormFactory([&](BookingLayout, QWidget* parent) -> std::unique_ptr<BookingForm> {
+        auto made = std::make_unique<ListViewForm>(parent);
+        form = made.get();
+        return made;
+    });
+    {
+        FrameFixture f;
+        CMainFrame* frame = f.Start();
+        ASSERT_NE(form, nullptr);
+        for (int id : {cmd::PasswortKompression, cmd::ListenansichtKonfigurieren})
+            EXPECT_TRUE(frame->Action(id)->isEnabled()) << id;
+        frame->RunCommand(cmd::PasswortKompression);
+        EXPECT_EQ(f.companies.passwordOwners, std::vector<void*>{frame});
+        frame->RunCommand(cmd::ListenansichtKonfigurieren);
+        EXPECT_EQ(form->owners, std::vector<QWidget*>{frame});
+
+        // Without a company neither command can run.
+        f.companies.open.clear();
+        frame->UpdateCommands();
+        for (int id : {cmd::PasswortKompression, cmd::ListenansichtKonfigurieren}) {
+            EXPECT_FALSE(frame->Action(id)->isEnabled()) << id;
+            frame->RunCommand(id);
+        }
+        EXPECT_EQ(f.companies.passwordOwners.size(), 1u);
+        EXPECT_EQ(form->owners.size(), 1u);
+    }
+    SetBookingFormFactory(nullptr);
+}
+
 TEST(CompanyDialogs, ChooserWithoutCompaniesSaysSoAndCancels)
 {
     TestFolder root;
