@@ -3,6 +3,7 @@
 #include "zelvaro/base/path_helpers.h"
 #include "zelvaro/base/system_helpers.h"
 #include "zelvaro/base/tokenizer.h"
+#include "platform/ui_services.h"
 
 #include <climits>
 #include <cmath>
@@ -85,11 +86,41 @@ int Runden(double value)
     return static_cast<int>(r);
 }
 
+const char* ProgramHelpPage(int context)
+{
+    switch (context) {
+    case 1470: return "firma.html";              // the company chooser
+    case 1240:                                   // the booking form, expert
+    case 1250: return "buchen.html";             // and simple
+    case 1010:                                   // tax rates
+    case 1140:                                   // accounts
+    case 1210:                                   // receipt numbers
+    case 1330: return "stammdaten.html";         // booking texts
+    case 1430: return "kontoauszuege.html";      // bank statements and their assistant
+    case 1460: return "anlagen.html";            // the asset register
+    default: return "index.html";
+    }
+}
+
 int ShowProgramHelp(void* owner, int context)
 {
     std::string folder = GetProgramFolder();
     if (!folder.empty()) AddTrailingBackslash(folder);
-    return ShowHelp(owner, folder + "zlv.chm", context);
+    folder += "zlv/";
+    std::string page = folder + ProgramHelpPage(context);
+    if (!FileExists(page)) page = folder + "index.html";
+    auto say = [owner](const std::string& text) {
+        zlv::ui().messageBox(text, "Zelvaro", zlv::MessageIcon::Information, zlv::MessageButtons::Ok, owner);
+    };
+    if (!FileExists(page)) {
+        say("Die Hilfe ist nicht installiert: Der Ordner '" + folder + "' fehlt.");
+        return 0;
+    }
+    if (ShowHelp(owner, page, context)) return 1;
+    say("Die Hilfeseite '" + page +
+        "' kann nicht angezeigt werden: Es ist kein Programm zum Anzeigen von HTML-Seiten eingerichtet "
+        "(xdg-open).\nSie k\xF6nnen die Seite auch direkt im Browser \xF6" "ffnen.");
+    return 0;
 }
 
 } // namespace zelvaro

@@ -31,8 +31,12 @@ char* FormatDatumsZahl(long number, char* buffer);
 // Values beyond the int range give its nearest end.
 int Runden(double value);
 
-// Shows the program's help file "zlv.chm" beside the program at a context
-// (-1 the index); 0 when no help is installed or it cannot be shown.
+// Shows the program's help, the pages of the folder "zlv" beside the
+// program, at the page of a context (the contents for -1 and any context
+// without a page of its own) with the desktop's viewer. When no help is
+// installed or no viewer can show it, a message says so; 0 then, else 1.
 int ShowProgramHelp(void* owner, int context);
+// The page of the help folder that explains a context's window.
+const char* ProgramHelpPage(int context);
 
 } // namespace zelvaro

@@ -9,6 +9,7 @@
 #include "zelvaro/shell/asset_register_runner.h"
 #include "zelvaro/shell/company_dialogs.h"
 #include "zelvaro/shell/company_services.h"
+#include "zelvaro/shell/help_key.h"
 #include "zelvaro/shell/controls/buttons.h"
 #include "zelvaro/shell/controls/data_list.h"
 #include "zelvaro/shell/controls/tool_pane.h"
@@ -94,6 +95,7 @@ CMainFrame::CMainFrame(CompanyServices& companies, zlv::ProfileStore& profile, s
     BuildMenu();
     BuildToolBar();
     BuildAccelerators();
+    InstallHelpKey(this, [this] { OnHilfe(); });
     statusBar()->showMessage(QStringLiteral("Bereit"));
 
     // The tool pane: report buttons, report period and booking mode.

@@ -4,6 +4,7 @@
 // the target of every menu command.
 
 #include "zelvaro/shell/commands.h"
+#include "zelvaro/shell/update_check.h"
 
 #include <QDockWidget>
 #include <QMainWindow>
@@ -49,7 +50,8 @@ private:
     CDBBaseList* list_;
 };
 
-// Downloads one address; false on failure or time-out.
+// Downloads one address; false on failure or time-out. The program's own
+// is DownloadUpdateInfo; tests may put another in.
 using UpdateDownloader = std::function<bool(const std::string& url, std::string& body)>;
 
 class CMainFrame : public QMainWindow {
@@ -147,7 +149,7 @@ private:
     CToolDialog* toolPane_ = nullptr;
     std::map<int, QAction*> actions_;
     bool printExpert_ = false;
-    UpdateDownloader downloader_;
+    UpdateDownloader downloader_ = DownloadUpdateInfo;
 };
 
 } // namespace zelvaro

@@ -1,6 +1,7 @@
 #include "zelvaro/shell/small_dialogs.h"
 
 #include "platform/profile_store.h"
+#include "zelvaro/shell/controls/link_ctrl.h"
 #include "zelvaro/shell/hints.h"
 #include "zelvaro/shell/qt_shell.h"
 #include "zelvaro/shell/version.h"
@@ -166,10 +167,28 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     layout->addWidget(icon);
     auto* column = new QVBoxLayout;
     column->addWidget(new QLabel(QStringLiteral("Zelvaro Version %1").arg(QString::fromLatin1(kVersionText)), this));
-    auto* link = new QLabel(this);
-    link->setTextFormat(Qt::PlainText);
-    link->setText(QStringLiteral("Buchhaltung f\u00FCr kleine Unternehmen und Freiberufler"));
-    column->addWidget(link);
+    auto* purpose = new QLabel(this);
+    purpose->setTextFormat(Qt::PlainText);
+    purpose->setText(QStringLiteral("Buchhaltung f\u00FCr kleine Unternehmen und Freiberufler"));
+    column->addWidget(purpose);
+    // Where the forms and rules the program works by are published: the tax
+    // administration's portal (where the returns are filed) and the federal
+    // ministry of finance (depreciation tables, forms).
+    const struct {
+        int id;
+        const char* url;
+        const char* site;
+    } links[] = {{1001, "https://www.elster.de", "ELSTER, das Online-Finanzamt der Steuerverwaltung"},
+                 {1002, "https://www.bundesfinanzministerium.de", "Bundesministerium der Finanzen"}};
+    column->addSpacing(8);
+    for (const auto& l : links) {
+        auto* link = new CJRTSLinkCtrl(this);
+        link->setObjectName(QStringLiteral("link%1").arg(l.id));
+        link->SetUrl(l.url);
+        link->SetText(l.url);
+        link->SetToolTipText(l.site);
+        column->addWidget(link, 0, Qt::AlignLeft);
+    }
     column->addStretch();
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setDefault(true);

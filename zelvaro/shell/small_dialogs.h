@@ -71,6 +71,8 @@ private:
     QPlainTextEdit* edit_ = nullptr;
 };
 
+// "Info über Zelvaro": the logo, the version and two web links ("link1001",
+// "link1002").
 class CAboutDlg : public QDialog {
 public:
     explicit CAboutDlg(QWidget* parent = nullptr);

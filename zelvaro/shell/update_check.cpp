@@ -1,6 +1,7 @@
 #include "zelvaro/shell/update_check.h"
 
 #include "platform/text.h"
+#include "zelvaro/base/url_download.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -125,6 +126,14 @@ std::string UpdateInfoAddress(std::string_view server)
         return address;
     while (!address.empty() && address.back() == '/') address.pop_back();
     return address + path;
+}
+
+bool DownloadUpdateInfo(const std::string& url, std::string& body)
+{
+    CUrlDownload download(false);
+    if (!download.Download(url, kUpdateTimeoutMs)) return false;
+    body.assign(download.GetData().begin(), download.GetData().end());
+    return true;
 }
 
 } // namespace zelvaro

@@ -37,6 +37,12 @@ struct UpdateDecision {
 // downloaded=false: the download failed or timed out; body is ignored then.
 UpdateDecision DecideUpdate(bool downloaded, std::string_view body, double ownVersion);
 
+// How long the check waits for the information file.
+inline constexpr int kUpdateTimeoutMs = 120000;
+// The program's download of the information file: libcurl on the
+// download's worker thread (CUrlDownload); false when nothing came in time.
+bool DownloadUpdateInfo(const std::string& url, std::string& body);
+
 // The C library's reading of a leading decimal number ("1.81abc" -> 1.81,
 // "abc" -> 0), always with "." as the decimal point.
 double LeadingNumber(std::string_view text);

@@ -42,9 +42,11 @@ public:
     }
     bool openWithDesktop(const std::string& target) override
     {
+        if (!desktopOpens) return false;
         opened.push_back(target);
         return true;
     }
+    bool desktopOpens = true;   // false: the desktop has no program for it
     std::string LastText() const { return messages.empty() ? std::string{} : messages.back().text; }
 };
 

@@ -3,8 +3,12 @@
 #include "platform/profile_store.h"
 #include "platform/test_folder.h"
 #include "shell_fakes.h"
+#include "../base/local_http_server.h"
 #include "../data/offscreen_widgets.h"
+#include "zelvaro/base/calendar.h"
+#include "zelvaro/base/path_helpers.h"
 #include "zelvaro/shell/company_dialogs.h"
+#include "zelvaro/shell/controls/link_ctrl.h"
 #include "zelvaro/shell/hints.h"
 #include "zelvaro/shell/main_frame.h"
 #include "zelvaro/shell/qt_shell.h"
@@ -28,6 +32,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/file.h>
@@ -309,6 +317,119 @@ TEST(MainFrame, PasswordAndListViewCommandsRunOverTheFrame)
     SetBookingFormFactory(nullptr);
 }
 
+// The help pages the build puts beside the program, in zlv/.
+std::string HelpFolder() { return zelvaro::GetProgramFolder() + "zlv/"; }
+
+// Every window's help opens its page with the desktop's viewer: "?" >
+// "Hilfe" and F1 in the main window, the "Hilfe" buttons (and F1) of the
+// dialogs; without a viewer, or without the pages, a message says so.
+TEST(Help, EveryWindowOpensItsPage)
+{
+    test::ScriptedUi ui;
+    const struct {
+        int context;
+        const char* page;
+    } pages[] = {{1000, "index.html"},          {-1, "index.html"},         {1470, "firma.html"},
+                 {1240, "buchen.html"},         {1250, "buchen.html"},      {1140, "stammdaten.html"},
+                 {1010, "stammdaten.html"},     {1210, "stammdaten.html"},  {1330, "stammdaten.html"},
+                 {1430, "kontoauszuege.html"},  {1460, "anlagen.html"}};
+    for (const auto& p : pages) {
+        ui.opened.clear();
+        EXPECT_EQ(ShowProgramHelp(nullptr, p.context), 1) << p.context;
+        EXPECT_EQ(ui.opened, std::vector<std::string>{HelpFolder() + p.page}) << p.context;
+    }
+
+    FrameFixture f;
+    CMainFrame* frame = f.Start();
+    f.ui.opened.clear();
+    frame->RunCommand(cmd::Hilfe);
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QTest::keyClick(frame, Qt::Key_F1);
+    EXPECT_EQ(f.ui.opened, (std::vector<std::string>{HelpFolder() + "index.html", HelpFolder() + "index.html"}));
+
+    // F1 in a dialog presses its "Hilfe" button: the chooser's page.
+    f.ui.opened.clear();
+    f.companies.AddCompany("Meier");
+    CFirmenauswahl chooser(f.companies, frame);
+    OnNextModal([](QWidget* modal) {
+        QTest::keyClick(modal, Qt::Key_F1);
+        static_cast<QDialog*>(modal)->reject();
+    });
+    chooser.exec();
+    EXPECT_EQ(f.ui.opened, std::vector<std::string>{HelpFolder() + "firma.html"});
+
+    // No program shows HTML pages: the user is told, with the page's place.
+    f.ui.desktopOpens = false;
+    f.ui.messages.clear();
+    EXPECT_EQ(ShowProgramHelp(frame, 1240), 0);
+    ASSERT_EQ(f.ui.messages.size(), 1u);
+    EXPECT_NE(f.ui.LastText().find("kein Programm zum Anzeigen"), std::string::npos) << f.ui.LastText();
+    EXPECT_NE(f.ui.LastText().find("zlv/buchen.html"), std::string::npos) << f.ui.LastText();
+}
+
+// Each page of the help is German HTML whose links lead to pages that are
+// there, and the contents page reaches every topic.
+TEST(Help, PagesLinkOnlyToPagesThatExist)
+{
+    std::set<std::string> pages, linkedFromContents;
+    for (const auto& entry : fs::directory_iterator(HelpFolder()))
+        if (entry.path().extension() == ".html") pages.insert(entry.path().filename().string());
+    for (const char* topic : {"index.html", "firma.html", "buchen.html", "aufteilen.html", "stammdaten.html",
+                              "kontoauszuege.html", "anlagen.html", "berichte.html", "ustva.html",
+                              "austausch.html", "sicherung.html"})
+        EXPECT_TRUE(pages.count(topic)) << topic;
+    const std::regex link("(href|src)=\"([^\"#]+)\"");
+    for (const std::string& page : pages) {
+        std::ifstream in(HelpFolder() + page);
+        const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(html.find("<html lang=\"de\">"), std::string::npos) << page;
+        EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos) << page;
+        for (std::sregex_iterator it(html.begin(), html.end(), link), end; it != end; ++it) {
+            const std::string target = (*it)[2];
+            EXPECT_TRUE(fs::exists(HelpFolder() + target)) << page << " -> " << target;
+            if (page == "index.html") linkedFromContents.insert(target);
+        }
+    }
+    for (const std::string& page : pages)
+        if (page != "index.html") EXPECT_TRUE(linkedFromContents.count(page)) << page;
+}
+
+// The program's own download: the information file comes from a server on
+// 127.0.0.1 through the program's wiring, not through a stand-in.
+TEST(MainFrame, UpdateCheckDownloadsFromTheServer)
+{
+    std::string information;
+    LocalHttpServer server([&](int fd, const std::string& path) {
+        if (path == "/zlv-update.txt")
+            LocalHttpServer::send(fd, "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n" + information);
+        else
+            LocalHttpServer::send(fd, "HTTP/1.0 404 Not Found\r\n\r\n");
+    });
+    FrameFixture f;
+    CMainFrame* frame = f.Start();
+    f.profile.writeString("ZLV_UPDATE", "SERVER", server.url("/"));
+
+    information = "[ZLV_MANDANT]\nVERSION=1.80\n";
+    frame->RunCommand(cmd::NeueVersion);
+    EXPECT_EQ(f.ui.LastText(), "Es ist keine neue Version verf\xFCgbar.");
+
+    information = "[ZLV_MANDANT]\nVERSION=1.81\nINFO=Neu:|Besserer Export\nURL=https://update.example/neu\n";
+    f.ui.answers = {zlv::MessageAnswer::Yes};
+    frame->RunCommand(cmd::NeueVersion);
+    EXPECT_EQ(f.ui.LastText(), "Es ist eine neue Version verf\xFCgbar, wollen Sie diese laden?\nWeitere Info:\nNeu:\n"
+                               "Besserer Export");
+    EXPECT_EQ(f.ui.opened, std::vector<std::string>{"https://update.example/neu"});
+
+    // A server without the file, and no server at all.
+    for (const std::string& address : {server.url("/leer"), std::string("http://127.0.0.1:1/")}) {
+        f.profile.writeString("ZLV_UPDATE", "SERVER", address);
+        frame->RunCommand(cmd::NeueVersion);
+        EXPECT_EQ(f.ui.LastText(), "Die Informationsdatei konnte nicht geladen werden.\nSie m\xFCssen dazu online sein.")
+            << address;
+    }
+}
+
 TEST(CompanyDialogs, ChooserWithoutCompaniesSaysSoAndCancels)
 {
     TestFolder root;
@@ -425,6 +546,31 @@ TEST(SmallDialogs, SplashClosesOnItsTimerOrAClick)
     QTest::mouseClick(splash, Qt::LeftButton);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(splash.isNull());
+}
+
+// The About dialog shows its two web links; a click opens the address.
+TEST(SmallDialogs, AboutShowsItsLinks)
+{
+    CAboutDlg about;
+    about.show();
+    const struct {
+        const char* name;
+        const char* url;
+    } expected[] = {{"link1001", "https://www.elster.de"}, {"link1002", "https://www.bundesfinanzministerium.de"}};
+    for (const auto& e : expected) {
+        auto* link = about.findChild<CJRTSLinkCtrl*>(QString::fromLatin1(e.name));
+        ASSERT_NE(link, nullptr) << e.name;
+        EXPECT_TRUE(link->isVisible());
+        EXPECT_EQ(link->Url(), e.url);
+        EXPECT_FALSE(link->toolTip().isEmpty());
+        std::vector<std::string> opened;
+        link->SetOpener([&](const std::string& address) {
+            opened.push_back(address);
+            return true;
+        });
+        QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(4, link->height() / 2));
+        EXPECT_EQ(opened, std::vector<std::string>{e.url});
+    }
 }
 
 TEST(SmallDialogs, ReadOnlyMemoChangesNothing)
