@@ -10,9 +10,6 @@ namespace {
 constexpr int kInfoHeaderBytes = 40;
 constexpr int kMaskBytes = 12;
 constexpr int kDefaultResolution = 2953;
-// Run-length data can describe a large picture in a few bytes; a decoded
-// picture above this size is refused as if memory ran out.
-constexpr int64_t kMaxDecodedImageBytes = int64_t{64} << 20;
 
 uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t Get32(const uint8_t* p)
@@ -456,11 +453,13 @@ int _TDIB::ReadHeader(PictureStream& stream, const std::string& options)
     width_ = width;
     height_ = height;
     if (compression_ > 3) return BitmapResult::BadCompression;
-    // Sizes in 64 bits, checked against the file before any allocation.
+    // Run-length data can describe a large picture in a few bytes (a skip
+    // is legitimate), so only the size limit holds those; other pixels
+    // must all be in the file. Checked before any allocation.
+    if (!PictureSizeAllowed(width_, height_)) return BitmapResult::TooLarge;
     const int64_t rowBytes = RowBytesFor(width_, bitCount_);
-    const int64_t limit = compression_ == 1 || compression_ == 2 ? kMaxDecodedImageBytes : static_cast<int64_t>(fileSize);
-    if (rowBytes > limit / height_) return compression_ == 1 || compression_ == 2 ? BitmapResult::NoMemory
-                                                                                  : BitmapResult::ShortPixels;
+    if (compression_ != 1 && compression_ != 2 && rowBytes > static_cast<int64_t>(fileSize) / height_)
+        return BitmapResult::ShortPixels;
     ComputeSizes();
     if (compression_ != 1 && compression_ != 2 && pixelOffset_ + static_cast<uint64_t>(imageBytes_) > fileSize)
         return BitmapResult::ShortPixels;

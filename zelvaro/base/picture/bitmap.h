@@ -88,7 +88,24 @@ constexpr int BadPlanes = 12;
 constexpr int BadBitCount = 13;
 constexpr int BadCompression = 15;
 constexpr int NoSuchArrayEntry = 16;
+constexpr int TooLarge = 17;
 } // namespace BitmapResult
+
+// The largest picture read from a file, checked on the header before any
+// memory is taken. Logos and receipts are scans: an A4 page at 600 dpi
+// (4961 x 7016, 34.8 million pixels) fits, and a long till roll may have a
+// side of up to 32,767 pixels.
+inline constexpr int64_t kMaxPicturePixels = 40'000'000;
+inline constexpr int64_t kMaxPictureSide = 32767;
+inline bool PictureSizeAllowed(int64_t width, int64_t height)
+{
+    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+           width * height <= kMaxPicturePixels;
+}
+// What the user hears of a picture refused for its size (TooLarge).
+inline constexpr const char* kPictureTooLargeMessage =
+    "Das Bild ist zu gro\xDF. Gelesen werden Bilder bis 40 Millionen Bildpunkte und 32.767 Bildpunkte je Seite "
+    "(eine A4-Seite mit 600 dpi hat 35 Millionen).";
 
 using PackedDib = std::vector<uint8_t>;
 

@@ -158,9 +158,12 @@ bool CDIB::ReadBmp(PictureStream& stream)
     if (stream.Read(fileHeader, 14) != 14 || fileHeader[0] != 'B' || fileHeader[1] != 'M') return false;
     if (stream.Read(header, 40) != 40) return false;
     Free();
-    // Sizes are checked against the file before anything is allocated.
+    // Sizes are checked against the limit and the file before anything is
+    // allocated.
     int64_t blockBytes = 0;
     const int bitCount = header[14] | header[15] << 8;
+    if (!PictureSizeAllowed(static_cast<int32_t>(Get32(header + 4)), static_cast<int32_t>(Get32(header + 8))))
+        return false;
     if (!Describes(static_cast<int32_t>(Get32(header + 4)), static_cast<int32_t>(Get32(header + 8)), bitCount,
                    blockBytes))
         return false;

@@ -4,19 +4,23 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include <jpeglib.h>
 
 namespace zelvaro {
 
 namespace {
 
-// A picture larger than this is refused: a JPEG header can promise sizes
-// (65,500 x 65,500) far beyond what a company logo needs.
-constexpr uint64_t kMaxImageBytes = uint64_t{256} << 20;
+// Huffman-coded data spend at least one bit on every 8 x 8 block of the
+// full-resolution component, so a file shorter than that cannot fill the
+// size its header claims. (Arithmetic coding has no such floor.)
+uint64_t LeastHuffmanBytes(uint64_t width, uint64_t height) { return (width + 7) / 8 * ((height + 7) / 8) / 8; }
 
 struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;
+    int result = BitmapResult::NoSignature;   // of the decoding, a BitmapResult code
 };
 
 // The library's message goes out as usual; control returns to the reader.
@@ -34,13 +38,23 @@ void Put32(uint8_t* p, uint32_t v)
 
 // Decodes from a source the caller has set on the decompressor; the block is
 // a member of the caller so that a jump back leaves nothing behind.
-PackedDib Decode(jpeg_decompress_struct& info, ErrorManager& errors, PackedDib& block)
+PackedDib Decode(jpeg_decompress_struct& info, ErrorManager& errors, PackedDib& block, uint64_t available)
 {
+    int& result = errors.result;
     if (setjmp(errors.jump)) {
         block.clear();
         return {};
     }
     jpeg_read_header(&info, TRUE);
+    // Before the decompressor takes memory for the picture.
+    if (!PictureSizeAllowed(info.image_width, info.image_height)) {
+        result = BitmapResult::TooLarge;
+        return {};
+    }
+    if (!info.arith_code && available < LeastHuffmanBytes(info.image_width, info.image_height)) {
+        result = BitmapResult::ShortPixels;
+        return {};
+    }
     jpeg_start_decompress(&info);
     const int components = info.output_components;
     const bool grey = info.out_color_space == JCS_GRAYSCALE && components == 1;
@@ -54,8 +68,9 @@ PackedDib Decode(jpeg_decompress_struct& info, ErrorManager& errors, PackedDib& 
     const uint64_t rowBytes = ((static_cast<uint64_t>(bits) * width + 31) >> 5) << 2;
     const uint64_t imageBytes = rowBytes * height;
     const uint32_t tableBytes = grey ? 1024 : 0;
-    if (width == 0 || height == 0 || imageBytes > kMaxImageBytes) {
+    if (!PictureSizeAllowed(width, height)) {
         jpeg_abort_decompress(&info);
+        result = BitmapResult::TooLarge;
         return {};
     }
     block.assign(40 + tableBytes + imageBytes, 0);
@@ -88,56 +103,69 @@ PackedDib Decode(jpeg_decompress_struct& info, ErrorManager& errors, PackedDib& 
         }
     }
     jpeg_finish_decompress(&info);
+    result = BitmapResult::Ok;
     return std::move(block);
 }
 
-PackedDib Run(void (*setSource)(jpeg_decompress_struct&, void*), void* source)
+PackedDib Run(void (*setSource)(jpeg_decompress_struct&, void*), void* source, uint64_t available, int& result)
 {
     jpeg_decompress_struct info{};
     ErrorManager errors{};
     info.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = ErrorExit;
     PackedDib block;
-    PackedDib result;
+    PackedDib picture;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
+        result = BitmapResult::NoSignature;
         return {};
     }
     jpeg_create_decompress(&info);
     setSource(info, source);
-    result = Decode(info, errors, block);
+    picture = Decode(info, errors, block, available);
     jpeg_destroy_decompress(&info);
-    return result;
+    result = errors.result;
+    return picture;
 }
 
 } // namespace
 
-PackedDib LoadJpegAsDIB(const std::string& path)
+PackedDib LoadJpegAsDIB(const std::string& path, int* result)
 {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
         std::fprintf(stderr, "can't open %s\n", path.c_str());
+        if (result) *result = BitmapResult::CannotOpen;
         return {};
     }
-    PackedDib result = Run([](jpeg_decompress_struct& info, void* f) { jpeg_stdio_src(&info, static_cast<std::FILE*>(f)); },
-                           file);
+    struct stat info{};
+    const uint64_t available = ::fstat(fileno(file), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+    int outcome = BitmapResult::NoSignature;
+    PackedDib picture = Run(
+        [](jpeg_decompress_struct& info, void* f) { jpeg_stdio_src(&info, static_cast<std::FILE*>(f)); }, file,
+        available, outcome);
     std::fclose(file);
-    return result;
+    if (result) *result = outcome;
+    return picture;
 }
 
-PackedDib DecodeJpegAsDIB(const uint8_t* data, size_t size)
+PackedDib DecodeJpegAsDIB(const uint8_t* data, size_t size, int* result)
 {
     struct Memory {
         const uint8_t* data;
         size_t size;
     } memory{data, size};
-    if (!data || size == 0) return {};
-    return Run(
-        [](jpeg_decompress_struct& info, void* m) {
-            auto* mem = static_cast<Memory*>(m);
-            jpeg_mem_src(&info, mem->data, static_cast<unsigned long>(mem->size));
-        },
-        &memory);
+    int outcome = BitmapResult::NoSignature;
+    PackedDib picture;
+    if (data && size > 0)
+        picture = Run(
+            [](jpeg_decompress_struct& info, void* m) {
+                auto* mem = static_cast<Memory*>(m);
+                jpeg_mem_src(&info, mem->data, static_cast<unsigned long>(mem->size));
+            },
+            &memory, size, outcome);
+    if (result) *result = outcome;
+    return picture;
 }
 
 } // namespace zelvaro

@@ -17,9 +17,13 @@ namespace zelvaro {
 
 // The picture of the file (file-system name); empty when the file cannot be
 // opened ("can't open <path>" on standard error), is no JPEG, is damaged or
-// decodes to neither grey nor RGB (CMYK).
-PackedDib LoadJpegAsDIB(const std::string& path);
+// decodes to neither grey nor RGB (CMYK). A picture above the size limit
+// (PictureSizeAllowed), or one whose header promises more than its data can
+// hold, is refused after the header, before memory is taken for it.
+// result, when given: BitmapResult::Ok, TooLarge, ShortPixels (too little
+// data for the size), CannotOpen, or NoSignature for any other failure.
+PackedDib LoadJpegAsDIB(const std::string& path, int* result = nullptr);
 // The same from bytes in memory.
-PackedDib DecodeJpegAsDIB(const uint8_t* data, size_t size);
+PackedDib DecodeJpegAsDIB(const uint8_t* data, size_t size, int* result = nullptr);
 
 } // namespace zelvaro

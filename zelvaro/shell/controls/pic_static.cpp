@@ -7,6 +7,7 @@
 
 #include "platform/file_lookup.h"
 #include "platform/profile_store.h"
+#include "platform/ui_services.h"
 #include "zelvaro/base/path_helpers.h"
 #include "zelvaro/base/picture/dib_image.h"
 #include "zelvaro/base/picture/jpeg_reader.h"
@@ -64,16 +65,18 @@ std::string& CPicStatic::LastChosenFile()
 bool CPicStatic::LoadPicture(const std::string& path)
 {
     picture_.reset();
+    lastResult_ = BitmapResult::CannotOpen;
     if (!FileExists(path)) return false;
     const std::string name = TrimmedLower(path);
     // Paths are held as the program's texts; the file system gets its own name.
     const std::string file = zlv::fileSystemName(path);
     if (EndsWith(name, ".jpg")) {
-        PackedDib block = LoadJpegAsDIB(file);
+        PackedDib block = LoadJpegAsDIB(file, &lastResult_);
         if (block.empty()) return false;
         picture_ = std::make_unique<_TDIB>(std::move(block));
     } else if (EndsWith(name, ".bmp")) {
-        picture_ = std::make_unique<_TDIB>(file);
+        picture_ = std::make_unique<_TDIB>();
+        lastResult_ = picture_->ReadFile(file);
     } else {
         return false;
     }
@@ -109,7 +112,11 @@ void CPicStatic::mouseDoubleClickEvent(QMouseEvent* event)
     }
     if (chosen.empty()) return;
     LastChosenFile() = chosen;
-    if (LoadPicture(chosen)) zlv::ProfileStore().writeString(kLogoSection, theGlobal.m_FirmenName, chosen);
+    if (LoadPicture(chosen))
+        zlv::ProfileStore().writeString(kLogoSection, theGlobal.m_FirmenName, chosen);
+    else if (lastResult_ == BitmapResult::TooLarge)
+        zlv::ui().messageBox(kPictureTooLargeMessage, "Zelvaro", zlv::MessageIcon::Warning, zlv::MessageButtons::Ok,
+                             this);
     if (parentWidget()) parentWidget()->update();
     update();
 }

@@ -3,7 +3,8 @@
 // logo file (profile section "LOGO", one value per company; missing, empty
 // or naming no file: the program folder's "logo.bmp", written back), shows
 // it fitted into the control keeping its aspect, with a hand cursor, and
-// lets the user pick another picture with a double click.
+// lets the user pick another picture with a double click; a picture refused
+// for its size is named in a message.
 
 #include <functional>
 #include <memory>
@@ -44,6 +45,7 @@ protected:
 
 private:
     std::unique_ptr<_TDIB> picture_;
+    int lastResult_ = BitmapResult::Ok;
     FileChooser chooser_;
 };
 

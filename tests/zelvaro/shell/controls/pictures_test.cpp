@@ -90,9 +90,17 @@ TEST_F(PicturesTest, LogoLookupLoadingAndChoosing)
     EXPECT_NE(shot.pixel(5, 15), centre); // 12 x 6 fits as 60 x 30 in the middle
 
     // Double click: a chosen picture is loaded and stored; a file that gives
-    // no picture is not stored; cancelling changes nothing.
+    // no picture is not stored, one refused for its size is named; cancelling
+    // changes nothing.
+    std::string huge(62, '\0');   // a run-length BMP of 20,000 x 20,000 in 62 bytes
+    for (auto [at, value] : std::initializer_list<std::pair<int, uint32_t>>{
+             {2, 62}, {10, 62}, {14, 40}, {18, 20000}, {22, 20000}, {26, 1}, {28, 8}, {30, 1}, {46, 2}})
+        for (int i = 0; i < 4; ++i) huge[static_cast<size_t>(at + i)] = static_cast<char>(value >> (8 * i));
+    huge[0] = 'B', huge[1] = 'M';
+    const std::string tooLarge = folder + "riesig.bmp";
+    std::ofstream(tooLarge, std::ios::binary) << huge;
     std::string offered;
-    std::vector<std::string> answers = {bmp, broken, ""};
+    std::vector<std::string> answers = {bmp, broken, tooLarge, ""};
     control.SetFileChooser([&](QWidget*, const std::string& initial) {
         offered = initial;
         const std::string answer = answers.front();
@@ -106,6 +114,11 @@ TEST_F(PicturesTest, LogoLookupLoadingAndChoosing)
     EXPECT_EQ(offered, bmp); // the last chosen file is the dialog's start
     EXPECT_EQ(control.Picture(), nullptr);
     EXPECT_EQ(zlv::ProfileStore().readString("LOGO", "Logo GmbH", ""), bmp);
+    EXPECT_TRUE(ui.texts.empty());
+    QTest::mouseDClick(&control, Qt::LeftButton);
+    EXPECT_EQ(control.Picture(), nullptr);
+    EXPECT_EQ(zlv::ProfileStore().readString("LOGO", "Logo GmbH", ""), bmp);
+    EXPECT_EQ(ui.texts, std::vector<std::string>{kPictureTooLargeMessage});
     control.LoadPicture(jpg);
     QTest::mouseDClick(&control, Qt::LeftButton);
     EXPECT_NE(control.Picture(), nullptr);
