@@ -1,6 +1,7 @@
 #include "backup/shared/target_guard.h"
 
 #include "backup/shared/self_extractor.h"
+#include "platform/file_lookup.h"
 #include "platform/file_sharing.h"
 #include "zelvaro/base/company_lock.h"
 #include "zelvaro/base/file_handle.h"
@@ -15,12 +16,6 @@ namespace {
 
 constexpr char kBookingsTable[] = "Buchungen.dbd";
 constexpr int kMaxDepth = 64;
-
-bool Exists(int folderFd, const char* name)
-{
-    struct stat st {};
-    return ::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
-}
 
 bool TryLock(int fd, int how)
 {
@@ -147,8 +142,12 @@ bool TargetGuard::LockCompany(const std::string& name, CompanyHolder& holder)
     if (HoldsCompany(name)) return true;
     Fd company(::openat(target_.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!company.ok()) return true;   // not there yet: nobody can have it open
-    if (!Exists(company.get(), zelvaro::kCompanyLockFileName) && !Exists(company.get(), kBookingsTable))
-        return true;
+    // Names compare without regard to case, as the program looks them up.
+    struct stat st {};
+    const bool isCompany =
+        ::stat(zlv::resolveFileName(PathInFolder(company.get(), zelvaro::kCompanyLockFileName)).c_str(), &st) == 0 ||
+        ::stat(zlv::resolveFileName(PathInFolder(company.get(), kBookingsTable)).c_str(), &st) == 0;
+    if (!isCompany) return true;
     // The lock is taken through the folder held open, as the program takes
     // it, but the names in the file stay: the restore changes no byte of a
     // company it may yet leave as it is.

@@ -9,15 +9,19 @@
 #include "backup/restore/extractor_dlg.h"
 #include "backup/restore/restore_session.h"
 #include "backup/shared/text_progress_ctrl.h"
+#include "zelvaro/base/company_lock.h"
+#include "zelvaro/base/file_handle.h"
 #include "platform/profile_store.h"
 #include "platform/regional.h"
 #include "platform/temp_files.h"
+#include "platform/text.h"
 #include "platform/win_time.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
 #include <cstdio>
 #include <fstream>
@@ -96,6 +100,18 @@ int main(int argc, char** argv)
         for (QLabel* label : dialog.findChildren<QLabel*>())
             if (label->text() == "Gesamtfortschritt:") label->show();
         Save(dialog, out, "backup_restore_extracting");
+    }
+    {
+        // A restore over the data folder while the program has a company open:
+        // the message as the restore dialog shows it.
+        zelvaro::CFileHandle lock;
+        zelvaro::TakeCompanyLock(lock, zlv::cp1252FromUtf8(data + "Müller & Söhne GmbH/"), "anna", "BUERO");
+        backup::RestoreSession session(archive);
+        const auto messages = session.Extract(data, false, {});
+        lock.Close();
+        QMessageBox box(QMessageBox::Warning, QString::fromStdString(zlv::utf8FromCp1252(backup::restore_text::kAppName)),
+                        QString::fromStdString(zlv::utf8FromCp1252(messages.front())), QMessageBox::Ok);
+        Save(box, out, "backup_restore_company_in_use");
     }
     {
         backup::RestoreSession bare(root + "registry.ini");

@@ -111,7 +111,7 @@ TEST(RestoreRun, CompanyHeldByAnotherProgramKeepsEveryFile)
         WriteFile(firma + "Buchungen.dbd", "alte Buchungen");
         WriteFile(firma + "Konten.dbd", "alte Konten");
         WriteFile(firma + ".current_user", std::string("\x04\0otto\x03\0PC1", 11));
-        WriteFile(folder.file("target/Andere/Buchungen.dbd"), "andere alt");
+        WriteFile(folder.file("target/Andere/buchungen.dbd"), "andere alt");   // any case names the table
         for (const char* name : {"Buchungen.dbd", "Konten.dbd", ".current_user"})
             SetFileTicks(firma + name, kSomeTicks - 5);
 
@@ -131,7 +131,7 @@ TEST(RestoreRun, CompanyHeldByAnotherProgramKeepsEveryFile)
                                                     {"Firma\\Konten.dbd", "neue Konten"},
                                                     {"Firma\\belege\\1.jpg", "JPEG"},
                                                     {"Firma\\.current_user", std::string("\x02\0ab\0\0", 6)},
-                                                    {"Andere\\Buchungen.dbd", "andere neu"},
+                                                    {"Andere\\buchungen.dbd", "andere neu"},
                                                     {"oben.txt", "neu"}}));
         CSelfExtractor reader(folder.file("a.exe"));
         reader.SetKeepNewer(false);
@@ -154,7 +154,7 @@ TEST(RestoreRun, CompanyHeldByAnotherProgramKeepsEveryFile)
 
         EXPECT_EQ(TreeOf(firma), before) << c.what;
         EXPECT_EQ(TicksOf(firma), ticksBefore) << c.what;
-        EXPECT_EQ(ReadFile(folder.file("target/Andere/Buchungen.dbd")), "andere neu") << c.what;
+        EXPECT_EQ(ReadFile(folder.file("target/Andere/buchungen.dbd")), "andere neu") << c.what;
         EXPECT_EQ(ReadFile(folder.file("target/oben.txt")), "neu") << c.what;
         EXPECT_EQ(reader.GetFailedCount(), 4u) << c.what;
         EXPECT_EQ(reader.GetWrittenCount(), 2u) << c.what;
