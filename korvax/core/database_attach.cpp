@@ -82,12 +82,30 @@ bool ReadAttachedFile(TDBManager& db, TPageBuffer& bytes)
     }
 }
 
+// What tells the file as it now stands from any later version of it: a
+// save puts a new file in place by a rename (another inode), another
+// program's write changes its time or size. "" when it cannot be looked at.
+std::string FileStampOf(const std::string& fileName)
+{
+    struct stat info {};
+    const std::string path = NativePath(fileName);
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return {};
+    return path + "|" + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":"
+           + std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) + "."
+           + std::to_string(info.st_mtim.tv_nsec);
+}
+
 // Reads the attached file into the database; false (error 25 for the
 // caller) when it cannot be read.
 bool LoadFromAttachedFile(TDBManager& db)
 {
     TPageBuffer bytes;
-    return ReadAttachedFile(db, bytes) && ReadDatabaseImage(db, std::move(bytes)) == DecodeResult::Ok;
+    db.knownFileStamp = FileStampOf(db.FileName());
+    const bool read = ReadAttachedFile(db, bytes) && ReadDatabaseImage(db, std::move(bytes)) == DecodeResult::Ok;
+    if (!read)
+        db.knownFileStamp.clear();
+    return read;
 }
 
 bool WriteImageTo(TDBManager& db, const std::string& target, const std::string& temporary)
@@ -202,6 +220,11 @@ bool SafeSaveDatabase(TDBManager& db)
     if (db.IsReadOnly() || db.IsImportDefinition() || !IsAttached(db))
         return true;
     RememberPassword(db.FileName(), db.Password().str());
+    // Unchanged since it was read or saved, and the file is still the one
+    // it was read from or written to: the file already holds these bytes.
+    // (A change undone by hand is still a change, and is written.)
+    if (!db.IsModified() && !db.knownFileStamp.empty() && db.knownFileStamp == FileStampOf(db.FileName()))
+        return true;
     db.blocks.file.reset();
 
     // The database stays attached whatever happens: when the folder is gone
@@ -213,6 +236,7 @@ bool SafeSaveDatabase(TDBManager& db)
                  && WriteImageTo(db, db.FileName(), db.temporaryName);
     if (saved)
         db.ClearModified();
+    db.knownFileStamp = saved ? FileStampOf(db.FileName()) : std::string();
     const bool reopened = OpenFileObject(db, false);
     return saved && reopened;
 }

@@ -400,6 +400,14 @@ const char* TDBManager::GetDisplayValue(int32_t id, const TDBFieldInfo* field, b
     return out.c_str();
 }
 
+void TDBManager::KeepValueLookupPast(uint64_t before, int32_t changedPosition)
+{
+    if (valueLookup_.changeCount != before)
+        return;
+    valueLookup_.byPosition.erase(changedPosition);
+    valueLookup_.changeCount = ChangeCount();
+}
+
 namespace {
 
 void CollectPreOrder(TDBNode& node, std::vector<int32_t>& ids)

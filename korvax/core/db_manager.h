@@ -93,6 +93,10 @@ public:
     bool fileAttached = false;
     std::string backupName;
     std::string temporaryName;
+    // The attached file as this database last read or wrote it (path,
+    // device, inode, size, change time; database_attach.cpp), "" when not
+    // known: an unmodified database whose file still matches needs no save.
+    std::string knownFileStamp;
     // What the filtered child lists keep for the next call (views layer).
     std::unique_ptr<TDBDerivedCache> childListCache;
 
@@ -290,6 +294,10 @@ public:
     // none, -2 for a bad field index, -3 for a NULL text.
     int32_t FindByValue(int32_t fieldIndex, const char* text, bool storedForm,
                         bool includeCategories, int32_t skipId);
+    // One value of a kept entry changed, at the value position, and nothing
+    // else since the change count was `before`: the values FindByValue keeps
+    // by text of every other position still hold.
+    void KeepValueLookupPast(uint64_t before, int32_t changedPosition);
 
     // --- Views --------------------------------------------------------------
     TDBNodeManagerItem& DefaultView() { return *views_.front(); }

@@ -48,12 +48,18 @@ ErrorCode SetValue(TDBManager& db, int32_t fieldIndex, const char* value, int32_
         db.SqlInsertRecord(messageWindow, *entry);
     if (!db.SqlUpdateValue(messageWindow, stored, entry->sqlRowKey, *field))
         return kErrorSqlUpdate;
+    // What FindByValue keeps of the other fields holds across this value
+    // (the usage counters of an account change with every booking).
+    const bool wasTemporary = entry->temporary;
+    const uint64_t before = db.ChangeCount();
     data->SetValue(field->valuePosition, stored);
     data->changeTime = db.StampTime();
     data->changed = true;
     data->temporary = false;
     entry->temporary = false;
     db.MarkModified();
+    if (!wasTemporary)
+        db.KeepValueLookupPast(before, field->valuePosition);
     db.Notify(kNotifyValueChanged, id, fieldIndex);
     // The linked entry becomes the news of the linked database; its own
     // current entry stays.

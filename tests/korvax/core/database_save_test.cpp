@@ -36,6 +36,45 @@ TEST_F(DatabaseSaveTest, ANewFileGetsAnEmptyBackupAndLaterSavesKeepThePreviousFi
     EXPECT_FALSE(Db(db).IsModified());
 }
 
+// "Speichern" with nothing changed writes nothing: the file (and its backup)
+// stay as they are. A change undone by hand is a change and is written; a
+// file replaced behind the database's back is written again.
+TEST_F(DatabaseSaveTest, AnUnchangedDatabaseIsNotWrittenAgain)
+{
+    KORVAX_DB db = MakeSample("u.dbd");
+    ASSERT_EQ(KORVAX_SetData(db, 0, "Anders", 1, 0, nullptr, nullptr), 1);
+    ASSERT_EQ(KORVAX_Save(db, nullptr), 1);
+    const auto stamp = [&](const char* name) {
+        struct stat info {};
+        EXPECT_EQ(::stat(path(name).c_str(), &info), 0) << name;
+        return std::to_string(info.st_ino) + ":" + std::to_string(info.st_mtim.tv_sec) + "."
+               + std::to_string(info.st_mtim.tv_nsec);
+    };
+    const std::string file = stamp("u.dbd"), backup = stamp("u.dbd_backup");
+    EXPECT_EQ(KORVAX_Save(db, nullptr), 1);
+    EXPECT_EQ(KORVAX_GetData(db, 0, 1, 1, 0), std::string("Anders")) << "read only";
+    EXPECT_EQ(KORVAX_Save(db, nullptr), 1);
+    EXPECT_EQ(stamp("u.dbd"), file) << "nothing changed: not written";
+    EXPECT_EQ(stamp("u.dbd_backup"), backup);
+
+    // Changed and changed back.
+    ASSERT_EQ(KORVAX_SetData(db, 0, "Meier GmbH", 1, 0, nullptr, nullptr), 1);
+    ASSERT_EQ(KORVAX_SetData(db, 0, "Anders", 1, 0, nullptr, nullptr), 1);
+    EXPECT_EQ(KORVAX_Save(db, nullptr), 1);
+    EXPECT_NE(stamp("u.dbd"), file) << "a change undone is still written";
+
+    // Another program put other bytes in place: the save puts ours back.
+    KORVAX_DB other = KORVAX_OpenDB(nullptr, nullptr, 0, 0, nullptr, 1, 0, 0);
+    ASSERT_EQ(KORVAX_Save(other, path("fremd.dbd").c_str()), 1);
+    KORVAX_CloseDB(other);
+    ASSERT_EQ(::rename(path("fremd.dbd").c_str(), path("u.dbd").c_str()), 0);
+    EXPECT_EQ(KORVAX_Save(db, nullptr), 1);
+    KORVAX_CloseDB(db);
+    KORVAX_DB again = Open("u.dbd");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Value(again, 0, 1), "Anders");
+}
+
 // The backup is the previous file itself under a second name: its bytes,
 // not a copy of them.
 TEST_F(DatabaseSaveTest, TheBackupIsThePreviousFileUnderASecondName)

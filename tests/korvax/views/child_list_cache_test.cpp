@@ -160,6 +160,40 @@ TEST_F(ChildListCacheTest, RepeatedSearchesSeeEveryChange)
     EXPECT_EQ(find("4713", 0, -1), temporary) << "a temporary record that got its value";
 }
 
+// The values kept by text of one field hold while other fields of kept
+// entries change; a change of the field itself, and an entry that stops
+// being temporary, are seen by the next search.
+TEST_F(ChildListCacheTest, SearchesKeepTheirValuesWhileOtherFieldsChange)
+{
+    const int32_t kennung = addField("KENNUNG");
+    const Ids all = tree();
+    for (size_t i = 0; i < all.size(); ++i)
+        set(kennung, all[i], ("K" + std::to_string(i % 3)).c_str());
+    const auto find = [&](const char* text) {
+        int32_t results[3];
+        for (int32_t& found : results)
+            if (KORVAX_HasDataMember(db, kennung, text, 0, 1, &found, -1) != 1)
+                found = -1;
+        EXPECT_EQ(results[0], results[1]) << text;
+        EXPECT_EQ(results[0], results[2]) << text;
+        return results[0];
+    };
+    EXPECT_EQ(find("K1"), all[1]);
+    set(nummer, all[1], "99");
+    EXPECT_EQ(find("K1"), all[1]) << "another field changed";
+    set(kennung, all[1], "K0");
+    EXPECT_EQ(find("K1"), all[4]) << "the field itself changed";
+    set(betrag, all[4], "1");
+    set(kennung, all[0], "K1");
+    EXPECT_EQ(find("K1"), all[0]) << "the field changed after another";
+    // A temporary entry is never found; once another field gives it a
+    // value it is kept, and its empty value can be found.
+    const int32_t temporary = KORVAX_AddRecord(db, -2, nullptr, 1, nullptr, -1, 0, nullptr);
+    EXPECT_EQ(find(""), -1);
+    set(nummer, temporary, "5");
+    EXPECT_EQ(find(""), temporary) << "a temporary record that got another value";
+}
+
 // Reading the entries of a filtered list in list order takes their values
 // from the list; any other order, and every change between two reads, reads
 // what the entries hold.
