@@ -18,6 +18,7 @@
 
 #include <sqlite3.h>
 
+#include "bench_report.h"
 #include "bench_check.h"
 #include "bench_table.h"
 #include "korvax/core/db_manager.h"
@@ -138,6 +139,7 @@ int Run(int records, int rounds)
     std::printf("import   %.3f s\n", importTime);
     std::printf("SQLite   %.3f s (INSERT ... SELECT)\n", liteTime);
     std::printf("export+import / SQLite = %.2f\n", (exportTime + importTime) / liteTime);
+    bench::ReportRow("export and import", exportTime + importTime, "SQLite INSERT SELECT", liteTime, "");
     KORVAX_CloseAllDBs();
     zlv::removeTree(folder);
     return 0;

@@ -21,6 +21,7 @@
 #include <mysql.h>
 #include <sys/resource.h>
 
+#include "bench_report.h"
 #include "bench_check.h"
 #include "korvax/core/db_manager.h"
 #include "korvax/core/frame.h"
@@ -178,9 +179,12 @@ int Run(int changes, int rounds)
     const double plain = variants[0].best;
     std::printf("%d changes on MariaDB, best of %d rounds (per change: time, statements the server ran, processor time of this program)\n", changes,
                 rounds);
-    for (const Variant& variant : variants)
+    for (const Variant& variant : variants) {
         std::printf("  %s  %8.3f s  %7.1f us  ratio %.2f  %5.2f statements  %6.1f us here\n", variant.name,
                     variant.best, variant.best * 1e6 / changes, variant.best / plain, variant.statements, variant.cpu);
+        if (&variant != &variants[0])
+            bench::ReportRow(variant.name, variant.best, "plain client", plain, "");
+    }
     return 0;
 }
 
