@@ -19,6 +19,9 @@ korvax::TPrintData Setup(const char* name, bool landscape, int points, const std
     korvax::TPrintData setup;
     setup.Name = name;
     setup.Landscape = landscape ? 1 : 0;
+    // Room on both sides of a cell's text, so that neighbouring amounts
+    // (and a sum row's bold totals) never touch.
+    setup.Spacing = 0.8;
     setup.FieldFont = korvax::MakePrintFont(points, false);
     setup.ColumnTitleFont = korvax::MakePrintFont(points, true);
     for (const Column& c : columns) {

@@ -134,5 +134,9 @@ std::vector<int32_t> BerechneKontobuch(int variant, std::time_t from, std::time_
 // Fills the display fields (40 to 45) of every booking for the simplified
 // journal; a booking that cannot be read is left alone.
 void BerechneJournalVereinfacht();
+// Gives every part of a split booking the saved number, name and type of
+// the account it takes from its main booking (the side its own record
+// leaves empty), so the journal print-outs show both accounts of a part.
+void FillSplitPartCopies();
 
 } // namespace zelvaro::reports

@@ -137,6 +137,8 @@ std::vector<int32_t> BerechneKontobuch(int variant, std::time_t from, std::time_
         set(3, "Summe", sum);
         set(5, CentsText(brutto), sum);
         set(6, CentsText(netto), sum);
+        // The balance column ends at the account's balance, not at 0.
+        set(10, CentsText(lines.back().LaufendeSumme), sum);
         set(8, CentsText(ustSoll), sum);
         set(9, CentsText(ustHaben), sum);
         set(11, CentsText(haben), sum);
@@ -186,6 +188,31 @@ void BerechneJournalVereinfacht()
         set(CBuchung::KONTONUMMER2, habenFirst ? sollNr : habenNr);
         set(CBuchung::KONTONAME2, habenFirst ? sollName : habenName);
         set(CBuchung::STEUER_WERT, CentsText(ToCents(brutto) - ToCents(netto)));
+    }
+}
+
+void FillSplitPartCopies()
+{
+    KORVAX_DB table = theGlobal.m_dbBuchungen;
+    zlv::IdList parts;
+    if (!zlv::ListBookings("\\eval{SPLITBUCHUNGS_ID|<>|-1|1}", parts)) return;
+    auto get = [&](int field, int32_t id) {
+        const char* value = theKorvaxApi.GetData(table, field, id, 1, 0);
+        return std::string(value ? value : "");
+    };
+    static constexpr int kHaben[] = {CBuchung::HABENKONTO_NUMMER_SICHERUNG, CBuchung::HABENKONTO_NAME_SICHERUNG,
+                                     CBuchung::HABENKONTOTYP_SICHERUNG};
+    static constexpr int kSoll[] = {CBuchung::SOLLKONTO_NUMMER_SICHERUNG, CBuchung::SOLLKONTO_NAME_SICHERUNG,
+                                    CBuchung::SOLLKONTOTYP_SICHERUNG};
+    for (int32_t id : parts) {
+        const long mainId = zlv::ReadInteger(get(CBuchung::SPLITBUCHUNGS_ID, id));
+        if (mainId < 0 || !theKorvaxApi.HasMember(table, static_cast<int32_t>(mainId))) continue;
+        // The side CBuchung::ReadSplitPart takes from the main booking.
+        const bool noHaben = zlv::ReadNumber(get(CBuchung::HABENKONTO_NAME, id)) == -1;
+        for (int field : noHaben ? kHaben : kSoll) {
+            const std::string value = get(field, static_cast<int32_t>(mainId));
+            if (get(field, id) != value) theKorvaxApi.SetData(table, field, value.c_str(), id, 0, nullptr, nullptr);
+        }
     }
 }
 

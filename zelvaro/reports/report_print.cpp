@@ -77,6 +77,7 @@ void Prepare(PrintRequest* request, int type)
         }
     }
     request->filter = kept.filter.c_str();
+    if (type == 0 || type == 1 || type == 3 || (type >= 18 && type <= 20)) FillSplitPartCopies();
     if (type >= 18 && type <= 20) BerechneJournalVereinfacht();
     // The request is packed: its members are filled through locals, never
     // through pointers to them.

@@ -151,10 +151,13 @@ std::string PrintFilter(int type, const std::string& belegdatumFilter)
 {
     std::string filter = belegdatumFilter;
     while (!filter.empty() && (filter.back() == ' ' || filter.back() == ';')) filter.pop_back();
+    // The main record of a split booking is no posting of its own: its
+    // parts are printed, so the totals count the booking once.
+    const std::string postings = " and (\\eval{IST_SPLIT|<>|1} or \\eval{SPLITBUCHUNGS_ID|<>|-1|1});";
     switch (type) {
-    case 0: case 18: return filter + " and \\eval{IM_STAPEL|=|0} and \\eval{INVALID|=|0};";
-    case 1: case 19: return filter + " and \\eval{IM_STAPEL|=|1} and \\eval{INVALID|=|0};";
-    case 3: case 20: return filter + " and \\eval{INVALID|=|0};";
+    case 0: case 18: return filter + " and \\eval{IM_STAPEL|=|0} and \\eval{INVALID|=|0}" + postings;
+    case 1: case 19: return filter + " and \\eval{IM_STAPEL|=|1} and \\eval{INVALID|=|0}" + postings;
+    case 3: case 20: return filter + " and \\eval{INVALID|=|0}" + postings;
     case 2: case 4: case 8: return "\\eval{MARKIERT|=|1};";
     default: return "";
     }

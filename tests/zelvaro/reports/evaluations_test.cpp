@@ -436,6 +436,7 @@ TEST_F(EvaluationsTest, KontobuchOfTheBankAgreesWithTheRawBookings)
     const int32_t sum = rows.back();
     EXPECT_EQ(Value(kasse, 3, sum), "Summe");
     EXPECT_EQ(StoredCents(Value(kasse, 5, sum)), running);
+    EXPECT_EQ(StoredCents(Value(kasse, 10, sum)), running);
     EXPECT_EQ(StoredCents(Value(kasse, 11, sum)), haben);
     EXPECT_EQ(StoredCents(Value(kasse, 12, sum)), soll);
 }

@@ -2,6 +2,8 @@
 // (filter, ids, titles), that code 3 releases the list, every report type
 // through the engine's print call, and reports printed into PDF files from
 // the shipped set-ups, read back with poppler.
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 
 #include "platform/profile_store.h"
@@ -195,6 +197,98 @@ TEST_F(ReportPrintTest, ReportsPrintIntoPdfFiles)
             EXPECT_NE(text.find(zlv::utf8FromCp1252(expected)), std::string::npos) << expected << "\n" << text;
         if (const char* keep = getenv("ZLV_KEEP_REPORT_PDF"))
             RunTool("cp", {pdf, std::string(keep) + "/" + std::to_string(c.type) + ".pdf"});
+    }
+    zlv::removeTree(folder);
+}
+
+// The journal print-outs count a split booking once: its parts are the
+// postings, each shown with the account it takes from the main booking;
+// the totals are those of the postings, and no amount touches its neighbour.
+TEST_F(ReportPrintTest, JournalPrintOutsCountASplitBookingOnce)
+{
+    Write({"25.04.2007", 0, 1200, 1398650, 0, false, "Sammel\xFC" "berweisung", "K3", false, false, -1, true});
+    const int main = static_cast<int>(written.size()) - 1;
+    Write({"25.04.2007", 4930, 0, 1190000, 19, true, "Druckerpatronen", "K3", false, false, main});
+    Write({"25.04.2007", 4200, 0, 208650, 0, false, "Nebenkosten", "K3", false, false, main});
+    long long gross = 0, net = 0, tax = 0;
+    for (const WrittenBooking& w : written)
+        if (!w.spec.stapel && !w.spec.splitHead) {
+            gross += w.spec.gross;
+            net += w.net;
+            tax += w.tax;
+        }
+    auto amount = [](long long cents) { return Utf8(zelvaro::CentsDisplay(cents, true)); };
+
+    const std::string folder = zlv::makeTempFolder("zlv-journal-pdf-");
+    ASSERT_FALSE(folder.empty());
+    for (int type : {0, 18}) {
+        SCOPED_TRACE(type);
+        const ReportTypeInfo* info = FindReportType(type);
+        g_nBerichtTyp = type;
+        PrintRequest request{};
+        request.title1Template = "";
+        request.title2Template = "";
+        ASSERT_EQ(BerichtDruckCallback(&request, KORVAX_PRINT_PREPARE), 1);
+        ASSERT_TRUE(theGlobal.SaveAll());
+        const std::string pdf = folder + "/" + std::to_string(type) + ".pdf";
+        int exitCode = -1;
+        const std::string output = RunTool(std::string(ZLV_PROGRAM_DIR) + "/reportprint",
+                                           {"pdf", Utf8(theGlobal.m_FirmenPath + "Buchungen.dbd"), info->setup,
+                                            std::to_string(info->rowFormatField), std::to_string(info->flags), pdf,
+                                            Utf8(request.title1Text), Utf8(request.title2Text), request.filter},
+                                           &exitCode);
+        ASSERT_EQ(exitCode, 0) << output;
+        if (const char* keep = getenv("ZLV_KEEP_REPORT_PDF"))
+            RunTool("cp", {pdf, std::string(keep) + "/journal" + std::to_string(type) + ".pdf"});
+        const std::string text = RunTool("pdftotext", {"-layout", pdf, "-"});
+        // The sum row: the net and gross totals of the postings (and the
+        // tax for the simplified journal), each a word of its own.
+        std::string sumLine;
+        for (size_t at = 0; (at = text.find("Summe", at)) != std::string::npos; at += 5) {
+            const size_t start = text.rfind('\n', at) + 1;
+            sumLine = text.substr(start, text.find('\n', at) - start);
+        }
+        std::vector<std::string> words;
+        for (size_t i = 0; i < sumLine.size();) {
+            const size_t begin = sumLine.find_first_not_of(' ', i);
+            if (begin == std::string::npos) break;
+            const size_t end = std::min(sumLine.find(' ', begin), sumLine.size());
+            words.push_back(sumLine.substr(begin, end - begin));
+            i = end;
+        }
+        std::vector<std::string> want = {"Summe", amount(net)};
+        if (type == 18) want.push_back(amount(tax));
+        want.push_back(amount(gross));
+        EXPECT_EQ(words, want) << text;
+        // Neighbouring amounts keep a gap of at least 2 points (0,7 mm).
+        struct Word {
+            double xMin, yMin, xMax;
+            std::string text;
+        };
+        std::vector<Word> amounts;
+        const std::string boxes = RunTool("pdftotext", {"-bbox", pdf, "-"});
+        for (size_t at = 0; (at = boxes.find("<word xMin=\"", at)) != std::string::npos; ++at) {
+            Word w{};
+            if (std::sscanf(boxes.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\"", &w.xMin, &w.yMin,
+                            &w.xMax) != 3)
+                continue;
+            const size_t open = boxes.find('>', at) + 1;
+            w.text = boxes.substr(open, boxes.find('<', open) - open);
+            if (w.text.find(',') != std::string::npos) amounts.push_back(w);
+        }
+        ASSERT_GT(amounts.size(), 10u);
+        for (size_t i = 1; i < amounts.size(); ++i)
+            if (std::abs(amounts[i].yMin - amounts[i - 1].yMin) < 1 && amounts[i].xMin > amounts[i - 1].xMin) {
+                EXPECT_GE(amounts[i].xMin - amounts[i - 1].xMax, 2.0) << amounts[i - 1].text << " " << amounts[i].text;
+            }
+        // Every posting once, the parts with the bank as counter account.
+        EXPECT_EQ(text.find(Utf8("Sammel\xFC" "berweisung")), std::string::npos) << text;
+        for (const char* part : {"Druckerpatronen", "Nebenkosten"}) {
+            const size_t at = text.find(part);
+            ASSERT_NE(at, std::string::npos) << text;
+            const std::string line = text.substr(at, text.find('\n', at) - at);
+            EXPECT_NE(line.find("1200"), std::string::npos) << line;
+        }
     }
     zlv::removeTree(folder);
 }

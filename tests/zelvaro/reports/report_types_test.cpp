@@ -32,9 +32,11 @@ TEST(ReportTypes, TableOfTypes)
     using T = ReportTable;
     using E = ReportEngine;
     using O = IdOwner;
-    const char* j = "D and \\eval{IM_STAPEL|=|0} and \\eval{INVALID|=|0};";
-    const char* s = "D and \\eval{IM_STAPEL|=|1} and \\eval{INVALID|=|0};";
-    const char* b = "D and \\eval{INVALID|=|0};";
+    const char* j = "D and \\eval{IM_STAPEL|=|0} and \\eval{INVALID|=|0} and (\\eval{IST_SPLIT|<>|1} or "
+                    "\\eval{SPLITBUCHUNGS_ID|<>|-1|1});";
+    const char* s = "D and \\eval{IM_STAPEL|=|1} and \\eval{INVALID|=|0} and (\\eval{IST_SPLIT|<>|1} or "
+                    "\\eval{SPLITBUCHUNGS_ID|<>|-1|1});";
+    const char* b = "D and \\eval{INVALID|=|0} and (\\eval{IST_SPLIT|<>|1} or \\eval{SPLITBUCHUNGS_ID|<>|-1|1});";
     const char* m = "\\eval{MARKIERT|=|1};";
     const Row rows[] = {
         {0, 0, T::Buchungen, "DruckDoppelteBJournal", -1, 1, E::None, O::None, j},
