@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "zelvaro/base/money.h"
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/company_rules.h"
@@ -36,7 +37,6 @@ bool EqualsAsciiNoCase(const std::string& a, const std::string& b)
     return true;
 }
 
-long long Cents(const std::string& text) { return std::llround(zlv::ReadNumber(text) * 100.0); }
 
 } // namespace
 
@@ -280,10 +280,10 @@ private:
                 if (c.links[1] < 0 && c.soll >= 0 && c.soll <= INT32_MAX) c.links[1] = c.soll;
             }
             if (c.links[0] == c.links[1]) c.links[1] = -1;
-            const long long netto = Cents(b[CBuchung::NETTO_BETRAG]);
-            c.sollNet = key_.sideNet ? Cents(b[CBuchung::SOLL_NETTO]) : netto;
-            c.habenNet = key_.sideNet ? Cents(b[CBuchung::HABEN_NETTO]) : netto;
-            c.gross = Cents(b[CBuchung::BRUTTO_BETRAG]);
+            const long long netto = zelvaro::ParseCents(b[CBuchung::NETTO_BETRAG]);
+            c.sollNet = key_.sideNet ? zelvaro::ParseCents(b[CBuchung::SOLL_NETTO]) : netto;
+            c.habenNet = key_.sideNet ? zelvaro::ParseCents(b[CBuchung::HABEN_NETTO]) : netto;
+            c.gross = zelvaro::ParseCents(b[CBuchung::BRUTTO_BETRAG]);
             for (long long link : c.links)
                 if (link >= 0) c.AddTo(link, sums_[static_cast<int32_t>(link)], 1);
             counted_.push_back(c);
@@ -348,17 +348,17 @@ double CGlobal::GetKontoSaldo(int32_t konto, const std::string& from, const std:
             if (!b.ReadSplitPart(id, fields)) continue;
             const bool onSoll = zlv::ReadInteger(b[sollField]) == konto;
             const bool onHaben = zlv::ReadInteger(b[habenField]) == konto;
-            const long long brutto = Cents(b[CBuchung::BRUTTO_BETRAG]);
-            const long long netto = Cents(b[CBuchung::NETTO_BETRAG]);
+            const long long brutto = zelvaro::ParseCents(b[CBuchung::BRUTTO_BETRAG]);
+            const long long netto = zelvaro::ParseCents(b[CBuchung::NETTO_BETRAG]);
             // A booking with the account on both sides counts on both, so it
             // nets to zero on that account.
             if (onSoll) {
-                sums.sollNet += sideNet ? Cents(b[CBuchung::SOLL_NETTO]) : netto;
+                sums.sollNet += sideNet ? zelvaro::ParseCents(b[CBuchung::SOLL_NETTO]) : netto;
                 sums.sollGross += brutto;
                 if (tax) *tax = sideNet ? zlv::ReadNumber(b[CBuchung::UST_SOLL]) : (brutto - netto) / 100.0;
             }
             if (onHaben) {
-                sums.habenNet += sideNet ? Cents(b[CBuchung::HABEN_NETTO]) : netto;
+                sums.habenNet += sideNet ? zelvaro::ParseCents(b[CBuchung::HABEN_NETTO]) : netto;
                 sums.habenGross += brutto;
                 if (tax) *tax = sideNet ? zlv::ReadNumber(b[CBuchung::UST_HABEN]) : (brutto - netto) / 100.0;
             }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/file_lookup.h"
+#include "zelvaro/base/money.h"
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/company_prompts.h"
@@ -158,22 +159,17 @@ int32_t ImportBuchung(const std::string& dateText, const std::string& text, cons
     const bool habenTax = zlv::Round2(habenPercent) > 0;
     const bool sollTax = !habenTax && zlv::Round2(sollPercent) > 0;
     const double percent = habenTax ? habenPercent : sollTax ? sollPercent : 0;
-    const double f = percent / 100.0;
-    const double a = zlv::ReadNumber(amount);
-    double brutto, netto;
-    if (gross) {
-        brutto = zlv::Round2(a);
-        netto = zlv::Round2(a / (1 + f));
-    } else {
-        netto = zlv::Round2(a);
-        brutto = zlv::Round2(netto * f) + netto;
-    }
-    const double tax = zlv::Round2(brutto - netto);
-    b[CBuchung::BRUTTO_BETRAG] = zlv::FormatAmount(brutto);
-    b[CBuchung::NETTO_BETRAG] = zlv::FormatAmount(netto);
-    b[CBuchung::STEUER_WERT] = zlv::FormatAmount(tax);
+    // In cents, rounded as every amount and tax of the program.
+    const int64_t rate = zelvaro::RateHundredths(percent);
+    const int64_t a = zelvaro::ToCents(zlv::ReadNumber(amount));
+    const int64_t brutto = gross ? a : a + zelvaro::TaxOnNet(a, rate);
+    const int64_t netto = gross ? zelvaro::NetFromGross(a, rate) : a;
+    const int64_t tax = brutto - netto;
+    b[CBuchung::BRUTTO_BETRAG] = zelvaro::CentsText(brutto);
+    b[CBuchung::NETTO_BETRAG] = zelvaro::CentsText(netto);
+    b[CBuchung::STEUER_WERT] = zelvaro::CentsText(tax);
     b[CBuchung::STEUERSATZ_IN_PROZENT] = zlv::FormatAmount(percent);
-    double ustSoll = 0, ustHaben = 0;
+    int64_t ustSoll = 0, ustHaben = 0;
     if (habenTax) {
         ustHaben = tax;
         b[CBuchung::STEUERSATZ_NAME] = std::to_string(habenRate);
@@ -183,10 +179,10 @@ int32_t ImportBuchung(const std::string& dateText, const std::string& text, cons
     } else {
         b[CBuchung::STEUERSATZ_NAME] = std::to_string(theGlobal.FindSteuersatz(0.0));
     }
-    b[CBuchung::UST_SOLL] = zlv::FormatAmount(ustSoll);
-    b[CBuchung::UST_HABEN] = zlv::FormatAmount(ustHaben);
-    b[CBuchung::HABEN_NETTO] = zlv::FormatAmount(brutto - ustHaben);
-    b[CBuchung::SOLL_NETTO] = zlv::FormatAmount(brutto - ustSoll);
+    b[CBuchung::UST_SOLL] = zelvaro::CentsText(ustSoll);
+    b[CBuchung::UST_HABEN] = zelvaro::CentsText(ustHaben);
+    b[CBuchung::HABEN_NETTO] = zelvaro::CentsText(brutto - ustHaben);
+    b[CBuchung::SOLL_NETTO] = zelvaro::CentsText(brutto - ustSoll);
     if (soll >= 0) theGlobal.IncBenutzungsgrad(soll, &date);
     if (haben >= 0) theGlobal.IncBenutzungsgrad(haben, &date);
     b.Write(newId, true);

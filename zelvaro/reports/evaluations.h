@@ -20,7 +20,8 @@ namespace zelvaro::reports {
 
 using Cents = int64_t;
 
-// A stored amount text ("12.34", "-0.5") in cents, rounded half away from 0.
+// A stored amount text ("12.34", "-0.5") in cents (ParseCents: read as a
+// decimal, further decimals rounded half away from 0).
 Cents ToCents(const std::string& text);
 // The amount as the reports show it: two decimals with the regional decimal
 // separator and no grouping.

@@ -15,7 +15,7 @@
 
 namespace zelvaro::reports {
 
-Cents ToCents(const std::string& text) { return std::llround(zlv::ReadNumber(text) * 100.0); }
+Cents ToCents(const std::string& text) { return ParseCents(text); }
 
 std::string CentsDisplay(Cents value) { return zelvaro::FormatNumber(static_cast<double>(value) / 100.0, 2, true, false); }
 

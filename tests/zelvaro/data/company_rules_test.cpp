@@ -645,6 +645,11 @@ TEST_F(RulesTest, ImportOfSingleBookings)
     EXPECT_EQ(Value(t, CBuchung::STEUERSATZ_IN_PROZENT, c), "7.00");
     EXPECT_EQ(Value(t, CBuchung::UST_HABEN, c), "7.00");
     EXPECT_EQ(Value(t, CBuchung::STEUERSATZ_NAME, c), rate7);
+    // Half a cent of tax goes away from zero: 2,50 net at 19 % is 2,98
+    // (the double product 2,5 * 0,19 lies a hair below 0,475).
+    const int32_t tie = ImportBuchung("15.06.2007", "Klein", "2.50", "8400", "1200", false, false, false, -1, -1);
+    EXPECT_EQ(Value(t, CBuchung::BRUTTO_BETRAG, tie), "2.98");
+    EXPECT_EQ(Value(t, CBuchung::UST_HABEN, tie), "0.48");
     // No tax at all: gross equals net, the 0 % rate.
     const int32_t d = ImportBuchung("15.06.2007", "Umbuchung", "50", "1000", "1200", true, false, true, -1, -1);
     EXPECT_EQ(Value(t, CBuchung::BRUTTO_BETRAG, d), Value(t, CBuchung::NETTO_BETRAG, d));
