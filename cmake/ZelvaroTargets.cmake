@@ -14,7 +14,11 @@ endfunction()
 
 # zlv_test(<name> SOURCES ... [DEPS ...])
 #   One GoogleTest binary per component folder, registered with CTest test by
-#   test, so `ctest -R <Suite.Case>` runs a single case.
+#   test, so `ctest -R <Suite.Case>` runs a single case, and once more whole
+#   under its own name (label "whole"), all cases in one process, so that a
+#   case that depends on what an earlier one left behind (an application
+#   object, a loaded library) is caught as well. The whole runs are the
+#   longest entries; a high cost starts them first.
 function(zlv_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   if(ZLV_FUZZ)
@@ -26,6 +30,8 @@ function(zlv_test name)
   # tests/test_main.cpp pins the surroundings (no display, time zone, profile).
   target_compile_definitions(${name} PRIVATE ZLV_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  add_test(NAME ${name} COMMAND $<TARGET_FILE:${name}>)
+  set_tests_properties(${name} PROPERTIES LABELS whole COST 1000)
 endfunction()
 
 # zlv_fuzz_target(<name> SOURCES ... DEPS ... [CORPUS <dir>])

@@ -405,12 +405,17 @@ TEST_F(SettingsSheet, SeparatorEmailAndReplacePagesReadAndWriteTheirEntry)
     replacePage.KillActive();
     EXPECT_EQ(replace.ReplaceText, "neu");
 
-    // Without the merge library the definition keeps its bytes.
+    // Without the merge library the definition keeps its bytes. The real
+    // library beside the test program must stay out: with an application
+    // made by an earlier widget test its dialog would wait for a user.
+    SetMergeLibraryPath("/nicht/da/libodbc_merge.so");
     TFileExpData exportEntry;
     exportEntry.Definition = {'a', 'b', 'c'};
     TFileExportMapPage exportPage(*db, exportEntry);
     exportPage.CmEdit();
     EXPECT_EQ(exportEntry.Definition, (std::vector<char>{'a', 'b', 'c'}));
+    EXPECT_FALSE(OutsideLibraryLoaded(false));
+    SetMergeLibraryPath("");
 }
 
 TEST_F(SettingsSheet, TheFileExportPageHasItsDefinitionEditedByTheMergeLibrary)
