@@ -63,7 +63,7 @@ MergeFormat MergeFormatOf(const std::string& templatePath)
         return MergeFormat::Rtf;
     if (ends(".htm") || ends(".html") || ends(".shtml"))
         return MergeFormat::Html;
-    if (ends(".txt") || ends(".csv") || ends(".odt"))
+    if (ends(".txt") || ends(".csv"))
         return MergeFormat::Text;
     return MergeFormat::Refused;
 }

@@ -9,10 +9,11 @@
 //
 //   .rtf             "\" "{" "}" escaped, a line break becomes "\par "
 //   .htm .html .shtml  & < > " as entities, a line break becomes "<br>"
-//   .txt .csv .odt   as stored
+//   .txt .csv        as stored
 //
 // Only those kinds of templates are merged; a template with a zero byte
-// in it is no text and is refused as well. Texts are 1252.
+// in it is no text and is refused as well (so are packed documents such as
+// .odt or .docx, whose text lies inside a zip). Texts are 1252.
 
 #include <cstdint>
 #include <string>

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <minizip/zip.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,25 @@
 
 namespace korvax::test {
 namespace {
+
+// A real OpenDocument text: the stored "mimetype" first, then content.xml.
+void WriteOdt(const std::string& path, const std::string& content)
+{
+    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    const std::pair<const char*, std::string> entries[] = {
+        {"mimetype", "application/vnd.oasis.opendocument.text"},
+        {"content.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + content}};
+    for (const auto& [name, bytes] : entries) {
+        const bool stored = std::string(name) == "mimetype";
+        ASSERT_EQ(zipOpenNewFileInZip64(zip, name, nullptr, nullptr, 0, nullptr, 0, nullptr, stored ? 0 : Z_DEFLATED,
+                                        stored ? 0 : Z_DEFAULT_COMPRESSION, 0),
+                  ZIP_OK);
+        ASSERT_EQ(zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size())), ZIP_OK);
+        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+    }
+    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
 
 int32_t Exec(KORVAX_DB db, int32_t kind, const char* name, const std::vector<int32_t>& ids,
              const char* folder = nullptr, intptr_t a = 0, intptr_t b = 0)
@@ -297,10 +317,11 @@ TEST_F(ActionTest, MergedDocumentsAreNumberedAndHandedToTheDesktop)
     EXPECT_EQ(KORVAX_GetLastError(), KORVAX_ERROR_FILE_WRITE);
     EXPECT_TRUE(HandedOver().empty());
 
-    // Only document templates: no executable, no binary.
+    // Only document templates: no executable, no binary, no packed document.
     std::ofstream(folder + "skript.sh") << "$Name";
     std::ofstream(folder + "binaer.txt") << std::string("$Name\0x", 7);
-    for (const char* refused : {"skript.sh", "binaer.txt"}) {
+    WriteOdt(folder + "brief.odt", "<office:text><text:p>$Name</text:p></office:text>");
+    for (const char* refused : {"skript.sh", "binaer.txt", "brief.odt"}) {
         EXPECT_EQ(Exec(db, KORVAX_OPTION_MERGE_OPEN, (folder + refused).c_str(), ids), 0) << refused;
         EXPECT_EQ(KORVAX_GetLastError(), KORVAX_ERROR_INPUT_DATA) << refused;
     }

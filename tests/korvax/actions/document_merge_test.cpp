@@ -19,7 +19,7 @@ TEST(MergeFormat, ByExtension)
     } cases[] = {
         {"/a/Brief.RTF", MergeFormat::Rtf},   {"/a/b.htm", MergeFormat::Html},   {"/a/b.Html", MergeFormat::Html},
         {"/a/b.shtml", MergeFormat::Html},    {"/a/b.txt", MergeFormat::Text},   {"/a/b.csv", MergeFormat::Text},
-        {"/a/b.odt", MergeFormat::Text},      {"/a/b.doc", MergeFormat::Refused}, {"/a/b.sh", MergeFormat::Refused},
+        {"/a/b.odt", MergeFormat::Refused},      {"/a/b.doc", MergeFormat::Refused}, {"/a/b.sh", MergeFormat::Refused},
         {"/a/rtf", MergeFormat::Refused},
     };
     for (const auto& c : cases)
