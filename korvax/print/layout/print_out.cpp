@@ -99,6 +99,8 @@ TQarnexPrintOut::TQarnexPrintOut(TDBManager& db, const TPrintData& setup, int32_
         }
     }
 
+    collectedEntries_ = entries_;
+
     const double lw = setup_.LineWidth;
     const double sp = setup_.Spacing;
     cellPenX_ = cellPenY_ = RoundToInt(10 * std::max(lw, 0.1));
@@ -155,6 +157,7 @@ void TQarnexPrintOut::Layout(PrintSurface& surface, const PageMetrics& page)
 {
     pages_.clear();
     laidOut_ = false;
+    entries_ = collectedEntries_;
     if (entries_.empty() || setup_.Items.empty() || setup_.PrintType != TPrintData::PrintTypeTable) {
         done_ = true;
         return;

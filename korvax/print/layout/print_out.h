@@ -68,9 +68,10 @@ public:
     TQarnexPrintOut(TDBManager& db, const TPrintData& setup, int32_t idCount, const int32_t* ids,
                     int32_t rowFormatField, int32_t printFlags);
 
-    // Lays out every page for the page metrics; the surface measures and is
-    // drawn on. A set-up without columns, nothing to print, or a print type
-    // other than the table gives no pages.
+    // Lays out every page for the page metrics, from scratch (nothing of an
+    // earlier layout stays); the surface measures and is drawn on. A set-up
+    // without columns, nothing to print, or a print type other than the
+    // table gives no pages.
     void Layout(PrintSurface& surface, const PageMetrics& page);
     int32_t PageCount() const { return static_cast<int32_t>(pages_.size()); }
     // Draws a laid-out page (from 1) with the origin at the top-left corner
@@ -134,6 +135,9 @@ private:
     TDBManager& db_;
     TPrintData setup_;
     std::vector<int32_t> entries_;
+    // The entries before any layout: a layout inserts the subtotals of its
+    // page ends, and the next one starts again from these.
+    std::vector<int32_t> collectedEntries_;
     std::vector<TDBFieldInfo*> columnFields_;   // per output column, null when missing
     std::vector<int32_t> columnFieldIndex_;     // per output column, -1 when missing
     int32_t rowFormatField_;

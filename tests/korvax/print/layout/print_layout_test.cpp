@@ -388,6 +388,36 @@ TEST_F(PrintTest, PageEndSubtotals)
     EXPECT_TRUE(contains(last, "6555,00"));   // 1 + ... + 114
 }
 
+TEST_F(PrintTest, ALayoutForAnotherPageIsTheLayoutOfAFreshPrintOut)
+{
+    // Page-end subtotals sit where the old page size broke the pages; a new
+    // orientation or paper size must not keep them in the middle of pages.
+    addRows(3 * kRowsPerPage);
+    column("Name");
+    TPrintItem& amounts = column("Betrag");
+    amounts.Sum = 1;
+    amounts.Subtotals = 1;
+    const PageMetrics portrait;
+    const PageMetrics landscape{2970, 2100};
+    const PageMetrics a5{1480, 2100};
+    const auto allPages = [&](TQarnexPrintOut& out) {
+        std::vector<std::vector<std::string>> pages;
+        for (int32_t p = 1; p <= out.PageCount(); ++p)
+            pages.push_back(pageTexts(out, p));
+        return pages;
+    };
+    auto reused = printOut();
+    layout(*reused, portrait);
+    for (const PageMetrics& page : {landscape, a5, portrait}) {
+        layout(*reused, page);
+        auto fresh = printOut();
+        layout(*fresh, page);
+        EXPECT_EQ(reused->Entries(), fresh->Entries()) << page.width << "x" << page.height;
+        EXPECT_EQ(reused->PageCount(), fresh->PageCount()) << page.width << "x" << page.height;
+        EXPECT_EQ(allPages(*reused), allPages(*fresh)) << page.width << "x" << page.height;
+    }
+}
+
 TEST_F(PrintTest, TitlesFooterAndSeparators)
 {
     addRows(1);
