@@ -1,6 +1,7 @@
 #include "zelvaro/reports/ustva_run.h"
 
 #include "platform/profile_store.h"
+#include "zelvaro/base/number_text.h"
 #include "zelvaro/base/path_helpers.h"
 #include "zelvaro/base/system_helpers.h"
 #include "zelvaro/data/cglobal.h"
@@ -24,6 +25,33 @@ UStVAChoice& Remembered()
 {
     static UStVAChoice choice{1, 0, 0, {}};
     return choice;
+}
+
+// The tool pane's month or quarter (and its year) is the period the user
+// is looking at; with neither the choice of the last run stays.
+void StartFromToolPane(UStVAChoice& choice, const CDateSelection& pane)
+{
+    if (pane.m_Monat >= 1 && pane.m_Monat <= 12) {
+        choice.kind = 0;
+        choice.month = pane.m_Monat - 1;
+        choice.quarter = (pane.m_Monat - 1) / 3;
+    } else if (pane.m_Quartal >= 1 && pane.m_Quartal <= 4) {
+        choice.kind = 1;
+        choice.quarter = pane.m_Quartal - 1;
+    } else {
+        return;
+    }
+    if (pane.m_Jahr > 0) choice.year = std::to_string(pane.m_Jahr);
+}
+
+// The company's name lines as one name: "Muster GmbH" and "Inh. A. Muster"
+// become "Muster GmbH Inh. A. Muster".
+std::string CompanyName(const CEinstellungen& settings)
+{
+    const std::string first = TrimChar(settings[CEinstellungen::NAME], 0, ' ');
+    const std::string second = TrimChar(settings[CEinstellungen::NAME2], 0, ' ');
+    if (first.empty() || second.empty()) return first + second;
+    return first + " " + second;
 }
 
 void Message(const std::string& text)
@@ -66,6 +94,7 @@ bool RunUStVA(int variant, UStVAProgram& program)
 
     UStVAChoice choice = Remembered();
     choice.year = std::to_string(settings.GetWirtschaftsjahr());
+    StartFromToolPane(choice, theGlobal.m_Buchungszeitraum);
     if (!installedDialogs->ChoosePeriod(choice)) return false;
     Remembered().kind = choice.kind;
     Remembered().month = choice.month;
@@ -81,7 +110,7 @@ bool RunUStVA(int variant, UStVAProgram& program)
     const KennzahlWerte values = BuildKennzahlWerte(g_EAListe);
 
     UStVAAngaben texts;
-    texts.firma = settings[CEinstellungen::NAME] + settings[CEinstellungen::NAME2];
+    texts.firma = CompanyName(settings);
     texts.strasse = settings[CEinstellungen::STRASSE];
     texts.plzOrt = settings[CEinstellungen::PLZ] + " " + settings[CEinstellungen::ORT];
     texts.telefon = settings[CEinstellungen::TELEFON];

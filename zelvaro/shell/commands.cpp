@@ -31,7 +31,7 @@ std::vector<MenuEntry> BuildMainMenu()
     m.push_back(Item(cmd::Speichern, "S&peichern\tStrg+S"));
     m.push_back(Item(cmd::FirmaLoeschen, "Firma &l\xF6schen"));
     m.push_back(Popup("&Import"));
-    m.push_back(Item(cmd::Kontoauszuege, "&Kontousz\xFCge..."));
+    m.push_back(Item(cmd::Kontoauszuege, "&Kontoausz\xFCge..."));
     m.push_back(Sep());
     m.push_back(Item(cmd::ImportBuchungen, "&Buchungen..."));
     m.push_back(Sep());

@@ -249,8 +249,8 @@ protected:
         InstallUStVADialogs(&dialogs);
         ResetUStVAChoice();
         CEinstellungen& s = theGlobal.m_Einstellungen;
-        s[CEinstellungen::NAME] = "Muster ";
-        s[CEinstellungen::NAME2] = "GmbH";
+        s[CEinstellungen::NAME] = "Muster GmbH";
+        s[CEinstellungen::NAME2] = "Inh. Anna Muster";
         s[CEinstellungen::STRASSE] = "Am Markt 1";
         s[CEinstellungen::PLZ] = "12345";
         s[CEinstellungen::ORT] = "Berlin";
@@ -296,11 +296,44 @@ TEST_F(UStVARunTest, MonthThroughTheOfflineModule)
     EXPECT_NE(messages.shown.back().find(zlv::engineName(UStVAOutboxFolder())), std::string::npos);
     EXPECT_EQ(dialogs.closed, 1);
 
+    // The two name lines are one name with a blank between them.
+    EXPECT_NE(program->data.DataSetBytes().find("Muster GmbH Inh. Anna Muster"), std::string::npos);
+
     // The next run starts with this choice.
     dialogs.ok = false;
     EXPECT_FALSE(RunUStVA(2, *program));
     EXPECT_EQ(dialogs.asked[1].kind, 0);
     EXPECT_EQ(dialogs.asked[1].month, 2);
+}
+
+TEST_F(UStVARunTest, ThePeriodDialogStartsFromTheToolPanesMonthOrQuarter)
+{
+    dialogs.ok = false;
+    CDateSelection& pane = theGlobal.m_Buchungszeitraum;
+    const struct {
+        const char* what;
+        int year, quarter, month;
+        int kind, askedQuarter, askedMonth;
+        const char* askedYear;
+    } cases[] = {
+        {"a month", 2025, -1, 5, 0, 1, 4, "2025"},
+        {"a quarter", 2023, 3, -1, 1, 2, -1, "2023"},
+        {"a year alone keeps the remembered choice", 2023, -1, -1, 1, 0, -1, "2024"},
+        {"all bookings keep it as well", -1, -1, -1, 1, 0, -1, "2024"},
+    };
+    for (const auto& c : cases) {
+        pane.m_Jahr = c.year;
+        pane.m_Quartal = c.quarter;
+        pane.m_Monat = c.month;
+        pane.m_ShowAll = c.year < 0;
+        dialogs.asked.clear();
+        EXPECT_FALSE(RunUStVA(0, *program));
+        ASSERT_EQ(dialogs.asked.size(), 1u) << c.what;
+        EXPECT_EQ(dialogs.asked[0].kind, c.kind) << c.what;
+        EXPECT_EQ(dialogs.asked[0].quarter, c.askedQuarter) << c.what;
+        if (c.kind == 0) EXPECT_EQ(dialogs.asked[0].month, c.askedMonth) << c.what;
+        EXPECT_EQ(dialogs.asked[0].year, c.askedYear) << c.what;
+    }
 }
 
 TEST_F(UStVARunTest, RefusedRunsAndTheCallsOfAQuarter)

@@ -33,7 +33,7 @@ TEST(MainMenu, HoldsEveryItemInMenuOrder)
         "&Datei > Firma \xF6&" "ffnen...\tStrg+O (57601)",
         "&Datei > S&peichern\tStrg+S (57603)",
         "&Datei > Firma &l\xF6schen (32802)",
-        "&Datei > &Import > &Kontousz\xFCge... (32852)",
+        "&Datei > &Import > &Kontoausz\xFCge... (32852)",
         "&Datei > &Import > -",
         "&Datei > &Import > &Buchungen... (32781)",
         "&Datei > &Import > -",
