@@ -219,6 +219,9 @@ TQRXPreviewWindow::TQRXPreviewWindow(PrintRun& run, QWidget* parent)
             }
         });
         if (b.id == 401) {
+            // Ctrl+P prints the report shown, as in every other program.
+            action->setShortcut(QKeySequence::Print);
+            action->setShortcutContext(Qt::WindowShortcut);
             auto* space = new QWidget(toolBar_);
             space->setFixedWidth(10);
             toolBar_->addWidget(space);

@@ -1,8 +1,9 @@
-// screenshot <dialog>|all [output.png]
+// screenshot [--screen WxH] <dialog>|all [output.png]
 //
 // Opens an engine dialog the way the engine does, on the offscreen platform,
 // saves a picture of it as PNG (default: <build>/screenshots/<dialog>.png) and
-// closes it again. "list" names the dialogs it knows.
+// closes it again. "list" names the dialogs it knows. The offscreen screen is
+// 1280x800 unless --screen gives another size (the main window fills it).
 
 #include "korvax/korvax.h"
 #include "korvax/core/db_manager.h"
@@ -399,9 +400,39 @@ std::vector<std::string> AllNames()
 
 } // namespace
 
+// Points the offscreen platform at a screen of the size ("1024x768"); the
+// configuration file lives in a temporary folder removed at exit.
+std::string ScreenConfig(const std::string& size)
+{
+    int width = 0, height = 0;
+    if (std::sscanf(size.c_str(), "%dx%d", &width, &height) != 2 || width < 320 || height < 240) return {};
+    static const std::string folder = zlv::makeTempFolder("zlv-screen-");
+    if (folder.empty()) return {};
+    const std::string file = folder + "screen.json";
+    std::ofstream(file) << "{\"screens\":[{\"name\":\"screen\",\"x\":0,\"y\":0,\"width\":" << width
+                        << ",\"height\":" << height << ",\"logicalDpi\":96,\"logicalBaseDpi\":96,\"dpr\":1}]}";
+    std::atexit([] { zlv::removeTree(folder); });
+    return file;
+}
+
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    std::string screen = "1280x800";
+    if (argc > 2 && std::string(argv[1]) == "--screen") {
+        screen = argv[2];
+        argv[2] = argv[0];
+        argv += 2;
+        argc -= 2;
+    }
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!platform || std::string(platform) == "offscreen") {
+        const std::string config = ScreenConfig(screen);
+        if (config.empty()) {
+            std::fprintf(stderr, "screenshot: --screen wants a size such as 1024x768\n");
+            return 2;
+        }
+        setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1);
+    }
     QApplication application(argc, argv);
     zlv::keepCNumberForm();
     // Linked statically, the layers are joined here as libkorvax.so joins
@@ -409,7 +440,7 @@ int main(int argc, char** argv)
     korvax::InstallViewsHooks();
     korvax::InstallUiHooks();
     if (argc < 2 || std::string(argv[1]) == "list") {
-        std::printf("usage: screenshot <dialog>|all [output.png]\ndialogs:");
+        std::printf("usage: screenshot [--screen WxH] <dialog>|all [output.png]\ndialogs:");
         for (const auto& name : AllNames()) std::printf(" %s", name.c_str());
         std::printf("\n");
         return argc < 2 ? 2 : 0;

@@ -20,6 +20,8 @@
 #include "zelvaro/shell/zelvaro_view.h"
 
 #include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTabWidget>
 #include <QWidget>
 
@@ -76,9 +78,12 @@ SampleCompanies& Sample()
 // home, opened by the application object from its command line.
 class RunningProgram {
 public:
-    RunningProgram()
+    // The simple booking form of a first start, or the expert form; the
+    // main window fills the screen as the program shows it (maximised).
+    explicit RunningProgram(bool expert)
     {
         if (!home_.Ready() || !OpenNewShotCompany()) return;
+        profile_.writeInt("DLG_BUCHEN", "STYLE", expert ? 0 : 4);
         theGlobal.SaveAll();
         theGlobal.CloseCompany();
         zelvaro::bookings::RegisterBookingForm();
@@ -86,7 +91,8 @@ public:
         app_ = std::make_unique<zelvaro::CZelvaroApp>(*companies_, profile_, zelvaro::ProgramFolder());
         if (!app_->InitInstance({kShotCompanyName}, false)) return;
         app_->MainFrame()->showNormal();
-        app_->MainFrame()->resize(1280, 800);
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            app_->MainFrame()->setGeometry(screen->availableGeometry());
         started_ = true;
     }
     ~RunningProgram()
@@ -198,7 +204,11 @@ const std::map<std::string, std::function<QWidget*()>>& ProgramWindows()
 {
     static const std::map<std::string, std::function<QWidget*()>> windows = {
         {"zelvaro-main", [] {
-             frame = std::make_unique<RunningProgram>();
+             frame = std::make_unique<RunningProgram>(false);
+             return frame->Frame();
+         }},
+        {"zelvaro-main-expert", [] {
+             frame = std::make_unique<RunningProgram>(true);
              return frame->Frame();
          }},
         {"zelvaro-ustva-preview", [] {

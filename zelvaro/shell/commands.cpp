@@ -231,6 +231,10 @@ CommandState StateOfCommand(int id, const CommandContext& c)
         return {true, true, c.printExpert};
     case cmd::StapelAusbuchen:
         return {false, false, false};
+    case cmd::Drucken:
+        // Prints the booking list shown: the report of the Stapel or the journal.
+        s.enabled = c.companyOpen && c.reportsBuilt;
+        return s;
     case cmd::Buchen:
     case cmd::Stapelbuchen:
         s.checkable = true;

@@ -368,6 +368,7 @@ void CMainFrame::RunCommand(int id)
     case cmd::ListenansichtKonfigurieren:
         if (view_ && view_->Form()) view_->Form()->ConfigureListView(this);
         break;
+    case cmd::Drucken: RunCommand(kReportButtonFirst + (companies_.StapelMode() ? 1 : 0)); break;
     default:
         if (const int type = ReportTypeOfCommand(id, companies_.StapelMode()); type >= 0) companies_.PrintReport(type);
         else if (const int variant = reports::BalanceSheetVariantOfCommand(id); variant >= 0)

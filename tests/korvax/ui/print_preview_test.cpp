@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QProcess>
+#include <QTest>
 #include <QScrollBar>
 #include <QAbstractScrollArea>
 
@@ -309,6 +310,25 @@ TEST_F(PrintPreviewWindow, KeysAndZoomBoxScrollThePages)
     EXPECT_EQ(window.ZoomBox()->currentText(), QStringLiteral("250%"));
     // The page area paints without complaint at the zoom.
     EXPECT_FALSE(window.grab().isNull());
+}
+
+TEST_F(PrintPreviewWindow, CtrlPPrintsTheShownReport)
+{
+    PrintRun run(db(), setup, nullptr, 0, nullptr, -1, 0);
+    TQRXPreviewWindow window(run);
+    ASSERT_TRUE(window.SetupWindow());
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // Printing starts by asking where to (the printer's dialog, or without a
+    // printer the PDF file); no answer prints nothing.
+    auto asked = std::make_shared<bool>(false);
+    test::OnModal<QDialog>([asked](QDialog* dialog) {
+        *asked = true;
+        dialog->reject();
+    });
+    QTest::keyClick(window.Client(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(*asked);
 }
 
 TEST_F(PrintPreviewWindow, LandscapeTurnsThePrinter)

@@ -188,6 +188,7 @@ TEST(MainMenu, EnabledStatesFollowWhatIsBuiltAndTheProgramState)
         {99999, &full, false},
         // Reports print once the build has them and a company is open.
         {32782, &reports, true},              {32842, &reports, true},
+        {cmd::Drucken, &reports, true},       {cmd::Drucken, &full, false},
         {32814, &reportsClosed, false},       {32844, &reports, false},
         // The balance sheet only for double-entry companies.
         {32867, &reports, false},             {32869, &doubleEntry, true},
