@@ -223,7 +223,7 @@ void CBuchungsDialog::Build()
         c->setInsertPolicy(QComboBox::NoInsert);
         c->setMaxVisibleItems(20);
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        c->setMinimumContentsLength(12);
+        c->setMinimumContentsLength(9);
         return static_cast<QComboBox*>(Make(id, c));
     };
     // Account numbers and the receipt number: may be empty, no sign; the
@@ -259,13 +259,13 @@ void CBuchungsDialog::Build()
 
     combo(ctl::Belegnummern, !simple);
     auto* receipt = numberEdit(ctl::Belegnummer, true, 0);
-    receipt->setFixedWidth(70);
+    receipt->setFixedWidth(60);
     combo(ctl::Buchungstext, true);
     auto* textButton = button(ctl::BuchungstextButton, "...");
     textButton->setFixedWidth(28);
     textButton->setToolTip(ToQ("Buchungstexte verwalten"));
     auto* amount = numberEdit(ctl::Betrag, false, 2);
-    amount->setFixedWidth(110);
+    amount->setFixedWidth(96);
     amount->setAlignment(Qt::AlignRight);
     check(ctl::Brutto, "Brutto");
     auto* sollNr = numberEdit(ctl::SollNummer, true, 0);
@@ -399,18 +399,18 @@ void CBuchungsDialog::Build()
     auto* info = new QVBoxLayout;
     info->setSpacing(3);
     if (!split) {
-        Control(ctl::Steuerzeile)->setMinimumWidth(150);
-        info->addWidget(Control(ctl::Steuerzeile));
-        info->addWidget(Control(ctl::SollSaldo));
-        info->addWidget(Control(ctl::HabenSaldo));
+        for (int id : {ctl::Steuerzeile, ctl::SollSaldo, ctl::HabenSaldo}) {
+            static_cast<QLabel*>(Control(id))->setWordWrap(true);
+            info->addWidget(Control(id));
+        }
     } else {
         info->addWidget(Control(ctl::SollSaldo));
         info->addWidget(Control(ctl::Rest));
+        info->addStretch(1);
+        grid->addLayout(info, 0, 4, row, 1);
+        grid->setColumnMinimumWidth(4, 180);
     }
-    info->addStretch(1);
-    grid->addLayout(info, 0, 4, row, 1);
     grid->setColumnStretch(3, 1);
-    grid->setColumnMinimumWidth(4, 180);
 
     // Buttons at the right.
     auto* buttons = new QGridLayout;
@@ -430,6 +430,9 @@ void CBuchungsDialog::Build()
     buttons->addWidget(Control(ctl::BelegScannen), b++, 0, 1, 2);
     buttons->addWidget(Control(ctl::BelegAnschauen), b, 0);
     buttons->addWidget(Control(ctl::BelegEntfernen), b++, 1);
+    // The balances and the tax line under the buttons, so that the form
+    // keeps to the width of a small screen beside the account panes.
+    if (!split) buttons->addLayout(info, b++, 0, 1, 2);
     if (QWidget* logo = Control(ctl::Logo)) buttons->addWidget(logo, b, 0, 1, 2);
     buttons->setRowStretch(b, 1);
 
@@ -472,6 +475,20 @@ void CBuchungsDialog::Build()
     }
 
     Wire();
+    // Tab follows the screen: the entry grid row by row, then the buttons at
+    // the right, the options and the list below.
+    QWidget* previous = nullptr;
+    for (int id : {ctl::Datum, ctl::Belegnummern, ctl::BelegnummernButton, ctl::Belegnummer, ctl::Buchungstext,
+                   ctl::BuchungstextButton, ctl::Betrag, ctl::Brutto, ctl::Steuer, ctl::SollNummer, ctl::Soll,
+                   ctl::SollFilter, ctl::HabenNummer, ctl::Haben, ctl::HabenFilter, ctl::Einnahme, ctl::Ausgabe,
+                   ctl::Buchen, ctl::Neu, ctl::Aufteilen, ctl::Storno, ctl::Hilfe, ctl::Ok, ctl::Cancel,
+                   ctl::BelegScannen, ctl::BelegAnschauen, ctl::BelegEntfernen, ctl::Logo, ctl::KontonrAnzeigen,
+                   ctl::Schnellbuch, ctl::BelegnummernNutzen, ctl::KontierungsABC, ctl::Listenansicht, ctl::Liste}) {
+        QWidget* w = Control(id);
+        if (!w) continue;
+        if (previous) setTabOrder(previous, w);
+        previous = w;
+    }
     // Enter, Tab and Escape go through the form's rules.
     for (auto& [id, w] : controls_) {
         w->installEventFilter(this);

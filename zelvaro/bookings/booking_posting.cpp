@@ -525,7 +525,7 @@ void BookingFormLogic::LoadBuchung(int32_t id)
     if (id != -1 && (isSplitDialog_ || stapelMode || euer)) {
         CBuchung b;
         b.Read(id);
-        buchenCaption = "\xC4n&dern";
+        buchenCaption = "&\xC4ndern";
         editing = true;
         editedId = id;
         if (!isSplitDialog_) splitMainId = id;

@@ -47,14 +47,14 @@ std::vector<MenuEntry> BuildMainMenu()
     m.push_back(Item(32855, "&Daten Betriebspr\xFC" "fung..."));
     m.push_back(End());
     m.push_back(Sep());
-    m.push_back(Item(cmd::PasswortKompression, "&Passwort und Kompression"));
+    m.push_back(Item(cmd::PasswortKompression, "Pass&wort und Kompression"));
     m.push_back(Sep());
     m.push_back(Popup("Datenaustausch"));
     m.push_back(Item(cmd::DatenAnSteuerberater, "Daten an den Steuerberater \xFC" "bergeben..."));
     m.push_back(Item(cmd::DatenVomSteuerberater, "Daten vom Steuerberater entgegennehmen..."));
     m.push_back(End());
     m.push_back(Sep());
-    m.push_back(Item(cmd::Backup, "&Backup"));
+    m.push_back(Item(cmd::Backup, "Bac&kup"));
     m.push_back(Sep());
     m.push_back(Item(cmd::Beenden, "&Beenden"));
     m.push_back(End());
@@ -86,12 +86,12 @@ std::vector<MenuEntry> BuildMainMenu()
     m.push_back(Item(cmd::ListenansichtKonfigurieren, "Listenansicht konfigurieren..."));
     m.push_back(End());
 
-    m.push_back(Popup("&Ansicht"));
+    m.push_back(Popup("Ans&icht"));
     m.push_back(Item(cmd::Symbolleiste, "&Symbolleiste"));
     m.push_back(Item(cmd::Statusleiste, "S&tatusleiste"));
     m.push_back(End());
 
-    m.push_back(Popup("&Berichte"));
+    m.push_back(Popup("Be&richte"));
     m.push_back(Popup("&Journal"));
     m.push_back(Item(32782, "&ausf\xFChrlich"));
     m.push_back(Item(32830, "&vereinfacht"));

@@ -110,7 +110,7 @@ struct CommandState {
 // silently doing nothing; unknown ids are disabled.
 CommandState StateOfCommand(int id, const CommandContext& context);
 
-// The report type a command of "&Berichte" or a report button runs (the
+// The report type a command of "Be&richte" or a report button runs (the
 // buttons follow the Stapel mode); -1 for any other command.
 int ReportTypeOfCommand(int id, bool stapelMode);
 

@@ -34,6 +34,7 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 
 #include <vector>
@@ -51,7 +52,7 @@ void InitPane(QDockWidget* pane, const char* objectName, QWidget* control)
     pane->setAllowedAreas(Qt::AllDockWidgetAreas);
     pane->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     pane->setWidget(control);
-    pane->setMinimumWidth(220);
+    pane->setMinimumWidth(180);
 }
 
 DBListOptions AccountListOptions()
@@ -123,10 +124,22 @@ CMainFrame::CMainFrame(CompanyServices& companies, zlv::ProfileStore& profile, s
     addDockWidget(Qt::RightDockWidgetArea, treePane_);
     addDockWidget(Qt::RightDockWidgetArea, listPane_);
     splitDockWidget(treePane_, listPane_, Qt::Vertical);
-    resizeDocks({treePane_}, {300}, Qt::Horizontal);
     FillAccountPanes();
     companies_.ImportStartupBookings();
     UpdateCommands();
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    // The panes take a quarter of the window, at most 300 pixels, and leave
+    // the booking form what it needs on a small screen; once the user has
+    // moved them they keep their width.
+    if (paneWidth_ < 0 || treePane_->width() == paneWidth_) {
+        resizeDocks({treePane_}, {std::min(300, width() / 4)}, Qt::Horizontal);
+        paneWidth_ = -1;
+        QTimer::singleShot(0, this, [this] { paneWidth_ = treePane_->width(); });
+    }
 }
 
 CMainFrame::~CMainFrame()

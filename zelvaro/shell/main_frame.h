@@ -126,6 +126,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void BuildMenu();
@@ -149,6 +150,7 @@ private:
     CToolDialog* toolPane_ = nullptr;
     std::map<int, QAction*> actions_;
     bool printExpert_ = false;
+    int paneWidth_ = -1;   // the panes' width as last set here (-1: not yet)
     UpdateDownloader downloader_ = DownloadUpdateInfo;
 };
 

@@ -461,7 +461,7 @@ TEST_P(FormTest, LoadingAndChangingKeepsTheStatementFields)
 
     f.LoadBuchung(id);
     EXPECT_TRUE(f.editing);
-    EXPECT_EQ(f.buchenCaption, "\xC4n&dern");
+    EXPECT_EQ(f.buchenCaption, "&\xC4ndern");
     EXPECT_EQ(f.betragText, "119,00");
     EXPECT_EQ(f.dateText, "10.01.2007");
     EXPECT_EQ(f.buchungstext.Text(), "Ware");

@@ -2,6 +2,7 @@
 // controls, the keyboard rules, and the whole road through the program:
 // a new SKR03 company, ten bookings typed into the form, the batch posted,
 // the program closed and started again.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
@@ -18,6 +19,7 @@
 #include <memory>
 
 #include "../data/widget_company.h"
+#include "widget_checks.h"
 #include "zelvaro/bookings/booking_form_widget.h"
 #include "zelvaro/base/money.h"
 #include "zelvaro/data/buchung.h"
@@ -210,9 +212,9 @@ TEST_F(WidgetTest, KeyboardEnterEscapeQuickEntryAndTheChangeCaption)
     QTest::keyClick(W<QComboBox>(ctl::Steuer), Qt::Key_Return);
     ASSERT_EQ(f.List()->Model()->rowCount(), 1) << (ask.messages.empty() ? "" : ask.messages.back());
     EXPECT_TRUE(W<QLineEdit>(ctl::Betrag)->text().isEmpty());
-    // Double click loads it: "Än&dern".
+    // Double click loads it: "&Ändern".
     f.List()->OnDoubleClickCell(0, 0);
-    EXPECT_EQ(FromQ(W<QPushButton>(ctl::Buchen)->text()), "\xC4n&dern");
+    EXPECT_EQ(FromQ(W<QPushButton>(ctl::Buchen)->text()), "&\xC4ndern");
     EXPECT_EQ(FromQ(W<QLineEdit>(ctl::Betrag)->text()), "119,00");
     W<QPushButton>(ctl::Neu)->click();
     EXPECT_EQ(FromQ(W<QPushButton>(ctl::Buchen)->text()), "&Buchen");
@@ -519,6 +521,74 @@ TEST_F(RoadTest, MainWindowCommandsAndAccountPanesReachTheForm)
         EXPECT_FALSE(page->CanBook());
         for (int id : {cmd::Buchen, cmd::Stapelbuchen, cmd::StapelLoeschen, cmd::StapelAusbuchen})
             EXPECT_FALSE(frame.StateOf(id).enabled) << id;
+        frame.close();
+        EXPECT_EQ(app.ExitInstance(), 0);
+    }
+    zelvaro::SetBookingFormFactory(nullptr);
+    if (!theKorvaxApi.IsBound()) SetUpTestSuite();
+}
+
+// The main window on a 1024 x 768 screen (less a panel and the title bar):
+// both forms fit beside the account panes, each control answers its own Alt
+// key, Tab walks the form in reading order, and Ctrl+P opens the report of
+// the list shown.
+TEST_F(RoadTest, TheMainWindowFitsASmallScreenWithUniqueKeysAndTabInReadingOrder)
+{
+    using zelvaro::CMainFrame;
+    const std::string program = ProgramFolder();
+    SetTemplateSourceFolder(program);
+    prompts.wizard = NewCompany("Kleinbild", 0, false);
+    ASSERT_TRUE(ClosingModals([&] { return Open(nullptr); }));
+    ASSERT_TRUE(theGlobal.CloseCompany());
+    RegisterBookingForm();
+    const QSize screen(1024, 768 - 60);
+    for (const int style : {4, 0}) {
+        SCOPED_TRACE(style == 4 ? "simple form" : "expert form");
+        zlv::ProfileStore profile;
+        profile.writeInt("DLG_BUCHEN", "STYLE", style);
+        zelvaro::DataCompanyServices companies(profile, program);
+        zelvaro::CZelvaroApp app(companies, profile, program);
+        ASSERT_TRUE(app.InitInstance({"Kleinbild"}, false)) << (ui.messages.empty() ? "" : ui.messages.back());
+        CMainFrame& frame = *app.MainFrame();
+        frame.showNormal();
+        frame.resize(screen);
+        QApplication::processEvents();
+        EXPECT_LE(frame.width(), screen.width());
+        EXPECT_LE(frame.minimumSizeHint().width(), screen.width());
+        auto* page = dynamic_cast<BookingFormPage*>(frame.View()->Form());
+        ASSERT_NE(page, nullptr);
+        CBuchungsDialog& form = *page->Form();
+        // Every control of the form lies inside the view, which the panes
+        // border but never cover.
+        const QRect view = frame.View()->rect();
+        for (QWidget* w : form.findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(&form) || !(qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
+                                            qobject_cast<QLineEdit*>(w)))
+                continue;
+            const QRect place(w->mapTo(frame.View(), QPoint(0, 0)), w->size());
+            EXPECT_TRUE(view.contains(place)) << FromQ(w->objectName()) << " " << FromQ(w->property("text").toString());
+        }
+        EXPECT_EQ(DuplicateMnemonics(&frame), std::vector<std::string>{});
+        EXPECT_EQ(FocusChainAgainstScreen(&form), std::vector<std::string>{});
+
+        // Ctrl+P: the print preview of the Stapel (the list shown).
+        frame.activateWindow();
+        QApplication::setActiveWindow(&frame);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+        QString preview;
+        auto* closer = new QTimer;
+        closer->setInterval(10);
+        QObject::connect(closer, &QTimer::timeout, [closer, &preview] {
+            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                preview = modal->windowTitle();
+                modal->reject();
+                closer->stop();
+            }
+        });
+        closer->start();
+        QTest::keyClick(&frame, Qt::Key_P, Qt::ControlModifier);
+        delete closer;
+        EXPECT_EQ(preview, QStringLiteral("Druckvoransicht"));
         frame.close();
         EXPECT_EQ(app.ExitInstance(), 0);
     }
