@@ -182,7 +182,7 @@ CFirmenProp::CFirmenProp(CompanyServices& companies, bool newCompany, QWidget* p
     grid->addWidget(fax_, row++, 3);
     grid->addWidget(label("&Email:", edit(email_)), row, 0);
     grid->addWidget(email_, row++, 1, 1, 3);
-    grid->addWidget(label("&Wirtschaftsjahr:", edit(year_)), row, 0);
+    grid->addWidget(label("Wirtschafts&jahr:", edit(year_)), row, 0);
     year_->setMaximumWidth(90);
     grid->addWidget(year_, row++, 1);
 

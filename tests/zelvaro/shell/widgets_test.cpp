@@ -4,6 +4,7 @@
 #include "platform/test_folder.h"
 #include "shell_fakes.h"
 #include "../base/local_http_server.h"
+#include "widget_checks.h"
 #include "../data/offscreen_widgets.h"
 #include "zelvaro/base/calendar.h"
 #include "zelvaro/base/path_helpers.h"
@@ -27,7 +28,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTabWidget>
 #include <QTimer>
+#include <QWizard>
 
 #include <fcntl.h>
 #include <filesystem>
@@ -505,6 +508,44 @@ TEST(CompanyDialogs, SettingsSheetKeepsChartAndCorrectsTheYear)
     sheet.accept();
     EXPECT_EQ(f.ui.LastText(), "Bitte geben Sie einen g\xFCltigen Namen ein.");
     EXPECT_EQ(sheet.result(), QDialog::Rejected) << "the page stays";
+}
+
+// Every page of the new-company wizard and of the settings sheet answers
+// each Alt key once ("Wirtschaftsjahr" and "Weiter" shared Alt+W).
+TEST(CompanyDialogs, WizardAndSettingsSheetPagesHaveUniqueAltKeys)
+{
+    FrameFixture f;
+    f.companies.settings.name = "Nordlicht";
+    f.companies.settings.businessYear = 2026;
+    CompanySettings settings = f.companies.settings;
+    auto faults = std::make_shared<std::vector<std::string>>();
+    auto pages = std::make_shared<int>(0);
+    OnNextModal([faults, pages](QWidget* modal) {
+        auto* wizard = qobject_cast<QWizard*>(modal);
+        ASSERT_NE(wizard, nullptr);
+        for (const int id : wizard->pageIds()) {
+            // Each page shown as the first, past the checks of the others.
+            wizard->setStartId(id);
+            wizard->restart();
+            QApplication::processEvents();
+            EXPECT_EQ(wizard->currentId(), id);
+            for (const std::string& fault : zlvtest::DuplicateMnemonics(wizard)) faults->push_back(fault);
+            ++*pages;
+        }
+        wizard->reject();
+    });
+    EXPECT_FALSE(RunNewCompanyWizard(f.companies, settings, nullptr));
+    EXPECT_EQ(*pages, 3);
+    EXPECT_EQ(*faults, std::vector<std::string>{});
+
+    SettingsSheet sheet(f.companies);
+    sheet.show();
+    auto* tabs = sheet.findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        EXPECT_EQ(zlvtest::DuplicateMnemonics(&sheet), std::vector<std::string>{}) << FromQ(tabs->tabText(i));
+    }
 }
 
 TEST(SmallDialogs, HintKeepsTheBoxOnlyWithJa)
