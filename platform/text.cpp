@@ -191,6 +191,33 @@ std::string utf8FromCp1252(std::string_view text)
     return out;
 }
 
+bool isUtf8WithMultibyte(std::string_view text)
+{
+    bool multibyte = false;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char lead = u(text[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t extra = 0;
+        char32_t cp = 0, minimum = 0;
+        if ((lead & 0xE0) == 0xC0) { extra = 1; cp = lead & 0x1F; minimum = 0x80; }
+        else if ((lead & 0xF0) == 0xE0) { extra = 2; cp = lead & 0x0F; minimum = 0x800; }
+        else if ((lead & 0xF8) == 0xF0) { extra = 3; cp = lead & 0x07; minimum = 0x10000; }
+        else return false;
+        if (extra >= text.size() - i) return false;   // cut off at the end
+        for (size_t j = 1; j <= extra; ++j) {
+            if ((u(text[i + j]) & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (u(text[i + j]) & 0x3F);
+        }
+        if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        multibyte = true;
+        i += extra + 1;
+    }
+    return multibyte;
+}
+
 std::string cp1252FromUtf8(std::string_view text)
 {
     std::string out;

@@ -34,6 +34,10 @@ bool endsWithNoCase(std::string_view text, std::string_view ending);
 // (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 controls of the same number.
 std::string utf8FromCp1252(std::string_view text);
 std::string cp1252FromUtf8(std::string_view text);
+// True when text is well-formed UTF-8 holding at least one character of more
+// than one byte: outside text of that form is taken as UTF-8, other text as
+// 1252 (a 1252 text beyond ASCII is almost never also well-formed UTF-8).
+bool isUtf8WithMultibyte(std::string_view text);
 
 // Code point of one 1252 byte, and the 1252 byte of a code point (or '?').
 char32_t codePointFromCp1252(unsigned char byte);

@@ -14,22 +14,6 @@
 namespace zelvaro::bookings {
 namespace {
 
-// Well-formed UTF-8 with at least one sequence of more than one byte.
-bool IsUtf8WithMultibyte(const std::string& bytes)
-{
-    bool multibyte = false;
-    for (size_t i = 0; i < bytes.size();) {
-        const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || (length == 2 && c < 0xC2) || i + length > bytes.size()) return false;
-        for (size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
-        multibyte = multibyte || length > 1;
-        i += length;
-    }
-    return multibyte;
-}
-
 std::string Join(const std::vector<std::string>& words, size_t begin, size_t end)
 {
     std::string text;
@@ -115,7 +99,7 @@ bool ParentKey(const std::string& key, std::string& parent)
 std::vector<AfaTableLine> ParseAfaTabelle(const std::string& bytes)
 {
     std::string text;
-    const std::string source = IsUtf8WithMultibyte(bytes) ? zlv::cp1252FromUtf8(bytes) : bytes;
+    const std::string source = zlv::isUtf8WithMultibyte(bytes) ? zlv::cp1252FromUtf8(bytes) : bytes;
     text.reserve(source.size());
     for (char c : source)
         if (c != '\r') text += c == '\t' ? ' ' : c;

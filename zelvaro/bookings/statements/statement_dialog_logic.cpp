@@ -291,6 +291,7 @@ bool CKontoauszuegeBuchen::OnDatei(const std::string& path)
     fileName = slash == std::string::npos ? path : path.substr(slash + 1);
     const StatementFile file = ReadStatementFile(path);
     if (!file.message.empty()) prompts_.Message(file.message);
+    if (file.tooLarge) return false;
     StatementConversion conversion = ConvertStatement(file, bank);
     if (!conversion.ok) {
         prompts_.Message(kInvalidFormat);

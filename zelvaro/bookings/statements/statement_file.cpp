@@ -9,6 +9,7 @@
 
 #include "platform/file_lookup.h"
 #include "platform/text.h"
+#include "zelvaro/base/booking_text.h"
 #include "zelvaro/base/calendar.h"
 #include "zelvaro/base/number_text.h"
 #include "zelvaro/base/tokenizer.h"
@@ -226,6 +227,16 @@ StatementFile ReadStatementText(std::string_view bytes)
     if (bytes.empty() || bytes.size() > kMaxStatementFileSize) return result;
     // A NUL byte is in no text export.
     if (bytes.find('\0') != std::string_view::npos) return result;
+    // Newer banking programs write UTF-8; the program's texts are 1252.
+    std::string decoded;
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        decoded = zlv::cp1252FromUtf8(bytes.substr(kByteOrderMark.size()));
+        bytes = decoded;
+    } else if (zlv::isUtf8WithMultibyte(bytes)) {
+        decoded = zlv::cp1252FromUtf8(bytes);
+        bytes = decoded;
+    }
 
     std::vector<std::string>& lines = result.lines;
     std::string current;
@@ -290,9 +301,12 @@ StatementFile ReadStatementFile(const std::string& path)
         return failed;
     }
     // Larger files are no statement export; they are not read at all.
+    StatementFile tooLarge;
+    tooLarge.message = kStatementTooLarge;
+    tooLarge.tooLarge = true;
     if (static_cast<unsigned long long>(info.st_size) > kMaxStatementFileSize) {
         ::close(fd);
-        return failed;
+        return tooLarge;
     }
     std::string bytes;
     bytes.reserve(static_cast<size_t>(info.st_size));
@@ -309,7 +323,7 @@ StatementFile ReadStatementFile(const std::string& path)
         // A file that grew while it was read is held to the same limit.
         if (bytes.size() > kMaxStatementFileSize) {
             ::close(fd);
-            return failed;
+            return tooLarge;
         }
     }
     ::close(fd);
@@ -470,6 +484,11 @@ StatementConversion ConvertStatement(const StatementFile& file, int bank)
             }
         }
         if (bank == Postbank) row.m_Empfaenger = row.m_Einnahme ? row.m_AuftraggeberPostbank : row.m_EmpfaengerPostbank;
+        bool cut = false;
+        for (std::string* text : {&row.m_Buchungstext, &row.m_Empfaenger, &row.m_EmpfaengerPostbank,
+                                  &row.m_AuftraggeberPostbank})
+            cut = CutBookingText(*text) || cut;
+        if (cut) ++out.cutTexts;
         out.lines.push_back(std::move(row));
     }
     return out;
@@ -486,14 +505,21 @@ std::string FoundMessage(const StatementConversion& conversion)
     char text[160];
     std::snprintf(text, sizeof text, "Es wurden %d Buchungen gefunden.", static_cast<int>(conversion.lines.size()));
     std::string message = text;
-    if (conversion.skipped.empty()) return message;
-    std::snprintf(text, sizeof text, "\n\n%d Zeilen wurden nicht \xFC" "bernommen:",
-                  static_cast<int>(conversion.skipped.size()));
-    message += text;
-    constexpr size_t kListed = 10;
-    for (size_t i = 0; i < conversion.skipped.size() && i < kListed; ++i)
-        message += "\nZeile " + std::to_string(conversion.skipped[i].lineNumber) + ": " + conversion.skipped[i].reason;
-    if (conversion.skipped.size() > kListed) message += "\n...";
+    if (!conversion.skipped.empty()) {
+        std::snprintf(text, sizeof text, "\n\n%d Zeilen wurden nicht \xFC" "bernommen:",
+                      static_cast<int>(conversion.skipped.size()));
+        message += text;
+        constexpr size_t kListed = 10;
+        for (size_t i = 0; i < conversion.skipped.size() && i < kListed; ++i)
+            message +=
+                "\nZeile " + std::to_string(conversion.skipped[i].lineNumber) + ": " + conversion.skipped[i].reason;
+        if (conversion.skipped.size() > kListed) message += "\n...";
+    }
+    if (conversion.cutTexts > 0) {
+        std::snprintf(text, sizeof text, "\n\nBei %d Buchungen wurden zu lange Texte auf %d Zeichen gek\xFCrzt.",
+                      conversion.cutTexts, static_cast<int>(kMaxBookingTextLength));
+        message += text;
+    }
     return message;
 }
 

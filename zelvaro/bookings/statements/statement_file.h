@@ -6,9 +6,12 @@
 // statement line (`CBuchDaten1`).
 //
 // Statement files are outside input: the reader refuses files above
-// kMaxStatementFileSize and files holding a NUL byte, takes the bytes as
-// Windows-1252, and lets a field in double quotes hold the separator. Every
-// line the converter leaves out is counted with its reason.
+// kMaxStatementFileSize (saying so) and files holding a NUL byte, takes the
+// bytes as UTF-8 when they begin with its byte order mark or are well-formed
+// UTF-8 beyond ASCII and as Windows-1252 otherwise, and lets a field in
+// double quotes hold the separator. Every line the converter leaves out is
+// counted with its reason; texts longer than a booking takes are cut
+// (kMaxBookingTextLength) and counted.
 
 #include <cstddef>
 #include <ctime>
@@ -30,6 +33,8 @@ const std::vector<std::string>& BankColumns(int bank);
 int ColumnCode(int bank, std::string_view name);
 
 inline constexpr size_t kMaxStatementFileSize = 32u * 1024u * 1024u;
+inline constexpr const char* kStatementTooLarge =
+    "Die Datei ist zu gro\xDF f\xFCr einen Kontoauszug: Gelesen werden Dateien bis 32 MB.";
 
 // One statement line.
 struct CBuchDaten1 {
@@ -72,13 +77,14 @@ struct StatementFile {
     int fieldCount = 0;
     std::string infoText;               // lines around the block, CR LF between
     std::string message;                // a message to show at once (the open failure), else empty
+    bool tooLarge = false;              // above the size cap: message says so, nothing else is to say
 };
 
 // Analyses a file's bytes.
 StatementFile ReadStatementText(std::string_view bytes);
 // Reads a file (a 1252 path) and analyses it. A missing file fails without a
 // message; a file that cannot be opened fails with the open message; a file
-// above the size cap fails at once without being read.
+// above the size cap fails at once without being read, with kStatementTooLarge.
 StatementFile ReadStatementFile(const std::string& path);
 
 // A line the converter left out: its number in the file (1 = first line)
@@ -93,6 +99,7 @@ struct StatementConversion {
     std::vector<CBuchDaten1> lines;
     std::vector<SkippedLine> skipped;
     std::string infoText;               // shown before the lines when not empty
+    int cutTexts = 0;                   // lines whose booking text or payee was cut
 };
 
 inline constexpr const char* kInvalidFormat = "Ung\xFCltiges Dateiformat!";
@@ -103,7 +110,8 @@ StatementConversion ConvertStatement(const StatementFile& file, int bank);
 // "Die Datei enthielt folgenden Infotext:\n\n..." (empty when there is none).
 std::string InfoTextMessage(const StatementConversion& conversion);
 // "Es wurden %d Buchungen gefunden." and, when lines were left out, how
-// many and why (the first ones by line number).
+// many and why (the first ones by line number), and how many lines had
+// their texts cut.
 std::string FoundMessage(const StatementConversion& conversion);
 
 // An amount in the German form of the layouts: an optional sign, digits with

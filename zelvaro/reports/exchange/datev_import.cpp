@@ -5,6 +5,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/file_lookup.h"
+#include "zelvaro/base/booking_text.h"
 #include "zelvaro/base/money.h"
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/company_rules.h"
@@ -138,6 +139,7 @@ DatevImportResult ReadDatevImport(const std::string& ev01Path, const DatevMessag
             ++result.automaticVat;
             continue;
         }
+        if (CutBookingText(b[CBuchung::BUCHUNGSTEXT])) ++result.cutTexts;
         const int32_t id = theKorvaxApi.AddRecord(buchungen, -2, nullptr, 0, nullptr, -1, 0, nullptr);
         if (id < 0) {
             // The ones added so far are handed on; the rest is reported.
@@ -164,6 +166,9 @@ bool RunDatevImport(const std::string& ev01Path, const DatevMessage& message, co
     if (result.dropped > 0 || result.stopped)
         say("Nicht alle Buchungss\xE4tze der Datei konnten gelesen werden; die fehlerhaften wurden nicht "
             "\xFC" "bernommen.");
+    if (result.cutTexts > 0)
+        say("Bei " + std::to_string(result.cutTexts) + " Buchungen wurde der Buchungstext auf " +
+            std::to_string(kMaxBookingTextLength) + " Zeichen gek\xFCrzt.");
     if (result.ids.empty()) {
         say("Es wurden keine Buchungen gefunden.");
         return false;

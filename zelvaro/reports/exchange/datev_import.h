@@ -30,6 +30,7 @@ struct DatevImportResult {
     int automaticVat = 0;           // bookings on automatic VAT accounts, not taken over
     int dropped = 0;                // records whose digit runs overflowed
     bool stopped = false;           // reading ended at a code that is no field
+    int cutTexts = 0;               // booking texts cut to kMaxBookingTextLength
 };
 
 // The raw booking of a record (sides, key 40 resolved against the accounts

@@ -5,6 +5,8 @@
 #include <deque>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "../../data/company_fixture.h"
 #include "zelvaro/bookings/statements/statement_dialog_logic.h"
 #include "zelvaro/data/buchung.h"
@@ -209,6 +211,12 @@ TEST_F(StatementDialogTest, BadFilesAreRefusedWithTheirMessages)
     EXPECT_FALSE(dialog.OnDatei(data));   // a folder
     ASSERT_EQ(ask.messages.size(), 2u);
     EXPECT_EQ(ask.messages[1], "Ung\xFCltiges Dateiformat!");
+    // A file above the size limit is named as too large, and only that.
+    ask.messages.clear();
+    const std::string big = File(statement);
+    ASSERT_EQ(::truncate(big.c_str(), static_cast<off_t>(kMaxStatementFileSize) + 1), 0);
+    EXPECT_FALSE(dialog.OnDatei(big));
+    EXPECT_EQ(ask.messages, std::vector<std::string>{kStatementTooLarge});
 }
 
 TEST_F(StatementDialogTest, AssistantStoresTheRuleAndCompletesOpenEntries)

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "platform/temp_files.h"
+#include "zelvaro/base/booking_text.h"
 #include "zelvaro/bookings/statements/statement_file.h"
 
 namespace {
@@ -314,9 +315,13 @@ TEST_F(StatementFileTest, FilesThatAreRefused)
         EXPECT_TRUE(file.message.empty());
         EXPECT_FALSE(ConvertStatement(file, DeutscheBank).ok);
     }
+    // Larger than the cap: not read, and named as too large.
     const std::string big = Write(good, "gross.csv");
     ASSERT_EQ(::truncate(big.c_str(), static_cast<off_t>(kMaxStatementFileSize) + 1), 0);
-    EXPECT_FALSE(ReadStatementFile(big).ok);
+    const StatementFile tooLarge = ReadStatementFile(big);
+    EXPECT_FALSE(tooLarge.ok);
+    EXPECT_TRUE(tooLarge.tooLarge);
+    EXPECT_EQ(tooLarge.message, kStatementTooLarge);
     ASSERT_EQ(::truncate(big.c_str(), static_cast<off_t>(good.size())), 0);
     EXPECT_TRUE(ReadStatementFile(big).ok);
 
@@ -324,6 +329,59 @@ TEST_F(StatementFileTest, FilesThatAreRefused)
     const StatementFile dir = ReadStatementFile(folder);
     EXPECT_FALSE(dir.ok);
     EXPECT_EQ(dir.message.rfind("Die Datei konnte nicht ge\xF6" "ffnet werden.\nBitte", 0), 0u);
+}
+
+// UTF-8 files (with a byte order mark, or valid UTF-8 holding letters beyond
+// ASCII) are read as UTF-8; anything else stays Windows-1252.
+TEST_F(StatementFileTest, Utf8FilesAreReadAsUtf8)
+{
+    const std::string head = "Buchungstag;Verwendungszweck;Soll;Haben\n";
+    const struct {
+        const char* what;
+        std::string file;
+        const char* first;
+        const char* second;
+    } cases[] = {
+        {"UTF-8 with BOM", "\xEF\xBB\xBF" + head + "1.1.07;B\xC3\xBCro;-1,00;\n2.1.07;Stra\xC3\x9F" "e;-2,00;\n",
+         "B\xFCro", "Stra\xDF" "e"},
+        {"UTF-8 without BOM", head + "1.1.07;M\xC3\xBCller;-1,00;\n2.1.07;5 \xE2\x82\xAC Rabatt;-2,00;\n",
+         "M\xFCller", "5 \x80 Rabatt"},
+        {"BOM, ASCII only", "\xEF\xBB\xBF" + head + "1.1.07;Miete;-1,00;\n2.1.07;Strom;-2,00;\n", "Miete", "Strom"},
+        {"UTF-8 beyond 1252", head + "1.1.07;\xE2\x98\x83 Schnee;-1,00;\n2.1.07;\xC3\xA9t\xC3\xA9;-2,00;\n",
+         "? Schnee", "\xE9t\xE9"},
+        {"Windows-1252", head + "1.1.07;B\xFCro;-1,00;\n2.1.07;Stra\xDF" "e;-2,00;\n", "B\xFCro", "Stra\xDF" "e"},
+        {"1252 that is no UTF-8", head + "1.1.07;\xC3;-1,00;\n2.1.07;\xE4\xF6\xFC;-2,00;\n", "\xC3",
+         "\xE4\xF6\xFC"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const StatementConversion out = Convert(c.file, DeutscheBank);
+        ASSERT_TRUE(out.ok);
+        ASSERT_EQ(out.lines.size(), 2u);
+        EXPECT_EQ(out.lines[0].m_Buchungstext, c.first);
+        EXPECT_EQ(out.lines[1].m_Buchungstext, c.second);
+    }
+}
+
+// Texts longer than a booking text holds are cut, and the found message says
+// so once.
+TEST_F(StatementFileTest, OverlongTextsAreCutWithOneNote)
+{
+    const std::string huge(2'000'000, 'x');
+    const std::string file = "BuchDatum;AgName1;Betrag;VWZ1;VWZ2\n"
+                             "1.1.07;" + huge + ";-1,00;" + huge + ";y\n"
+                             "2.1.07;Meier;-2,00;kurz;\n"
+                             "3.1.07;Schulz;-3,00;" + std::string(zelvaro::kMaxBookingTextLength, 'z') + ";\n";
+    const StatementConversion out = Convert(file, Starmoney);
+    ASSERT_TRUE(out.ok);
+    ASSERT_EQ(out.lines.size(), 3u);
+    EXPECT_EQ(out.lines[0].m_Buchungstext, std::string(zelvaro::kMaxBookingTextLength, 'x'));
+    EXPECT_EQ(out.lines[0].m_Empfaenger, std::string(zelvaro::kMaxBookingTextLength, 'x'));
+    EXPECT_EQ(out.lines[1].m_Buchungstext, "kurz");
+    EXPECT_EQ(out.lines[2].m_Buchungstext, std::string(zelvaro::kMaxBookingTextLength, 'z'));
+    EXPECT_EQ(out.cutTexts, 1);
+    EXPECT_EQ(FoundMessage(out), "Es wurden 3 Buchungen gefunden.\n\nBei 1 Buchungen wurden zu lange Texte auf " +
+                                     std::to_string(zelvaro::kMaxBookingTextLength) + " Zeichen gek\xFCrzt.");
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "zelvaro/reports/exchange/datev_export.h"
 #include "zelvaro/reports/exchange/datev_format.h"
 #include "zelvaro/reports/exchange/datev_import.h"
+#include "zelvaro/base/booking_text.h"
 #include "zelvaro/reports/report_fixture.h"
 
 using namespace zelvaro::exchange;
@@ -256,6 +257,24 @@ TEST_F(DatevImportTest, HandOverToTheTransfer)
     EXPECT_FALSE(RunDatevImport(folder + "EV01", message, nullptr));
     EXPECT_EQ(BookingCount(), before);
     EXPECT_EQ(said.size(), 1u);
+}
+
+TEST_F(DatevImportTest, OverlongTextsAreCutWithOneNote)
+{
+    const std::string overlong = "+11900l3a8400d0503e1200\x1E" + std::string(200'000, 'T') + "\x1Cy";
+    WriteFiles(overlong + overlong + kWorked);
+    std::vector<std::string> said;
+    std::vector<int32_t> handed;
+    ASSERT_TRUE(RunDatevImport(
+        folder + "EV01", [&](const std::string& text) { said.push_back(text); },
+        [&](const std::vector<int32_t>& ids) { handed = ids; }));
+    ASSERT_EQ(handed.size(), 3u);
+    EXPECT_EQ(Booking(handed[0])[CBuchung::BUCHUNGSTEXT], std::string(zelvaro::kMaxBookingTextLength, 'T'));
+    EXPECT_EQ(Booking(handed[1])[CBuchung::BUCHUNGSTEXT], std::string(zelvaro::kMaxBookingTextLength, 'T'));
+    EXPECT_EQ(Booking(handed[2])[CBuchung::BUCHUNGSTEXT], "Miete Maerz");
+    EXPECT_EQ(said, std::vector<std::string>{"Bei 2 Buchungen wurde der Buchungstext auf " +
+                                             std::to_string(zelvaro::kMaxBookingTextLength) + " Zeichen gek\xFCrzt."});
+    for (int32_t id : handed) theKorvaxApi.DeleteRecord(theGlobal.m_dbBuchungen, id, 0, 0, nullptr, 1);
 }
 
 TEST_F(DatevImportTest, ExportReadsBackIntoAFreshCompany)
