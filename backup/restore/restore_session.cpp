@@ -74,7 +74,9 @@ std::string RestoreSession::FailureText() const
                     " benutzt.";
         text += restore_text::kCompanyKept;
     }
-    if (!extractor_.LastFailurePath().empty())
+    if (extractor_.LastFailure() == SfxFailure::UnsafeName)
+        text += "\nDer Name \"" + zlv::cp1252FromUtf8(extractor_.LastFailurePath()) + restore_text::kNameNotAllowed;
+    else if (!extractor_.LastFailurePath().empty())
         text += "\n" + restore_text::kLastFailure + zlv::cp1252FromUtf8(extractor_.LastFailurePath());
     return text;
 }

@@ -27,6 +27,7 @@ const std::string kLastFailure = "Zuletzt: ";
 constexpr const char kDamaged[] = "Das Archiv ist besch\xE4" "digt: ";
 constexpr const char kNothingReplaced[] = "Es wurde keine Datei ersetzt.";
 constexpr const char kCompanyKept[] = " Keine ihrer Dateien wurde ersetzt.";
+constexpr const char kNameNotAllowed[] = "\" im Archiv ist nicht erlaubt; diese Datei wurde nicht wiederhergestellt.";
 constexpr const char kBrowseCaption[] = "Bitte w\xE4hlen Sie das Zielverzeichnis aus...";
 constexpr const char kTotalProgress[] = "Gesamtfortschritt:";
 constexpr const char kCurrentFile[] = "Aktuelle Datei:";

@@ -116,7 +116,10 @@ TEST(RestoreSession, FailedEntriesAreNamed)
     const auto messages = session.Extract(folder.file("target/"), true, {});
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "Fehler beim Erzeugen der Ausgabedatei.\n\n"
-                           "1 Dateien konnten nicht wiederhergestellt werden.\nZuletzt: ..\\..\\evil") << "a refused name is shown as it is stored";
+                           "1 Dateien konnten nicht wiederhergestellt werden.\n"
+                           "Der Name \"..\\..\\evil\" im Archiv ist nicht erlaubt; diese Datei wurde nicht "
+                           "wiederhergestellt.")
+        << "a refused name is shown as it is stored, and why";
     EXPECT_EQ(TreeOf(folder.file("target")).size(), 3u);
 }
 
