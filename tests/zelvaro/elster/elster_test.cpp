@@ -1,8 +1,15 @@
 // The transfer module's side that needs no data set: the Länder, the
-// nationwide form of tax numbers, and the buffer sizes the calls keep.
+// nationwide form of tax numbers, the buffer sizes the calls keep, and the
+// seeds of the data set fuzz target.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "zelvaro/elster/data_set.h"
 #include "zelvaro/elster/fake_module.h"
 #include "zelvaro/elster/module_calls.h"
 #include "zelvaro/elster/offline_module.h"
@@ -10,6 +17,27 @@
 
 namespace zelvaro::elster {
 namespace {
+
+// The seeds of the data set fuzz target are well-formed data sets, so the
+// fuzzer starts inside the reader rather than at its size check.
+TEST(DataSet, FuzzSeedsAreWellFormed)
+{
+    const std::filesystem::path seeds =
+        std::filesystem::path(ZLV_TEST_DATA_DIR).parent_path() / "zelvaro/elster/corpus/data_set";
+    int read = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(seeds)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        ASSERT_GT(bytes.size(), 2667u) << entry.path();
+        DataSetContents contents;
+        EXPECT_EQ(ReadDataSet(std::string_view(bytes).substr(2667), std::string_view(bytes).substr(0, 2667), contents),
+                  "")
+            << entry.path();
+        EXPECT_FALSE(contents.entries.empty()) << entry.path();
+        ++read;
+    }
+    EXPECT_GE(read, 2);
+}
 
 TEST(TaxNumbers, NationwideFormByLand)
 {

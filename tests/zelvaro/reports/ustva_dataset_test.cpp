@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -444,6 +445,37 @@ TEST(DataSetFields, WritersAndPostcodeScan)
         if (!ok) continue;
         EXPECT_EQ(p, plz);
         EXPECT_EQ(t, town);
+    }
+}
+
+// The seeds of the data set fuzz target (tests/zelvaro/elster/corpus/data_set):
+// a well-formed data set of each form year, header record first as the
+// target splits them. Run with USTVA_SEED_DIR set to write them anew.
+TEST_F(DataSetTest, DISABLED_WriteFuzzSeeds)
+{
+    const char* seeds = std::getenv("USTVA_SEED_DIR");
+    ASSERT_NE(seeds, nullptr);
+    const struct {
+        const char *name, *year, *first, *last;
+        KennzahlWerte values;
+    } cases[] = {
+        {"form-2006-month", "2006", "5", "5", {{"51", "86", "66", "83"}, {"1000", "200", "190,00", "-16,00"}}},
+        {"form-2007-quarter", "2007", "4", "6", {{"81", "86", "66", "83"}, {"2000", "300", "100,00", "301,00"}}},
+        {"form-2024-refund", "2024", "12", "12", {{"35", "36", "65", "83"}, {"100", "5,00", "-40,00", "-35,00"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        texts.jahr = c.year;
+        texts.ersterMonat = c.first;
+        texts.letzterMonat = c.last;
+        auto data = Make();
+        ASSERT_TRUE(data->Prepare(false, texts, c.values));
+        ASSERT_TRUE(data->WriteDatei());
+        const std::string header = data->GetVorsatz(), file = Read(data->GetDateiname());
+        elster::DataSetContents read;
+        ASSERT_EQ(elster::ReadDataSet(file, header, read), "");
+        ASSERT_EQ(read.year, std::string(c.year).substr(2));
+        std::ofstream(std::string(seeds) + "/" + c.name, std::ios::binary) << header << file;
     }
 }
 
