@@ -1,7 +1,9 @@
 #include "zelvaro/shell/company_rules.h"
 
 #include "platform/text.h"
+#include "zelvaro/data/date_selection.h"
 
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -99,7 +101,7 @@ CompanyPageView CompanyPageRules::Activate(const CompanySettings& values)
         view.radiosEnabled = view.chartEnabled = view.otherEnabled = false;
         view.dotsVisible = false;
     } else if (!visited_) {
-        view.businessYearText = "0";
+        view.businessYearText = std::to_string(zlv::YearOf(std::time(nullptr)));
     }
     return view;
 }
@@ -111,17 +113,18 @@ CompanyPageLeave CompanyPageRules::Leave(const CompanyPageInput& input, const st
     UeberschussrechnungChosen = input.incomeSurplusChecked;
 
     leave.businessYearText = input.businessYearText;
-    long year = 0;
+    // Digits only, blanks around them allowed.
+    long year = -1;
     {
-        std::size_t i = 0;
         const std::string& t = input.businessYearText;
-        while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
-        bool negative = i < t.size() && t[i] == '-';
-        if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
-        for (; i < t.size() && t[i] >= '0' && t[i] <= '9' && year < 100000; ++i) year = year * 10 + (t[i] - '0');
-        if (negative) year = -year;
+        const auto first = t.find_first_not_of(" \t");
+        const auto last = t.find_last_not_of(" \t");
+        if (first != std::string::npos && last - first < 6) {
+            year = 0;
+            for (std::size_t i = first; i <= last && year >= 0; ++i)
+                year = t[i] >= '0' && t[i] <= '9' ? year * 10 + (t[i] - '0') : -1;
+        }
     }
-    if (year < 1977) leave.businessYearText = "2006";
 
     std::string name = input.name;
     const auto first = name.find_first_not_of(" \t\r\n");
@@ -129,6 +132,11 @@ CompanyPageLeave CompanyPageRules::Leave(const CompanyPageInput& input, const st
     leave.name = name;
     if (name.empty()) {
         leave.message = "Bitte geben Sie einen g\xFCltigen Namen ein.";
+        return leave;
+    }
+    if (year < kFirstBusinessYear || year > kLastBusinessYear) {
+        leave.message = "Bitte geben Sie ein Wirtschaftsjahr zwischen " + std::to_string(kFirstBusinessYear) +
+                        " und " + std::to_string(kLastBusinessYear) + " ein.";
         return leave;
     }
     if (newCompany_) {

@@ -47,6 +47,9 @@ struct CompanyPageInput {
     int chartIndex = -1;
 };
 
+// The business years a company may start with.
+inline constexpr int kFirstBusinessYear = 1990, kLastBusinessYear = 2100;
+
 struct CompanyPageLeave {
     bool ok = false;
     std::string message;           // shown when not ok (OK button, no icon)

@@ -174,6 +174,17 @@ void CDatumVonBisDlg::done(int result)
     toEdit_->Complete();
     from = FromQ(fromEdit_->text());
     to = FromQ(toEdit_->text());
+    if (result == QDialog::Accepted) {
+        // A day that does not exist keeps the dialog open.
+        std::time_t day = 0;
+        for (auto [text, edit] : {std::pair{&from, fromEdit_}, std::pair{&to, toEdit_}}) {
+            if (zlv::ParseDateDMY(*text, day)) continue;
+            ShowMessage("Das Datum '" + *text + "' gibt es nicht.", zlv::MessageIcon::None, zlv::MessageButtons::Ok,
+                        this);
+            edit->setFocus();
+            return;
+        }
+    }
     QDialog::done(result);
 }
 

@@ -220,6 +220,33 @@ TEST_F(WidgetTest, KeyboardEnterEscapeQuickEntryAndTheChangeCaption)
     EXPECT_EQ(FromQ(W<QPushButton>(ctl::Buchen)->text()), "&Buchen");
 }
 
+// A receipt date that does not exist stays as typed when the focus leaves
+// the date field and the booking is refused; it never becomes another day.
+TEST_F(WidgetTest, ADayThatDoesNotExistIsRefused)
+{
+    CBuchungsDialog& f = Make(FormLayout::Expert);
+    if (!W<QCheckBox>(ctl::KontonrAnzeigen)->isChecked()) W<QCheckBox>(ctl::KontonrAnzeigen)->click();
+    W<QComboBox>(ctl::Buchungstext)->setEditText(ToQ("Ware"));
+    Type(ctl::Betrag, "119,00");
+    Type(ctl::SollNummer, "3400");
+    Type(ctl::HabenNummer, "1200");
+    for (const char* day : {"31.02.2026", "29.02.2007", "0.3.2007", "1.13.2007"}) {
+        SCOPED_TRACE(day);
+        Type(ctl::Datum, day);
+        W<QLineEdit>(ctl::Betrag)->setFocus();
+        EXPECT_EQ(FromQ(W<QLineEdit>(ctl::Datum)->text()), day);
+        ask.messages.clear();
+        W<QPushButton>(ctl::Buchen)->click();
+        ASSERT_FALSE(ask.messages.empty());
+        EXPECT_EQ(ask.messages.back(), "Ung\xFCltiges Belegdatum!");
+        EXPECT_EQ(f.List()->Model()->rowCount(), 0);
+    }
+    // The month's last day itself is booked.
+    Type(ctl::Datum, "28.02.2007");
+    W<QPushButton>(ctl::Buchen)->click();
+    EXPECT_EQ(f.List()->Model()->rowCount(), 1) << (ask.messages.empty() ? "" : ask.messages.back());
+}
+
 TEST_F(WidgetTest, SplitDialogLayoutAndProfileKeysOnClose)
 {
     CBuchungsDialog& f = Make(FormLayout::Expert);

@@ -259,6 +259,38 @@ TEST_F(DialogsTest, DateDialogs)
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_EQ(range.to, "28.02.2007");   // handed back whatever closed it
 
+    // A day that does not exist is refused with a message and keeps the
+    // dialog open; it is never made the month's last day.
+    CDatumVonBisDlg wrong;
+    wrong.from = "01.02.2026";
+    wrong.to = "01.03.2026";
+    std::vector<std::string> shown;
+    const int answered = RunWith(wrong, [&](CDatumVonBisDlg& d) {
+        d.ToEdit()->setText(QStringLiteral("31.02.2026"));
+        d.accept();
+        shown = ui.messages;
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(FromQ(d.ToEdit()->text()), "31.02.2026");
+        d.ToEdit()->setText(QStringLiteral("28.02.2026"));
+        d.accept();
+    });
+    EXPECT_EQ(answered, QDialog::Accepted);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), "Das Datum '31.02.2026' gibt es nicht.");
+    EXPECT_EQ(wrong.to, "28.02.2026");
+
+    // The period page's date fields keep such a day for the page to refuse.
+    CDatumsbereichSheet sheet(7, 2);
+    CDatumsAuswahlDialog* page = sheet.Page();
+    page->Radio(PeriodChoice::Range)->setChecked(true);
+    page->From()->setText(QStringLiteral("31.02.2026"));
+    page->From()->Complete();
+    page->To()->setText(QStringLiteral("31.12.2026"));
+    EXPECT_EQ(FromQ(page->From()->text()), "31.02.2026");
+    sheet.accept();
+    EXPECT_EQ(sheet.result(), QDialog::Rejected);
+    EXPECT_EQ(ui.messages.back(), "Ung\xFCltiges Jahr von...!");
+
     CBelegDatumDialog receipt;
     receipt.date = LocalDay(15, 3, 2007);
     RunWith(receipt, [](CBelegDatumDialog& d) {

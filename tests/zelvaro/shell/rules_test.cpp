@@ -1,5 +1,6 @@
 #include "platform/profile_store.h"
 #include "zelvaro/shell/company_rules.h"
+#include "zelvaro/data/date_selection.h"
 #include "zelvaro/shell/hints.h"
 #include "zelvaro/shell/update_check.h"
 #include "zelvaro/shell/version.h"
@@ -7,6 +8,7 @@
 
 #include "platform/test_folder.h"
 
+#include <ctime>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -155,6 +157,7 @@ TEST(CompanyPage, BusinessYearNameChartAndProfitMethod)
     const std::string noName = "Bitte geben Sie einen g\xFCltigen Namen ein.";
     const std::string noChart = "Bitte w\xE4hlen Sie einen Kontenrahmen aus.";
     const std::string noMethod = "Bitte w\xE4hlen Sie eine Gewinnermittlung aus.";
+    const std::string noYear = "Bitte geben Sie ein Wirtschaftsjahr zwischen 1990 und 2100 ein.";
     struct Case {
         bool newCompany;
         CompanyPageInput input;
@@ -162,11 +165,16 @@ TEST(CompanyPage, BusinessYearNameChartAndProfitMethod)
         bool ok;
         std::string message, year, name;
     } cases[] = {
-        {false, {"Nordlicht", "1976", true, false, false, -1}, "", true, "", "2006", "Nordlicht"},
-        {false, {"Nordlicht", "1977", true, false, false, -1}, "", true, "", "1977", "Nordlicht"},
-        {true, {"  Nordlicht  ", "0", true, false, false, 0}, "", true, "", "2006", "Nordlicht"},
-        {true, {"Nordlicht", "", false, true, false, 1}, "", true, "", "2006", "Nordlicht"},
-        {true, {"Nordlicht", "abc", true, false, false, 0}, "", true, "", "2006", "Nordlicht"},
+        {false, {"Nordlicht", "1990", true, false, false, -1}, "", true, "", "1990", "Nordlicht"},
+        {true, {"  Nordlicht  ", " 2100 ", true, false, false, 0}, "", true, "", " 2100 ", "Nordlicht"},
+        // A year outside 1990..2100 or no year at all is refused and left
+        // as typed, never made another year.
+        {false, {"Nordlicht", "1989", true, false, false, -1}, "", false, noYear, "1989", "Nordlicht"},
+        {true, {"Nordlicht", "0", true, false, false, 0}, "", false, noYear, "0", "Nordlicht"},
+        {true, {"Nordlicht", "2101", true, false, false, 0}, "", false, noYear, "2101", "Nordlicht"},
+        {true, {"Nordlicht", "", false, true, false, 1}, "", false, noYear, "", "Nordlicht"},
+        {true, {"Nordlicht", "20a7", true, false, false, 0}, "", false, noYear, "20a7", "Nordlicht"},
+        {true, {"Nordlicht", "-2007", true, false, false, 0}, "", false, noYear, "-2007", "Nordlicht"},
         {true, {" \t ", "2010", true, false, false, 0}, "", false, noName, "2010", ""},
         {true, {"Nordlicht", "2010", true, false, true, 0}, "", false, noChart, "2010", "Nordlicht"},
         {true, {"Nordlicht", "2010", true, false, true, -1}, "Meier", true, "", "2010", "Nordlicht"},
@@ -209,8 +217,8 @@ TEST(CompanyPage, ControlsOnActivation)
     EXPECT_EQ(v.chartIndex, -1);
     EXPECT_TRUE(v.chartEnabled && v.radiosEnabled && v.otherEnabled && v.dotsVisible);
     EXPECT_FALSE(v.dotsEnabled);
-    EXPECT_EQ(v.businessYearText, "0");
-    wizard.Leave({"A", "0", false, true, false, 1}, "");
+    EXPECT_EQ(v.businessYearText, std::to_string(zlv::YearOf(std::time(nullptr)))) << "this year, never 0";
+    wizard.Leave({"A", "2026", false, true, false, 1}, "");
     v = wizard.Activate(values);
     EXPECT_TRUE(v.keepChoices) << "a second visit keeps what the user chose";
     EXPECT_EQ(v.businessYearText, "");

@@ -486,7 +486,7 @@ TEST(CompanyDialogs, ChooserDataFolderChange)
     EXPECT_EQ(profile.readString("ZLV_MANDANT", "DATAPATH"), root.file("neu/"));
 }
 
-TEST(CompanyDialogs, SettingsSheetKeepsChartAndCorrectsTheYear)
+TEST(CompanyDialogs, SettingsSheetKeepsChartAndRefusesAYearOutOfRange)
 {
     FrameFixture f;
     f.companies.settings.name = "Nordlicht";
@@ -499,6 +499,11 @@ TEST(CompanyDialogs, SettingsSheetKeepsChartAndCorrectsTheYear)
     EXPECT_FALSE(page->OtherBox()->isEnabled());
     EXPECT_FALSE(page->IncomeSurplus()->isEnabled());
     EXPECT_TRUE(page->DoubleEntry()->isChecked());
+    sheet.accept();
+    EXPECT_EQ(sheet.result(), QDialog::Rejected) << "1976 is refused, not made another year";
+    EXPECT_EQ(f.ui.LastText(), "Bitte geben Sie ein Wirtschaftsjahr zwischen 1990 und 2100 ein.");
+    EXPECT_EQ(page->YearEdit()->text(), QStringLiteral("1976"));
+    page->YearEdit()->setText(QStringLiteral("2006"));
     sheet.accept();
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
     EXPECT_EQ(page->values.businessYear, 2006);

@@ -81,10 +81,9 @@ std::string CompleteDateText(const std::string& typed, char dateSeparator, std::
     if (parts.size() > 2 && parts[2].size() == 2 && IsDigit(parts[2][0]) && IsDigit(parts[2][1]))
         year += 2000;
     if (year <= 1970 || year >= 3000) year = ref.tm_year + 1900;
-    if (month < 1 || month > 12) month = ref.tm_mon + 1;
-    if (day < 1) day = ref.tm_mday;
-    const int last = GetTageImMonat(year, month);
-    if (day > last) day = last;
+    if (parts.size() < 2) month = ref.tm_mon + 1;
+    if (parts.empty()) day = ref.tm_mday;
+    if (month < 1 || month > 12 || day < 1 || day > GetTageImMonat(year, month)) return text;
 
     char out[64];
     std::snprintf(out, sizeof out, "%02d%s%02d%s%d", day, sep.c_str(), month, sep.c_str(), year);

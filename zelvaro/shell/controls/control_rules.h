@@ -39,10 +39,11 @@ bool DateEditAcceptsChar(char ch, char dateSeparator);
 // The completed date text: separators put into 4, 6 and 8 digit forms
 // (ddmm, ddmmyy as dd.mm.20yy, ddmmyyyy); a year of 1970 or less or 3000 or
 // more becomes the reference year, except that a two-digit year (0..99)
-// typed with separators widens to 20yy like the six-digit form; a month out
-// of 1..12 the reference month; a day below 1 the reference day; a day past
-// the month's end the month's last day. The parts are joined by the
-// separator as "%02d<sep>%02d<sep>%d".
+// typed with separators widens to 20yy like the six-digit form; a missing
+// day or month is the reference date's. A day or month that was typed but
+// does not exist (31.2., day 0, month 13) is never turned into another
+// day: the text stays as typed, and whoever reads it refuses it. The parts
+// are joined by the separator as "%02d<sep>%02d<sep>%d".
 std::string CompleteDateText(const std::string& typed, char dateSeparator, std::time_t reference);
 
 // --- Combo box completion ----------------------------------------------------

@@ -136,8 +136,13 @@ bool CToolDialog::AskDateRange(std::time_t& start, std::time_t& end)
     if (dialog.exec() != QDialog::Accepted) return false;
     from->Complete();
     to->Complete();
-    zlv::ParseDateDMY(controls::ToEngine(from->text()), start);
-    zlv::ParseDateDMY(controls::ToEngine(to->text()), end);
+    // A day that does not exist changes nothing.
+    std::time_t first = start, last = end;
+    if (!zlv::ParseDateDMY(controls::ToEngine(from->text()), first) ||
+        !zlv::ParseDateDMY(controls::ToEngine(to->text()), last))
+        return false;
+    start = first;
+    end = last;
     return true;
 }
 
