@@ -446,6 +446,44 @@ TEST_P(FormTest, SplitBookingsPartsSumsSidesAndCleanUp)
     EXPECT_TRUE(theKorvaxApi.HasMember(theGlobal.m_dbBuchungen, mainId));
 }
 
+// A split main booking entered as a net amount is compared with the parts'
+// net sum, not their gross sum; it is stored with the parts' gross sum.
+TEST_P(FormTest, ASplitEnteredNetMatchesThePartsNetSum)
+{
+    BookingFormLogic& f = MakeForm(false);
+    Expert(f, "10.01.2007", "Einkauf", "150,00", true, "", chart.bank);
+    ask.answers = {zlv::MessageAnswer::Yes};  // split on the Soll side
+    auto d = f.BeginSplit();
+    ASSERT_TRUE(d);
+    for (const char* amount : {"119,00", "31,00"}) {
+        d->buchungstext.editText = "Teil";
+        d->betragText = amount;
+        d->brutto = true;
+        d->sollNummerText = chart.expense;
+        d->OnSollNummerChange();
+        d->steuer.selected = TaxIndex(2);   // 19 %
+        ASSERT_TRUE(d->OnBuchen()) << ask.Last();
+    }
+    ASSERT_TRUE(d->CheckSplitSumme());
+    const int32_t mainId = d->splitMainId;
+    f.EndSplit(*d);
+    d.reset();
+    SplitInfo info;
+    ASSERT_EQ(f.GetSplitInfo(mainId, &info), 2);
+    ASSERT_EQ(info.grossSum, 15000);
+    ASSERT_NE(info.netSum, info.grossSum) << "the parts carry VAT";
+
+    f.brutto = false;
+    f.betragText = CentsDisplay(info.grossSum, false);
+    ask.messages.clear();
+    EXPECT_FALSE(f.OnBuchen());
+    EXPECT_EQ(ask.Last(), "Splitbuchungsbetrag und Buchungsbetrag sind nicht identisch!");
+    f.betragText = CentsDisplay(info.netSum, false);
+    ASSERT_TRUE(f.OnBuchen()) << ask.Last();
+    EXPECT_EQ(ParseCents(Booking(mainId, CBuchung::BRUTTO_BETRAG)), info.grossSum);
+    EXPECT_EQ(ParseCents(Booking(mainId, CBuchung::HABEN_NETTO)), info.grossSum);
+}
+
 TEST_P(FormTest, LoadingAndChangingKeepsTheStatementFields)
 {
     BookingFormLogic& f = MakeForm(false);
@@ -487,13 +525,30 @@ TEST_P(FormTest, LoadingAndChangingKeepsTheStatementFields)
     EXPECT_EQ(Value(theGlobal.GetKontenDB(), 19, Konto(chart.bank)), hits);  // no counter for a change
     EXPECT_FALSE(f.editing);
 
-    // A reversed or an automatic asset booking cannot be changed.
-    theKorvaxApi.SetData(b, CBuchung::ANLAGEN_NAME, "3", id, 0, nullptr, nullptr);
-    f.LoadBuchung(id);
-    f.betragText = "1,00";
-    EXPECT_FALSE(f.OnBuchen());
-    EXPECT_EQ(ask.Last(), "Automatische Anlage-Buchungen m\xFCssen \xFC" "ber die Anlageverwaltung ge\xE4ndert werden.");
-    EXPECT_FALSE(f.editing);
+    // A reversed or an automatic asset booking cannot be changed: "Buchen"
+    // refuses and the stored booking keeps its amount.
+    const struct {
+        int field;
+        const char* value;
+        const char* message;
+    } locked[] = {
+        {CBuchung::STORNO, "1", "Storno-Buchungen k\xF6nnen nicht mehr bearbeitet werden."},
+        {CBuchung::ANLAGEN_NAME, "3",
+         "Automatische Anlage-Buchungen m\xFCssen \xFC" "ber die Anlageverwaltung ge\xE4ndert werden."},
+    };
+    for (const auto& l : locked) {
+        SCOPED_TRACE(l.message);
+        theKorvaxApi.SetData(b, l.field, l.value, id, 0, nullptr, nullptr);
+        f.LoadBuchung(id);
+        ASSERT_TRUE(f.editing);
+        f.betragText = "1,00";
+        EXPECT_FALSE(f.OnBuchen());
+        EXPECT_EQ(ask.Last(), l.message);
+        EXPECT_FALSE(f.editing);
+        EXPECT_EQ(ParseCents(Booking(id, CBuchung::BRUTTO_BETRAG)), 23800);
+        EXPECT_EQ(Bookings().size(), 1u);
+        theKorvaxApi.SetData(b, l.field, l.field == CBuchung::STORNO ? "0" : "-1", id, 0, nullptr, nullptr);
+    }
 }
 
 TEST_P(FormTest, DeletingChecksEverySelectedBooking)
