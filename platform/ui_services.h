@@ -21,9 +21,19 @@ class UiServices {
 public:
     virtual ~UiServices() = default;
 
-    // A message box; gives the button pressed.
+    // A message box; gives the button pressed. Its first button (OK or Yes)
+    // is the default one.
     virtual MessageAnswer messageBox(std::string_view text, std::string_view caption,
                                      MessageIcon icon, MessageButtons buttons, void* owner) = 0;
+    // The same with the default button (the one Enter presses) named by its
+    // answer: a question before data is deleted defaults to No. Services
+    // without their own version ask as messageBox does.
+    virtual MessageAnswer question(std::string_view text, std::string_view caption, MessageIcon icon,
+                                   MessageButtons buttons, MessageAnswer defaultAnswer, void* owner)
+    {
+        (void)defaultAnswer;
+        return messageBox(text, caption, icon, buttons, owner);
+    }
     // Asks for a password; false when the user cancels. The typed text
     // travels as secret text, wiped wherever it is dropped.
     virtual bool askPassword(std::string_view prompt, std::string_view caption,

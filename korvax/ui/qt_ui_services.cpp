@@ -93,6 +93,13 @@ QWidget* OwnerWidget(void* owner)
 zlv::MessageAnswer QtUiServices::messageBox(std::string_view text, std::string_view caption, zlv::MessageIcon icon,
                                             zlv::MessageButtons buttons, void* owner)
 {
+    const bool ok = buttons == zlv::MessageButtons::Ok || buttons == zlv::MessageButtons::OkCancel;
+    return question(text, caption, icon, buttons, ok ? zlv::MessageAnswer::Ok : zlv::MessageAnswer::Yes, owner);
+}
+
+zlv::MessageAnswer QtUiServices::question(std::string_view text, std::string_view caption, zlv::MessageIcon icon,
+                                          zlv::MessageButtons buttons, zlv::MessageAnswer defaultAnswer, void* owner)
+{
     if (!HaveWidgets()) return Headless().messageBox(text, caption, icon, buttons, owner);
     QMessageBox box(BoxIcon(icon), ToQString(caption), ToQString(text), QMessageBox::NoButton, OwnerWidget(owner));
     struct Choice {
@@ -121,8 +128,11 @@ zlv::MessageAnswer QtUiServices::messageBox(std::string_view text, std::string_v
         add(DialogButton::Cancel, QMessageBox::RejectRole, zlv::MessageAnswer::Cancel);
         break;
     }
-    // The first button is the default one; Esc takes the last (Cancel, No or OK).
-    box.setDefaultButton(qobject_cast<QPushButton*>(choices.front().button));
+    // The asked default (else the first button); Esc takes the last (Cancel, No or OK).
+    QAbstractButton* preferred = choices.front().button;
+    for (const Choice& choice : choices)
+        if (choice.answer == defaultAnswer) preferred = choice.button;
+    box.setDefaultButton(qobject_cast<QPushButton*>(preferred));
     box.setEscapeButton(choices.back().button);
     box.exec();
     for (const Choice& choice : choices)

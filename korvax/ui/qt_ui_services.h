@@ -22,6 +22,8 @@ public:
     ~QtUiServices() override;
     zlv::MessageAnswer messageBox(std::string_view text, std::string_view caption, zlv::MessageIcon icon,
                                   zlv::MessageButtons buttons, void* owner) override;
+    zlv::MessageAnswer question(std::string_view text, std::string_view caption, zlv::MessageIcon icon,
+                                zlv::MessageButtons buttons, zlv::MessageAnswer defaultAnswer, void* owner) override;
     // The engine's password prompt (at most 31 characters). The typed
     // password shows as dots only; it can be neither copied, cut, dragged nor
     // pasted, so it never passes through the clipboard.

@@ -136,7 +136,7 @@ bool AccountsLogic::ConfirmDeleteAccount(int32_t id)
         prompts_.Message(kAccountHasBookings);
         return false;
     }
-    return prompts_.Question(kReallyDelete, zlv::MessageButtons::YesNo) == zlv::MessageAnswer::Yes;
+    return prompts_.AskDelete(kReallyDelete);
 }
 
 void AccountsLogic::MarkUserCreated(int32_t id)

@@ -158,6 +158,7 @@ public:
     {
         return prompts_.Question(text, zlv::MessageButtons::YesNo) == zlv::MessageAnswer::Yes;
     }
+    bool AskDelete(const std::string& text) override { return prompts_.AskDelete(text); }
     void OpenFile(const std::string& path) override { prompts_.OpenFile(path); }
 
 private:
@@ -1085,6 +1086,28 @@ void BookingFormLogic::UpdateStapelModus(bool stapel)
         labelSoll = "Kategorie:";
     }
     if (euer) FillKonten(true, true);
+}
+
+} // namespace zelvaro::bookings
+
+namespace zelvaro::bookings {
+
+void BookingFormLogic::OnPeriodChanged(bool accountsTableChanged)
+{
+    if (accountsTableChanged || Konten() != soll.table) {
+        // Record ids of one chart name other accounts (or none) in the other.
+        if (editing) OnNeu();
+        soll.Unselect();
+        haben.Unselect();
+        if (sollFilterRoot != -2 && !theKorvaxApi.HasMember(Konten(), sollFilterRoot)) sollFilterRoot = -2;
+        if (habenFilterRoot != -2 && !theKorvaxApi.HasMember(Konten(), habenFilterRoot)) habenFilterRoot = -2;
+        FillKonten(true, true);
+        FillBelegnummern();
+        FillBuchungstexte();
+        ClearBalanceCache();
+    }
+    RefreshBuchungsliste(nullptr, false);
+    UpdateSalden();
 }
 
 } // namespace zelvaro::bookings

@@ -97,6 +97,12 @@ public:
     virtual void Message(const std::string& text);
     // A question with these buttons (question icon).
     virtual zlv::MessageAnswer Question(const std::string& text, zlv::MessageButtons buttons);
+    // A question before data is deleted: Yes/No with No the default; true
+    // for Yes.
+    virtual bool AskDelete(const std::string& text)
+    {
+        return Question(text, zlv::MessageButtons::YesNo) == zlv::MessageAnswer::Yes;
+    }
     // One of the hints 0-2; true when the user goes on (or switched it off).
     virtual bool Hint(int number);
     // The entry selected in the account tree pane; false without the pane.
@@ -274,6 +280,11 @@ public:
     // owner window; a confirmed set-up refills the list with new columns.
     bool OnListenansicht(void* owner);
     void UpdateStapelModus(bool stapel);
+    // The tool pane's period changed: the list shows the new period. With a
+    // new accounts table the account boxes (accounts are found again by the
+    // typed numbers), the receipt-number and booking-text boxes are filled
+    // from it, and a loaded booking of the other chart is let go.
+    void OnPeriodChanged(bool accountsTableChanged);
 
     // Profile key names of the filters ("SOLLFILTER_ROOT_%s_%d_%d").
     std::string ProfileKey(const char* prefix) const;

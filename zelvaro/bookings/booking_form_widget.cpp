@@ -92,6 +92,8 @@ zlv::MessageAnswer QtBookingPrompts::Question(const std::string& text, zlv::Mess
     return ShowMessage(text, zlv::MessageIcon::Question, buttons, owner_);
 }
 
+bool QtBookingPrompts::AskDelete(const std::string& text) { return zelvaro::AskDelete(text, owner_); }
+
 bool QtBookingPrompts::Hint(int number)
 {
     CHintDlg hint(number, profile_, owner_);
@@ -892,6 +894,12 @@ void CBuchungsDialog::CompanyChanged()
     Push();
 }
 
+void CBuchungsDialog::PeriodChanged(bool accountsTableChanged)
+{
+    if (!logic_) return;
+    Act([&] { logic_->OnPeriodChanged(accountsTableChanged); });
+}
+
 void CBuchungsDialog::MasterDataChanged(int command)
 {
     if (!logic_) return;
@@ -984,6 +992,7 @@ void BookingFormPage::AccountTreeSelected(int32_t id) { form_->AccountTreeSelect
 void BookingFormPage::AccountListPicked(int32_t id) { form_->AccountListPicked(id); }
 int BookingFormPage::BookingListRows() const { return form_->List()->Model()->rowCount(); }
 void BookingFormPage::CompanyChanged() { form_->CompanyChanged(); }
+void BookingFormPage::PeriodChanged(bool accountsTableChanged) { form_->PeriodChanged(accountsTableChanged); }
 void BookingFormPage::MasterDataChanged(int command) { form_->MasterDataChanged(command); }
 bool BookingFormPage::ConfigureListView(QWidget* owner)
 {

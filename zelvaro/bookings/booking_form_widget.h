@@ -32,6 +32,7 @@ public:
     QtBookingPrompts(zlv::ProfileStore& profile, QWidget* owner) : profile_(profile), owner_(owner) {}
     void Message(const std::string& text) override;
     zlv::MessageAnswer Question(const std::string& text, zlv::MessageButtons buttons) override;
+    bool AskDelete(const std::string& text) override;
     bool Hint(int number) override;
     bool AccountTreeSelection(int32_t& id) override;
     // The main window's "Anlagen...", once the form's own action has ended.
@@ -60,6 +61,8 @@ public:
     void Refresh() { Push(); }
     // The company changed: the form starts again on its tables.
     void CompanyChanged();
+    // The tool pane's period changed (see BookingForm::PeriodChanged).
+    void PeriodChanged(bool accountsTableChanged);
     void UpdateStapelModus(bool stapel);
     // The main window's account panes: the tree's selection, an account
     // double-clicked in the list.
@@ -148,6 +151,7 @@ public:
     void AccountListPicked(int32_t id) override;
     int BookingListRows() const override;
     void CompanyChanged() override;
+    void PeriodChanged(bool accountsTableChanged) override;
     void MasterDataChanged(int command) override;
     void FillBelegnummern() override;
     bool ConfigureListView(QWidget* owner) override;

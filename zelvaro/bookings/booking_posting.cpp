@@ -186,6 +186,10 @@ bool BookingFormLogic::PostChecked()
         for (int32_t account : split.partAccounts)
             if (account == fixed) stop("Es mu\xDF auf unterschiedliche Konten gebucht werden!");
     }
+    // The accounts come from the chart of the period (the boxes are filled
+    // anew when the period crosses into the other chart).
+    for (const Combo* box : {&soll, &haben})
+        if (box->SelectedId() >= 0 && box->table != Konten()) stop("Ung\xFCltiges Konto!");
     // 19
     const long sollNumber = zlv::ReadInteger(AccountField(sollId, K_NUMMER));
     const long habenNumber = zlv::ReadInteger(AccountField(habenId, K_NUMMER));
@@ -581,9 +585,7 @@ void BookingFormLogic::LoadBuchung(int32_t id)
 bool BookingFormLogic::OnStorno()
 {
     if (listSelection.empty()) return false;
-    if (prompts_.Question("Soll die ausgew\xE4hlte Buchung wirklich gel\xF6scht werden?", zlv::MessageButtons::YesNo) !=
-        zlv::MessageAnswer::Yes)
-        return false;
+    if (!prompts_.AskDelete("Soll die ausgew\xE4hlte Buchung wirklich gel\xF6scht werden?")) return false;
     // Every selected booking is checked: none goes when one of them is an
     // automatic asset booking.
     for (int32_t id : listSelection) {

@@ -20,7 +20,7 @@ constexpr int kKontenName = 1, kKontenNummer = 2, kKontenTyp = 4, kKontenSteuer 
 
 bool AskDelete(BookingPrompts& prompts)
 {
-    return prompts.Question(kReallyDelete, zlv::MessageButtons::YesNo) == zlv::MessageAnswer::Yes;
+    return prompts.AskDelete(kReallyDelete);
 }
 
 int32_t AppendAtRoot(KORVAX_DB table)

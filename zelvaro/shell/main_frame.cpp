@@ -107,7 +107,14 @@ CMainFrame::CMainFrame(CompanyServices& companies, zlv::ProfileStore& profile, s
     toolPane_->Initialize();
     toolPane_->onReport = [this](int id) { RunCommand(id); };
     toolPane_->onBookingMode = [this](int id) { RunCommand(id); };
-    toolPane_->onAccountsTableChanged = [this] { FillAccountPanes(); };
+    toolPane_->onAccountsTableChanged = [this] {
+        FillAccountPanes();
+        accountsTableChanged_ = true;
+    };
+    toolPane_->onPeriodChanged = [this] {
+        if (view_ && view_->Form()) view_->Form()->PeriodChanged(accountsTableChanged_);
+        accountsTableChanged_ = false;
+    };
     toolPane_->askDateRange = [this](std::time_t& start, std::time_t& end) { return AskDateRange(start, end); };
     toolPaneBar_->addWidget(toolPane_);
     toolPaneBar_->toggleViewAction()->setVisible(false);
@@ -293,7 +300,7 @@ void CMainFrame::OnStapelAusbuchen()
 
 void CMainFrame::OnStapelLoeschen()
 {
-    if (!AskYesNo("Wollen Sie den Buchungsstapel wirklich l\xF6schen?", this)) return;
+    if (!AskDelete("Wollen Sie den Buchungsstapel wirklich l\xF6schen?", this)) return;
     companies_.DeleteStapel();
     if (view_ && view_->Form()) view_->Form()->UpdateStapelModus(companies_.StapelMode());
 }
@@ -496,7 +503,7 @@ void CMainFrame::OnFirmaLoeschen()
     chooser.programFolder = programFolder_;
     std::string name;
     if (chooser.exec() != QDialog::Accepted || !chooser.GetSelectedCompany(name)) return;
-    if (!AskYesNo("Wollen Sie die ausgew\xE4hlte Firma wirklich l\xF6schen?", this)) return;
+    if (!AskDelete("Wollen Sie die ausgew\xE4hlte Firma wirklich l\xF6schen?", this)) return;
     const bool isOpen = companies_.IsOpen() && zlv::equalsNoCase(name, companies_.CompanyName());
     // A company another program holds is never deleted under its feet.
     if (!isOpen && companies_.IsCompanyLocked(name, true)) return;

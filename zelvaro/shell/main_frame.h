@@ -151,6 +151,7 @@ private:
     std::map<int, QAction*> actions_;
     bool printExpert_ = false;
     int paneWidth_ = -1;   // the panes' width as last set here (-1: not yet)
+    bool accountsTableChanged_ = false;   // by the tool pane's period change under way
     UpdateDownloader downloader_ = DownloadUpdateInfo;
 };
 

@@ -16,6 +16,12 @@ bool AskYesNo(const std::string& text, void* owner)
            zlv::MessageAnswer::Yes;
 }
 
+bool AskDelete(const std::string& text, void* owner)
+{
+    return zlv::ui().question(text, kProductName, zlv::MessageIcon::Question, zlv::MessageButtons::YesNo,
+                              zlv::MessageAnswer::No, owner) == zlv::MessageAnswer::Yes;
+}
+
 std::string SaveFailureText(const std::vector<std::string>& tables)
 {
     if (tables.empty()) return {};

@@ -15,6 +15,9 @@ zlv::MessageAnswer ShowMessage(const std::string& text, zlv::MessageIcon icon = 
 
 // True when the user answers Yes to a question with a question icon.
 bool AskYesNo(const std::string& text, void* owner = nullptr);
+// The same for a question before data is deleted: "Nein" is the default
+// button, so Enter keeps the data.
+bool AskDelete(const std::string& text, void* owner = nullptr);
 
 // "Die Tabelle 'X' konnte nicht gespeichert werden." for one table, the
 // list of tables for several.

@@ -22,6 +22,14 @@ QWidget* OwnerOf(void* owner)
 zlv::MessageAnswer ShellUiServices::messageBox(std::string_view text, std::string_view caption,
                                                zlv::MessageIcon icon, zlv::MessageButtons buttons, void* owner)
 {
+    const bool ok = buttons == zlv::MessageButtons::Ok || buttons == zlv::MessageButtons::OkCancel;
+    return question(text, caption, icon, buttons, ok ? zlv::MessageAnswer::Ok : zlv::MessageAnswer::Yes, owner);
+}
+
+zlv::MessageAnswer ShellUiServices::question(std::string_view text, std::string_view caption, zlv::MessageIcon icon,
+                                             zlv::MessageButtons buttons, zlv::MessageAnswer defaultAnswer,
+                                             void* owner)
+{
     // A scripted run keeps a record of what the program said.
     if (const char* script = std::getenv("ZELVARO_SCRIPT"); script && *script)
         std::fprintf(stderr, "message: %s\n", zlv::utf8FromCp1252(text).c_str());
@@ -55,7 +63,11 @@ zlv::MessageAnswer ShellUiServices::messageBox(std::string_view text, std::strin
         cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
         break;
     }
-    box.setDefaultButton(ok ? ok : yes);
+    QPushButton* preferred = defaultAnswer == zlv::MessageAnswer::No       ? no
+                             : defaultAnswer == zlv::MessageAnswer::Cancel ? cancel
+                             : defaultAnswer == zlv::MessageAnswer::Yes    ? yes
+                                                                           : ok;
+    box.setDefaultButton(preferred ? preferred : ok ? ok : yes);
     if (cancel) box.setEscapeButton(cancel);
     else if (no) box.setEscapeButton(no);
     else box.setEscapeButton(ok);

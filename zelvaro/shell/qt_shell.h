@@ -20,6 +20,8 @@ class ShellUiServices : public zlv::UiServices {
 public:
     zlv::MessageAnswer messageBox(std::string_view text, std::string_view caption, zlv::MessageIcon icon,
                                   zlv::MessageButtons buttons, void* owner) override;
+    zlv::MessageAnswer question(std::string_view text, std::string_view caption, zlv::MessageIcon icon,
+                                zlv::MessageButtons buttons, zlv::MessageAnswer defaultAnswer, void* owner) override;
     bool askPassword(std::string_view prompt, std::string_view caption, zlv::SecretText& password,
                      void* owner) override;
     bool cancelRequested() override;

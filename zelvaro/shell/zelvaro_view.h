@@ -35,6 +35,10 @@ public:
     virtual int BookingListRows() const { return 0; }
     // The company changed: the form fills its lists from the new tables.
     virtual void CompanyChanged() {}
+    // The tool pane's period changed: the booking list shows that period;
+    // with a new accounts table (the period crossed 1.1.2007) the account,
+    // receipt-number and booking-text boxes are filled from it.
+    virtual void PeriodChanged(bool /*accountsTableChanged*/) {}
     // A master-data dialog of the menu ended with OK (its command id): the
     // form fills the choices that come from that table again.
     virtual void MasterDataChanged(int /*command*/) {}

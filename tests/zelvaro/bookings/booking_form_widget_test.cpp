@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "../data/local_day.h"
 #include "../data/widget_company.h"
 #include "widget_checks.h"
 #include "zelvaro/bookings/booking_form_widget.h"
@@ -489,7 +490,17 @@ TEST_F(RoadTest, MainWindowCommandsAndAccountPanesReachTheForm)
         frame.RunCommand(cmd::StapelLoeschen);
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_EQ(ui.messages[0], "Wollen Sie den Buchungsstapel wirklich l\xF6schen?");
+        EXPECT_EQ(ui.defaults[ui.messages[0]], zlv::MessageAnswer::No) << "Enter keeps the batch";
         EXPECT_EQ(f.List()->Model()->rowCount(), 1);
+        // Deleting a booking from the form asks the same way.
+        f.List()->selectRow(0);
+        f.Logic()->listSelection = {f.Logic()->listIds.at(0)};
+        ui.messages.clear();
+        f.Storno();
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.defaults[ui.messages[0]], zlv::MessageAnswer::No);
+        EXPECT_EQ(f.List()->Model()->rowCount(), 1);
+        ui.messages.clear();
 
         // "Stapel ausbuchen" is never run from the menu; its handler posts the
         // batch and the form's list follows.
@@ -616,6 +627,104 @@ TEST_F(RoadTest, TheMainWindowFitsASmallScreenWithUniqueKeysAndTabInReadingOrder
         QTest::keyClick(&frame, Qt::Key_P, Qt::ControlModifier);
         delete closer;
         EXPECT_EQ(preview, QStringLiteral("Druckvoransicht"));
+        frame.close();
+        EXPECT_EQ(app.ExitInstance(), 0);
+    }
+    zelvaro::SetBookingFormFactory(nullptr);
+    if (!theKorvaxApi.IsBound()) SetUpTestSuite();
+}
+
+// The tool pane's period reaches the booking form: its list shows the new
+// period, and crossing 1.1.2007 fills the account boxes from the other
+// chart, so a 2006 booking never takes an account only the 2007 chart has.
+TEST_F(RoadTest, ThePeriodOfTheToolPaneReachesTheForm)
+{
+    using zelvaro::CMainFrame;
+    const std::string program = ProgramFolder();
+    SetTemplateSourceFolder(program);
+    prompts.wizard = NewCompany("Zeitraum", 0, false);
+    ASSERT_TRUE(ClosingModals([&] { return Open(nullptr); }));
+    ASSERT_TRUE(theGlobal.CloseCompany());
+
+    zlv::ProfileStore profile;
+    profile.writeInt("DLG_BUCHEN", "STYLE", 0);  // the expert form
+    RegisterBookingForm();
+    {
+        zelvaro::DataCompanyServices companies(profile, program);
+        zelvaro::CZelvaroApp app(companies, profile, program);
+        ASSERT_TRUE(app.InitInstance({"Zeitraum"}, false)) << (ui.messages.empty() ? "" : ui.messages.back());
+        CMainFrame& frame = *app.MainFrame();
+        auto* page = dynamic_cast<BookingFormPage*>(frame.View()->Form());
+        ASSERT_NE(page, nullptr);
+        CBuchungsDialog& f = *page->Form();
+        ASSERT_NE(f.Logic(), nullptr);
+        BookingFormLogic& logic = *f.Logic();
+        // 4930 is taken out of the 2006 chart: only the 2007 chart has it.
+        const std::time_t in2006 = LocalDay(1, 6, 2006), in2007 = LocalDay(1, 6, 2007);
+        const int32_t old4930 = FindKontoByNummer("4930", &in2006);
+        ASSERT_GE(old4930, 0);
+        ASSERT_EQ(theKorvaxApi.DeleteRecord(theGlobal.m_dbKonten, old4930, 0, 1, nullptr, 1), 1);
+        ASSERT_LT(FindKontoByNummer("4930", &in2006), 0);
+        ASSERT_GE(FindKontoByNummer("4930", &in2007), 0);
+        // One batch booking in each year.
+        for (const char* day : {"15.03.2006", "15.03.2007"})
+            ASSERT_GE(ImportBuchung(day, "Miete", "100.00", "1200", "4210", false, true, true, -1, -1), 0);
+
+        auto shownDate = [](int32_t id) {
+            const char* text = theKorvaxApi.GetData(theGlobal.m_dbBuchungen, CBuchung::BELEGDATUM, id, 0, 0);
+            return std::string(text ? text : "");
+        };
+        zelvaro::CToolDialog& pane = *frame.ToolPane();
+        auto choose = [&](int year) {
+            if (std::find(theGlobal.m_Buchungszeitraum.m_Jahre.begin(), theGlobal.m_Buchungszeitraum.m_Jahre.end(),
+                          year) == theGlobal.m_Buchungszeitraum.m_Jahre.end())
+                theGlobal.m_Buchungszeitraum.m_Jahre.push_back(year);
+            pane.OnPeriodCommand(23100 + year);
+        };
+        frame.RunCommand(zelvaro::cmd::Stapelbuchen);
+        choose(2007);
+        auto* numbers = qobject_cast<QCheckBox*>(f.Control(ctl::KontonrAnzeigen));
+        if (!numbers->isChecked()) numbers->click();
+        auto type = [&](int id, const char* text) {
+            auto* edit = qobject_cast<QLineEdit*>(f.Control(id));
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, ToQ(text));
+        };
+        type(ctl::SollNummer, "4930");
+        type(ctl::HabenNummer, "1200");
+        qobject_cast<QLineEdit*>(f.Control(ctl::Datum))->setFocus();
+        EXPECT_EQ(logic.soll.table, theGlobal.m_dbKonten07);
+        EXPECT_EQ(logic.soll.SelectedId(), FindKontoByNummer("4930", &in2007));
+        ASSERT_EQ(f.List()->Model()->rowCount(), 1);
+        EXPECT_EQ(shownDate(logic.listIds.at(0)), "15.03.2007");
+
+        // To 2006: the list, the account boxes and the caption follow.
+        choose(2006);
+        EXPECT_EQ(logic.soll.table, theGlobal.m_dbKonten);
+        EXPECT_EQ(logic.haben.table, theGlobal.m_dbKonten);
+        EXPECT_LT(logic.soll.SelectedId(), 0) << "4930 is no account of the 2006 chart";
+        EXPECT_EQ(logic.haben.SelectedId(), FindKontoByNummer("1200", &in2006));
+        ASSERT_EQ(f.List()->Model()->rowCount(), 1);
+        EXPECT_EQ(shownDate(logic.listIds.at(0)), "15.03.2006");
+        EXPECT_NE(logic.listCaption.find("31.12.2006"), std::string::npos) << logic.listCaption;
+
+        // A 2006 booking on 4930 is refused.
+        const size_t before = Records(theGlobal.m_dbBuchungen).size();
+        type(ctl::Datum, "20.03.2006");
+        qobject_cast<QComboBox*>(f.Control(ctl::Buchungstext))->setEditText(QStringLiteral("Toner"));
+        type(ctl::Betrag, "50,00");
+        type(ctl::SollNummer, "4930");
+        ui.messages.clear();
+        qobject_cast<QPushButton*>(f.Control(ctl::Buchen))->click();
+        EXPECT_EQ(Records(theGlobal.m_dbBuchungen).size(), before);
+        ASSERT_FALSE(ui.messages.empty());
+        EXPECT_EQ(ui.messages.back(), "Bitte w\xE4hlen Sie ein Soll-Konto aus!");
+
+        // Back to 2007: 4930 is found again by its number.
+        choose(2007);
+        EXPECT_EQ(logic.soll.table, theGlobal.m_dbKonten07);
+        EXPECT_EQ(logic.soll.SelectedId(), FindKontoByNummer("4930", &in2007));
         frame.close();
         EXPECT_EQ(app.ExitInstance(), 0);
     }

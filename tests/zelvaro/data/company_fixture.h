@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,8 @@
 
 namespace zlvtest {
 
-// Every message box is recorded and answered with OK.
+// Every message box is recorded and answered with OK; a question's default
+// button is recorded beside it.
 class RecordingUi : public zlv::HeadlessUiServices {
 public:
     zlv::MessageAnswer messageBox(std::string_view text, std::string_view, zlv::MessageIcon, zlv::MessageButtons,
@@ -28,7 +30,14 @@ public:
         messages.emplace_back(text);
         return zlv::MessageAnswer::Ok;
     }
+    zlv::MessageAnswer question(std::string_view text, std::string_view caption, zlv::MessageIcon icon,
+                                zlv::MessageButtons buttons, zlv::MessageAnswer defaultAnswer, void* owner) override
+    {
+        defaults[std::string(text)] = defaultAnswer;
+        return messageBox(text, caption, icon, buttons, owner);
+    }
     std::vector<std::string> messages;
+    std::map<std::string, zlv::MessageAnswer> defaults;   // by question text
 };
 
 class ScriptedPrompts : public CompanyPrompts {

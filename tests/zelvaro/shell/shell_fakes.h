@@ -8,6 +8,7 @@
 #include "zelvaro/shell/local_company.h"
 
 #include <deque>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -29,6 +30,7 @@ public:
     std::vector<Message> messages;
     std::deque<zlv::MessageAnswer> answers; // taken in turn; No when none is left
     std::vector<std::string> opened;
+    std::map<std::string, zlv::MessageAnswer> defaults;   // a question's default button, by its text
 
     zlv::MessageAnswer messageBox(std::string_view text, std::string_view, zlv::MessageIcon icon,
                                   zlv::MessageButtons buttons, void*) override
@@ -39,6 +41,12 @@ public:
         const auto a = answers.front();
         answers.pop_front();
         return a;
+    }
+    zlv::MessageAnswer question(std::string_view text, std::string_view caption, zlv::MessageIcon icon,
+                                zlv::MessageButtons buttons, zlv::MessageAnswer defaultAnswer, void* owner) override
+    {
+        defaults[std::string(text)] = defaultAnswer;
+        return messageBox(text, caption, icon, buttons, owner);
     }
     bool openWithDesktop(const std::string& target) override
     {

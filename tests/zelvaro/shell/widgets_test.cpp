@@ -12,6 +12,7 @@
 #include "zelvaro/shell/controls/link_ctrl.h"
 #include "zelvaro/shell/hints.h"
 #include "zelvaro/shell/main_frame.h"
+#include "zelvaro/shell/messages.h"
 #include "zelvaro/shell/qt_shell.h"
 #include "zelvaro/shell/small_dialogs.h"
 #include "zelvaro/shell/zelvaro_app.h"
@@ -23,6 +24,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -233,6 +235,8 @@ TEST(MainFrame, DeleteRefusesACompanyHeldElsewhere)
     frame->RunCommand(cmd::FirmaLoeschen);
     EXPECT_TRUE(fs::exists(f.root.file("daten/Meier/Buchungen.dbd")));
     EXPECT_EQ(f.ui.LastText(), "Die Datei wird gerade benutzt.");
+    EXPECT_EQ(f.ui.defaults["Wollen Sie die ausgew\xE4hlte Firma wirklich l\xF6schen?"], zlv::MessageAnswer::No)
+        << "Enter keeps the company";
     ::close(fd);
 
     // The open company may be deleted too: it is closed first.
@@ -242,6 +246,33 @@ TEST(MainFrame, DeleteRefusesACompanyHeldElsewhere)
     EXPECT_EQ(f.companies.closeCalls, 1);
     EXPECT_FALSE(fs::exists(f.root.file("daten/Nordlicht")));
     EXPECT_TRUE(fs::exists(f.root.file("daten/Meier")));
+}
+
+// The program's message box: Enter presses the default button, which is
+// "Nein" for a question before data is deleted and "&Ja" otherwise.
+TEST(ShellMessages, AQuestionBeforeDeletingDefaultsToNein)
+{
+    ShellUiServices services;
+    zlv::installUiServices(&services);
+    struct Case {
+        bool deleting;
+        const char* defaultText;
+        bool enterSaysYes;
+    } cases[] = {{true, "&Nein", false}, {false, "&Ja", true}};
+    for (const Case& c : cases) {
+        QString shownDefault;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            if (box->defaultButton()) shownDefault = box->defaultButton()->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        const bool yes = c.deleting ? AskDelete("Wollen Sie den Buchungsstapel wirklich l\xF6schen?")
+                                    : AskYesNo("Soll gespeichert werden?");
+        EXPECT_EQ(shownDefault, QString::fromLatin1(c.defaultText));
+        EXPECT_EQ(yes, c.enterSaysYes);
+    }
+    zlv::installUiServices(nullptr);
 }
 
 TEST(MainFrame, UpdateCheck)

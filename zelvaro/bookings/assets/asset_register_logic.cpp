@@ -343,8 +343,8 @@ bool CAFAVerwaltung::OnAnlageLoeschen()
         prompts_.Message(kChooseEntry);
         return false;
     }
-    if (!prompts_.AskYesNo("Wollen Sie diese Anlage wirklich aus der Anlagenliste entfernen?")) return false;
-    const bool discard = prompts_.AskYesNo(
+    if (!prompts_.AskDelete("Wollen Sie diese Anlage wirklich aus der Anlagenliste entfernen?")) return false;
+    const bool discard = prompts_.AskDelete(
         "Durch das Entfernen der Anlage werden ebenfalls alle dazu vom Programm automatisch erstellten Buchungen "
         "-- auch zur\xFC" "ckliegender Jahre -- gel\xF6scht.\n\nWollen Sie diese Buchungen verwerfen (J) oder "
         "endg\xFCltig buchen (N) ?");

@@ -42,6 +42,8 @@ public:
     virtual void Message(const std::string& text);
     // Yes/No; true for Yes.
     virtual bool AskYesNo(const std::string& text);
+    // A question before data is deleted: Yes/No with No the default.
+    virtual bool AskDelete(const std::string& text) { return AskYesNo(text); }
     // The date dialog "Bitte wählen Sie ein Belegdatum aus:" over a date
     // (0: none); false when cancelled.
     virtual bool ChooseDate(std::time_t& date);

@@ -62,6 +62,7 @@ public:
         ShowMessage(text, zlv::MessageIcon::Information, zlv::MessageButtons::Ok, owner_);
     }
     bool AskYesNo(const std::string& text) override { return zelvaro::AskYesNo(text, owner_); }
+    bool AskDelete(const std::string& text) override { return zelvaro::AskDelete(text, owner_); }
     bool ChooseDate(std::time_t& date) override
     {
         CBelegDatumDialog dialog(owner_);

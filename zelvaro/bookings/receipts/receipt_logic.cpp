@@ -189,7 +189,7 @@ void ReceiptActions::OnBelegEntfernen()
 {
     std::string name;
     if (!GetBelegDateiName(selectedId, name)) return;
-    if (!prompts_.AskYesNo("Wollen Sie den Beleg wirklich l\xF6schen?")) return;
+    if (!prompts_.AskDelete("Wollen Sie den Beleg wirklich l\xF6schen?")) return;
     if (std::remove(SystemPath(name).c_str()) != 0) {
         prompts_.Message("Der Beleg konnte nicht gel\xF6scht werden: " + std::string(std::strerror(errno)));
         return;

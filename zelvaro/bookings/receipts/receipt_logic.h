@@ -24,6 +24,8 @@ public:
     virtual void Message(const std::string& text);
     // Yes/No; true for Yes.
     virtual bool AskYesNo(const std::string& text);
+    // A question before data is deleted: Yes/No with No the default.
+    virtual bool AskDelete(const std::string& text) { return AskYesNo(text); }
     // Opens the picture (file-system name) with the desktop's program.
     virtual void OpenFile(const std::string& path);
 };

@@ -411,8 +411,10 @@ bool CTreeListCtrl::DropEntry(int32_t sourceId, int32_t targetId, bool controlKe
 int CTreeListCtrl::ConfirmDelete(int32_t id)
 {
     if (id == kTreeRootId || !db_) return 0;
+    // Every question here deletes data: "Nein" is the default.
     auto ask = [this](const std::string& text, zlv::MessageButtons buttons) {
-        return zlv::ui().messageBox(text, controls::kDeleteCaption, zlv::MessageIcon::Question, buttons, this);
+        return zlv::ui().question(text, controls::kDeleteCaption, zlv::MessageIcon::Question, buttons,
+                                  zlv::MessageAnswer::No, this);
     };
     const bool folder = model_->IsCategory(id);
     const std::string name = controls::ToEngine(model_->data(model_->IndexOf(id), Qt::DisplayRole).toString());

@@ -35,6 +35,12 @@ public:
         answers.pop_front();
         return a;
     }
+    // Questions before data is deleted (No is their default button).
+    bool AskDelete(const std::string& text) override
+    {
+        deleteQuestions.push_back(text);
+        return AskYesNo(text);
+    }
     bool ChooseDate(std::time_t& date) override
     {
         offeredDate = date;
@@ -53,7 +59,7 @@ public:
     }
     std::string Last() const { return messages.empty() ? std::string() : messages.back(); }
 
-    std::vector<std::string> messages, questions;
+    std::vector<std::string> messages, questions, deleteQuestions;
     std::deque<bool> answers;
     std::optional<std::time_t> dateAnswer;
     std::time_t offeredDate = -1;
@@ -248,9 +254,14 @@ TEST_P(AssetRegisterTest, DeletingAnAssetAndItsBookings)
         ASSERT_TRUE(zlv::ListBookings(filter.c_str(), bookings));
         ASSERT_EQ(bookings.count, 7);
         prompts.questions.clear();
+        prompts.deleteQuestions.clear();
         prompts.answers = c.answers;
         EXPECT_EQ(r->OnAnlageLoeschen(), c.deleted);
         EXPECT_EQ(prompts.questions.size(), c.answers.size());
+        // Removing the asset and discarding its bookings are asked with "Nein" as the default.
+        EXPECT_EQ(prompts.deleteQuestions,
+                  std::vector<std::string>(prompts.questions.begin(),
+                                           prompts.questions.begin() + std::min<size_t>(2, prompts.questions.size())));
         EXPECT_EQ(theKorvaxApi.HasMember(theGlobal.m_dbAnlagen, id), c.deleted ? 0 : 1);
         for (int32_t b : bookings) {
             EXPECT_EQ(Value(theGlobal.m_dbBuchungen, CBuchung::ANLAGEN_NAME, b),
