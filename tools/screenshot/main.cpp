@@ -223,8 +223,10 @@ const std::map<std::string, std::function<void()>>& Dialogs()
 {
     static const std::map<std::string, std::function<void()>> dialogs = {
         {"message", [] {
-             zlv::ui().messageBox("Soll dieser Eintrag wirklich gel\xF6scht werden?", "Zelvaro",
-                                  zlv::MessageIcon::Question, zlv::MessageButtons::YesNo, nullptr);
+             // A delete question: "Nein" is the button Enter presses.
+             zlv::ui().question("Soll dieser Eintrag wirklich gel\xF6scht werden?", "Zelvaro",
+                                zlv::MessageIcon::Question, zlv::MessageButtons::YesNo, zlv::MessageAnswer::No,
+                                nullptr);
          }},
         {"password", [] {
              zlv::SecretText password;
