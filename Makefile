@@ -62,8 +62,9 @@ tsan: deps
 test: unit-tests fuzz
 
 # Every benchmark beside its reference, one table at the end (a few minutes;
-# ZLV_BENCH_SIZES=large adds the companies of 1,000,000 bookings). Figures
-# only inform, they never fail the build.
+# ZLV_BENCH_SIZES=large adds the companies of 1,000,000 bookings,
+# ZLV_BENCH_RUNS=3 gives the medians of three whole runs). Figures only
+# inform, they never fail the build.
 bench: build
 	@tools/bench/run_all $(BUILD_DIR)
 
