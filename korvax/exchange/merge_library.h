@@ -12,41 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "korvax/odbc_merge/merge_entries.h"
+#include "korvax/exchange/merge_entries.h"
 
 namespace korvax {
-
-struct TODBCMergeLib {
-    ODBC_IMPORT_DQV_Entry ODBC_IMPORT_DQV = nullptr;
-    ODBC_EXPORT_DQV_Entry ODBC_EXPORT_DQV = nullptr;
-    ODBC_CLOSE_DBHANDLE_Entry ODBC_CLOSE_DBHANDLE = nullptr;
-    ODBC_EXEC_ADDNEW_Entry ODBC_EXEC_ADDNEW = nullptr;
-    ODBC_EXEC_UPDATE_Entry ODBC_EXEC_UPDATE = nullptr;
-    ODBC_EXEC_DEL_Entry ODBC_EXEC_DEL = nullptr;
-    ODBC_EXEC_GETVALUE_Entry ODBC_EXEC_GETVALUE = nullptr;
-    ODBC_EXEC_ADDFIELD_Entry ODBC_EXEC_ADDFIELD = nullptr;
-    ODBC_EXEC_DELETEFIELD_Entry ODBC_EXEC_DELETEFIELD = nullptr;
-    ODBC_EXEC_CHANGEFIELD_Entry ODBC_EXEC_CHANGEFIELD = nullptr;
-    ODBC_SETAPPNAME_Entry ODBC_SETAPPNAME = nullptr;
-    ODBC_IMPORT_DQV_BATCH_Entry ODBC_IMPORT_DQV_BATCH = nullptr;
-    ODBC_IMPORT_TEXTFILE_Entry ODBC_IMPORT_TEXTFILE = nullptr;
-};
-
-struct TMySQLHelperLib {
-    MySQLNewRec_Entry MySQLNewRec = nullptr;
-    MySQLUpdateRec_Entry MySQLUpdateRec = nullptr;
-    MySQLDelRec_Entry MySQLDelRec = nullptr;
-    MySQLDeleteCon_Entry MySQLDeleteCon = nullptr;
-    MySQLExecuteSQL_Entry MySQLExecuteSQL = nullptr;
-    CheckMySQLAvail_Entry CheckMySQLAvail = nullptr;
-    MySQLShutDownServer_Entry MySQLShutDownServer = nullptr;
-    MySQLStartServer_Entry MySQLStartServer = nullptr;
-    MySQLGetDataDir_Entry MySQLGetDataDir = nullptr;
-    MySQLListTable_Entry MySQLListTable = nullptr;
-    MySQLSelectInfo_Entry MySQLSelectInfo = nullptr;
-    MySQLGetFieldValue_Entry MySQLGetFieldValue = nullptr;
-    MySQLDeleteFieldValue_Entry MySQLDeleteFieldValue = nullptr;
-};
 
 // The bound library, or null when its file is missing or cannot be loaded.
 const TODBCMergeLib* MergeLibrary();

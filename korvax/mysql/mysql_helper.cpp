@@ -14,8 +14,8 @@
 #include <string>
 
 #include "korvax/exchange/exchange_file.h"
+#include "korvax/exchange/merge_entries.h"
 #include "korvax/mysql/mysql_session.h"
-#include "korvax/odbc_merge/merge_entries.h"
 #include "korvax/odbc_merge/linked_rows.h"
 #include "korvax/odbc_merge/value_forms.h"
 #include "platform/atomic_file.h"

@@ -4,8 +4,8 @@
 // columns feed which field) and choosing or editing an export target. The
 // library asks through the installed MergeDialogs; with none installed (no
 // window system, or a test that scripts nothing) every question is answered
-// Cancel. The Qt widgets that mirror these rules are in korvax/ui
-// (merge_dialogs_widget.h). Texts are 1252.
+// Cancel. The Qt widgets that mirror these rules are in
+// merge_dialogs_widget.h. Texts are 1252.
 
 #include <cstdint>
 #include <string>

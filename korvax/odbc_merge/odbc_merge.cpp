@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "korvax/exchange/exchange_file.h"
+#include "korvax/exchange/merge_entries.h"
+#include "korvax/odbc_merge/linked_rows.h"
 #include "korvax/odbc_merge/merge_definition.h"
 #include "korvax/odbc_merge/merge_dialogs.h"
-#include "korvax/odbc_merge/merge_entries.h"
-#include "korvax/odbc_merge/linked_rows.h"
+#include "korvax/odbc_merge/merge_dialogs_widget.h"
 #include "korvax/odbc_merge/odbc_catalog.h"
 #include "korvax/odbc_merge/odbc_session.h"
-#include "korvax/ui/merge_dialogs_widget.h"
 #include "korvax/ui/qt_ui_services.h"
 #include "platform/atomic_file.h"
 #include "platform/text.h"

@@ -8,7 +8,7 @@
 #include "korvax/korvax.h"
 #include "korvax/core/db_manager.h"
 #include "korvax/ui/common_dialogs.h"
-#include "korvax/ui/merge_dialogs_widget.h"
+#include "korvax/odbc_merge/merge_dialogs_widget.h"
 #include "korvax/ui/filter_page.h"
 #include "korvax/ui/settings_list_page.h"
 #include "korvax/settings/config_container.h"

@@ -1,6 +1,6 @@
 // The widgets of the merge library's import and export dialogs.
 
-#include "korvax/ui/merge_dialogs_widget.h"
+#include "korvax/odbc_merge/merge_dialogs_widget.h"
 
 #include "korvax/ui/qt_text.h"
 #include "korvax/ui/qt_ui_services.h"

@@ -1,7 +1,9 @@
 #pragma once
-// The entries of the two outside data libraries, as the engine binds them by
-// name: libodbc_merge.so (ODBC data sources and text files) and
+// What the engine and its two outside data libraries share: the entries the
+// engine binds by name, their flags and the call tables it binds them into,
+// for libodbc_merge.so (ODBC data sources and text files) and
 // libmysqlhelper.so (MySQL and MariaDB tables over MariaDB's client library).
+// The libraries are clients of this header; it includes nothing of theirs.
 // Every entry returns non-zero on success. An error buffer is zeroed by the
 // caller and filled by the library (a warning may stand there on success).
 // A connection is an int32 the library issued in this process; any other
@@ -97,3 +99,40 @@ typedef int32_t (*MySQLDeleteFieldValue_Entry)(int32_t connection, const char* t
                                                 int32_t bufferSize);
 
 } // extern "C"
+
+namespace korvax {
+
+// The call tables: one entry each, null where the loaded library lacks it.
+struct TODBCMergeLib {
+    ODBC_IMPORT_DQV_Entry ODBC_IMPORT_DQV = nullptr;
+    ODBC_EXPORT_DQV_Entry ODBC_EXPORT_DQV = nullptr;
+    ODBC_CLOSE_DBHANDLE_Entry ODBC_CLOSE_DBHANDLE = nullptr;
+    ODBC_EXEC_ADDNEW_Entry ODBC_EXEC_ADDNEW = nullptr;
+    ODBC_EXEC_UPDATE_Entry ODBC_EXEC_UPDATE = nullptr;
+    ODBC_EXEC_DEL_Entry ODBC_EXEC_DEL = nullptr;
+    ODBC_EXEC_GETVALUE_Entry ODBC_EXEC_GETVALUE = nullptr;
+    ODBC_EXEC_ADDFIELD_Entry ODBC_EXEC_ADDFIELD = nullptr;
+    ODBC_EXEC_DELETEFIELD_Entry ODBC_EXEC_DELETEFIELD = nullptr;
+    ODBC_EXEC_CHANGEFIELD_Entry ODBC_EXEC_CHANGEFIELD = nullptr;
+    ODBC_SETAPPNAME_Entry ODBC_SETAPPNAME = nullptr;
+    ODBC_IMPORT_DQV_BATCH_Entry ODBC_IMPORT_DQV_BATCH = nullptr;
+    ODBC_IMPORT_TEXTFILE_Entry ODBC_IMPORT_TEXTFILE = nullptr;
+};
+
+struct TMySQLHelperLib {
+    MySQLNewRec_Entry MySQLNewRec = nullptr;
+    MySQLUpdateRec_Entry MySQLUpdateRec = nullptr;
+    MySQLDelRec_Entry MySQLDelRec = nullptr;
+    MySQLDeleteCon_Entry MySQLDeleteCon = nullptr;
+    MySQLExecuteSQL_Entry MySQLExecuteSQL = nullptr;
+    CheckMySQLAvail_Entry CheckMySQLAvail = nullptr;
+    MySQLShutDownServer_Entry MySQLShutDownServer = nullptr;
+    MySQLStartServer_Entry MySQLStartServer = nullptr;
+    MySQLGetDataDir_Entry MySQLGetDataDir = nullptr;
+    MySQLListTable_Entry MySQLListTable = nullptr;
+    MySQLSelectInfo_Entry MySQLSelectInfo = nullptr;
+    MySQLGetFieldValue_Entry MySQLGetFieldValue = nullptr;
+    MySQLDeleteFieldValue_Entry MySQLDeleteFieldValue = nullptr;
+};
+
+} // namespace korvax
