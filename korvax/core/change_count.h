@@ -46,9 +46,30 @@ private:
     uint64_t* previous_;
 };
 
+struct TDBCategoryData;
+
 // Something a database keeps for its own callers and drops with itself.
+// The database tells it of a few changes whose whole effect on a walk is
+// known, made while the count went from before to now; what it kept at
+// before may be brought up to now instead of being dropped.
 struct TDBDerivedCache {
     virtual ~TDBDerivedCache() = default;
+    // Slots, links, running numbers or depths changed: every walk takes the
+    // same entries in the same order with the same values.
+    virtual void KeepPastLayout(uint64_t before, uint64_t now) { (void)before, (void)now; }
+    // One value of the entry changed, at the value position.
+    virtual void KeepPastValue(uint64_t before, uint64_t now, int32_t id, int32_t position)
+    {
+        (void)before, (void)now, (void)id, (void)position;
+    }
+    // A record left the database.
+    virtual void KeepPastRemoval(uint64_t before, uint64_t now, int32_t id) { (void)before, (void)now, (void)id; }
+    // A record came (or stopped being temporary) with its node in the
+    // default view.
+    virtual void KeepPastNewRecord(uint64_t before, uint64_t now, const TDBCategoryData& entry)
+    {
+        (void)before, (void)now, (void)entry;
+    }
 };
 
 } // namespace korvax

@@ -30,6 +30,7 @@ bool TDBManager::DeleteEntry(int32_t id, void* messageWindow, bool& structureCha
         return true;
     if (!SqlDeleteRecord(messageWindow, *entry))
         return false;
+    uint64_t before = ChangeCount();
     const std::vector<TDBNode*> nodes = NodesInViews(*entry);
     if (UnrefRecordData(entry->dataKey))
         FreeRecordData(entry->dataKey, true);
@@ -41,8 +42,13 @@ bool TDBManager::DeleteEntry(int32_t id, void* messageWindow, bool& structureCha
             view->searchTree.erase(key);
         structureChanged = true;
     }
+    const bool record = !entry->isCategory;
     entries_.Take(id);
+    if (record)
+        KeepListsPastRemoval(before, id);
     Notify(kNotifyDeleted, id, kNotifyNoValue);
+    // Walks skip a node without an entry already: marking it changes none.
+    before = ChangeCount();
     for (size_t i = 0; i < nodes.size(); ++i) {
         TDBNode* node = nodes[i];
         if (!node || node == &views_[i]->root)
@@ -52,17 +58,22 @@ bool TDBManager::DeleteEntry(int32_t id, void* messageWindow, bool& structureCha
         if (node->parent)
             touched.push_back(node);
     }
+    if (record)
+        KeepListsPastLayout(before);
     return true;
 }
 
 void TDBManager::TakeOutRemoved(std::vector<TDBNode*>& touched)
 {
+    // Only nodes whose entries are gone leave the links: no walk changes.
+    const uint64_t before = ChangeCount();
     for (TDBNode* node : touched)
         if (node->view)
             node->view->TakeOutLater(*node);
     touched.clear();
     for (auto& view : views_)
         view->renumberPending = true;
+    KeepListsPastLayout(before);
 }
 
 void TDBManager::Clear(bool keepStructure, bool sql)

@@ -298,6 +298,29 @@ public:
     // else since the change count was `before`: the values FindByValue keeps
     // by text of every other position still hold.
     void KeepValueLookupPast(uint64_t before, int32_t changedPosition);
+    // The same for what the filtered child lists keep (TDBDerivedCache):
+    // called right after a change of that kind when nothing else changed
+    // since the count was `before`.
+    void KeepListsPastLayout(uint64_t before)
+    {
+        if (childListCache)
+            childListCache->KeepPastLayout(before, ChangeCount());
+    }
+    void KeepListsPastValue(uint64_t before, int32_t id, int32_t position)
+    {
+        if (childListCache)
+            childListCache->KeepPastValue(before, ChangeCount(), id, position);
+    }
+    void KeepListsPastRemoval(uint64_t before, int32_t id)
+    {
+        if (childListCache)
+            childListCache->KeepPastRemoval(before, ChangeCount(), id);
+    }
+    void KeepListsPastNewRecord(uint64_t before, const TDBCategoryData& entry)
+    {
+        if (childListCache)
+            childListCache->KeepPastNewRecord(before, ChangeCount(), entry);
+    }
 
     // --- Views --------------------------------------------------------------
     TDBNodeManagerItem& DefaultView() { return *views_.front(); }
@@ -382,6 +405,9 @@ public:
     void SettleViews()
     {
         TChangingDatabase changing(&ownChanges_);
+        // Only slots of deleted entries (which hold nothing kept) go, and
+        // numbers change: every walk stays as it was.
+        const uint64_t before = ChangeCount();
         for (auto& view : views_) {
             // The tidying pass renumbers every view anyway.
             if (tidyPending_)
@@ -393,6 +419,7 @@ public:
             tidyPending_ = false;
             TidyViews();
         }
+        KeepListsPastLayout(before);
     }
     // Empties the database (keepStructure: the data fields stay).
     void Clear(bool keepStructure, bool sql);

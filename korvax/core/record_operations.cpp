@@ -33,13 +33,16 @@ ErrorCode ParentCategoryKey(TDBManager& db, int32_t parent, int32_t& key)
 }
 
 // The new entry stands in every view, becomes the current entry and the
-// host hears of it.
-void PublishNewEntry(TDBManager& db, TDBCategoryData& entry)
+// host hears of it. A new record made since the count was `before` keeps
+// what the filtered lists hold.
+void PublishNewEntry(TDBManager& db, TDBCategoryData& entry, std::optional<uint64_t> before = std::nullopt)
 {
     std::vector<TDBCategoryData*> pending{&entry};
     db.InsertIntoViews(pending, true);
     db.SetCurrentEntry(entry.id);
     db.MarkModified();
+    if (before && !entry.isCategory)
+        db.KeepListsPastNewRecord(*before, entry);
     db.Notify(kNotifyEntryAdded, entry.id, kNotifyNoValue);
     db.Notify(kNotifyCurrentChanged, entry.id, kNotifyNoValue);
 }
@@ -55,6 +58,7 @@ ErrorCode AddRecord(TDBManager& db, const NewRecordRequest& request, int32_t& id
     if (const ErrorCode code = ParentCategoryKey(db, parent, categoryKey); code != kErrorNone)
         return code;
 
+    const uint64_t before = db.ChangeCount();
     TDBRecordData* data = db.NewRecordData(request.title ? request.title : "");
     data->temporary = request.temporary;
     if (request.initialValue && request.fieldIndex != -1) {
@@ -76,7 +80,7 @@ ErrorCode AddRecord(TDBManager& db, const NewRecordRequest& request, int32_t& id
         db.DiscardEntry(entry->id);
         return kErrorSqlInsert;
     }
-    PublishNewEntry(db, *entry);
+    PublishNewEntry(db, *entry, before);
     id = entry->id;
     return kErrorNone;
 }

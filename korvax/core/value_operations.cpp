@@ -60,6 +60,11 @@ ErrorCode SetValue(TDBManager& db, int32_t fieldIndex, const char* value, int32_
     db.MarkModified();
     if (!wasTemporary)
         db.KeepValueLookupPast(before, field->valuePosition);
+    // A shared data block changes the values of more than this entry.
+    if (wasTemporary)
+        db.KeepListsPastNewRecord(before, *entry);
+    else if (data->referenceCount == 1)
+        db.KeepListsPastValue(before, id, field->valuePosition);
     db.Notify(kNotifyValueChanged, id, fieldIndex);
     // The linked entry becomes the news of the linked database; its own
     // current entry stays.

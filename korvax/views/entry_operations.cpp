@@ -181,7 +181,9 @@ ErrorCode DeleteRecord(TDBManager& db, int32_t id, int32_t mode, bool ask, void*
         db.Notify(kNotifyDeleted, id, kNotifyNoValue);
     // The entry before the deleted one may have gone with it.
     db.SetCurrentEntry(before >= 0 && !db.GetEntry(before) ? kIdNone : before);
+    const uint64_t unchanged = db.ChangeCount();
     db.MarkModified();
+    db.KeepListsPastLayout(unchanged);
     db.Notify(kNotifyCurrentChanged, db.CurrentEntry(), kNotifyNoValue);
     return kErrorNone;
 }

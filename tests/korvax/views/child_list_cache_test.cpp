@@ -3,10 +3,13 @@
 // what evaluating the filter on every entry selects; searches for a value
 // that keep the values by text find what the walk finds.
 
+#include <cstdlib>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "korvax/views/tree_test_support.h"
+#include "platform/temp_files.h"
 
 namespace korvax::test {
 namespace {
@@ -317,6 +320,145 @@ TEST_F(ChildListCacheTest, ADatabaseKeepsItsCountWhileOthersChange)
     reinterpret_cast<TDBManager*>(db)->MarkModified();
     EXPECT_NE(count(db), before);
     KORVAX_CloseDB(other);
+}
+
+
+// The kept walk and value numbers follow what is reported to them (values
+// set, records added at the end or elsewhere, temporary records, deletes
+// with and without tidying, reloads and reopening): after every step of a
+// long mixed run each list is what reading every entry's stored value
+// gives, in the same order.
+TEST_F(ChildListCacheTest, KeptListsFollowAMixedRunOfChanges)
+{
+    const int32_t stapel = addField("STAPEL", KORVAX_FIELD_YESNO);
+    const std::string folder = zlv::makeTempFolder("korvax-lists-");
+    ASSERT_FALSE(folder.empty());
+    const struct Removal {
+        const std::string& folder;
+        ~Removal() { zlv::removeTree(folder); }
+    } removal{folder};
+    const std::string file = folder + "lists.dbd";
+    std::mt19937 random(51);
+    const auto pick = [&](size_t count) { return static_cast<size_t>(random() % count); };
+    const auto records = [&] {
+        ListArgs args;
+        args.recursive = true;
+        args.kind = 2;
+        return children(-2, args);
+    };
+    // The oracle: the unfiltered walk, each entry's stored value read back.
+    const auto expected = [&](const ListArgs& args, int flag, bool amountAbove50) {
+        ListArgs plain = args;
+        plain.filter = nullptr;
+        Ids ids;
+        for (int32_t id : children(args.recursive ? -2 : A, plain)) {
+            const std::string text = raw(stapel, id), amount = raw(betrag, id);
+            if ((text.empty() ? 0 : std::atoi(text.c_str())) == flag
+                && (!amountAbove50 || (!amount.empty() && std::atof(amount.c_str()) > 50)))
+                ids.push_back(id);
+        }
+        return ids;
+    };
+    // The walk of the bookings' lists, and now and then other walks (one
+    // walk is kept at a time, so those make the next list walk anew).
+    const auto check = [&](const std::string& step, bool otherWalks) {
+        for (bool recursive : {true, false})
+            for (int32_t kind : {2, 3}) {
+                if (!(recursive && kind == 2) && !otherWalks)
+                    continue;
+                for (int flag : {0, 1})
+                    for (bool amount : {false, true}) {
+                        ListArgs args;
+                        args.recursive = recursive;
+                        args.kind = kind;
+                        const std::string filter = "\\eval{STAPEL|=|" + std::to_string(flag) + "}"
+                                                   + (amount ? " and \\eval{BETRAG|>|50}" : "");
+                        args.filter = filter.c_str();
+                        const Ids want = expected(args, flag, amount);
+                        const int32_t parent = recursive ? -2 : A;
+                        ASSERT_EQ(children(parent, args), want) << step << ": " << filter;
+                        ASSERT_EQ(children(parent, args), want) << step << " (again): " << filter;
+                    }
+            }
+        // The bookings' walk is the one kept into the next step.
+        ListArgs args;
+        args.recursive = true;
+        args.kind = 2;
+        args.filter = "\\eval{STAPEL|=|1}";
+        ASSERT_EQ(children(-2, args), expected(args, 1, false)) << step;
+    };
+    for (int i = 0; i < 40; ++i) {
+        const int32_t id = addRecord(i % 4 == 0 ? A : -2);
+        set(stapel, id, i % 3 == 0 ? "1" : "0");
+        set(betrag, id, std::to_string(i * 7 % 100).c_str());
+    }
+    ASSERT_EQ(KORVAX_Save(db, file.c_str()), 1);
+    check("as built", true);
+    int32_t temporary = -1;
+    for (int step = 0; step < 300; ++step) {
+        const Ids live = records();
+        ASSERT_FALSE(live.empty());
+        const int32_t someone = live[pick(live.size())];
+        std::string what;
+        switch (pick(12)) {
+        case 0: case 1: case 2:
+            what = "batch flag set";
+            set(stapel, someone, pick(5) == 0 ? "" : pick(2) ? "1" : "0");
+            break;
+        case 3:
+            what = "amount set";
+            set(betrag, someone, std::to_string(pick(100)).c_str());
+            break;
+        case 4: case 5: {
+            what = "record added at the end";
+            const int32_t id = addRecord(-2);
+            set(betrag, id, std::to_string(pick(100)).c_str());
+            set(stapel, id, "1");
+            break;
+        }
+        case 6:
+            what = "record added in a category";
+            set(stapel, addRecord(pick(2) ? A : B), "1");
+            break;
+        case 7:
+            if (temporary < 0) {
+                what = "temporary record";
+                temporary = KORVAX_AddRecord(db, -2, nullptr, 1, nullptr, -1, 0, nullptr);
+            } else {
+                what = "temporary record gets its first value";
+                set(stapel, temporary, "1");
+                temporary = -1;
+            }
+            break;
+        case 8: case 9:
+            what = "record deleted, tidying later";
+            ASSERT_EQ(KORVAX_DeleteRecord(db, someone, 6, 0, nullptr, 1), 1);
+            break;
+        case 10:
+            what = "record deleted";
+            ASSERT_EQ(KORVAX_DeleteRecord(db, someone, 6, 0, nullptr, 0), 1);
+            break;
+        default:
+            temporary = -1;
+            if (pick(2)) {
+                what = "changes undone by reading the file again";
+                ASSERT_EQ(KORVAX_Load(db, file.c_str(), 0), 1);
+            } else {
+                what = "saved and opened again";
+                ASSERT_EQ(KORVAX_Save(db, file.c_str()), 1);
+                ASSERT_EQ(KORVAX_CloseDB(db), 1);
+                db = KORVAX_OpenDB(file.c_str(), nullptr, 1, 0, nullptr, 1, 0, 0);
+                ASSERT_NE(db, nullptr);
+            }
+            break;
+        }
+        // Changes also pile up between lists.
+        if (pick(3))
+            check("step " + std::to_string(step) + ", " + what, step % 40 == 39);
+        if (HasFatalFailure())
+            return;
+    }
+    check("at the end", true);
 }
 
 } // namespace
