@@ -35,7 +35,7 @@ public:
     bool Hint(int number) override
     {
         hints.push_back(number);
-        return hintAnswer;
+        return hintAnswer && std::find(declinedHints.begin(), declinedHints.end(), number) == declinedHints.end();
     }
     bool AccountTreeSelection(int32_t& id) override
     {
@@ -49,7 +49,7 @@ public:
 
     std::vector<std::string> messages, questions, opened;
     std::deque<zlv::MessageAnswer> answers;
-    std::vector<int> hints;
+    std::vector<int> hints, declinedHints;
     bool hintAnswer = true;
     bool treePane = false;
     int32_t treeSelection = -1;
@@ -123,6 +123,16 @@ protected:
         f.habenNummerText = haben;
         f.OnHabenNummerChange();
         if (rate >= 0) f.steuer.selected = TaxIndex(rate);
+    }
+    // Types the entries of a split part of a gross amount on the Soll side.
+    void SplitPart(BookingFormLogic& d, const char* account, const char* amount, int rate = -1)
+    {
+        d.buchungstext.editText = "Teil";
+        d.betragText = amount;
+        d.brutto = true;
+        d.sollNummerText = account;
+        d.OnSollNummerChange();
+        if (rate >= 0) d.steuer.selected = TaxIndex(rate);
     }
     int32_t AddSeries(const char* name, const char* account)
     {
@@ -446,6 +456,45 @@ TEST_P(FormTest, SplitBookingsPartsSumsSidesAndCleanUp)
     EXPECT_TRUE(theKorvaxApi.HasMember(theGlobal.m_dbBuchungen, mainId));
 }
 
+// A split main booking books on none of its parts' accounts, and takes no
+// rate of its own when its parts carry VAT: a chosen rate is let go with a
+// message and the posting goes on without it.
+TEST_P(FormTest, SplitMainBookingKeepsOffThePartsAccountsAndTheirRate)
+{
+    BookingFormLogic& f = MakeForm(false);
+    Expert(f, "10.01.2007", "Einkauf", "100,00", true, "", chart.bank);
+    ask.answers = {zlv::MessageAnswer::Yes};  // split on the Soll side
+    auto d = f.BeginSplit();
+    ASSERT_TRUE(d);
+    const char* second = chart.kontenrahmen == 0 ? "4678" : chart.income;
+    for (auto [account, amount] : {std::pair{chart.expense, "60,00"}, std::pair{second, "40,00"}}) {
+        SplitPart(*d, account, amount);
+        ASSERT_TRUE(d->OnBuchen()) << ask.Last();
+    }
+    ASSERT_TRUE(d->CheckSplitSumme());
+    const int32_t mainId = d->splitMainId;
+    f.EndSplit(*d);
+    d.reset();
+
+    f.habenNummerText = chart.expense;
+    f.OnHabenNummerChange();
+    ask.messages.clear();
+    EXPECT_FALSE(f.OnBuchen());
+    EXPECT_EQ(ask.Last(), "Es mu\xDF auf unterschiedliche Konten gebucht werden!");
+    EXPECT_EQ(ParseCents(Booking(mainId, CBuchung::BRUTTO_BETRAG)), 0);
+
+    f.habenNummerText = chart.bank;
+    f.OnHabenNummerChange();
+    f.steuer.selected = TaxIndex(2);
+    ask.messages.clear();
+    ASSERT_TRUE(f.OnBuchen()) << ask.Last();
+    EXPECT_EQ(ask.messages, (std::vector<std::string>{"Eines der Konten mu\xDF neutral sein.\nSie haben unter "
+                                                      "'Steuern' einen Steuersatz ausgew\xE4hlt."}));
+    EXPECT_EQ(Booking(mainId, CBuchung::HABENKONTO_NAME), std::to_string(Konto(chart.bank)));
+    EXPECT_EQ(ParseCents(Booking(mainId, CBuchung::BRUTTO_BETRAG)), 10000);
+    EXPECT_EQ(zlv::ReadNumber(Booking(mainId, CBuchung::STEUERSATZ_IN_PROZENT)), 0.0);
+}
+
 // A split main booking entered as a net amount is compared with the parts'
 // net sum, not their gross sum; it is stored with the parts' gross sum.
 TEST_P(FormTest, ASplitEnteredNetMatchesThePartsNetSum)
@@ -456,12 +505,7 @@ TEST_P(FormTest, ASplitEnteredNetMatchesThePartsNetSum)
     auto d = f.BeginSplit();
     ASSERT_TRUE(d);
     for (const char* amount : {"119,00", "31,00"}) {
-        d->buchungstext.editText = "Teil";
-        d->betragText = amount;
-        d->brutto = true;
-        d->sollNummerText = chart.expense;
-        d->OnSollNummerChange();
-        d->steuer.selected = TaxIndex(2);   // 19 %
+        SplitPart(*d, chart.expense, amount, 2);  // 19 %
         ASSERT_TRUE(d->OnBuchen()) << ask.Last();
     }
     ASSERT_TRUE(d->CheckSplitSumme());
@@ -949,6 +993,34 @@ TEST_P(FormTest, SimpleLayoutPostsIncomeAndExpenseAndLoadsThemBack)
     s.RefreshBuchungsliste(nullptr, false);
     EXPECT_EQ(s.listIds.size(), 2u);
     EXPECT_NE(s.listFilter.find("SOLLKONTO_NUMMER_SICHERUNG|=|" + std::string(chart.bank)), std::string::npos);
+}
+
+// Editing a simple booking into an expense on an account of the income
+// range asks first; declining leaves the booking as it was.
+TEST_P(FormTest, SimpleLayoutAsksBeforeAnIncomeAccountTakesAnExpense)
+{
+    AddSeries("Bank", chart.bank);
+    BookingFormLogic& s = MakeForm(true);
+    s.dateText = "10.01.2007";
+    s.buchungstext.editText = "Einfach";
+    s.betragText = "119,00";
+    s.sollNummerText = chart.income;
+    s.OnSollNummerChange();
+    ASSERT_TRUE(s.einnahme);
+    ASSERT_TRUE(s.OnBuchen()) << ask.Last();
+    const int32_t id = s.listIds.back();
+    const std::string incomeSoll = Booking(id, CBuchung::SOLLKONTO_NAME);
+    for (bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        s.LoadBuchung(id);
+        ASSERT_TRUE(s.editing);
+        s.einnahme = false;
+        ask.hints.clear();
+        ask.declinedHints = yes ? std::vector<int>{} : std::vector<int>{2};
+        EXPECT_EQ(s.OnBuchen(), yes) << ask.Last();
+        EXPECT_EQ(ask.hints, (std::vector<int>{0, 2}));
+        EXPECT_EQ(Booking(id, CBuchung::SOLLKONTO_NAME), yes ? std::to_string(Konto(chart.income)) : incomeSoll);
+    }
 }
 
 } // namespace
