@@ -143,6 +143,31 @@ public:
 private:
     std::vector<std::string> m_RemoveAfterSave;
     bool OpenCompanyImpl(const char* name, bool choose, CompanyPrompts& prompts);
+    // The steps of an opening, in their order.
+    struct OpeningRun;
+    void RestoreCompanyPath(const OpeningRun& run);
+    bool ChooseCompanyToOpen(OpeningRun& run, bool choose);
+    void PrepareTemplates(OpeningRun& run);
+    bool CheckOrCreateCompanyFolder(OpeningRun& run);
+    bool CreateCompanyFromWizard(OpeningRun& run);
+    std::string NewCompanyChartSource(OpeningRun& run, bool other);
+    bool TakeLockAndSwitch(OpeningRun& run);
+    bool OpenCompanyTable(KORVAX_DB& handle, const char* file, const char* password);
+    bool OpenRequiredTable(OpeningRun& run, KORVAX_DB& handle, const char* file, const char* password);
+    void OpenEvaluationTable(OpeningRun& run, KORVAX_DB& handle, const char* file);
+    bool OpenMasterTables(OpeningRun& run);
+    bool OpenSettingsTable(OpeningRun& run);
+    bool OpenTaxRatesTable(OpeningRun& run, const char* pwd);
+    bool OpenAssetsTable(OpeningRun& run, const char* pwd);
+    bool OpenAccountsTables(OpeningRun& run, const char* pwd);
+    bool OpenAccountTypesTable(const char* pwd);
+    bool OpenReceiptNumbersTable(OpeningRun& run, const char* pwd);
+    bool OpenBookingTextsTable(OpeningRun& run, const char* pwd);
+    bool OpenBookingsTable(OpeningRun& run, const char* pwd);
+    void OpenEvaluationTables(OpeningRun& run);
+    void CompleteCompanyData(OpeningRun& run);
+    void StoreCurrentLevel(OpeningRun& run);
+    void LoadBookingPeriodAndMode(OpeningRun& run);
 };
 
 extern CGlobal theGlobal;

@@ -196,132 +196,211 @@ struct TextHash {
 
 using namespace zlv;
 
+// What one opening carries from step to step.
+struct CGlobal::OpeningRun {
+    explicit OpeningRun(CompanyPrompts& answers) : prompts(answers) {}
+    CompanyPrompts& prompts;
+    const char* nameArg = nullptr;
+    std::string oldName, oldPath;
+    bool wasOpen = false;
+    std::string data;
+    zlv::ProfileStore profile;
+    std::string name;
+    bool forceNew = false;
+    std::vector<std::string> exclusions;
+    CompanyTemplatePaths paths;
+    bool newCompany = false;
+    CEinstellungen wizard;
+    // The first master-data table that did not open.
+    std::string failed;
+    // The small tables are saved as the opening changes them; a table the
+    // opening leaves as it found it is not written again (a reopening that
+    // changes nothing writes nothing).
+    bool settingsChanged = false;
+    int32_t rate16Alt = -1;
+    // The integrity pass reads every booking's receipt date for the booking
+    // years, which need no pass of their own as long as no booking is
+    // deleted or added in between.
+    zlv::BookingDates bookingDates;
+};
+
+void CGlobal::RestoreCompanyPath(const OpeningRun& run)
+{
+    m_FirmenName = run.oldName;
+    m_FirmenPath = run.oldPath;
+}
+
 bool CGlobal::OpenCompanyImpl(const char* nameArg, bool choose, CompanyPrompts& prompts)
 {
-    const std::string oldName = m_FirmenName, oldPath = m_FirmenPath;
-    const bool wasOpen = IsOpen();
-    auto restore = [&] {
-        m_FirmenName = oldName;
-        m_FirmenPath = oldPath;
-    };
-    const std::string data = GetDataPath();
-    PrepareDataFolder(data);
+    OpeningRun run(prompts);
+    run.nameArg = nameArg;
+    run.oldName = m_FirmenName;
+    run.oldPath = m_FirmenPath;
+    run.wasOpen = IsOpen();
+    run.data = GetDataPath();
+    PrepareDataFolder(run.data);
 
-    // 1.-2. Which company.
-    m_FirmenPath = data;
-    zlv::ProfileStore profile;
-    std::string name = profile.readString("ZLV_MANDANT", "LASTCOMPANY", "");
+    if (!ChooseCompanyToOpen(run, choose)) return false;
+    PrepareTemplates(run);
+    if (!CheckOrCreateCompanyFolder(run)) return false;
+    if (!TakeLockAndSwitch(run)) return false;
+    if (!OpenMasterTables(run)) {
+        // The company cannot be worked with; the previous one is opened again.
+        prompts.Message("Die Tabelle '" + run.failed + "' der Firma '" + run.name +
+                        "' konnte nicht ge\xF6" "ffnet werden. Die Firma wurde nicht ge\xF6" "ffnet.");
+        CloseCompany();
+        RestoreCompanyPath(run);
+        if (run.wasOpen && !run.oldName.empty() && !zlv::equalsNoCase(run.oldName, run.name))
+            OpenCompanyImpl(run.oldName.c_str(), false, prompts);
+        else if (run.wasOpen)
+            RestoreCompanyPath(run);
+        return false;
+    }
+    OpenEvaluationTables(run);
+    CompleteCompanyData(run);
+    StoreCurrentLevel(run);
+    LoadBookingPeriodAndMode(run);
+    return true;
+}
+
+// Which company: the one asked for, else the last one, else the chooser's;
+// none (a new company) when the program starts on a new document.
+bool CGlobal::ChooseCompanyToOpen(OpeningRun& run, bool choose)
+{
+    CompanyPrompts& prompts = run.prompts;
+    m_FirmenPath = run.data;
+    std::string& name = run.name;
+    name = run.profile.readString("ZLV_MANDANT", "LASTCOMPANY", "");
     if (zlv::equalsNoCase(name, m_StandardName) || zlv::equalsNoCase(name, m_VorlagenName)) name.clear();
-    if (nameArg) name = nameArg;
-    const bool forceNew = (prompts.MainDocumentExists() && !nameArg) || UnknownCommandLineCompany;
+    if (run.nameArg) name = run.nameArg;
+    run.forceNew = (prompts.MainDocumentExists() && !run.nameArg) || UnknownCommandLineCompany;
     UnknownCommandLineCompany = false;
-    if (forceNew) name.clear();
-    const std::vector<std::string> exclusions = {m_StandardName, m_VorlagenName};
+    if (run.forceNew) name.clear();
+    run.exclusions = {m_StandardName, m_VorlagenName};
 
-    // 3. The chooser.
-    if (choose && !forceNew && HasCompanies(exclusions)) {
+    if (choose && !run.forceNew && HasCompanies(run.exclusions)) {
         for (;;) {
             std::string chosen;
-            if (!prompts.ChooseCompany("Bitte w\xE4hlen Sie eine Firma aus:", exclusions, name,
+            if (!prompts.ChooseCompany("Bitte w\xE4hlen Sie eine Firma aus:", run.exclusions, name,
                                        !prompts.MainDocumentExists(), chosen) ||
                 chosen.empty()) {
-                restore();
+                RestoreCompanyPath(run);
                 return false;
             }
             name = chosen;
             if (!IsCompanyLocked(name, true)) break;
         }
     }
+    return true;
+}
 
-    // 4. Templates.
-    m_FirmenPath = data;
-    m_VorlagenPath = data + m_VorlagenName + "/";
+void CGlobal::PrepareTemplates(OpeningRun& run)
+{
+    m_FirmenPath = run.data;
+    m_VorlagenPath = run.data + m_VorlagenName + "/";
     std::error_code ec;
     std::filesystem::create_directories(zlv::fileSystemName(m_VorlagenPath), ec);
-    const CompanyTemplatePaths paths = TemplatePaths(data);
-    if (!Exists(paths.bilanzLayouts)) {
+    run.paths = TemplatePaths(run.data);
+    if (!Exists(run.paths.bilanzLayouts)) {
         const std::string fallback = TemplateSourceFolder() + "daten/vorlagen/bilanz.dbd";
-        if (Exists(fallback)) CopyFile(fallback, paths.bilanzLayouts, false);
+        if (Exists(fallback)) CopyFile(fallback, run.paths.bilanzLayouts, false);
     }
+}
 
-    // 5.-6. A new company through the wizard.
-    bool newCompany = forceNew || !HasCompanies(exclusions) || name.empty();
-    CEinstellungen wizard;
-    if (!newCompany && !IsValidCompanyName(name)) {
-        prompts.Message("Der Firmenname '" + name + "' ist kein g\xFCltiger Ordnername.");
-        restore();
+// An existing company must have a folder name; without one, the wizard
+// makes a new company.
+bool CGlobal::CheckOrCreateCompanyFolder(OpeningRun& run)
+{
+    run.newCompany = run.forceNew || !HasCompanies(run.exclusions) || run.name.empty();
+    if (!run.newCompany && !IsValidCompanyName(run.name)) {
+        run.prompts.Message("Der Firmenname '" + run.name + "' ist kein g\xFCltiger Ordnername.");
+        RestoreCompanyPath(run);
         return false;
     }
-    if (newCompany) {
-        wizard[CEinstellungen::WIRTSCHAFTSJAHR] = "2007";
-        wizard[CEinstellungen::BELEGNUMMERN_ERFORDERLICH] = m_Einstellungen[CEinstellungen::BELEGNUMMERN_ERFORDERLICH];
-        if (!prompts.RunNewCompanyWizard(wizard, CommandLineCompany)) {
-            restore();
-            return false;
-        }
-        const bool other = zlv::ReadInteger(wizard[CEinstellungen::KONTENRAHMEN_FIRMA]) != 0;
-        std::string chartSource;
-        if (!other) {
-            chartSource = zlv::ReadInteger(wizard[CEinstellungen::KONTENRAHMEN]) == 0 ? paths.skr03Chart
-                                                                                       : paths.skr04Chart;
-        } else {
-            const std::string source = wizard[CEinstellungen::KONTENRAHMEN_FIRMA_NAME];
-            if (IsValidCompanyName(source)) {
-                chartSource = data + source + "/Konten.dbd";
-                // The standard chart the other company's accounts came from,
-                // so the 2007 accounts get numbers of the same chart.
-                CEinstellungen sourceSettings;
-                KORVAX_DB settings = theKorvaxApi.OpenDB((data + source + "/Einstellungen.dbd").c_str());
-                sourceSettings.Read(settings);
-                theKorvaxApi.CloseDB(settings);
-                const bool sourceStandard = zlv::ReadInteger(sourceSettings[CEinstellungen::KONTENRAHMEN_FIRMA]) == 0;
-                const std::string& chart = sourceSettings[CEinstellungen::KONTENRAHMEN];
-                wizard[CEinstellungen::KONTENRAHMEN] =
-                    (chart == "0" || chart == "1") && (sourceStandard || !chart.empty()) ? chart : "-1";
-            }
-        }
-        // No company without a chart: a missing template is said, not skipped.
-        if (chartSource.empty() || !Exists(chartSource)) {
-            prompts.Message("Der Kontenrahmen f\xFCr die neue Firma wurde nicht gefunden" +
-                            (chartSource.empty() ? std::string(".") : " ('" + chartSource + "').") +
-                            "\nDie Firma wurde nicht angelegt.");
-            restore();
-            return false;
-        }
-        const std::string folder = CompanyFolderName(wizard[CEinstellungen::NAME]);
-        std::string created;
-        for (int attempt = 0; attempt < 100 && created.empty(); ++attempt) {
-            const std::string candidate = attempt == 0 ? folder : folder + std::to_string(attempt);
-            if (::mkdir(zlv::fileSystemName(data + candidate).c_str(), 0777) == 0) created = candidate;
-        }
-        if (created.empty()) {
-            prompts.Message("F\xFCr die neue Firma '" + folder + "' konnte kein Ordner angelegt werden.");
-            restore();
-            return false;
-        }
-        name = created;
-        CloseCompany();
-        const std::string target = data + name + "/";
-        for (const char* file : {"Steuersaetze.dbd", "Kontentypen.dbd", "Belegnummern.dbd", "Buchungstexte.dbd",
-                                 "Buchungen.dbd", "Kassenbericht.dbd", "kontenabc.dbd", "EA.dbd", "anlagen.dbd",
-                                 "bilanz.dbd", "e\xFCr.dbd", "skr-03.dbd", "skr-04.dbd"}) {
-            if (CopyFile(data + m_StandardName + "/" + file, target + file, false)) MakeWritable(target + file);
-        }
-        if (!other)
-            CopyFile(zlv::ReadInteger(wizard[CEinstellungen::KONTENRAHMEN]) == 0 ? target + "skr-03.dbd"
-                                                                                : target + "skr-04.dbd",
-                     target + "Konten.dbd", true);
-        if (!Exists(target + "Konten.dbd")) CopyFile(chartSource, target + "Konten.dbd", true);
-        MakeWritable(target + "Konten.dbd");
-        newCompany = true;
-    }
+    return !run.newCompany || CreateCompanyFromWizard(run);
+}
 
-    // 7.-8. Switch to the company and take its lock; the previous company
-    // stays open until the lock is ours.
-    const std::string newPath = data + name + "/";
+bool CGlobal::CreateCompanyFromWizard(OpeningRun& run)
+{
+    CompanyPrompts& prompts = run.prompts;
+    CEinstellungen& wizard = run.wizard;
+    const std::string& data = run.data;
+    wizard[CEinstellungen::WIRTSCHAFTSJAHR] = "2007";
+    wizard[CEinstellungen::BELEGNUMMERN_ERFORDERLICH] = m_Einstellungen[CEinstellungen::BELEGNUMMERN_ERFORDERLICH];
+    if (!prompts.RunNewCompanyWizard(wizard, CommandLineCompany)) {
+        RestoreCompanyPath(run);
+        return false;
+    }
+    const bool other = zlv::ReadInteger(wizard[CEinstellungen::KONTENRAHMEN_FIRMA]) != 0;
+    const std::string chartSource = NewCompanyChartSource(run, other);
+    // No company without a chart: a missing template is said, not skipped.
+    if (chartSource.empty() || !Exists(chartSource)) {
+        prompts.Message("Der Kontenrahmen f\xFCr die neue Firma wurde nicht gefunden" +
+                        (chartSource.empty() ? std::string(".") : " ('" + chartSource + "').") +
+                        "\nDie Firma wurde nicht angelegt.");
+        RestoreCompanyPath(run);
+        return false;
+    }
+    const std::string folder = CompanyFolderName(wizard[CEinstellungen::NAME]);
+    std::string created;
+    for (int attempt = 0; attempt < 100 && created.empty(); ++attempt) {
+        const std::string candidate = attempt == 0 ? folder : folder + std::to_string(attempt);
+        if (::mkdir(zlv::fileSystemName(data + candidate).c_str(), 0777) == 0) created = candidate;
+    }
+    if (created.empty()) {
+        prompts.Message("F\xFCr die neue Firma '" + folder + "' konnte kein Ordner angelegt werden.");
+        RestoreCompanyPath(run);
+        return false;
+    }
+    run.name = created;
+    CloseCompany();
+    const std::string target = data + run.name + "/";
+    for (const char* file : {"Steuersaetze.dbd", "Kontentypen.dbd", "Belegnummern.dbd", "Buchungstexte.dbd",
+                             "Buchungen.dbd", "Kassenbericht.dbd", "kontenabc.dbd", "EA.dbd", "anlagen.dbd",
+                             "bilanz.dbd", "e\xFCr.dbd", "skr-03.dbd", "skr-04.dbd"}) {
+        if (CopyFile(data + m_StandardName + "/" + file, target + file, false)) MakeWritable(target + file);
+    }
+    if (!other)
+        CopyFile(zlv::ReadInteger(wizard[CEinstellungen::KONTENRAHMEN]) == 0 ? target + "skr-03.dbd"
+                                                                            : target + "skr-04.dbd",
+                 target + "Konten.dbd", true);
+    if (!Exists(target + "Konten.dbd")) CopyFile(chartSource, target + "Konten.dbd", true);
+    MakeWritable(target + "Konten.dbd");
+    run.newCompany = true;
+    return true;
+}
+
+// The chart a new company starts from: a standard chart, or the accounts of
+// another company (empty when that company's name is no folder name).
+std::string CGlobal::NewCompanyChartSource(OpeningRun& run, bool other)
+{
+    CEinstellungen& wizard = run.wizard;
+    if (!other)
+        return zlv::ReadInteger(wizard[CEinstellungen::KONTENRAHMEN]) == 0 ? run.paths.skr03Chart
+                                                                         : run.paths.skr04Chart;
+    const std::string source = wizard[CEinstellungen::KONTENRAHMEN_FIRMA_NAME];
+    if (!IsValidCompanyName(source)) return {};
+    // The standard chart the other company's accounts came from, so the
+    // 2007 accounts get numbers of the same chart.
+    CEinstellungen sourceSettings;
+    KORVAX_DB settings = theKorvaxApi.OpenDB((run.data + source + "/Einstellungen.dbd").c_str());
+    sourceSettings.Read(settings);
+    theKorvaxApi.CloseDB(settings);
+    const bool sourceStandard = zlv::ReadInteger(sourceSettings[CEinstellungen::KONTENRAHMEN_FIRMA]) == 0;
+    const std::string& chart = sourceSettings[CEinstellungen::KONTENRAHMEN];
+    wizard[CEinstellungen::KONTENRAHMEN] =
+        (chart == "0" || chart == "1") && (sourceStandard || !chart.empty()) ? chart : "-1";
+    return run.data + source + "/Konten.dbd";
+}
+
+// The previous company stays open until the lock is ours.
+bool CGlobal::TakeLockAndSwitch(OpeningRun& run)
+{
+    CompanyPrompts& prompts = run.prompts;
+    const std::string newPath = run.data + run.name + "/";
     auto lock = std::make_unique<zelvaro::CFileHandle>();
     if (!zelvaro::TakeCompanyLock(*lock, newPath)) {
-        restore();
+        RestoreCompanyPath(run);
         std::string holder, holderDomain;
         if (zelvaro::TestCompanyLock(newPath, holder, holderDomain) == zelvaro::CompanyLockState::HeldNamed)
             prompts.Message("Die Datei wird gerade von '" + holder + "' auf " + holderDomain + " benutzt!");
@@ -330,210 +409,242 @@ bool CGlobal::OpenCompanyImpl(const char* nameArg, bool choose, CompanyPrompts& 
         prompts.LockFailed();
         return false;
     }
-    m_FirmenName = name;
+    m_FirmenName = run.name;
     m_FirmenPath = newPath;
     m_BelegePath = newPath + "belege/";
-    prompts.SetDocumentTitle(name);
+    prompts.SetDocumentTitle(run.name);
     CloseCompany();
     m_Lock = std::move(lock);
+    return true;
+}
 
-    // 9. The tables.
-    std::string failed;
-    auto open = [&](KORVAX_DB& handle, const char* file, const char* password) {
-        const std::string path = m_FirmenPath + file;
-        MakeWritable(path);
-        handle = theKorvaxApi.OpenDB(path.c_str(), password, 1, 0, nullptr, 1, 0, 1);
-        return handle != nullptr;
-    };
-    // A master-data table that does not open stops the opening: the company
-    // would run without it.
-    auto required = [&](KORVAX_DB& handle, const char* file, const char* password) {
-        if (open(handle, file, password)) return true;
-        if (failed.empty()) failed = file;
-        return false;
-    };
-    // An evaluation table only carries layouts and rows of the last report:
-    // it is put aside and made anew.
-    auto evaluation = [&](KORVAX_DB& handle, const char* file) {
-        if (open(handle, file, m_Password.c_str())) return;
-        const std::string path = m_FirmenPath + file;
-        prompts.Message(std::string("Die Tabelle '") + file +
+bool CGlobal::OpenCompanyTable(KORVAX_DB& handle, const char* file, const char* password)
+{
+    const std::string path = m_FirmenPath + file;
+    MakeWritable(path);
+    handle = theKorvaxApi.OpenDB(path.c_str(), password, 1, 0, nullptr, 1, 0, 1);
+    return handle != nullptr;
+}
+
+// A master-data table that does not open stops the opening: the company
+// would run without it.
+bool CGlobal::OpenRequiredTable(OpeningRun& run, KORVAX_DB& handle, const char* file, const char* password)
+{
+    if (OpenCompanyTable(handle, file, password)) return true;
+    if (run.failed.empty()) run.failed = file;
+    return false;
+}
+
+// An evaluation table only carries layouts and rows of the last report: it
+// is put aside and made anew.
+void CGlobal::OpenEvaluationTable(OpeningRun& run, KORVAX_DB& handle, const char* file)
+{
+    if (OpenCompanyTable(handle, file, m_Password.c_str())) return;
+    const std::string path = m_FirmenPath + file;
+    run.prompts.Message(std::string("Die Tabelle '") + file +
                         "' konnte nicht ge\xF6" "ffnet werden. Sie wird neu angelegt; die alte Datei bleibt als '" +
                         file + ".defekt' erhalten.");
-        std::error_code e;
-        std::filesystem::rename(Fs(path), zlv::fileSystemName(path + ".defekt"), e);
-        open(handle, file, m_Password.c_str());
-    };
+    std::error_code e;
+    std::filesystem::rename(Fs(path), zlv::fileSystemName(path + ".defekt"), e);
+    OpenCompanyTable(handle, file, m_Password.c_str());
+}
 
-    bool ok = true;
-    // The small tables are saved as the opening changes them; a table the
-    // opening leaves as it found it is not written again (a reopening that
-    // changes nothing writes nothing).
-    bool settingsChanged = newCompany;
-    // 1. Settings.
-    if (ok && (ok = required(m_dbEinstellungen, "Einstellungen.dbd", nullptr))) {
-        TableSchema settings = SettingsSchema();
-        settings.fields[CEinstellungen::KONTENVERSION].defaultValue = newCompany ? "1" : "0";
-        bool fieldsAdded = false;
-        zlv::AddSchemaFields(m_dbEinstellungen, settings, theKorvaxApi.KORVAX_AddField,
-                             theKorvaxApi.KORVAX_GetFieldInfo, &fieldsAdded);
-        zlv::IdList entries;
-        bool recordAdded = false;
-        if (zlv::ListEntries(m_dbEinstellungen, nullptr, entries, -1) && entries.count == 0) {
-            const int32_t id = theKorvaxApi.AddRecord(m_dbEinstellungen, -2, nullptr, 0, nullptr, -1, 0, nullptr);
-            Set(m_dbEinstellungen, CEinstellungen::BELEGNUMMERNZAEHLER, "0", id);
-            recordAdded = true;
-        }
-        if (fieldsAdded || recordAdded) {
-            theKorvaxApi.Save(m_dbEinstellungen, nullptr);
-            settingsChanged = true;
-        }
-        char password[32] = {};
-        int32_t compressed = 0;
-        theKorvaxApi.KORVAX_GetPWDAndCompression(m_dbEinstellungen, password, &compressed);
-        m_Password.assign(password, strnlen(password, sizeof password));
-        m_Compression = compressed != 0;
-        if (newCompany) {
-            wizard.Write(m_dbEinstellungen);
-            m_Einstellungen = wizard;
-            Set(m_dbEinstellungen, CEinstellungen::KONTENVERSION, "2", -4);
-        } else {
-            m_Einstellungen.Read(m_dbEinstellungen);
-        }
-    }
+// The master-data tables in their order; false at the first that does not
+// open (the later ones are not tried).
+bool CGlobal::OpenMasterTables(OpeningRun& run)
+{
+    run.settingsChanged = run.newCompany;
+    if (!OpenSettingsTable(run)) return false;
     const char* pwd = m_Password.c_str();
-    // 2. Tax rates.
-    int32_t rate16Alt = -1;
-    if (ok && (ok = required(m_dbSteuersaetze, "Steuersaetze.dbd", pwd))) {
-        zlv::AddSchemaFields(m_dbSteuersaetze, TaxRatesSchema(), theKorvaxApi.KORVAX_AddField,
-                             theKorvaxApi.KORVAX_GetFieldInfo);
-        if (theKorvaxApi.Seek(m_dbSteuersaetze, -3, nullptr) < 0) {
-            struct Rate { const char *shortName, *name, *rate1, *rate2, *valid2; };
-            const Rate rates[] = {
-                {"Ohne USt.", "Ohne Umsatzsteuer", "0", "", nullptr},
-                {"USt. erm\xE4\xDFigt", "Umsatzsteuer erm\xE4\xDFigt", "7", "", nullptr},
-                {"USt. normal", "Umsatzsteuer normal", "16", "19.00", "1.1.2007"},
-            };
-            int32_t ids[3];
-            for (int32_t& id : ids) id = theKorvaxApi.AddRecord(m_dbSteuersaetze, -2, nullptr, 0, nullptr, -1, 0, nullptr);
-            for (int i = 0; i < 3; ++i) {
-                Set(m_dbSteuersaetze, 1, rates[i].shortName, ids[i]);
-                Set(m_dbSteuersaetze, 2, rates[i].name, ids[i]);
-                Set(m_dbSteuersaetze, 3, rates[i].rate1, ids[i]);
-                Set(m_dbSteuersaetze, 4, rates[i].rate2, ids[i]);
-                if (rates[i].valid2) Set(m_dbSteuersaetze, 6, rates[i].valid2, ids[i]);
-            }
-            theKorvaxApi.ConfigView(m_dbSteuersaetze, nullptr, "Steuers\xE4tze", kSteuersaetzeView, 1);
+    return OpenTaxRatesTable(run, pwd) && OpenAssetsTable(run, pwd) && OpenAccountsTables(run, pwd) &&
+           OpenAccountTypesTable(pwd) && OpenReceiptNumbersTable(run, pwd) && OpenBookingTextsTable(run, pwd) &&
+           OpenBookingsTable(run, pwd);
+}
+
+// The settings record, and with it the company's password and compression.
+bool CGlobal::OpenSettingsTable(OpeningRun& run)
+{
+    if (!OpenRequiredTable(run, m_dbEinstellungen, "Einstellungen.dbd", nullptr)) return false;
+    TableSchema settings = SettingsSchema();
+    settings.fields[CEinstellungen::KONTENVERSION].defaultValue = run.newCompany ? "1" : "0";
+    bool fieldsAdded = false;
+    zlv::AddSchemaFields(m_dbEinstellungen, settings, theKorvaxApi.KORVAX_AddField,
+                         theKorvaxApi.KORVAX_GetFieldInfo, &fieldsAdded);
+    zlv::IdList entries;
+    bool recordAdded = false;
+    if (zlv::ListEntries(m_dbEinstellungen, nullptr, entries, -1) && entries.count == 0) {
+        const int32_t id = theKorvaxApi.AddRecord(m_dbEinstellungen, -2, nullptr, 0, nullptr, -1, 0, nullptr);
+        Set(m_dbEinstellungen, CEinstellungen::BELEGNUMMERNZAEHLER, "0", id);
+        recordAdded = true;
+    }
+    if (fieldsAdded || recordAdded) {
+        theKorvaxApi.Save(m_dbEinstellungen, nullptr);
+        run.settingsChanged = true;
+    }
+    char password[32] = {};
+    int32_t compressed = 0;
+    theKorvaxApi.KORVAX_GetPWDAndCompression(m_dbEinstellungen, password, &compressed);
+    m_Password.assign(password, strnlen(password, sizeof password));
+    m_Compression = compressed != 0;
+    if (run.newCompany) {
+        run.wizard.Write(m_dbEinstellungen);
+        m_Einstellungen = run.wizard;
+        Set(m_dbEinstellungen, CEinstellungen::KONTENVERSION, "2", -4);
+    } else {
+        m_Einstellungen.Read(m_dbEinstellungen);
+    }
+    return true;
+}
+
+// The three shipped rates in an empty table, the 16 % rate's change to 19 %
+// from 2007, and the old 16 % rate the 2007 accounts refer to.
+bool CGlobal::OpenTaxRatesTable(OpeningRun& run, const char* pwd)
+{
+    if (!OpenRequiredTable(run, m_dbSteuersaetze, "Steuersaetze.dbd", pwd)) return false;
+    zlv::AddSchemaFields(m_dbSteuersaetze, TaxRatesSchema(), theKorvaxApi.KORVAX_AddField,
+                         theKorvaxApi.KORVAX_GetFieldInfo);
+    if (theKorvaxApi.Seek(m_dbSteuersaetze, -3, nullptr) < 0) {
+        struct Rate { const char *shortName, *name, *rate1, *rate2, *valid2; };
+        const Rate rates[] = {
+            {"Ohne USt.", "Ohne Umsatzsteuer", "0", "", nullptr},
+            {"USt. erm\xE4\xDFigt", "Umsatzsteuer erm\xE4\xDFigt", "7", "", nullptr},
+            {"USt. normal", "Umsatzsteuer normal", "16", "19.00", "1.1.2007"},
+        };
+        int32_t ids[3];
+        for (int32_t& id : ids) id = theKorvaxApi.AddRecord(m_dbSteuersaetze, -2, nullptr, 0, nullptr, -1, 0, nullptr);
+        for (int i = 0; i < 3; ++i) {
+            Set(m_dbSteuersaetze, 1, rates[i].shortName, ids[i]);
+            Set(m_dbSteuersaetze, 2, rates[i].name, ids[i]);
+            Set(m_dbSteuersaetze, 3, rates[i].rate1, ids[i]);
+            Set(m_dbSteuersaetze, 4, rates[i].rate2, ids[i]);
+            if (rates[i].valid2) Set(m_dbSteuersaetze, 6, rates[i].valid2, ids[i]);
+        }
+        theKorvaxApi.ConfigView(m_dbSteuersaetze, nullptr, "Steuers\xE4tze", kSteuersaetzeView, 1);
+        theKorvaxApi.Save(m_dbSteuersaetze, nullptr);
+    }
+    if (Level() < 4) {
+        std::time_t april1998 = 0;
+        zlv::MakeLocalDate(1, 4, 1998, april1998);
+        const int32_t id = FindSteuersatz(16.0, &april1998);
+        if (id >= 0) {
+            Set(m_dbSteuersaetze, 4, "19.00", id);
+            Set(m_dbSteuersaetze, 6, "1.1.2007", id);
             theKorvaxApi.Save(m_dbSteuersaetze, nullptr);
         }
-        if (Level() < 4) {
-            std::time_t april1998 = 0;
-            zlv::MakeLocalDate(1, 4, 1998, april1998);
-            const int32_t id = FindSteuersatz(16.0, &april1998);
-            if (id >= 0) {
-                Set(m_dbSteuersaetze, 4, "19.00", id);
-                Set(m_dbSteuersaetze, 6, "1.1.2007", id);
-                theKorvaxApi.Save(m_dbSteuersaetze, nullptr);
-            }
-        }
-        rate16Alt = FindSteuersatz(16.0, &m_Referenzdatum2007);
-        if (rate16Alt < 0) {
-            rate16Alt = theKorvaxApi.AddRecord(m_dbSteuersaetze, -2, nullptr, 0, nullptr, -1, 0, nullptr);
-            Set(m_dbSteuersaetze, 1, "USt. 16% alt", rate16Alt);
-            Set(m_dbSteuersaetze, 2, "Umsatzsteuer 16% alt", rate16Alt);
-            Set(m_dbSteuersaetze, 3, "16", rate16Alt);
-            Set(m_dbSteuersaetze, 4, "", rate16Alt);
-            Set(m_dbSteuersaetze, 5, "1.1.2007", rate16Alt);
-            theKorvaxApi.Save(m_dbSteuersaetze, nullptr);
-        }
     }
-    // 3. Fixed assets.
-    if (ok) {
-        const std::string assets = m_FirmenPath + "anlagen.dbd";
-        if (!Exists(assets)) CopyFile(data + m_StandardName + "/anlagen.dbd", assets, false);
-        if (open(m_dbAnlagen, "anlagen.dbd", pwd))
-            zlv::AddSchemaFields(m_dbAnlagen, AssetsSchema(), theKorvaxApi.KORVAX_AddField,
+    int32_t& rate16Alt = run.rate16Alt;
+    rate16Alt = FindSteuersatz(16.0, &m_Referenzdatum2007);
+    if (rate16Alt < 0) {
+        rate16Alt = theKorvaxApi.AddRecord(m_dbSteuersaetze, -2, nullptr, 0, nullptr, -1, 0, nullptr);
+        Set(m_dbSteuersaetze, 1, "USt. 16% alt", rate16Alt);
+        Set(m_dbSteuersaetze, 2, "Umsatzsteuer 16% alt", rate16Alt);
+        Set(m_dbSteuersaetze, 3, "16", rate16Alt);
+        Set(m_dbSteuersaetze, 4, "", rate16Alt);
+        Set(m_dbSteuersaetze, 5, "1.1.2007", rate16Alt);
+        theKorvaxApi.Save(m_dbSteuersaetze, nullptr);
+    }
+    return true;
+}
+
+// The fixed assets may be missing: the company opens without them.
+bool CGlobal::OpenAssetsTable(OpeningRun& run, const char* pwd)
+{
+    const std::string assets = m_FirmenPath + "anlagen.dbd";
+    if (!Exists(assets)) CopyFile(run.data + m_StandardName + "/anlagen.dbd", assets, false);
+    if (OpenCompanyTable(m_dbAnlagen, "anlagen.dbd", pwd))
+        zlv::AddSchemaFields(m_dbAnlagen, AssetsSchema(), theKorvaxApi.KORVAX_AddField,
                              theKorvaxApi.KORVAX_GetFieldInfo);
-    }
-    // 4.-5. Accounts up to 2006, then from 2007.
-    if (ok && (ok = required(m_dbKonten, "Konten.dbd", pwd))) {
-        const bool hadField23 = theKorvaxApi.GetFieldName(m_dbKonten, 23) != nullptr;
-        zlv::AddSchemaFields(m_dbKonten, AccountsSchema(), theKorvaxApi.KORVAX_AddField,
-                             theKorvaxApi.KORVAX_GetFieldInfo);
-        MaintainAccountsTable(hadField23, newCompany, paths);
-        if (!Exists(m_FirmenPath + "Konten07.dbd"))
-            CopyFile(m_FirmenPath + "Konten.dbd", m_FirmenPath + "Konten07.dbd", false);
-        ok = required(m_dbKonten, "Konten.dbd", pwd) && required(m_dbKonten07, "Konten07.dbd", pwd);
-        if (ok) Complete2007Accounts(rate16Alt);
-    }
-    // 6. Account types.
-    if (ok) {
-        const bool existed = Exists(m_FirmenPath + "Kontentypen.dbd");
-        if (open(m_dbKontentypen, "Kontentypen.dbd", pwd) && !existed) {
-            zlv::AddSchemaFields(m_dbKontentypen, AccountTypesSchema(), theKorvaxApi.KORVAX_AddField,
-                             theKorvaxApi.KORVAX_GetFieldInfo);
-            for (const char* type : {"Einnahmen", "Ausgaben", "Neutral", "Anlagen"}) {
-                const int32_t id = theKorvaxApi.AddRecord(m_dbKontentypen, -2, nullptr, 0, nullptr, -1, 0, nullptr);
-                Set(m_dbKontentypen, 1, type, id);
-            }
-            theKorvaxApi.Save(m_dbKontentypen, nullptr);
-        }
-    }
-    // 7. Receipt number ranges.
-    if (ok && (ok = required(m_dbBelegnummern, "Belegnummern.dbd", pwd))) {
-        bool fieldsAdded = false;
-        zlv::AddSchemaFields(m_dbBelegnummern, ReceiptNumbersSchema(), theKorvaxApi.KORVAX_AddField,
-                             theKorvaxApi.KORVAX_GetFieldInfo, &fieldsAdded);
-        if (fieldsAdded) theKorvaxApi.Save(m_dbBelegnummern, nullptr);
-        const int numbers[] = {6}, ids[] = {5};
-        RelinkKontoIds(m_dbBelegnummern, 1, numbers, ids, -1);
-    }
-    // 8. Booking texts.
-    if (ok && (ok = required(m_dbBuchungstexte, "Buchungstexte.dbd", pwd))) {
-        bool fieldsAdded = false;
-        zlv::AddSchemaFields(m_dbBuchungstexte, BookingTextsSchema(), theKorvaxApi.KORVAX_AddField,
-                             theKorvaxApi.KORVAX_GetFieldInfo, &fieldsAdded);
-        if (fieldsAdded) theKorvaxApi.Save(m_dbBuchungstexte, nullptr);
-        const int numbers[] = {7, 6}, ids[] = {2, 3};
-        RelinkKontoIds(m_dbBuchungstexte, 2, numbers, ids, 8);
-    }
-    // 9. Bookings: receipt number order, integrity pass, orphaned split parts.
-    // The integrity pass reads every booking's receipt date for the booking
-    // years of step 16, which need no pass of their own as long as no
-    // booking is deleted or added in between.
-    zlv::BookingDates bookingDates;
-    if (ok && (ok = required(m_dbBuchungen, "Buchungen.dbd", pwd))) {
-        // The bookings table is the company's largest: it is saved here only
-        // when the schema or the integrity pass changed it (an unchanged
-        // table would be written again byte for byte).
-        bool fieldsAdded = false;
-        zlv::AddSchemaFields(m_dbBuchungen, BookingsSchema(), theKorvaxApi.KORVAX_AddField,
-                             theKorvaxApi.KORVAX_GetFieldInfo, &fieldsAdded);
-        if (fieldsAdded) theKorvaxApi.Save(m_dbBuchungen, nullptr);
-        theKorvaxApi.SetCompareFunc(m_dbBuchungen, CBuchung::BELEGNUMMER, &CGlobal::CompareBelegnummer);
-        const bool repaired = CheckBookingsIntegrity(prompts, &bookingDates);
-        const int orphans = DeleteVerwaisteSplitteile();
-        if (orphans > 0 || repaired) theKorvaxApi.Save(m_dbBuchungen, nullptr);
-        if (orphans > 0) bookingDates.complete = false;
-    }
-    if (!ok) {
-        // The company cannot be worked with; the previous one is opened again.
-        prompts.Message("Die Tabelle '" + failed + "' der Firma '" + name +
-                        "' konnte nicht ge\xF6" "ffnet werden. Die Firma wurde nicht ge\xF6" "ffnet.");
-        CloseCompany();
-        restore();
-        if (wasOpen && !oldName.empty() && !zlv::equalsNoCase(oldName, name)) OpenCompanyImpl(oldName.c_str(), false, prompts);
-        else if (wasOpen) restore();
+    return true;
+}
+
+// The accounts up to 2006, maintained and opened again, then those from 2007.
+bool CGlobal::OpenAccountsTables(OpeningRun& run, const char* pwd)
+{
+    if (!OpenRequiredTable(run, m_dbKonten, "Konten.dbd", pwd)) return false;
+    const bool hadField23 = theKorvaxApi.GetFieldName(m_dbKonten, 23) != nullptr;
+    zlv::AddSchemaFields(m_dbKonten, AccountsSchema(), theKorvaxApi.KORVAX_AddField,
+                         theKorvaxApi.KORVAX_GetFieldInfo);
+    MaintainAccountsTable(hadField23, run.newCompany, run.paths);
+    if (!Exists(m_FirmenPath + "Konten07.dbd"))
+        CopyFile(m_FirmenPath + "Konten.dbd", m_FirmenPath + "Konten07.dbd", false);
+    if (!OpenRequiredTable(run, m_dbKonten, "Konten.dbd", pwd) ||
+        !OpenRequiredTable(run, m_dbKonten07, "Konten07.dbd", pwd))
         return false;
-    }
-    // 10.-13. Evaluation tables, the ABC and the chart templates.
-    evaluation(m_dbEA, "EA.dbd");
-    zlv::AddSchemaFields(m_dbEA, IncomeExpensesSchema(), theKorvaxApi.KORVAX_AddField,
+    Complete2007Accounts(run.rate16Alt);
+    return true;
+}
+
+// A table of account types made here gets the four shipped types; one that
+// does not open is gone without.
+bool CGlobal::OpenAccountTypesTable(const char* pwd)
+{
+    const bool existed = Exists(m_FirmenPath + "Kontentypen.dbd");
+    if (OpenCompanyTable(m_dbKontentypen, "Kontentypen.dbd", pwd) && !existed) {
+        zlv::AddSchemaFields(m_dbKontentypen, AccountTypesSchema(), theKorvaxApi.KORVAX_AddField,
                              theKorvaxApi.KORVAX_GetFieldInfo);
+        for (const char* type : {"Einnahmen", "Ausgaben", "Neutral", "Anlagen"}) {
+            const int32_t id = theKorvaxApi.AddRecord(m_dbKontentypen, -2, nullptr, 0, nullptr, -1, 0, nullptr);
+            Set(m_dbKontentypen, 1, type, id);
+        }
+        theKorvaxApi.Save(m_dbKontentypen, nullptr);
+    }
+    return true;
+}
+
+bool CGlobal::OpenReceiptNumbersTable(OpeningRun& run, const char* pwd)
+{
+    if (!OpenRequiredTable(run, m_dbBelegnummern, "Belegnummern.dbd", pwd)) return false;
+    bool fieldsAdded = false;
+    zlv::AddSchemaFields(m_dbBelegnummern, ReceiptNumbersSchema(), theKorvaxApi.KORVAX_AddField,
+                         theKorvaxApi.KORVAX_GetFieldInfo, &fieldsAdded);
+    if (fieldsAdded) theKorvaxApi.Save(m_dbBelegnummern, nullptr);
+    const int numbers[] = {6}, ids[] = {5};
+    RelinkKontoIds(m_dbBelegnummern, 1, numbers, ids, -1);
+    return true;
+}
+
+bool CGlobal::OpenBookingTextsTable(OpeningRun& run, const char* pwd)
+{
+    if (!OpenRequiredTable(run, m_dbBuchungstexte, "Buchungstexte.dbd", pwd)) return false;
+    bool fieldsAdded = false;
+    zlv::AddSchemaFields(m_dbBuchungstexte, BookingTextsSchema(), theKorvaxApi.KORVAX_AddField,
+                         theKorvaxApi.KORVAX_GetFieldInfo, &fieldsAdded);
+    if (fieldsAdded) theKorvaxApi.Save(m_dbBuchungstexte, nullptr);
+    const int numbers[] = {7, 6}, ids[] = {2, 3};
+    RelinkKontoIds(m_dbBuchungstexte, 2, numbers, ids, 8);
+    return true;
+}
+
+// Bookings: receipt number order, integrity pass, orphaned split parts.
+bool CGlobal::OpenBookingsTable(OpeningRun& run, const char* pwd)
+{
+    if (!OpenRequiredTable(run, m_dbBuchungen, "Buchungen.dbd", pwd)) return false;
+    // The bookings table is the company's largest: it is saved here only
+    // when the schema or the integrity pass changed it (an unchanged table
+    // would be written again byte for byte).
+    bool fieldsAdded = false;
+    zlv::AddSchemaFields(m_dbBuchungen, BookingsSchema(), theKorvaxApi.KORVAX_AddField,
+                         theKorvaxApi.KORVAX_GetFieldInfo, &fieldsAdded);
+    if (fieldsAdded) theKorvaxApi.Save(m_dbBuchungen, nullptr);
+    theKorvaxApi.SetCompareFunc(m_dbBuchungen, CBuchung::BELEGNUMMER, &CGlobal::CompareBelegnummer);
+    const bool repaired = CheckBookingsIntegrity(run.prompts, &run.bookingDates);
+    const int orphans = DeleteVerwaisteSplitteile();
+    if (orphans > 0 || repaired) theKorvaxApi.Save(m_dbBuchungen, nullptr);
+    if (orphans > 0) run.bookingDates.complete = false;
+    return true;
+}
+
+// Evaluation tables (emptied of the last report's rows), the ABC and the
+// chart templates.
+void CGlobal::OpenEvaluationTables(OpeningRun& run)
+{
+    OpenEvaluationTable(run, m_dbEA, "EA.dbd");
+    zlv::AddSchemaFields(m_dbEA, IncomeExpensesSchema(), theKorvaxApi.KORVAX_AddField,
+                         theKorvaxApi.KORVAX_GetFieldInfo);
     theKorvaxApi.EmptyData(m_dbEA, 1);
     auto withLayouts = [&](KORVAX_DB& handle, const char* file, const TableSchema& schema, const std::string& layouts) {
         const bool existed = Exists(m_FirmenPath + file);
-        evaluation(handle, file);
+        OpenEvaluationTable(run, handle, file);
         zlv::AddSchemaFields(handle, schema, theKorvaxApi.KORVAX_AddField,
                              theKorvaxApi.KORVAX_GetFieldInfo);
         theKorvaxApi.EmptyData(handle, 1);
@@ -545,46 +656,53 @@ bool CGlobal::OpenCompanyImpl(const char* nameArg, bool choose, CompanyPrompts& 
             }
         }
     };
-    withLayouts(m_dbEuer, "e\xFCr.dbd", EuerSchema(), paths.euerLayouts);
-    withLayouts(m_dbBilanz, "bilanz.dbd", BalanceSheetSchema(), paths.bilanzLayouts);
-    evaluation(m_dbKassenbericht, "Kassenbericht.dbd");
+    withLayouts(m_dbEuer, "e\xFCr.dbd", EuerSchema(), run.paths.euerLayouts);
+    withLayouts(m_dbBilanz, "bilanz.dbd", BalanceSheetSchema(), run.paths.bilanzLayouts);
+    OpenEvaluationTable(run, m_dbKassenbericht, "Kassenbericht.dbd");
     zlv::AddSchemaFields(m_dbKassenbericht, CashReportSchema(), theKorvaxApi.KORVAX_AddField,
-                             theKorvaxApi.KORVAX_GetFieldInfo);
+                         theKorvaxApi.KORVAX_GetFieldInfo);
     theKorvaxApi.EmptyData(m_dbKassenbericht, 1);
-    open(m_dbKontenABC, "kontenabc.dbd", pwd);
+    const char* pwd = m_Password.c_str();
+    OpenCompanyTable(m_dbKontenABC, "kontenabc.dbd", pwd);
     m_dbSkr03 = theKorvaxApi.OpenDB((m_FirmenPath + "skr-03.dbd").c_str(), pwd, 1, 0, nullptr, 1, 1, 1);
     m_dbSkr04 = theKorvaxApi.OpenDB((m_FirmenPath + "skr-04.dbd").c_str(), pwd, 1, 0, nullptr, 1, 1, 1);
+}
 
-    // 10. Asset bookings, 11. protection, 12. layouts, 13. receipt numbers,
-    // 14. booking texts.
-    if (!newCompany && prompts.RebuildAssetBookings()) bookingDates.complete = false;
+// Asset bookings, protection, layouts, receipt numbers and booking texts.
+void CGlobal::CompleteCompanyData(OpeningRun& run)
+{
+    if (!run.newCompany && run.prompts.RebuildAssetBookings()) run.bookingDates.complete = false;
     SetPasswordAll();
-    MoveLayouts(newCompany, paths);
+    MoveLayouts(run.newCompany, run.paths);
     // The master-data lists' views of a company older than its templates.
-    CompleteShippedSettings(data);
-    if (newCompany) prompts.ReceiptNumberWizard();
-    AddNewBookingTexts(newCompany, paths);
+    CompleteShippedSettings(run.data);
+    if (run.newCompany) run.prompts.ReceiptNumberWizard();
+    AddNewBookingTexts(run.newCompany, run.paths);
+}
 
-    // 15. The level, in the table and in the record, so that no later write
-    // of the record puts the old level back.
+// The level, in the table and in the record, so that no later write of the
+// record puts the old level back.
+void CGlobal::StoreCurrentLevel(OpeningRun& run)
+{
     const char* level = theKorvaxApi.GetData(m_dbEinstellungen, CEinstellungen::KONTENVERSION, -4, 1, 0);
     if (!level || std::strcmp(level, "10") != 0) {
         Set(m_dbEinstellungen, CEinstellungen::KONTENVERSION, "10", -4);
-        settingsChanged = true;
+        run.settingsChanged = true;
     }
     m_Einstellungen[CEinstellungen::KONTENVERSION] = "10";
-    if (settingsChanged) theKorvaxApi.Save(m_dbEinstellungen, nullptr);
+    if (run.settingsChanged) theKorvaxApi.Save(m_dbEinstellungen, nullptr);
+}
 
-    // 16.-17. Booking period and booking mode.
+void CGlobal::LoadBookingPeriodAndMode(OpeningRun& run)
+{
     m_Buchungszeitraum.Load(1000);
-    if (bookingDates.complete)
-        bookingDates.Years(m_Buchungszeitraum.m_Jahre, m_Buchungszeitraum.m_ErstesDatum,
-                           m_Buchungszeitraum.m_LetztesDatum);
+    if (run.bookingDates.complete)
+        run.bookingDates.Years(m_Buchungszeitraum.m_Jahre, m_Buchungszeitraum.m_ErstesDatum,
+                               m_Buchungszeitraum.m_LetztesDatum);
     else
         GetBuchungsjahre(2, m_Buchungszeitraum.m_Jahre, m_Buchungszeitraum.m_ErstesDatum,
                          m_Buchungszeitraum.m_LetztesDatum, true);
-    m_StapelModus = profile.readInt("BUCHEN_" + m_FirmenName, "STAPEL", m_StapelModus ? 1 : 0) != 0;
-    return true;
+    m_StapelModus = run.profile.readInt("BUCHEN_" + m_FirmenName, "STAPEL", m_StapelModus ? 1 : 0) != 0;
 }
 
 bool CGlobal::CheckBookingsIntegrity(CompanyPrompts& prompts, zlv::BookingDates* dates)
