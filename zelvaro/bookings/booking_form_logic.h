@@ -21,6 +21,7 @@
 #include "platform/ui_services.h"
 
 namespace zlv { class ProfileStore; }
+class CBuchung;
 namespace zelvaro::receipts { class ReceiptActions; }
 
 namespace zelvaro::bookings {
@@ -314,6 +315,23 @@ private:
     void SelectForReceipts(int32_t id, bool newRecord = false);
     void UpdateReceiptButtons();
     bool PostChecked();
+    // The steps of a posting, in their order; a check that fails shows its
+    // message and throws.
+    struct Posting;
+    [[noreturn]] void StopPosting(const char* text);
+    bool CheckFormAndParts(Posting& p);
+    bool CheckStoredBooking(Posting& p);
+    void ReadReceiptTextAndAmount(Posting& p);
+    void CheckAccounts(Posting& p);
+    bool CheckReceiptDate(Posting& p);
+    bool ChooseSides(Posting& p);
+    void FindTaxRate(Posting& p);
+    bool ConfirmOldRateOnAutomaticAccount(Posting& p);
+    CBuchung AssembleBooking(Posting& p);
+    void SetAmounts(const Posting& p, CBuchung& b);
+    bool WriteBooking(const Posting& p, CBuchung& b, int32_t& id);
+    void AfterPosting(const Posting& p, int32_t id);
+    void WidenBookingPeriod(std::time_t receiptDate);
     void AdvanceCounters(int32_t id, const std::string& digits, int32_t sollId, int32_t habenId,
                          const std::time_t& date);
     std::string Today();

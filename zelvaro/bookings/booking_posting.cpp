@@ -97,113 +97,159 @@ bool BookingFormLogic::OnBuchen()
     }
 }
 
-bool BookingFormLogic::PostChecked()
-{
-    auto stop = [&](const char* text) {
-        prompts_.Message(text);
-        throw Stop{};
-    };
-    // 1-2
-    if (simple_ && belegnummern.Count() == 0) stop("Es m\xFCssen Eintr\xE4ge in der Kontenliste vorhanden sein.");
-    if (simple_ && !isSplitDialog_ && belegnummern.selected < 0) stop("Bitte w\xE4hlen Sie zuerst ein Konto aus.");
-    // 3
-    if (editing && !prompts_.Hint(0)) return false;
-    // 4-5
+// What one posting has found out so far, from the form's checks to the
+// booking written.
+struct BookingFormLogic::Posting {
     SplitInfo split;
-    int partCount = 0;
-    if (!isSplitDialog_ && (editedId >= 0 || splitMainId >= 0))
-        partCount = GetSplitInfo(editing ? editedId : splitMainId, &split);
-    const bool hasParts = partCount > 0;
-    if (hasParts && partCount < 2) stop("Es m\xFCssen mindestens zwei Split-Buchungen erfasst werden!");
-    // 6
+    bool hasParts = false;
     CBuchung stored;
     std::string storedSplitId = "-1";
-    if (editing) {
-        stored.Read(editedId);
-        if (zlv::ReadNumber(stored[CBuchung::STORNO]) >= 1) {
-            prompts_.Message("Storno-Buchungen k\xF6nnen nicht mehr bearbeitet werden.");
-            OnNeu();
-            return false;
-        }
-        if (zlv::ReadNumber(stored[CBuchung::ANLAGEN_NAME]) >= 1) {
-            prompts_.Message("Automatische Anlage-Buchungen m\xFCssen \xFC" "ber die Anlageverwaltung ge\xE4ndert werden.");
-            OnNeu();
-            return false;
-        }
-        storedSplitId = stored[CBuchung::SPLITBUCHUNGS_ID];
+    std::string date, seriesText, receipt, digits, text;
+    int64_t amount = 0;
+    int32_t habenId = -1, sollId = -1;
+    long sollNumber = 0, habenNumber = 0;
+    std::time_t receiptDate = 0;
+    int receiptYear = 0;
+    int32_t sideSoll = -1, sideHaben = -1;
+    bool income = false;
+    double rate = 0, habenRate = 0, sollRate = 0;
+    int64_t rateH = 0;
+    std::string automatik = "1";
+};
+
+void BookingFormLogic::StopPosting(const char* text)
+{
+    prompts_.Message(text);
+    throw Stop{};
+}
+
+bool BookingFormLogic::PostChecked()
+{
+    Posting p;
+    if (!CheckFormAndParts(p)) return false;
+    if (!CheckStoredBooking(p)) return false;
+    ReadReceiptTextAndAmount(p);
+    CheckAccounts(p);
+    if (!CheckReceiptDate(p)) return false;
+    if (!ChooseSides(p)) return false;
+    FindTaxRate(p);
+    if (!ConfirmOldRateOnAutomaticAccount(p)) return false;
+    CBuchung b = AssembleBooking(p);
+    int32_t id = -1;
+    if (!WriteBooking(p, b, id)) return false;
+    AfterPosting(p, id);
+    OnNeu();
+    return true;
+}
+
+// The form's list and the edit hint, then the parts of a split main
+// booking.
+bool BookingFormLogic::CheckFormAndParts(Posting& p)
+{
+    if (simple_ && belegnummern.Count() == 0) StopPosting("Es m\xFCssen Eintr\xE4ge in der Kontenliste vorhanden sein.");
+    if (simple_ && !isSplitDialog_ && belegnummern.selected < 0) StopPosting("Bitte w\xE4hlen Sie zuerst ein Konto aus.");
+    if (editing && !prompts_.Hint(0)) return false;
+    int partCount = 0;
+    if (!isSplitDialog_ && (editedId >= 0 || splitMainId >= 0))
+        partCount = GetSplitInfo(editing ? editedId : splitMainId, &p.split);
+    p.hasParts = partCount > 0;
+    if (p.hasParts && partCount < 2) StopPosting("Es m\xFCssen mindestens zwei Split-Buchungen erfasst werden!");
+    return true;
+}
+
+// A reversed booking and an automatic asset booking are not edited here.
+bool BookingFormLogic::CheckStoredBooking(Posting& p)
+{
+    if (!editing) return true;
+    p.stored.Read(editedId);
+    if (zlv::ReadNumber(p.stored[CBuchung::STORNO]) >= 1) {
+        prompts_.Message("Storno-Buchungen k\xF6nnen nicht mehr bearbeitet werden.");
+        OnNeu();
+        return false;
     }
-    // 7
-    std::string date = isSplitDialog_ ? splitDateText : dateText;
-    TrimWhiteSpace(date);
-    if (date.empty()) stop("Ung\xFCltiges Belegdatum!");
-    // 8
-    std::string seriesText = belegnummern.Text();
-    TrimWhiteSpace(seriesText);
-    if (!seriesText.empty()) seriesText += " ";
-    std::string receipt, digits;
+    if (zlv::ReadNumber(p.stored[CBuchung::ANLAGEN_NAME]) >= 1) {
+        prompts_.Message("Automatische Anlage-Buchungen m\xFCssen \xFC" "ber die Anlageverwaltung ge\xE4ndert werden.");
+        OnNeu();
+        return false;
+    }
+    p.storedSplitId = p.stored[CBuchung::SPLITBUCHUNGS_ID];
+    return true;
+}
+
+void BookingFormLogic::ReadReceiptTextAndAmount(Posting& p)
+{
+    p.date = isSplitDialog_ ? splitDateText : dateText;
+    TrimWhiteSpace(p.date);
+    if (p.date.empty()) StopPosting("Ung\xFCltiges Belegdatum!");
+    p.seriesText = belegnummern.Text();
+    TrimWhiteSpace(p.seriesText);
+    if (!p.seriesText.empty()) p.seriesText += " ";
     if (belegnummernNutzen && !isSplitDialog_) {
         std::string typed = belegnummerText;
         TrimWhiteSpace(typed);
         long number = static_cast<long>(ParseCents(typed) / 100);
         if (number < 1) number = 1;
-        digits = std::to_string(number);
-        receipt = seriesText + digits;
+        p.digits = std::to_string(number);
+        p.receipt = p.seriesText + p.digits;
     }
-    // 9-11
-    if (!isSplitDialog_ && receipt.empty() &&
+    if (!isSplitDialog_ && p.receipt.empty() &&
         zlv::ReadsAsOne(SettingText(CEinstellungen::BELEGNUMMERN_ERFORDERLICH))) {
         focusRequest = ctl::Belegnummer;
-        stop("Bitte geben Sie eine Belegnummer ein!");
+        StopPosting("Bitte geben Sie eine Belegnummer ein!");
     }
-    std::string text = buchungstext.Text();
-    TrimWhiteSpace(text);
-    if (text.empty() && zlv::ReadsAsOne(SettingText(CEinstellungen::BUCHUNGSTEXTE_ERFORDERLICH))) {
+    p.text = buchungstext.Text();
+    TrimWhiteSpace(p.text);
+    if (p.text.empty() && zlv::ReadsAsOne(SettingText(CEinstellungen::BUCHUNGSTEXTE_ERFORDERLICH))) {
         focusRequest = ctl::Buchungstext;
-        stop("Bitte geben Sie einen Buchungstext ein!");
+        StopPosting("Bitte geben Sie einen Buchungstext ein!");
     }
-    const int64_t amount = AmountCents();
-    if (amount == 0) stop("Bitte geben Sie einen g\xFCltigen Betrag ein!");
-    // 12
-    if (hasParts && amount != (brutto ? split.grossSum : split.netSum))
-        stop("Splitbuchungsbetrag und Buchungsbetrag sind nicht identisch!");
-    // 13
+    p.amount = AmountCents();
+    if (p.amount == 0) StopPosting("Bitte geben Sie einen g\xFCltigen Betrag ein!");
+    if (p.hasParts && p.amount != (brutto ? p.split.grossSum : p.split.netSum))
+        StopPosting("Splitbuchungsbetrag und Buchungsbetrag sind nicht identisch!");
+}
+
+// Two different accounts of the period's chart, none of them one a part
+// books on.
+void BookingFormLogic::CheckAccounts(Posting& p)
+{
     if (simple_ && !isSplitDialog_) {
         const std::string account = Raw(theGlobal.m_dbBelegnummern, S_KONTO, belegnummern.SelectedId());
-        if (account.empty()) stop("Ung\xFCltiges Konto!");
+        if (account.empty()) StopPosting("Ung\xFCltiges Konto!");
         haben.SelectRecord(IdOf(account));
     }
-    // 14-15
-    if (!isSplitDialog_ && haben.SelectedId() < 0 && (!hasParts || split.partsOnSoll))
-        stop(simple_ ? "Bitte w\xE4hlen Sie ein Konto aus!" : "Bitte w\xE4hlen Sie ein Haben-Konto aus!");
-    if (!simple_ && soll.SelectedId() < 0 && (!hasParts || !split.partsOnSoll))
-        stop(isSplitDialog_ ? "Bitte w\xE4hlen Sie ein Konto aus!" : "Bitte w\xE4hlen Sie ein Soll-Konto aus!");
-    // 16-17
-    const int32_t habenId = haben.SelectedId(), sollId = soll.SelectedId();
-    if (!isSplitDialog_ && habenId == sollId) stop("Bitte w\xE4hlen Sie zwei unterschiedliche Konten aus!");
-    // 18
-    if (hasParts) {
-        const int32_t fixed = simple_ ? habenId : (split.partsOnSoll ? habenId : sollId);
-        for (int32_t account : split.partAccounts)
-            if (account == fixed) stop("Es mu\xDF auf unterschiedliche Konten gebucht werden!");
+    if (!isSplitDialog_ && haben.SelectedId() < 0 && (!p.hasParts || p.split.partsOnSoll))
+        StopPosting(simple_ ? "Bitte w\xE4hlen Sie ein Konto aus!" : "Bitte w\xE4hlen Sie ein Haben-Konto aus!");
+    if (!simple_ && soll.SelectedId() < 0 && (!p.hasParts || !p.split.partsOnSoll))
+        StopPosting(isSplitDialog_ ? "Bitte w\xE4hlen Sie ein Konto aus!" : "Bitte w\xE4hlen Sie ein Soll-Konto aus!");
+    p.habenId = haben.SelectedId();
+    p.sollId = soll.SelectedId();
+    if (!isSplitDialog_ && p.habenId == p.sollId) StopPosting("Bitte w\xE4hlen Sie zwei unterschiedliche Konten aus!");
+    if (p.hasParts) {
+        const int32_t fixed = simple_ ? p.habenId : (p.split.partsOnSoll ? p.habenId : p.sollId);
+        for (int32_t account : p.split.partAccounts)
+            if (account == fixed) StopPosting("Es mu\xDF auf unterschiedliche Konten gebucht werden!");
     }
     // The accounts come from the chart of the period (the boxes are filled
     // anew when the period crosses into the other chart).
     for (const Combo* box : {&soll, &haben})
-        if (box->SelectedId() >= 0 && box->table != Konten()) stop("Ung\xFCltiges Konto!");
-    // 19
-    const long sollNumber = zlv::ReadInteger(AccountField(sollId, K_NUMMER));
-    const long habenNumber = zlv::ReadInteger(AccountField(habenId, K_NUMMER));
-    // 20
-    std::time_t receiptDate = 0;
+        if (box->SelectedId() >= 0 && box->table != Konten()) StopPosting("Ung\xFCltiges Konto!");
+    p.sollNumber = zlv::ReadInteger(AccountField(p.sollId, K_NUMMER));
+    p.habenNumber = zlv::ReadInteger(AccountField(p.habenId, K_NUMMER));
+}
+
+// The receipt date must fall in the chart of the period; a date of the
+// other chart names the year to choose and adds it to the booking years.
+bool BookingFormLogic::CheckReceiptDate(Posting& p)
+{
     if (isSplitDialog_) {
-        if (!ParseDate(date, '.', receiptDate)) stop("Ung\xFCltiges Belegdatum!");
+        if (!ParseDate(p.date, '.', p.receiptDate)) StopPosting("Ung\xFCltiges Belegdatum!");
     } else {
         const std::time_t* parsed = ParseBelegdatum();
-        if (!parsed) stop("Ung\xFCltiges Belegdatum!");
-        receiptDate = *parsed;
+        if (!parsed) StopPosting("Ung\xFCltiges Belegdatum!");
+        p.receiptDate = *parsed;
     }
-    // 21
-    const int receiptYear = zlv::YearOf(receiptDate);
+    const int receiptYear = p.receiptYear = zlv::YearOf(p.receiptDate);
     if ((receiptYear < 2007) != (Konten() == theGlobal.m_dbKonten)) {
         CDateSelection& period = theGlobal.m_Buchungszeitraum;
         const int periodYear = zlv::YearOf(period.m_Ende);
@@ -219,16 +265,21 @@ bool BookingFormLogic::PostChecked()
         prompts_.BookingYearsChanged();
         return false;
     }
-    // 22 sides
-    int32_t sideSoll = -1, sideHaben = -1;
-    bool income = false;
+    return true;
+}
+
+// The accounts on the Soll and Haben side; the simple form's income swaps
+// them, after a hint when the accounts look like the other direction.
+bool BookingFormLogic::ChooseSides(Posting& p)
+{
+    const int32_t habenId = p.habenId, sollId = p.sollId;
     if (isSplitDialog_) {
-        (splitOnSoll ? sideSoll : sideHaben) = sollId;
-    } else if (hasParts) {
-        const int32_t fixed = simple_ ? habenId : (split.partsOnSoll ? habenId : sollId);
-        (split.partsOnSoll ? sideHaben : sideSoll) = fixed;
+        (splitOnSoll ? p.sideSoll : p.sideHaben) = sollId;
+    } else if (p.hasParts) {
+        const int32_t fixed = simple_ ? habenId : (p.split.partsOnSoll ? habenId : sollId);
+        (p.split.partsOnSoll ? p.sideHaben : p.sideSoll) = fixed;
     } else if (simple_) {
-        income = einnahme;
+        const bool income = p.income = einnahme;
         const bool skr03 = zlv::ReadInteger(SettingText(CEinstellungen::KONTENRAHMEN)) == 0;
         const bool ownChart = zlv::ReadInteger(SettingText(CEinstellungen::KONTENRAHMEN_FIRMA)) != 0;
         auto inRange = [&](long n) {
@@ -236,26 +287,28 @@ bool BookingFormLogic::PostChecked()
             if (skr03) return income ? (n >= 4000 && n <= 4999) : (n >= 8000 && n <= 8999);
             return income ? (n >= 6000 && n <= 6999) : (n >= 4000 && n <= 4999);
         };
-        if (editing && (inRange(sollNumber) || inRange(habenNumber)) && !prompts_.Hint(income ? 1 : 2)) return false;
-        sideSoll = income ? habenId : sollId;
-        sideHaben = income ? sollId : habenId;
+        if (editing && (inRange(p.sollNumber) || inRange(p.habenNumber)) && !prompts_.Hint(income ? 1 : 2))
+            return false;
+        p.sideSoll = income ? habenId : sollId;
+        p.sideHaben = income ? sollId : habenId;
     } else {
-        sideSoll = sollId;
-        sideHaben = habenId;
+        p.sideSoll = sollId;
+        p.sideHaben = habenId;
     }
+    return true;
+}
 
-    // 23-27 tax rate and automatic accounts
-    const std::time_t* formDate = &receiptDate;
+// The tax rate at the receipt date and whether the automatic accounts
+// carry it; a split main booking whose parts carry tax takes none itself.
+void BookingFormLogic::FindTaxRate(Posting& p)
+{
+    const std::time_t* formDate = &p.receiptDate;
     auto rateAt = [&](int32_t record) { return RateAt(record, formDate); };
-    int32_t rateRecord = -1;
-    double rate = 0;
-    std::string automatik = "1";
-    double habenRate = 0, sollRate = 0;
     for (;;) {
-        if (steuer.selected < 1 && !hasParts) stop("Bitte w\xE4hlen Sie einen Steuersatz aus!");
-        rateRecord = steuer.selected >= 1 ? steuer.SelectedId() : theGlobal.FindSteuersatz(0, formDate);
-        rate = rateAt(rateRecord);
-        automatik = "1";
+        if (steuer.selected < 1 && !p.hasParts) StopPosting("Bitte w\xE4hlen Sie einen Steuersatz aus!");
+        const int32_t rateRecord = steuer.selected >= 1 ? steuer.SelectedId() : theGlobal.FindSteuersatz(0, formDate);
+        p.rate = rateAt(rateRecord);
+        p.automatik = "1";
         auto sideRate = [&](int32_t account, std::string& autoFlag) {
             if (account < 0) {
                 autoFlag = "0";
@@ -266,14 +319,14 @@ bool BookingFormLogic::PostChecked()
             return HasId(rateId) ? rateAt(IdOf(rateId)) : 0.0;
         };
         std::string habenAuto, sollAuto;
-        habenRate = sideRate(sideHaben, habenAuto);
-        sollRate = sideRate(sideSoll, sollAuto);
+        p.habenRate = sideRate(p.sideHaben, habenAuto);
+        p.sollRate = sideRate(p.sideSoll, sollAuto);
         if (zlv::ReadsAsOne(habenAuto)) {
-            if (RateHundredths(habenRate) != RateHundredths(rate)) automatik = "0";
-        } else if (zlv::ReadsAsOne(sollAuto) && RateHundredths(sollRate) != RateHundredths(rate)) {
-            automatik = "0";
+            if (RateHundredths(p.habenRate) != RateHundredths(p.rate)) p.automatik = "0";
+        } else if (zlv::ReadsAsOne(sollAuto) && RateHundredths(p.sollRate) != RateHundredths(p.rate)) {
+            p.automatik = "0";
         }
-        if (hasParts && split.hasVat && RateHundredths(rate) > 0) {
+        if (p.hasParts && p.split.hasVat && RateHundredths(p.rate) > 0) {
             prompts_.Message("Eines der Konten mu\xDF neutral sein.\nSie haben unter 'Steuern' einen Steuersatz "
                              "ausgew\xE4hlt.");
             steuer.selected = 0;
@@ -281,36 +334,77 @@ bool BookingFormLogic::PostChecked()
         }
         break;
     }
-    // 28
-    if (!isSplitDialog_ && RateHundredths(habenRate) > 0 && RateHundredths(sollRate) > 0 && RateHundredths(rate) > 0)
-        stop("Bei den ausgew\xE4hlten Konten ist keine Buchung in dieser Art m\xF6glich!");
-    // 29-30
-    const int64_t rateH = RateHundredths(rate);
-    if (receiptYear >= 2007 && (sollNumber == 8400 || habenNumber == 8400) && rateH == 1600) {
+    if (!isSplitDialog_ && RateHundredths(p.habenRate) > 0 && RateHundredths(p.sollRate) > 0 &&
+        RateHundredths(p.rate) > 0)
+        StopPosting("Bei den ausgew\xE4hlten Konten ist keine Buchung in dieser Art m\xF6glich!");
+    p.rateH = RateHundredths(p.rate);
+}
+
+// From 2007 the automatic account 8400 stands for 19 %: 16 % on it is asked
+// about first.
+bool BookingFormLogic::ConfirmOldRateOnAutomaticAccount(Posting& p)
+{
+    if (p.receiptYear >= 2007 && (p.sollNumber == 8400 || p.habenNumber == 8400) && p.rateH == 1600) {
         if (prompts_.Question("Wichtig:\nDas Konto ist ein Automatikkonto f\xFCr Ums\xE4tze mit 19% Umsatzsteuer, bitte "
                               "buchen Sie Ums\xE4tze mit 16% auf das Konto 8340.\nWollen Sie trotzdem auf das Konto "
                               "'8400' buchen?",
                               zlv::MessageButtons::YesNo) != zlv::MessageAnswer::Yes)
             return false;
     }
+    return true;
+}
 
-    // Assembly: every value is known before a field is written.
+// Every value is known before a field is written.
+CBuchung BookingFormLogic::AssembleBooking(Posting& p)
+{
     CBuchung b;
     if (isSplitDialog_) b.Read(splitMainId);
-    else if (editing) b = stored;
-    b[CBuchung::SOLLKONTO_NAME] = std::to_string(sideSoll);
-    b[CBuchung::HABENKONTO_NAME] = std::to_string(sideHaben);
+    else if (editing) b = p.stored;
+    b[CBuchung::SOLLKONTO_NAME] = std::to_string(p.sideSoll);
+    b[CBuchung::HABENKONTO_NAME] = std::to_string(p.sideHaben);
     if (!isSplitDialog_) {
         std::string normalised;
-        FormatDatum(receiptDate, normalised);
+        FormatDatum(p.receiptDate, normalised);
         b[CBuchung::BELEGDATUM] = normalised;
-        b[CBuchung::BELEGNUMMER] = receipt;
+        b[CBuchung::BELEGNUMMER] = p.receipt;
     } else {
-        b[CBuchung::BELEGDATUM] = date;
+        b[CBuchung::BELEGDATUM] = p.date;
     }
-    b[CBuchung::BUCHUNGSTEXT] = text;
-    b[CBuchung::STEUERAUTOMATIK] = automatik;
-    // 32 amounts
+    b[CBuchung::BUCHUNGSTEXT] = p.text;
+    b[CBuchung::STEUERAUTOMATIK] = p.automatik;
+    SetAmounts(p, b);
+    if (!isSplitDialog_) b[CBuchung::STORNO] = "0";
+    b[CBuchung::IM_STAPEL] = stapelMode ? "1" : "0";
+    b[CBuchung::STEUERSATZ_NAME] = std::to_string(steuer.SelectedId());
+    const int32_t seriesId = belegnummern.SelectedId();
+    if (!isSplitDialog_) {
+        b[CBuchung::BELEGNUMMERN_ID] = std::to_string(seriesId);
+        b[CBuchung::BELEGNUMMERNZAEHLER] = p.digits;
+        b[CBuchung::BELEGNUMMER_TEXT] = belegnummernNutzen ? p.seriesText : std::string{};
+    }
+    if (isSplitDialog_) {
+        b[CBuchung::SPLITBUCHUNGS_ID] = std::to_string(splitMainId);
+        b[CBuchung::IST_SPLIT] = "1";
+    } else if (editing) {
+        b[CBuchung::SPLITBUCHUNGS_ID] = p.storedSplitId;
+        b[CBuchung::IST_SPLIT] = p.hasParts ? "1" : "0";
+    } else {
+        b[CBuchung::SPLITBUCHUNGS_ID] = "-1";
+        b[CBuchung::IST_SPLIT] = splitMainId >= 0 && GetSplitInfo(splitMainId, nullptr) > 0 ? "1" : "0";
+    }
+    b[CBuchung::BUCHUNGSDATUM] = Today();
+    b[CBuchung::MERKE_BRUTTO] = brutto ? "1" : "0";
+    b[CBuchung::INVALID] = "0";
+    return b;
+}
+
+// Gross and net from the typed amount, and the side the tax goes to: a
+// split part's own side, the side of an automatic account, the income or
+// expense side; a split main booking carries its parts' sums.
+void BookingFormLogic::SetAmounts(const Posting& p, CBuchung& b)
+{
+    const int64_t amount = p.amount, rateH = p.rateH;
+    const SplitInfo& split = p.split;
     int64_t gross = 0, net = 0;
     if (brutto) {
         gross = amount;
@@ -320,9 +414,8 @@ bool BookingFormLogic::PostChecked()
         gross = net + TaxOnNet(net, rateH);
     }
     int64_t ustSoll = 0, ustHaben = 0, habenNet = 0, sollNet = 0;
-    std::string ratePercent = FormatFixed(rate, 2);
+    std::string ratePercent = FormatFixed(p.rate, 2);
     int64_t steuerWert = gross - net;
-    // 33 VAT side
     if (isSplitDialog_) {
         if (splitOnSoll) {
             ustSoll = gross - net;
@@ -331,14 +424,14 @@ bool BookingFormLogic::PostChecked()
             ustHaben = gross - net;
             habenNet = net;
         }
-    } else if (!hasParts) {
-        if (RateHundredths(habenRate) > 0) ustHaben = gross - net;
-        else if (RateHundredths(sollRate) > 0) ustSoll = gross - net;
+    } else if (!p.hasParts) {
+        if (RateHundredths(p.habenRate) > 0) ustHaben = gross - net;
+        else if (RateHundredths(p.sollRate) > 0) ustSoll = gross - net;
         else if (rateH > 0) {
-            bool isIncome = income;
+            bool isIncome = p.income;
             if (!simple_)
-                isIncome = (sideHaben >= 0 && zlv::ReadInteger(AccountField(sideHaben, K_TYP)) == 0) ||
-                           (sideSoll >= 0 && zlv::ReadInteger(AccountField(sideSoll, K_TYP)) == 0);
+                isIncome = (p.sideHaben >= 0 && zlv::ReadInteger(AccountField(p.sideHaben, K_TYP)) == 0) ||
+                           (p.sideSoll >= 0 && zlv::ReadInteger(AccountField(p.sideSoll, K_TYP)) == 0);
             (isIncome ? ustHaben : ustSoll) = gross - net;
         }
         habenNet = gross - ustHaben;
@@ -362,43 +455,20 @@ bool BookingFormLogic::PostChecked()
     b[CBuchung::NETTO_BETRAG] = CentsText(net);
     b[CBuchung::STEUER_WERT] = CentsText(steuerWert);
     b[CBuchung::STEUERSATZ_IN_PROZENT] = ratePercent;
-    b[CBuchung::SOLLKONTO_NUMMER] = std::to_string(sideSoll);
-    b[CBuchung::HABENKONTO_NUMMER] = std::to_string(sideHaben);
+    b[CBuchung::SOLLKONTO_NUMMER] = std::to_string(p.sideSoll);
+    b[CBuchung::HABENKONTO_NUMMER] = std::to_string(p.sideHaben);
     b[CBuchung::UST_SOLL] = CentsText(ustSoll);
     b[CBuchung::UST_HABEN] = CentsText(ustHaben);
     b[CBuchung::HABEN_NETTO] = CentsText(habenNet);
     b[CBuchung::SOLL_NETTO] = CentsText(sollNet);
-    // 34
-    if (!isSplitDialog_) b[CBuchung::STORNO] = "0";
-    b[CBuchung::IM_STAPEL] = stapelMode ? "1" : "0";
-    b[CBuchung::STEUERSATZ_NAME] = std::to_string(steuer.SelectedId());
-    const int32_t seriesId = belegnummern.SelectedId();
-    if (!isSplitDialog_) {
-        b[CBuchung::BELEGNUMMERN_ID] = std::to_string(seriesId);
-        b[CBuchung::BELEGNUMMERNZAEHLER] = digits;
-        b[CBuchung::BELEGNUMMER_TEXT] = belegnummernNutzen ? seriesText : std::string{};
-    }
-    // 35
-    if (isSplitDialog_) {
-        b[CBuchung::SPLITBUCHUNGS_ID] = std::to_string(splitMainId);
-        b[CBuchung::IST_SPLIT] = "1";
-    } else if (editing) {
-        b[CBuchung::SPLITBUCHUNGS_ID] = storedSplitId;
-        b[CBuchung::IST_SPLIT] = hasParts ? "1" : "0";
-    } else {
-        b[CBuchung::SPLITBUCHUNGS_ID] = "-1";
-        b[CBuchung::IST_SPLIT] = splitMainId >= 0 && GetSplitInfo(splitMainId, nullptr) > 0 ? "1" : "0";
-    }
-    // 36
-    b[CBuchung::BUCHUNGSDATUM] = Today();
-    b[CBuchung::MERKE_BRUTTO] = brutto ? "1" : "0";
-    b[CBuchung::INVALID] = "0";
+}
 
-    // 31 the record, then writing: a failure takes the new record away again
-    // or puts the old booking back.
+// The record, then writing: a failure takes the new record away again or
+// puts the old booking back.
+bool BookingFormLogic::WriteBooking(const Posting& p, CBuchung& b, int32_t& id)
+{
     const bool useMain = !isSplitDialog_ && splitMainId >= 0;
     bool created = false;
-    int32_t id = -1;
     if (useMain) id = splitMainId;
     else if (editing) id = editedId;
     else {
@@ -414,25 +484,30 @@ bool BookingFormLogic::PostChecked()
     if (restore) before.Read(id);
     b[CBuchung::SPLIT_CHAIN] = std::to_string(id);
     b.Write(id, true);
-    if (!WrittenAsMeant(id, b, receiptDate)) {
+    if (!WrittenAsMeant(id, b, p.receiptDate)) {
         if (created) theKorvaxApi.DeleteRecord(theGlobal.m_dbBuchungen, id, 6, 1, nullptr, 1);
         else if (restore) before.Write(id, false);
         ClearBalanceCache();
         prompts_.Message("Es ist ein Problem beim Buchen aufgetaucht!");
         return false;
     }
-    // 38: only a main booking has parts to stamp (each look-up scans the table)
+    // Only a main booking has parts to stamp (each look-up scans the table).
     if (!isSplitDialog_ && zlv::ReadsAsOne(b[CBuchung::IST_SPLIT])) UpdateSplitteile(b, id);
     ClearBalanceCache();
+    return true;
+}
 
-    // 39-41
+// The list, the counters and the receipt buttons follow the booking just
+// written; its date may widen the booking period.
+void BookingFormLogic::AfterPosting(const Posting& p, int32_t id)
+{
     const bool wasEditing = editing;
     if (!editing) {
         listIds.push_back(id);
         listSelection = {id};
         ++listVersion;
         bruttoMemory = brutto;
-        if (!isSplitDialog_) AdvanceCounters(id, digits, sideSoll, sideHaben, receiptDate);
+        if (!isSplitDialog_) AdvanceCounters(id, p.digits, p.sideSoll, p.sideHaben, p.receiptDate);
     } else {
         listSelection = {id};
         ++listVersion;
@@ -440,27 +515,27 @@ bool BookingFormLogic::PostChecked()
     // The booking just written is selected: its receipt can be scanned next.
     // A new record has a new identifier, so no picture to look for.
     SelectForReceipts(id, !wasEditing);
-    if (!isSplitDialog_) {
-        CDateSelection& period = theGlobal.m_Buchungszeitraum;
-        if (receiptDate < period.m_ErstesDatum || receiptDate > period.m_LetztesDatum) {
-            if (!periodScanned_) {
-                GetBuchungsjahre(2, period.m_Jahre, period.m_ErstesDatum, period.m_LetztesDatum, false);
-                periodScanned_ = true;
-            } else {
-                // The range held every booking before this one: widening it
-                // by this date gives what a new scan of the table would.
-                period.m_ErstesDatum = std::min(period.m_ErstesDatum, receiptDate);
-                period.m_LetztesDatum = std::max(period.m_LetztesDatum, receiptDate);
-                period.m_Jahre.clear();
-                const int last = std::max(zlv::YearOf(period.m_LetztesDatum), zlv::YearOf(clock_.Now()));
-                for (int y = zlv::YearOf(period.m_ErstesDatum); y <= last; ++y) period.m_Jahre.push_back(y);
-            }
-            period.ComputeRange();
-            prompts_.BookingYearsChanged();
-        }
+    if (!isSplitDialog_) WidenBookingPeriod(p.receiptDate);
+}
+
+void BookingFormLogic::WidenBookingPeriod(std::time_t receiptDate)
+{
+    CDateSelection& period = theGlobal.m_Buchungszeitraum;
+    if (receiptDate >= period.m_ErstesDatum && receiptDate <= period.m_LetztesDatum) return;
+    if (!periodScanned_) {
+        GetBuchungsjahre(2, period.m_Jahre, period.m_ErstesDatum, period.m_LetztesDatum, false);
+        periodScanned_ = true;
+    } else {
+        // The range held every booking before this one: widening it by this
+        // date gives what a new scan of the table would.
+        period.m_ErstesDatum = std::min(period.m_ErstesDatum, receiptDate);
+        period.m_LetztesDatum = std::max(period.m_LetztesDatum, receiptDate);
+        period.m_Jahre.clear();
+        const int last = std::max(zlv::YearOf(period.m_LetztesDatum), zlv::YearOf(clock_.Now()));
+        for (int y = zlv::YearOf(period.m_ErstesDatum); y <= last; ++y) period.m_Jahre.push_back(y);
     }
-    OnNeu();
-    return true;
+    period.ComputeRange();
+    prompts_.BookingYearsChanged();
 }
 
 std::string BookingFormLogic::Today()
