@@ -209,35 +209,76 @@ QMenu* CBuchungsDialog::FilterMenu(bool soll)
     return menu;
 }
 
+QLabel* CBuchungsDialog::MakeLabel(int id, const char* text)
+{
+    return static_cast<QLabel*>(Make(id, new QLabel(ToQ(text), this)));
+}
+
+QPushButton* CBuchungsDialog::MakeButton(int id, const char* text)
+{
+    return static_cast<QPushButton*>(Make(id, new QPushButton(ToQ(text), this)));
+}
+
+QCheckBox* CBuchungsDialog::MakeCheck(int id, const char* text)
+{
+    return static_cast<QCheckBox*>(Make(id, new QCheckBox(ToQ(text), this)));
+}
+
+QComboBox* CBuchungsDialog::MakeCombo(int id, bool editable)
+{
+    auto* c = new CDBComboBox(this);
+    c->setEditable(editable);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->setMaxVisibleItems(20);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(9);
+    return static_cast<QComboBox*>(Make(id, c));
+}
+
+// Account numbers and the receipt number: may be empty, no sign; the
+// amount: two decimals, never empty, no sign.
+CIntegerEdit* CBuchungsDialog::MakeNumberEdit(int id, bool emptyAllowed, int decimals)
+{
+    auto* e = new CIntegerEdit(this);
+    e->m_bEmptyAllowed = emptyAllowed;
+    e->m_nDecimals = decimals;
+    e->m_bMinusAllowed = false;
+    return static_cast<CIntegerEdit*>(Make(id, e));
+}
+
+namespace {
+
+QHBoxLayout* BoxOf(std::initializer_list<QWidget*> widgets, bool stretch = false)
+{
+    auto* h = new QHBoxLayout;
+    h->setSpacing(4);
+    for (QWidget* w : widgets) h->addWidget(w);
+    if (stretch) h->addStretch(1);
+    return h;
+}
+
+} // namespace
+
+// The controls are made in the order the form has always made them (the
+// children's order), then laid out.
 void CBuchungsDialog::Build()
 {
-    const bool split = layout_ == FormLayout::SplitPart;
-    const bool simple = layout_ == FormLayout::Simple;
-    auto label = [&](int id, const char* text) { return static_cast<QLabel*>(Make(id, new QLabel(ToQ(text), this))); };
-    auto plain = [&](const char* text) { return new QLabel(ToQ(text), this); };
-    auto button = [&](int id, const char* text) {
-        return static_cast<QPushButton*>(Make(id, new QPushButton(ToQ(text), this)));
-    };
-    auto check = [&](int id, const char* text) { return static_cast<QCheckBox*>(Make(id, new QCheckBox(ToQ(text), this))); };
-    auto combo = [&](int id, bool editable) {
-        auto* c = new CDBComboBox(this);
-        c->setEditable(editable);
-        c->setInsertPolicy(QComboBox::NoInsert);
-        c->setMaxVisibleItems(20);
-        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        c->setMinimumContentsLength(9);
-        return static_cast<QComboBox*>(Make(id, c));
-    };
-    // Account numbers and the receipt number: may be empty, no sign; the
-    // amount: two decimals, never empty, no sign.
-    auto numberEdit = [&](int id, bool emptyAllowed, int decimals) {
-        auto* e = new CIntegerEdit(this);
-        e->m_bEmptyAllowed = emptyAllowed;
-        e->m_nDecimals = decimals;
-        e->m_bMinusAllowed = false;
-        return static_cast<CIntegerEdit*>(Make(id, e));
-    };
+    MakeDateControls();
+    MakeEntryControls();
+    MakeLayoutControls();
+    MakeList();
+    QVBoxLayout* info = nullptr;
+    QGroupBox* group = LayOutEntries(info);
+    QGridLayout* buttons = LayOutButtons(info);
+    LayOutForm(group, buttons);
+    Wire();
+    SetTabOrder();
+    FilterKeys();
+}
 
+// The date with its own up and down arrows.
+void CBuchungsDialog::MakeDateControls()
+{
     auto* date = static_cast<CDBDateEdit*>(Make(ctl::Datum, new CDBDateEdit(this)));
     date->setMaxLength(10);
     date->setFixedWidth(90);
@@ -258,51 +299,62 @@ void CBuchungsDialog::Build()
     }
     connect(spinUp, &QToolButton::clicked, this, [this] { Act([&] { logic_->OnDatumSpin(-1); }); });
     connect(spinDown, &QToolButton::clicked, this, [this] { Act([&] { logic_->OnDatumSpin(1); }); });
+}
 
-    combo(ctl::Belegnummern, !simple);
-    auto* receipt = numberEdit(ctl::Belegnummer, true, 0);
+// The controls every layout has.
+void CBuchungsDialog::MakeEntryControls()
+{
+    const bool split = layout_ == FormLayout::SplitPart;
+    const bool simple = layout_ == FormLayout::Simple;
+    MakeCombo(ctl::Belegnummern, !simple);
+    auto* receipt = MakeNumberEdit(ctl::Belegnummer, true, 0);
     receipt->setFixedWidth(60);
-    combo(ctl::Buchungstext, true);
-    auto* textButton = button(ctl::BuchungstextButton, "...");
+    MakeCombo(ctl::Buchungstext, true);
+    auto* textButton = MakeButton(ctl::BuchungstextButton, "...");
     textButton->setFixedWidth(28);
     textButton->setToolTip(ToQ("Buchungstexte verwalten"));
-    auto* amount = numberEdit(ctl::Betrag, false, 2);
+    auto* amount = MakeNumberEdit(ctl::Betrag, false, 2);
     amount->setFixedWidth(96);
     amount->setAlignment(Qt::AlignRight);
-    check(ctl::Brutto, "Brutto");
-    auto* sollNr = numberEdit(ctl::SollNummer, true, 0);
+    MakeCheck(ctl::Brutto, "Brutto");
+    auto* sollNr = MakeNumberEdit(ctl::SollNummer, true, 0);
     sollNr->setMaxLength(5);
     sollNr->setFixedWidth(60);
-    combo(ctl::Soll, false);
+    MakeCombo(ctl::Soll, false);
     auto* sollFilter = static_cast<QToolButton*>(Make(ctl::SollFilter, new QToolButton(this)));
     sollFilter->setText(ToQ("Filter"));
     sollFilter->setPopupMode(QToolButton::InstantPopup);
     sollFilter->setMenu(FilterMenu(true));
-    combo(ctl::Steuer, false);
-    label(ctl::LabelSoll, simple ? "Kategorie:" : split ? "Konto:" : "Sollkonto:");
-    label(ctl::LabelBetrag, "Betrag:");
-    label(ctl::SollSaldo, "");
-    label(ctl::Gruppe, "");
-    auto* buchen = button(ctl::Buchen, "&Buchen");
+    MakeCombo(ctl::Steuer, false);
+    MakeLabel(ctl::LabelSoll, simple ? "Kategorie:" : split ? "Konto:" : "Sollkonto:");
+    MakeLabel(ctl::LabelBetrag, "Betrag:");
+    MakeLabel(ctl::SollSaldo, "");
+    MakeLabel(ctl::Gruppe, "");
+    auto* buchen = MakeButton(ctl::Buchen, "&Buchen");
     buchen->setDefault(false);
     buchen->setAutoDefault(false);
-    button(ctl::Neu, "&Neu");
-    button(ctl::Storno, "&L\xF6schen");
-    check(ctl::KontonrAnzeigen, "Kontonr. anzeigen");
-    button(ctl::BelegScannen, "Beleg einscannen");
-    button(ctl::BelegAnschauen, "Beleg anschauen");
-    button(ctl::BelegEntfernen, "Beleg entfernen");
+    MakeButton(ctl::Neu, "&Neu");
+    MakeButton(ctl::Storno, "&L\xF6schen");
+    MakeCheck(ctl::KontonrAnzeigen, "Kontonr. anzeigen");
+    MakeButton(ctl::BelegScannen, "Beleg einscannen");
+    MakeButton(ctl::BelegAnschauen, "Beleg anschauen");
+    MakeButton(ctl::BelegEntfernen, "Beleg entfernen");
+}
 
-    if (!split) {
-        label(ctl::LabelBelegnummer, simple ? "Konto:" : "Belegnummer:");
-        button(ctl::Aufteilen, "&Aufteilen");
-        button(ctl::Hilfe, "&Hilfe");
-        check(ctl::Schnellbuch, "Schnellbuchmodus");
-        check(ctl::BelegnummernNutzen, "Belegnummern nutzen");
-        check(ctl::KontierungsABC, "Kontierungs-ABC");
-        label(ctl::Steuerzeile, "");
-        label(ctl::HabenSaldo, "");
-        label(ctl::ListCaption, "");
+// The controls only the main forms, only the split dialog, only the expert
+// or only the simple form have.
+void CBuchungsDialog::MakeLayoutControls()
+{
+    if (layout_ != FormLayout::SplitPart) {
+        MakeLabel(ctl::LabelBelegnummer, layout_ == FormLayout::Simple ? "Konto:" : "Belegnummer:");
+        MakeButton(ctl::Aufteilen, "&Aufteilen");
+        MakeButton(ctl::Hilfe, "&Hilfe");
+        MakeCheck(ctl::Schnellbuch, "Schnellbuchmodus");
+        MakeCheck(ctl::BelegnummernNutzen, "Belegnummern nutzen");
+        MakeCheck(ctl::KontierungsABC, "Kontierungs-ABC");
+        MakeLabel(ctl::Steuerzeile, "");
+        MakeLabel(ctl::HabenSaldo, "");
+        MakeLabel(ctl::ListCaption, "");
         // The list view button has the shaded face of the tool pane's buttons.
         auto* listenansicht = new CxShadeButton(ToQ("Listenansicht..."), this);
         listenansicht->SetCaptionFont("Tahoma", 13, 400, false, false);
@@ -315,40 +367,50 @@ void CBuchungsDialog::Build()
         logo->setToolTip(ToQ("Sie k\xF6nnen das Logo mit einem Doppelklick in den Bildbereich \xE4ndern..."));
         logo->setMinimumSize(120, 40);
     } else {
-        label(ctl::Rest, "");
-        button(ctl::Ok, "OK");
-        button(ctl::Cancel, "Abbrechen");
+        MakeLabel(ctl::Rest, "");
+        MakeButton(ctl::Ok, "OK");
+        MakeButton(ctl::Cancel, "Abbrechen");
     }
     if (layout_ == FormLayout::Expert) {
-        auto* habenNr = numberEdit(ctl::HabenNummer, true, 0);
+        auto* habenNr = MakeNumberEdit(ctl::HabenNummer, true, 0);
         habenNr->setMaxLength(5);
         habenNr->setFixedWidth(60);
-        combo(ctl::Haben, false);
+        MakeCombo(ctl::Haben, false);
         auto* habenFilter = static_cast<QToolButton*>(Make(ctl::HabenFilter, new QToolButton(this)));
         habenFilter->setText(ToQ("Filter"));
         habenFilter->setPopupMode(QToolButton::InstantPopup);
         habenFilter->setMenu(FilterMenu(false));
-        label(ctl::LabelHaben, "Habenkonto:");
+        MakeLabel(ctl::LabelHaben, "Habenkonto:");
     }
-    if (simple) {
-        auto* seriesButton = button(ctl::BelegnummernButton, "...");
+    if (layout_ == FormLayout::Simple) {
+        auto* seriesButton = MakeButton(ctl::BelegnummernButton, "...");
         seriesButton->setFixedWidth(28);
         seriesButton->setToolTip(ToQ("Belegnummern verwalten"));
         Make(ctl::Einnahme, new QRadioButton(ToQ("Einnahme"), this));
         Make(ctl::Ausgabe, new QRadioButton(ToQ("Ausgabe"), this));
     }
+}
 
-    // A double click only tells the form (no editing in place); several
-    // rows can be deleted at once; invalid bookings read "Unvollst\xE4ndig!".
+// A double click only tells the form (no editing in place); several rows
+// can be deleted at once; invalid bookings read "Unvollst\xE4ndig!".
+void CBuchungsDialog::MakeList()
+{
     DBListOptions listOptions;
     listOptions.inPlaceEditing = false;
-    listOptions.multipleSelection = !split;
+    listOptions.multipleSelection = layout_ != FormLayout::SplitPart;
     list_ = static_cast<CDBBaseList*>(Make(ctl::Liste, new CDBBaseList(nullptr, &listOptions, this)));
     list_->m_StatusField = CBuchung::INVALID;
-    QFont bold = font();
-    bold.setBold(true);
+}
 
-    // The grid of the entries, inside the group box that names the mode.
+// The grid of the entries, inside the group box that names the mode; info
+// gets the balances and the tax line (placed in the grid of the split
+// dialog, under the buttons of the main forms).
+QGroupBox* CBuchungsDialog::LayOutEntries(QVBoxLayout*& info)
+{
+    const bool split = layout_ == FormLayout::SplitPart;
+    const bool simple = layout_ == FormLayout::Simple;
+    auto plain = [&](const char* text) { return new QLabel(ToQ(text), this); };
+    QWidget* receipt = Control(ctl::Belegnummer);
     auto* group = new QGroupBox(this);
     group->setObjectName("ctl1047box");
     auto* grid = new QGridLayout(group);
@@ -356,49 +418,42 @@ void CBuchungsDialog::Build()
     grid->setVerticalSpacing(5);
     auto* dateRow = new QHBoxLayout;
     dateRow->setSpacing(2);
-    dateRow->addWidget(date);
-    dateRow->addWidget(spin);
+    dateRow->addWidget(Control(ctl::Datum));
+    dateRow->addWidget(Control(ctl::DatumSpin));
     dateRow->addStretch(1);
-    auto box = [](std::initializer_list<QWidget*> widgets, bool stretch = false) {
-        auto* h = new QHBoxLayout;
-        h->setSpacing(4);
-        for (QWidget* w : widgets) h->addWidget(w);
-        if (stretch) h->addStretch(1);
-        return h;
-    };
     int row = 0;
     grid->addWidget(plain("Datum:"), row, 0);
     grid->addLayout(dateRow, row, 1);
     if (!split) {
         grid->addWidget(Control(ctl::LabelBelegnummer), row, 2);
         if (simple)
-            grid->addLayout(box({Control(ctl::Belegnummern), Control(ctl::BelegnummernButton), receipt}), row, 3);
+            grid->addLayout(BoxOf({Control(ctl::Belegnummern), Control(ctl::BelegnummernButton), receipt}), row, 3);
         else
-            grid->addLayout(box({Control(ctl::Belegnummern), receipt}), row, 3);
+            grid->addLayout(BoxOf({Control(ctl::Belegnummern), receipt}), row, 3);
     }
     ++row;
     grid->addWidget(plain("Buchungstext:"), row, 0);
-    grid->addLayout(box({Control(ctl::Buchungstext), textButton}), row, 1, 1, 3);
+    grid->addLayout(BoxOf({Control(ctl::Buchungstext), Control(ctl::BuchungstextButton)}), row, 1, 1, 3);
     ++row;
     grid->addWidget(Control(ctl::LabelBetrag), row, 0);
-    grid->addLayout(box({amount, Control(ctl::Brutto)}, true), row, 1);
+    grid->addLayout(BoxOf({Control(ctl::Betrag), Control(ctl::Brutto)}, true), row, 1);
     grid->addWidget(plain(simple || split ? "Steuer:" : "Steuern:"), row, 2);
     grid->addWidget(Control(ctl::Steuer), row, 3);
     ++row;
     grid->addWidget(Control(ctl::LabelSoll), row, 0);
-    grid->addLayout(box({sollNr, Control(ctl::Soll), sollFilter}), row, 1, 1, 3);
+    grid->addLayout(BoxOf({Control(ctl::SollNummer), Control(ctl::Soll), Control(ctl::SollFilter)}), row, 1, 1, 3);
     ++row;
     if (layout_ == FormLayout::Expert) {
         grid->addWidget(Control(ctl::LabelHaben), row, 0);
-        grid->addLayout(box({Control(ctl::HabenNummer), Control(ctl::Haben), Control(ctl::HabenFilter)}), row, 1, 1, 3);
+        grid->addLayout(BoxOf({Control(ctl::HabenNummer), Control(ctl::Haben), Control(ctl::HabenFilter)}), row, 1,
+                        1, 3);
         ++row;
     }
     if (simple) {
-        grid->addLayout(box({Control(ctl::Einnahme), Control(ctl::Ausgabe)}, true), row, 1);
+        grid->addLayout(BoxOf({Control(ctl::Einnahme), Control(ctl::Ausgabe)}, true), row, 1);
         ++row;
     }
-    // Balances and the tax line.
-    auto* info = new QVBoxLayout;
+    info = new QVBoxLayout;
     info->setSpacing(3);
     if (!split) {
         for (int id : {ctl::Steuerzeile, ctl::SollSaldo, ctl::HabenSaldo}) {
@@ -413,12 +468,17 @@ void CBuchungsDialog::Build()
         grid->setColumnMinimumWidth(4, 180);
     }
     grid->setColumnStretch(3, 1);
+    return group;
+}
 
-    // Buttons at the right.
+// The buttons at the right.
+QGridLayout* CBuchungsDialog::LayOutButtons(QVBoxLayout* info)
+{
+    const bool split = layout_ == FormLayout::SplitPart;
     auto* buttons = new QGridLayout;
     buttons->setSpacing(4);
     int b = 0;
-    buttons->addWidget(buchen, b, 0);
+    buttons->addWidget(Control(ctl::Buchen), b, 0);
     buttons->addWidget(Control(ctl::Neu), b++, 1);
     if (!split) {
         buttons->addWidget(Control(ctl::Aufteilen), b, 0);
@@ -437,7 +497,16 @@ void CBuchungsDialog::Build()
     if (!split) buttons->addLayout(info, b++, 0, 1, 2);
     if (QWidget* logo = Control(ctl::Logo)) buttons->addWidget(logo, b, 0, 1, 2);
     buttons->setRowStretch(b, 1);
+    return buttons;
+}
 
+// The entries and buttons on top, the options below them, then the list
+// under its caption.
+void CBuchungsDialog::LayOutForm(QGroupBox* group, QGridLayout* buttons)
+{
+    const bool split = layout_ == FormLayout::SplitPart;
+    QFont bold = font();
+    bold.setBold(true);
     auto* options = new QHBoxLayout;
     options->addWidget(Control(ctl::KontonrAnzeigen));
     if (!split) {
@@ -472,13 +541,15 @@ void CBuchungsDialog::Build()
     group->setProperty(kIdProperty, ctl::Gruppe);
     if (split) {
         // The parts keep the main booking's date.
-        date->setReadOnly(true);
+        static_cast<CDBDateEdit*>(Control(ctl::Datum))->setReadOnly(true);
         resize(720, 480);
     }
+}
 
-    Wire();
-    // Tab follows the screen: the entry grid row by row, then the buttons at
-    // the right, the options and the list below.
+// Tab follows the screen: the entry grid row by row, then the buttons at the
+// right, the options and the list below.
+void CBuchungsDialog::SetTabOrder()
+{
     QWidget* previous = nullptr;
     for (int id : {ctl::Datum, ctl::Belegnummern, ctl::BelegnummernButton, ctl::Belegnummer, ctl::Buchungstext,
                    ctl::BuchungstextButton, ctl::Betrag, ctl::Brutto, ctl::Steuer, ctl::SollNummer, ctl::Soll,
@@ -491,7 +562,11 @@ void CBuchungsDialog::Build()
         if (previous) setTabOrder(previous, w);
         previous = w;
     }
-    // Enter, Tab and Escape go through the form's rules.
+}
+
+// Enter, Tab and Escape go through the form's rules.
+void CBuchungsDialog::FilterKeys()
+{
     for (auto& [id, w] : controls_) {
         w->installEventFilter(this);
         if (auto* c = qobject_cast<QComboBox*>(w); c && c->lineEdit()) c->lineEdit()->installEventFilter(this);

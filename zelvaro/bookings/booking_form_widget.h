@@ -13,15 +13,17 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
+class QVBoxLayout;
 
 namespace zlv { class ProfileStore; }
-namespace zelvaro { class CDBBaseList; }
+namespace zelvaro { class CDBBaseList; class CIntegerEdit; }
 
 namespace zelvaro::bookings {
 
@@ -100,6 +102,21 @@ protected:
 
 private:
     void Build();
+    // The steps of Build, in their order, and the makers of its controls.
+    void MakeDateControls();
+    void MakeEntryControls();
+    void MakeLayoutControls();
+    void MakeList();
+    QGroupBox* LayOutEntries(QVBoxLayout*& info);
+    QGridLayout* LayOutButtons(QVBoxLayout* info);
+    void LayOutForm(QGroupBox* group, QGridLayout* buttons);
+    void SetTabOrder();
+    void FilterKeys();
+    QLabel* MakeLabel(int id, const char* text);
+    QPushButton* MakeButton(int id, const char* text);
+    QCheckBox* MakeCheck(int id, const char* text);
+    QComboBox* MakeCombo(int id, bool editable);
+    CIntegerEdit* MakeNumberEdit(int id, bool emptyAllowed, int decimals);
     void BuildExpert();
     void BuildSimple();
     void BuildSplit();
