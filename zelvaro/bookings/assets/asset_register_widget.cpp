@@ -82,13 +82,46 @@ private:
     QWidget* owner_;
 };
 
+// The buttons the panes make, for the tab order and the connections.
+struct CAFAVerwaltungDialog::PaneButtons {
+    QPushButton *setzenKonto = nullptr, *setzenBeweglich = nullptr, *setzenJahr = nullptr;
+    QPushButton *neu = nullptr, *aendern = nullptr, *loeschen = nullptr;
+    QPushButton* planDrucken = nullptr;
+    QPushButton *bearbeiten = nullptr, *deaktivieren = nullptr;
+    QPushButton *drucken = nullptr, *hilfe = nullptr, *beenden = nullptr;
+};
+
 CAFAVerwaltungDialog::CAFAVerwaltungDialog(QWidget* parent)
     : QDialog(parent), prompts_(std::make_unique<QtAssetPrompts>(this))
 {
     setWindowTitle(ToQ("Anlagen verwalten"));
     logic_ = std::make_unique<CAFAVerwaltung>(*prompts_);
 
-    // Left: the depreciation table and its presets.
+    PaneButtons buttons;
+    QGroupBox* table = MakeTablePane(buttons);
+    QGroupBox* asset = MakeAssetPane(buttons);
+    QGroupBox* planBox = MakePlanPane(buttons);
+    QGroupBox* actionBox = MakeActionPane(buttons);
+    QHBoxLayout* bottom = MakeBottomRow(buttons);
+    // Left the table, right the asset, below the plan and the buttons.
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(table, 0, 0, 2, 1);
+    layout->addWidget(asset, 0, 1);
+    layout->addWidget(actionBox, 1, 1);
+    layout->addWidget(planBox, 2, 0, 1, 2);
+    layout->addLayout(bottom, 3, 0, 1, 2);
+    layout->setColumnStretch(1, 1);
+    SetTabOrder(buttons);
+
+    logic_->OnInitDialog();
+    if (logic_->AfaTable()) tree_->Fill(logic_->AfaTable(), "AfaTabelle#1", 3);
+    Push();
+    ConnectControls(buttons);
+}
+
+// The depreciation table and its presets.
+QGroupBox* CAFAVerwaltungDialog::MakeTablePane(PaneButtons& buttons)
+{
     auto* table = new QGroupBox(ToQ("AfA-Tabelle"), this);
     tree_ = new CTreeListCtrl(table);
     tree_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -96,22 +129,26 @@ CAFAVerwaltungDialog::CAFAVerwaltungDialog(QWidget* parent)
     alphabetisch_ = new QComboBox(table);
     alphabetisch_->setMinimumContentsLength(28);
     alphabetisch_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    auto* setzenKonto = Button("Anlagekonto setzen", table);
-    auto* setzenBeweglich = Button("Beweglich setzen", table);
-    auto* setzenJahr = Button("Jahr setzen", table);
+    buttons.setzenKonto = Button("Anlagekonto setzen", table);
+    buttons.setzenBeweglich = Button("Beweglich setzen", table);
+    buttons.setzenJahr = Button("Jahr setzen", table);
     unterkategorien_ = new QCheckBox(ToQ("Mit Unterkategorien"), table);
     auto* tableLayout = new QGridLayout(table);
     tableLayout->addWidget(tree_, 0, 0, 1, 2);
     tableLayout->addWidget(Label("Alphabetisch:", table), 1, 0);
     tableLayout->addWidget(alphabetisch_, 1, 1);
     tableLayout->addWidget(Label("Voreinstelllungen bearbeiten:", table), 2, 0, 1, 2);
-    tableLayout->addWidget(setzenKonto, 3, 0);
-    tableLayout->addWidget(setzenBeweglich, 3, 1);
-    tableLayout->addWidget(setzenJahr, 4, 0);
+    tableLayout->addWidget(buttons.setzenKonto, 3, 0);
+    tableLayout->addWidget(buttons.setzenBeweglich, 3, 1);
+    tableLayout->addWidget(buttons.setzenJahr, 4, 0);
     tableLayout->addWidget(unterkategorien_, 4, 1);
     tableLayout->setColumnStretch(1, 1);
+    return table;
+}
 
-    // Right: the asset.
+// The asset's fields and its three buttons.
+QGroupBox* CAFAVerwaltungDialog::MakeAssetPane(PaneButtons& buttons)
+{
     auto* asset = new QGroupBox(ToQ("Anlage"), this);
     auswahl_ = new QComboBox(asset);
     titel_ = new QLineEdit(asset);
@@ -162,17 +199,20 @@ CAFAVerwaltungDialog::CAFAVerwaltungDialog(QWidget* parent)
     assetLayout->addWidget(hint, row++, 0, 1, 3);
     assetLayout->addWidget(linear_, row, 0, 1, 2);
     assetLayout->addWidget(erinnerung_, row++, 2);
-    auto* neu = Button("Neue Anlage erzeugen", asset);
-    auto* aendern = Button("Anlage \xE4ndern", asset);
-    auto* loeschen = Button("Anlage l\xF6schen", asset);
+    buttons.neu = Button("Neue Anlage erzeugen", asset);
+    buttons.aendern = Button("Anlage \xE4ndern", asset);
+    buttons.loeschen = Button("Anlage l\xF6schen", asset);
     auto* assetButtons = new QHBoxLayout;
-    assetButtons->addWidget(neu);
-    assetButtons->addWidget(aendern);
-    assetButtons->addWidget(loeschen);
+    assetButtons->addWidget(buttons.neu);
+    assetButtons->addWidget(buttons.aendern);
+    assetButtons->addWidget(buttons.loeschen);
     assetLayout->addLayout(assetButtons, row++, 0, 1, 3);
     assetLayout->setColumnStretch(1, 1);
+    return asset;
+}
 
-    // Below: the plan, the disposal action and the dialog's buttons.
+QGroupBox* CAFAVerwaltungDialog::MakePlanPane(PaneButtons& buttons)
+{
     auto* planBox = new QGroupBox(ToQ("Abschreibungsplan:"), this);
     plan_ = new QTreeWidget(planBox);
     plan_->setRootIsDecorated(false);
@@ -187,56 +227,61 @@ CAFAVerwaltungDialog::CAFAVerwaltungDialog(QWidget* parent)
         plan_->headerItem()->setTextAlignment(i, i == 2 ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter);
     }
     plan_->setMinimumHeight(150);
-    auto* planDrucken = Button("Drucken...", planBox);
+    buttons.planDrucken = Button("Drucken...", planBox);
     auto* planLayout = new QVBoxLayout(planBox);
     planLayout->addWidget(plan_);
     auto* planButtons = new QHBoxLayout;
     planButtons->addStretch(1);
-    planButtons->addWidget(planDrucken);
+    planButtons->addWidget(buttons.planDrucken);
     planLayout->addLayout(planButtons);
+    return planBox;
+}
 
+// The disposal action.
+QGroupBox* CAFAVerwaltungDialog::MakeActionPane(PaneButtons& buttons)
+{
     auto* actionBox = new QGroupBox(ToQ("Entnahme"), this);
     aktion_ = new QComboBox(actionBox);
     for (const char* item : {"", "Verkauf", "Privatentnahme", "Au\xDF" "erplanm\xE4\xDF" "ige Verschrottung, z.B. Anlage zerst\xF6rt"})
         aktion_->addItem(ToQ(item));
-    auto* bearbeiten = Button("Bearbeiten...", actionBox);
-    auto* deaktivieren = Button("Deaktivieren", actionBox);
+    buttons.bearbeiten = Button("Bearbeiten...", actionBox);
+    buttons.deaktivieren = Button("Deaktivieren", actionBox);
     auto* actionLayout = new QHBoxLayout(actionBox);
     actionLayout->addWidget(Label("Aktion:", actionBox));
     actionLayout->addWidget(aktion_, 1);
-    actionLayout->addWidget(bearbeiten);
-    actionLayout->addWidget(deaktivieren);
+    actionLayout->addWidget(buttons.bearbeiten);
+    actionLayout->addWidget(buttons.deaktivieren);
+    return actionBox;
+}
 
-    auto* drucken = Button("Drucken", this);
-    auto* hilfe = Button("&Hilfe", this);
-    auto* beenden = Button("Beenden", this);
-    beenden->setDefault(true);
+// The dialog's own buttons.
+QHBoxLayout* CAFAVerwaltungDialog::MakeBottomRow(PaneButtons& buttons)
+{
+    buttons.drucken = Button("Drucken", this);
+    buttons.hilfe = Button("&Hilfe", this);
+    buttons.beenden = Button("Beenden", this);
+    buttons.beenden->setDefault(true);
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(drucken);
+    bottom->addWidget(buttons.drucken);
     bottom->addStretch(1);
-    bottom->addWidget(hilfe);
-    bottom->addWidget(beenden);
+    bottom->addWidget(buttons.hilfe);
+    bottom->addWidget(buttons.beenden);
+    return bottom;
+}
 
-    auto* layout = new QGridLayout(this);
-    layout->addWidget(table, 0, 0, 2, 1);
-    layout->addWidget(asset, 0, 1);
-    layout->addWidget(actionBox, 1, 1);
-    layout->addWidget(planBox, 2, 0, 1, 2);
-    layout->addLayout(bottom, 3, 0, 1, 2);
-    layout->setColumnStretch(1, 1);
-
-    // Tab order as the form reads: asset first, then the table.
+// Tab order as the form reads: asset first, then the table.
+void CAFAVerwaltungDialog::SetTabOrder(const PaneButtons& b)
+{
     const std::vector<QWidget*> order{auswahl_, titel_, datum_, betrag_, brutto_, steuern_, konto_, kontoNummer_,
-                                      anlagekonto_, jahre_, beweglich_, linear_, erinnerung_, neu, aendern, loeschen,
-                                      aktion_, bearbeiten, deaktivieren, tree_, alphabetisch_, setzenKonto,
-                                      setzenBeweglich, setzenJahr, unterkategorien_, plan_, planDrucken, drucken,
-                                      hilfe, beenden};
+                                      anlagekonto_, jahre_, beweglich_, linear_, erinnerung_, b.neu, b.aendern,
+                                      b.loeschen, aktion_, b.bearbeiten, b.deaktivieren, tree_, alphabetisch_,
+                                      b.setzenKonto, b.setzenBeweglich, b.setzenJahr, unterkategorien_, plan_,
+                                      b.planDrucken, b.drucken, b.hilfe, b.beenden};
     for (size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+}
 
-    logic_->OnInitDialog();
-    if (logic_->AfaTable()) tree_->Fill(logic_->AfaTable(), "AfaTabelle#1", 3);
-    Push();
-
+void CAFAVerwaltungDialog::ConnectControls(const PaneButtons& b)
+{
     tree_->onSelectionChanged = [this](int32_t id, CTreeListCtrl*) {
         if (pushing_) return;
         Act([&] { logic_->OnTreeSelect(id); });
@@ -252,28 +297,28 @@ CAFAVerwaltungDialog::CAFAVerwaltungDialog(QWidget* parent)
     for (QLineEdit* e : {static_cast<QLineEdit*>(jahre_), static_cast<QLineEdit*>(datum_),
                          static_cast<QLineEdit*>(betrag_)})
         connect(e, &QLineEdit::textEdited, this, [this] { Act([&] { logic_->ZeigePlan(); }); });
-    for (QCheckBox* b : {linear_, beweglich_, brutto_, erinnerung_})
-        connect(b, &QCheckBox::clicked, this, [this] { Act([&] { logic_->ZeigePlan(); }); });
-    auto click = [this](QPushButton* b, auto handler) {
-        connect(b, &QPushButton::clicked, this, [this, handler] { Act(handler); });
+    for (QCheckBox* box : {linear_, beweglich_, brutto_, erinnerung_})
+        connect(box, &QCheckBox::clicked, this, [this] { Act([&] { logic_->ZeigePlan(); }); });
+    auto click = [this](QPushButton* button, auto handler) {
+        connect(button, &QPushButton::clicked, this, [this, handler] { Act(handler); });
     };
-    click(setzenKonto, [this] { logic_->OnAnlagekontoSetzen(); });
-    click(setzenBeweglich, [this] { logic_->OnBeweglichSetzen(); });
-    click(setzenJahr, [this] { logic_->OnJahrSetzen(); });
-    click(neu, [this] { logic_->OnNeueAnlage(); });
-    click(aendern, [this] { logic_->OnAnlageAendern(); });
-    click(loeschen, [this] { logic_->OnAnlageLoeschen(); });
-    click(bearbeiten, [this] { logic_->OnAktionBearbeiten(); });
-    click(deaktivieren, [this] { logic_->OnAktionDeaktivieren(); });
-    click(planDrucken, [this] {
+    click(b.setzenKonto, [this] { logic_->OnAnlagekontoSetzen(); });
+    click(b.setzenBeweglich, [this] { logic_->OnBeweglichSetzen(); });
+    click(b.setzenJahr, [this] { logic_->OnJahrSetzen(); });
+    click(b.neu, [this] { logic_->OnNeueAnlage(); });
+    click(b.aendern, [this] { logic_->OnAnlageAendern(); });
+    click(b.loeschen, [this] { logic_->OnAnlageLoeschen(); });
+    click(b.bearbeiten, [this] { logic_->OnAktionBearbeiten(); });
+    click(b.deaktivieren, [this] { logic_->OnAktionDeaktivieren(); });
+    click(b.planDrucken, [this] {
         if (!PrintAfaPlan(logic_->plan, theGlobal.m_VorlagenPath))
             prompts_->Message("Der Abschreibungsplan kann nicht gedruckt werden.");
     });
-    click(drucken, [this] {
+    click(b.drucken, [this] {
         for (const std::string& warning : PrintAssetList(std::time(nullptr))) prompts_->Message(warning);
     });
-    connect(hilfe, &QPushButton::clicked, this, [this] { ShowProgramHelp(this, assetctl::kHelpContext); });
-    connect(beenden, &QPushButton::clicked, this, &QDialog::accept);
+    connect(b.hilfe, &QPushButton::clicked, this, [this] { ShowProgramHelp(this, assetctl::kHelpContext); });
+    connect(b.beenden, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 CAFAVerwaltungDialog::~CAFAVerwaltungDialog()

@@ -10,6 +10,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -40,6 +42,15 @@ private:
     template <typename F> void Act(F&& action);
     void Pull();
     void ComboChosen(QComboBox* combo, int id);
+    // The steps of the constructor, in their order.
+    struct PaneButtons;
+    QGroupBox* MakeTablePane(PaneButtons& buttons);
+    QGroupBox* MakeAssetPane(PaneButtons& buttons);
+    QGroupBox* MakePlanPane(PaneButtons& buttons);
+    QGroupBox* MakeActionPane(PaneButtons& buttons);
+    QHBoxLayout* MakeBottomRow(PaneButtons& buttons);
+    void SetTabOrder(const PaneButtons& buttons);
+    void ConnectControls(const PaneButtons& buttons);
 
     std::unique_ptr<QtAssetPrompts> prompts_;
     std::unique_ptr<CAFAVerwaltung> logic_;
