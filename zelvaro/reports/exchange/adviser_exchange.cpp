@@ -387,9 +387,8 @@ MergeCounts MergeJournal(KORVAX_DB imported, KORVAX_DB target, KORVAX_DB konten,
     return counts;
 }
 
-} // namespace
-
-bool ReceiveFromAdviser(AdviserPrompts& prompts)
+// The adviser's file, read and checked; its message is shown.
+bool ReadAdviserReply(AdviserPrompts& prompts, AdviserFile& file)
 {
     std::string path;
     if (!prompts.ChooseFile(kFileName, path)) return false;
@@ -398,7 +397,6 @@ bool ReceiveFromAdviser(AdviserPrompts& prompts)
         prompts.Message("Die Datei '" + zlv::engineName(path) + "' konnte nicht gelesen werden.", false);
         return false;
     }
-    AdviserFile file;
     if (const std::string refusal = ReadAdviserFile(bytes, file); !refusal.empty()) {
         prompts.Message(refusal, false);
         return false;
@@ -414,16 +412,15 @@ bool ReceiveFromAdviser(AdviserPrompts& prompts)
         std::string text = file.message;
         prompts.Memo("Ihr Steuerberater hat Ihnen eine Nachricht hinterlassen.", text, true);
     }
+    return true;
+}
 
-    // Every table is unpacked and opened before a company changes.
-    WorkFolder work;
-    if (!work.Ok()) {
-        prompts.Message(kExchangeFailed, false);
-        return false;
-    }
-    const std::vector<std::string> names = TableNames();
-    OpenCopies copies;
-    size_t bookingsCopy = names.size();
+// Every table is unpacked into the work folder and opened, without the
+// adviser's protection; bookingsCopy is the bookings table's place.
+bool UnpackTables(AdviserPrompts& prompts, const AdviserFile& file, const WorkFolder& work,
+                  const std::vector<std::string>& names, OpenCopies& copies, size_t& bookingsCopy)
+{
+    bookingsCopy = names.size();
     for (size_t i = 0; i < names.size(); ++i) {
         const std::string copy = work.File(names[i]);
         if (!zlv::writeFileAtomically(zlv::fileSystemName(copy), file.tables[i])) {
@@ -446,10 +443,15 @@ bool ReceiveFromAdviser(AdviserPrompts& prompts)
         prompts.Message(kExchangeFailed, false);
         return false;
     }
+    return true;
+}
 
-    // The company folder: found by GUID, else the name with the first free number.
+// The company folder: found by GUID, else the name with the first free
+// number; existing tells whether it holds a company already. The folder
+// takes the file's GUID.
+bool FindTargetCompany(AdviserPrompts& prompts, const AdviserFile& file, Target& target, bool& existing)
+{
     const std::string data = GetDataPath();
-    Target target;
     if (!FindCompanyByGuid(data + file.companyName + "/", file.guid, target.folder)) {
         for (int n = 2; n < 1000 && target.folder.empty(); ++n) {
             const std::string folder = data + file.companyName + std::to_string(n) + "/";
@@ -465,7 +467,7 @@ bool ReceiveFromAdviser(AdviserPrompts& prompts)
         return false;
     }
     target.open = theGlobal.IsOpen() && zlv::equalsNoCase(target.folder, theGlobal.m_FirmenPath);
-    const bool existing = Exists(target.folder + "Buchungen.dbd");
+    existing = Exists(target.folder + "Buchungen.dbd");
     if (target.open) {
         target.password = theGlobal.m_Password;
         target.compressed = theGlobal.m_Compression;
@@ -488,9 +490,14 @@ bool ReceiveFromAdviser(AdviserPrompts& prompts)
         prompts.Message(kExchangeFailed, false);
         return false;
     }
+    return true;
+}
 
-    // Takeover: tables the company lacks, and the fixed assets always, with
-    // the company's own protection.
+// Tables the company lacks, and the fixed assets always, with the company's
+// own protection.
+bool TakeOverTables(AdviserPrompts& prompts, const std::vector<std::string>& names, const WorkFolder& work,
+                    const OpenCopies& copies, const Target& target)
+{
     for (size_t i = 0; i < names.size(); ++i) {
         const std::string& name = names[i];
         const std::string to = target.folder + name;
@@ -513,13 +520,13 @@ bool ReceiveFromAdviser(AdviserPrompts& prompts)
             return false;
         }
     }
-    if (!existing) {
-        copies.CloseAll();
-        prompts.Message("Die Daten wurden komplett \xFC" "bernommen.", false);
-        return true;
-    }
+    return true;
+}
 
-    // The adviser's journal bookings into the company's bookings.
+// The adviser's journal bookings into the company's bookings (the open
+// company's tables, or those of the other company opened for it).
+bool MergeAdviserJournal(AdviserPrompts& prompts, const Target& target, OpenCopies& copies, size_t bookingsCopy)
+{
     KORVAX_DB bookings = theGlobal.m_dbBuchungen;
     KORVAX_DB konten = theGlobal.m_dbKonten, konten07 = theGlobal.m_dbKonten07;
     std::vector<std::string> opened;
@@ -550,6 +557,34 @@ bool ReceiveFromAdviser(AdviserPrompts& prompts)
     prompts.Message(report, false);
     if (target.open) prompts.JournalMerged();
     return true;
+}
+
+} // namespace
+
+bool ReceiveFromAdviser(AdviserPrompts& prompts)
+{
+    AdviserFile file;
+    if (!ReadAdviserReply(prompts, file)) return false;
+    // Every table is unpacked and opened before a company changes.
+    WorkFolder work;
+    if (!work.Ok()) {
+        prompts.Message(kExchangeFailed, false);
+        return false;
+    }
+    const std::vector<std::string> names = TableNames();
+    OpenCopies copies;
+    size_t bookingsCopy = names.size();
+    if (!UnpackTables(prompts, file, work, names, copies, bookingsCopy)) return false;
+    Target target;
+    bool existing = false;
+    if (!FindTargetCompany(prompts, file, target, existing)) return false;
+    if (!TakeOverTables(prompts, names, work, copies, target)) return false;
+    if (!existing) {
+        copies.CloseAll();
+        prompts.Message("Die Daten wurden komplett \xFC" "bernommen.", false);
+        return true;
+    }
+    return MergeAdviserJournal(prompts, target, copies, bookingsCopy);
 }
 
 } // namespace zelvaro::exchange
