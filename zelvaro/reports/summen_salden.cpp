@@ -111,21 +111,14 @@ void AddSusaZeile(const CSusaSort& line)
     Merge(*at, line);
 }
 
-void BerechneSummenUndSalden(std::time_t& to, std::time_t yearStart, std::time_t from, int32_t* count,
-                             int32_t** ids, int type)
+namespace {
+
+// The accounts of the chart in print order, their marks and sums emptied;
+// accountIds is null for an empty list.
+int32_t SortAndResetAccounts(KORVAX_DB konten, int32_t*& accountIds)
 {
-    g_SusaListe.clear();
-    if (count) *count = 0;
-    if (ids) *ids = nullptr;
-    CutAtEnd2006(yearStart, to);
-
-    KORVAX_DB konten = theGlobal.GetKontenDB(&yearStart);
-    KORVAX_DB buchungen = theGlobal.m_dbBuchungen;
-    if (theKorvaxApi.KORVAX_SetListSortTopInfo) theKorvaxApi.KORVAX_SetListSortTopInfo(konten, kSortName, 2, 1, 0);
-
-
     int32_t accountCount = 0;
-    int32_t* accountIds = nullptr;
+    accountIds = nullptr;
     if (theKorvaxApi.KORVAX_SortFlat && theKorvaxApi.KORVAX_SortFlat(konten, kSortName, &accountCount, &accountIds) != 1) {
         accountCount = 0;
         accountIds = nullptr;
@@ -142,124 +135,139 @@ void BerechneSummenUndSalden(std::time_t& to, std::time_t yearStart, std::time_t
         Set(konten, DRUCK_FLAGS, "", id);
         for (int f = EB_AKTIVA; f <= SALDO_HABEN_BIS; ++f) Set(konten, f, "", id);
     }
+    return accountCount;
+}
 
-    // The bookings are listed after the accounts were reset (the list reads
-    // the bookings table only), so that nothing changes between the list and
-    // reading its bookings in list order.
-    std::string filter = type == 4 ? VariantFilter(1) : type == 8 ? VariantFilter(0) : VariantFilter(2);
-    filter += " and \\eval{STORNO|=|0}";
-    zlv::IdList bookings;
-    zlv::ListBookings(filter.c_str(), bookings);
-
-    const int toDate = DateNumber(to), startDate = DateNumber(yearStart), fromDate = DateNumber(from);
-    const bool skr03 = theGlobal.IsSKR03();
+// What every booking of one computation is summed with.
+struct SusaRun {
+    KORVAX_DB konten = nullptr, buchungen = nullptr;
+    int toDate = 0, startDate = 0, fromDate = 0;
+    bool skr03 = false;
     SusaLines lines;
-    // One record for every booking: each field used below is read anew for
-    // each booking (the VAT fields before any use, when the booking may
-    // have an automatic VAT account), so nothing of an earlier one counts.
-    CBuchung b;
-    for (int32_t id : bookings) {
-        if (!ReadPosting(b, id, {CBuchung::BELEGDATUM, CBuchung::HABENKONTOTYP_SICHERUNG, CBuchung::SOLLKONTOTYP_SICHERUNG}))
-            continue;
-        const int date = DateNumber(b[CBuchung::BELEGDATUM]);
-        // Saved account types filled in where they are missing.
-        for (auto [typeField, kontoField] : {std::pair{CBuchung::HABENKONTOTYP_SICHERUNG, CBuchung::HABENKONTO_NAME},
-                                             std::pair{CBuchung::SOLLKONTOTYP_SICHERUNG, CBuchung::SOLLKONTO_NAME}}) {
-            if (!b[typeField].empty()) continue;
-            std::time_t when = 0;
-            KORVAX_DB table = zlv::ParseDateDMY(b[CBuchung::BELEGDATUM], when) ? theGlobal.GetKontenDB(&when) : konten;
-            const char* kind = theKorvaxApi.GetData(table, 4, static_cast<int32_t>(zlv::ReadInteger(b[kontoField])), 1, 0);
-            b[typeField] = kind ? kind : "";
-            Set(buchungen, typeField, b[typeField], id);
-        }
-        // Every listed booking has its types filled in; only those from the
-        // year start to the end of the period count, and the rest of a
-        // booking is read for those alone (asking for its automatic VAT
-        // account changes nothing).
-        if (date == 0 || date > toDate || date < startDate) continue;
-        if (!b.IsSplit()) {
-            ReadMore(b, id,
-                     {CBuchung::STEUERSATZ_IN_PROZENT, CBuchung::HABEN_NETTO, CBuchung::SOLL_NETTO,
-                      CBuchung::HABENKONTO_NUMMER_SICHERUNG, CBuchung::SOLLKONTO_NUMMER_SICHERUNG});
-        } else {
-            // A split part takes its missing side from the main booking
-            // again; the types as filled in above stay.
-            const std::string habenTyp = b[CBuchung::HABENKONTOTYP_SICHERUNG];
-            const std::string sollTyp = b[CBuchung::SOLLKONTOTYP_SICHERUNG];
-            if (!ReadPosting(b, id,
-                             {CBuchung::STEUERSATZ_IN_PROZENT, CBuchung::HABEN_NETTO, CBuchung::SOLL_NETTO,
-                              CBuchung::HABENKONTO_NUMMER_SICHERUNG, CBuchung::SOLLKONTO_NUMMER_SICHERUNG}))
-                continue;
-            b[CBuchung::HABENKONTOTYP_SICHERUNG] = habenTyp;
-            b[CBuchung::SOLLKONTOTYP_SICHERUNG] = sollTyp;
-        }
-        std::string vatNummer, secondNummer;
-        int32_t vatId = -1, secondId = -1;
-        double tax = 0;
-        int side = 0;
-        bool twoSided = false;
-        // Only a booking with a rate or on a special account can have an
-        // automatic VAT account; the others are not asked.
-        const bool mayHaveVat =
-            ToCents(b[CBuchung::STEUERSATZ_IN_PROZENT]) > 0 ||
-            IsSteuerautomatikSonderkonto(zlv::ReadInteger(b[CBuchung::SOLLKONTO_NUMMER_SICHERUNG]), skr03) ||
-            IsSteuerautomatikSonderkonto(zlv::ReadInteger(b[CBuchung::HABENKONTO_NUMMER_SICHERUNG]), skr03);
-        if (mayHaveVat)
-            ReadMore(b, id, {CBuchung::UST_SOLL, CBuchung::UST_HABEN, CBuchung::BRUTTO_BETRAG});
-        const bool vat = mayHaveVat &&
-                         GetSteuerautomatikKonto(b, vatNummer, vatId, tax, side, twoSided, secondNummer, secondId);
+};
 
-        const int32_t soll = static_cast<int32_t>(zlv::ReadInteger(b[CBuchung::SOLLKONTO_NUMMER_SICHERUNG]));
-        const int32_t haben = static_cast<int32_t>(zlv::ReadInteger(b[CBuchung::HABENKONTO_NUMMER_SICHERUNG]));
-        const int32_t sollId = static_cast<int32_t>(zlv::ReadInteger(b[CBuchung::SOLLKONTO_NAME]));
-        const int32_t habenId = static_cast<int32_t>(zlv::ReadInteger(b[CBuchung::HABENKONTO_NAME]));
-        const Cents sollNetto = ToCents(b[CBuchung::SOLL_NETTO]), habenNetto = ToCents(b[CBuchung::HABEN_NETTO]);
-        const Cents ustSoll = vat ? ToCents(b[CBuchung::UST_SOLL]) : 0, ustHaben = vat ? ToCents(b[CBuchung::UST_HABEN]) : 0;
-        const Cents taxCents = std::llround(tax * 100.0);
-        const int32_t vatNumber = static_cast<int32_t>(zlv::ReadInteger(vatNummer));
-        const int32_t secondNumber = static_cast<int32_t>(zlv::ReadInteger(secondNummer));
-
-        auto add = [&](bool inPeriod) {
-            auto pick = [&](CSusaSort& l, Cents sollValue, Cents habenValue) {
-                (inPeriod ? l.SollIm : l.SollBis) += sollValue;
-                (inPeriod ? l.HabenIm : l.HabenBis) += habenValue;
-                lines.Add(l);
-            };
-            if (vat) {
-                if (twoSided) {
-                    CSusaSort first = Line(vatNumber, vatId, date);
-                    pick(first, 0, taxCents < 0 ? -taxCents : taxCents);
-                    CSusaSort second = Line(secondNumber, secondId, date);
-                    pick(second, taxCents < 0 ? -taxCents : taxCents, 0);
-                } else {
-                    CSusaSort line = Line(vatNumber, vatId, date);
-                    pick(line, ustSoll, ustHaben);
-                }
-            }
-            CSusaSort sollLine = Line(soll, sollId, date);
-            pick(sollLine, sollNetto, 0);
-            CSusaSort habenLine = Line(haben, habenId, date);
-            pick(habenLine, 0, habenNetto);
-        };
-        if (date >= startDate) {
-            if (haben == 9000) {
-                CSusaSort eb = Line(soll, sollId, date);
-                eb.EBSoll = sollNetto;
-                if (date >= fromDate) eb.EBSollIm = sollNetto;
-                lines.Add(eb);
-            }
-            if (soll == 9000) {
-                CSusaSort eb = Line(haben, habenId, date);
-                eb.EBHaben = habenNetto;
-                if (date >= fromDate) eb.EBHabenIm = habenNetto;
-                lines.Add(eb);
-            }
-            add(false);
-        }
-        if (date >= fromDate) add(true);
+// Saved account types filled in where they are missing.
+void FillSavedAccountTypes(const SusaRun& run, CBuchung& b, int32_t id)
+{
+    for (auto [typeField, kontoField] : {std::pair{CBuchung::HABENKONTOTYP_SICHERUNG, CBuchung::HABENKONTO_NAME},
+                                         std::pair{CBuchung::SOLLKONTOTYP_SICHERUNG, CBuchung::SOLLKONTO_NAME}}) {
+        if (!b[typeField].empty()) continue;
+        std::time_t when = 0;
+        KORVAX_DB table = zlv::ParseDateDMY(b[CBuchung::BELEGDATUM], when) ? theGlobal.GetKontenDB(&when) : run.konten;
+        const char* kind = theKorvaxApi.GetData(table, 4, static_cast<int32_t>(zlv::ReadInteger(b[kontoField])), 1, 0);
+        b[typeField] = kind ? kind : "";
+        Set(run.buchungen, typeField, b[typeField], id);
     }
-    lines.IntoList();
+}
 
+// The amounts and accounts of a counted booking; false when a split part
+// cannot be read with its main booking.
+bool ReadAmounts(CBuchung& b, int32_t id)
+{
+    if (!b.IsSplit()) {
+        ReadMore(b, id,
+                 {CBuchung::STEUERSATZ_IN_PROZENT, CBuchung::HABEN_NETTO, CBuchung::SOLL_NETTO,
+                  CBuchung::HABENKONTO_NUMMER_SICHERUNG, CBuchung::SOLLKONTO_NUMMER_SICHERUNG});
+        return true;
+    }
+    // A split part takes its missing side from the main booking again; the
+    // types as filled in before stay.
+    const std::string habenTyp = b[CBuchung::HABENKONTOTYP_SICHERUNG];
+    const std::string sollTyp = b[CBuchung::SOLLKONTOTYP_SICHERUNG];
+    if (!ReadPosting(b, id,
+                     {CBuchung::STEUERSATZ_IN_PROZENT, CBuchung::HABEN_NETTO, CBuchung::SOLL_NETTO,
+                      CBuchung::HABENKONTO_NUMMER_SICHERUNG, CBuchung::SOLLKONTO_NUMMER_SICHERUNG}))
+        return false;
+    b[CBuchung::HABENKONTOTYP_SICHERUNG] = habenTyp;
+    b[CBuchung::SOLLKONTOTYP_SICHERUNG] = sollTyp;
+    return true;
+}
+
+// The sums one booking adds: to the sums up to the period's end from the
+// year start (with the opening balances), to the period's sums from its
+// start.
+void AddBookingSums(SusaRun& run, CBuchung& b, int32_t id)
+{
+    if (!ReadPosting(b, id, {CBuchung::BELEGDATUM, CBuchung::HABENKONTOTYP_SICHERUNG, CBuchung::SOLLKONTOTYP_SICHERUNG}))
+        return;
+    const int date = DateNumber(b[CBuchung::BELEGDATUM]);
+    FillSavedAccountTypes(run, b, id);
+    // Every listed booking has its types filled in; only those from the year
+    // start to the end of the period count, and the rest of a booking is
+    // read for those alone (asking for its automatic VAT account changes
+    // nothing).
+    if (date == 0 || date > run.toDate || date < run.startDate) return;
+    if (!ReadAmounts(b, id)) return;
+    std::string vatNummer, secondNummer;
+    int32_t vatId = -1, secondId = -1;
+    double tax = 0;
+    int side = 0;
+    bool twoSided = false;
+    // Only a booking with a rate or on a special account can have an
+    // automatic VAT account; the others are not asked.
+    const bool mayHaveVat =
+        ToCents(b[CBuchung::STEUERSATZ_IN_PROZENT]) > 0 ||
+        IsSteuerautomatikSonderkonto(zlv::ReadInteger(b[CBuchung::SOLLKONTO_NUMMER_SICHERUNG]), run.skr03) ||
+        IsSteuerautomatikSonderkonto(zlv::ReadInteger(b[CBuchung::HABENKONTO_NUMMER_SICHERUNG]), run.skr03);
+    if (mayHaveVat)
+        ReadMore(b, id, {CBuchung::UST_SOLL, CBuchung::UST_HABEN, CBuchung::BRUTTO_BETRAG});
+    const bool vat = mayHaveVat &&
+                     GetSteuerautomatikKonto(b, vatNummer, vatId, tax, side, twoSided, secondNummer, secondId);
+
+    const int32_t soll = static_cast<int32_t>(zlv::ReadInteger(b[CBuchung::SOLLKONTO_NUMMER_SICHERUNG]));
+    const int32_t haben = static_cast<int32_t>(zlv::ReadInteger(b[CBuchung::HABENKONTO_NUMMER_SICHERUNG]));
+    const int32_t sollId = static_cast<int32_t>(zlv::ReadInteger(b[CBuchung::SOLLKONTO_NAME]));
+    const int32_t habenId = static_cast<int32_t>(zlv::ReadInteger(b[CBuchung::HABENKONTO_NAME]));
+    const Cents sollNetto = ToCents(b[CBuchung::SOLL_NETTO]), habenNetto = ToCents(b[CBuchung::HABEN_NETTO]);
+    const Cents ustSoll = vat ? ToCents(b[CBuchung::UST_SOLL]) : 0, ustHaben = vat ? ToCents(b[CBuchung::UST_HABEN]) : 0;
+    const Cents taxCents = std::llround(tax * 100.0);
+    const int32_t vatNumber = static_cast<int32_t>(zlv::ReadInteger(vatNummer));
+    const int32_t secondNumber = static_cast<int32_t>(zlv::ReadInteger(secondNummer));
+
+    SusaLines& lines = run.lines;
+    auto add = [&](bool inPeriod) {
+        auto pick = [&](CSusaSort& l, Cents sollValue, Cents habenValue) {
+            (inPeriod ? l.SollIm : l.SollBis) += sollValue;
+            (inPeriod ? l.HabenIm : l.HabenBis) += habenValue;
+            lines.Add(l);
+        };
+        if (vat) {
+            if (twoSided) {
+                CSusaSort first = Line(vatNumber, vatId, date);
+                pick(first, 0, taxCents < 0 ? -taxCents : taxCents);
+                CSusaSort second = Line(secondNumber, secondId, date);
+                pick(second, taxCents < 0 ? -taxCents : taxCents, 0);
+            } else {
+                CSusaSort line = Line(vatNumber, vatId, date);
+                pick(line, ustSoll, ustHaben);
+            }
+        }
+        CSusaSort sollLine = Line(soll, sollId, date);
+        pick(sollLine, sollNetto, 0);
+        CSusaSort habenLine = Line(haben, habenId, date);
+        pick(habenLine, 0, habenNetto);
+    };
+    if (date >= run.startDate) {
+        if (haben == 9000) {
+            CSusaSort eb = Line(soll, sollId, date);
+            eb.EBSoll = sollNetto;
+            if (date >= run.fromDate) eb.EBSollIm = sollNetto;
+            lines.Add(eb);
+        }
+        if (soll == 9000) {
+            CSusaSort eb = Line(haben, habenId, date);
+            eb.EBHaben = habenNetto;
+            if (date >= run.fromDate) eb.EBHabenIm = habenNetto;
+            lines.Add(eb);
+        }
+        add(false);
+    }
+    if (date >= run.fromDate) add(true);
+}
+
+// The sums of the list into the accounts table.
+void WriteAccountSums(KORVAX_DB konten)
+{
     bool used[std::size(kClassBounds)] = {};
     for (const CSusaSort& line : g_SusaListe) {
         if (line.Kontonummer == 9000) continue;
@@ -287,6 +295,44 @@ void BerechneSummenUndSalden(std::time_t& to, std::time_t yearStart, std::time_t
             Set(konten, DRUCK_FLAGS, kClassRow, id);
         }
     }
+}
+
+} // namespace
+
+void BerechneSummenUndSalden(std::time_t& to, std::time_t yearStart, std::time_t from, int32_t* count,
+                             int32_t** ids, int type)
+{
+    g_SusaListe.clear();
+    if (count) *count = 0;
+    if (ids) *ids = nullptr;
+    CutAtEnd2006(yearStart, to);
+
+    SusaRun run;
+    run.konten = theGlobal.GetKontenDB(&yearStart);
+    run.buchungen = theGlobal.m_dbBuchungen;
+    if (theKorvaxApi.KORVAX_SetListSortTopInfo) theKorvaxApi.KORVAX_SetListSortTopInfo(run.konten, kSortName, 2, 1, 0);
+    int32_t* accountIds = nullptr;
+    const int32_t accountCount = SortAndResetAccounts(run.konten, accountIds);
+
+    // The bookings are listed after the accounts were reset (the list reads
+    // the bookings table only), so that nothing changes between the list and
+    // reading its bookings in list order.
+    std::string filter = type == 4 ? VariantFilter(1) : type == 8 ? VariantFilter(0) : VariantFilter(2);
+    filter += " and \\eval{STORNO|=|0}";
+    zlv::IdList bookings;
+    zlv::ListBookings(filter.c_str(), bookings);
+
+    run.toDate = DateNumber(to);
+    run.startDate = DateNumber(yearStart);
+    run.fromDate = DateNumber(from);
+    run.skr03 = theGlobal.IsSKR03();
+    // One record for every booking: each field used is read anew for each
+    // booking (the VAT fields before any use, when the booking may have an
+    // automatic VAT account), so nothing of an earlier one counts.
+    CBuchung b;
+    for (int32_t id : bookings) AddBookingSums(run, b, id);
+    run.lines.IntoList();
+    WriteAccountSums(run.konten);
     if (count) *count = accountCount;
     if (ids) *ids = accountIds;
     else if (accountIds) theKorvaxApi.GetCategoryDeleteChildList(accountIds);
