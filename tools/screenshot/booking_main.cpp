@@ -16,7 +16,7 @@
 #include "zelvaro/shell/commands.h"
 #include "zelvaro/shell/data_company.h"
 #include "zelvaro/shell/main_frame.h"
-#include "zelvaro/shell/qt_shell.h"
+#include "zelvaro/widgets/qt_shell.h"
 #include "zelvaro/shell/zelvaro_app.h"
 #include "shot_bookings.h"
 #include "shot_company.h"

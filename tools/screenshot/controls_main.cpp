@@ -5,9 +5,9 @@
 #include "platform/regional.h"
 #include "platform/temp_files.h"
 #include "zelvaro/data/korvax_api.h"
-#include "zelvaro/shell/controls/data_list.h"
-#include "zelvaro/shell/controls/tool_pane.h"
-#include "zelvaro/shell/controls/tree_list.h"
+#include "zelvaro/widgets/data_list.h"
+#include "zelvaro/widgets/tool_pane.h"
+#include "zelvaro/widgets/tree_list.h"
 
 #include <QApplication>
 #include <QDir>

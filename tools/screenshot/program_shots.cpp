@@ -11,7 +11,7 @@
 #include "zelvaro/shell/data_company.h"
 #include "zelvaro/shell/local_company.h"
 #include "zelvaro/shell/main_frame.h"
-#include "zelvaro/shell/small_dialogs.h"
+#include "zelvaro/widgets/small_dialogs.h"
 #include "zelvaro/shell/exchange_dialogs.h"
 #include "zelvaro/shell/startup.h"
 #include "zelvaro/shell/tax_office_page.h"

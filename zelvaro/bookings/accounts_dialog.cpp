@@ -5,11 +5,11 @@
 #include "zelvaro/bookings/master_data_print.h"
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/korvax_api.h"
-#include "zelvaro/shell/controls/data_list.h"
-#include "zelvaro/shell/controls/edits.h"
-#include "zelvaro/shell/controls/list_editors.h"
-#include "zelvaro/shell/controls/tree_list.h"
-#include "zelvaro/shell/qt_shell.h"
+#include "zelvaro/widgets/data_list.h"
+#include "zelvaro/widgets/edits.h"
+#include "zelvaro/widgets/list_editors.h"
+#include "zelvaro/widgets/tree_list.h"
+#include "zelvaro/widgets/qt_shell.h"
 
 #include <QCheckBox>
 #include <QComboBox>

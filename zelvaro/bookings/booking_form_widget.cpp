@@ -11,16 +11,16 @@
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/korvax_api.h"
-#include "zelvaro/shell/controls/buttons.h"
-#include "zelvaro/shell/controls/data_list.h"
-#include "zelvaro/shell/controls/db_combo.h"
-#include "zelvaro/shell/controls/edits.h"
-#include "zelvaro/shell/controls/pic_static.h"
-#include "zelvaro/shell/controls/tree_list.h"
-#include "zelvaro/shell/main_frame.h"
-#include "zelvaro/shell/messages.h"
-#include "zelvaro/shell/qt_shell.h"
-#include "zelvaro/shell/small_dialogs.h"
+#include "zelvaro/widgets/buttons.h"
+#include "zelvaro/widgets/data_list.h"
+#include "zelvaro/widgets/db_combo.h"
+#include "zelvaro/widgets/edits.h"
+#include "zelvaro/widgets/pic_static.h"
+#include "zelvaro/widgets/tree_list.h"
+#include "zelvaro/widgets/hooks.h"
+#include "zelvaro/widgets/messages.h"
+#include "zelvaro/widgets/qt_shell.h"
+#include "zelvaro/widgets/small_dialogs.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -103,13 +103,7 @@ bool QtBookingPrompts::Hint(int number)
 
 void QtBookingPrompts::OpenAssets()
 {
-    // The register's end sets the form up anew; that must not happen inside
-    // the menu action that asked for it.
-    QPointer<CMainFrame> frame(CMainFrame::Current());
-    if (!frame) return;
-    QTimer::singleShot(0, frame, [frame] {
-        if (frame) frame->OnAnlagen();
-    });
+    if (const auto& open = GetFrameCalls().openAssets) open();
 }
 
 void QtBookingPrompts::OpenFile(const std::string& path)
@@ -117,14 +111,7 @@ void QtBookingPrompts::OpenFile(const std::string& path)
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromUtf8(path.c_str())));
 }
 
-bool QtBookingPrompts::AccountTreeSelection(int32_t& id)
-{
-    CMainFrame* frame = CMainFrame::Current();
-    if (!frame || !frame->TreePane()) return false;
-    int32_t selected = -1;
-    if (frame->TreePane()->Tree()->GetSelectedRecord(selected) && selected != kTreeRootId) id = selected;
-    return true;
-}
+bool QtBookingPrompts::AccountTreeSelection(int32_t& id) { return MainAccountTreeSelection(id); }
 
 // --- Form -----------------------------------------------------------------------------
 

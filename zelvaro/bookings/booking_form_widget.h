@@ -4,7 +4,7 @@
 // controls into the logic, runs one handler and shows the logic's state.
 
 #include "zelvaro/bookings/booking_form_logic.h"
-#include "zelvaro/shell/zelvaro_view.h"
+#include "zelvaro/widgets/hooks.h"
 
 #include <QDialog>
 

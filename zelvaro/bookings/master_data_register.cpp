@@ -5,9 +5,8 @@
 #include "zelvaro/bookings/booking_form_widget.h"
 #include "zelvaro/bookings/master_list_dialogs.h"
 #include "zelvaro/bookings/search_dialogs.h"
-#include "zelvaro/shell/commands.h"
-#include "zelvaro/shell/master_data_hooks.h"
-#include "zelvaro/shell/zelvaro_view.h"
+#include "zelvaro/widgets/command_ids.h"
+#include "zelvaro/widgets/hooks.h"
 
 namespace zelvaro::bookings {
 
@@ -40,8 +39,7 @@ bool Run(int command, QWidget* parent)
         return dialog.exec() == QDialog::Accepted;
     }
     case cmd::BuchungSuchen: {
-        CZelvaroView* view = CZelvaroView::Current();
-        auto* page = view ? dynamic_cast<BookingFormPage*>(view->Form()) : nullptr;
+        auto* page = dynamic_cast<BookingFormPage*>(ViewBookingForm());
         if (!page || !page->Form()->Logic() || CSuchDialog::Current()) return false;
         // The search lives as long as its window; its prompts with it.
         static QtBookingPrompts searchPrompts(Profile(), nullptr);

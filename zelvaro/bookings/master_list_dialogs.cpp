@@ -4,9 +4,9 @@
 #include "zelvaro/bookings/booking_form_logic.h"
 #include "zelvaro/bookings/master_data_print.h"
 #include "zelvaro/data/cglobal.h"
-#include "zelvaro/shell/controls/buttons.h"
-#include "zelvaro/shell/controls/data_list.h"
-#include "zelvaro/shell/qt_shell.h"
+#include "zelvaro/widgets/buttons.h"
+#include "zelvaro/widgets/data_list.h"
+#include "zelvaro/widgets/qt_shell.h"
 
 #include <QFileDialog>
 #include <QGridLayout>

@@ -3,9 +3,9 @@
 #include "zelvaro/bookings/booking_form_widget.h"
 #include "zelvaro/bookings/master_data_common.h"
 #include "zelvaro/data/cglobal.h"
-#include "zelvaro/shell/controls/data_list.h"
-#include "zelvaro/shell/main_frame.h"
-#include "zelvaro/shell/qt_shell.h"
+#include "zelvaro/widgets/data_list.h"
+#include "zelvaro/widgets/hooks.h"
+#include "zelvaro/widgets/qt_shell.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -167,7 +167,7 @@ void CABCKontenDialog::showEvent(QShowEvent* event)
 {
     QPoint& stored = StoredPosition();
     if (stored == QPoint(-1000, -1000))
-        if (CMainFrame* frame = CMainFrame::Current()) stored = frame->frameGeometry().topLeft();
+        if (QWidget* frame = MainWindow()) stored = frame->frameGeometry().topLeft();
     if (stored != QPoint(-1000, -1000)) move(stored);
     QDialog::showEvent(event);
 }

@@ -1,8 +1,8 @@
 #include "zelvaro/shell/account_range_dialog.h"
 
 #include "zelvaro/bookings/booking_form_logic.h"
-#include "zelvaro/shell/controls/buttons.h"
-#include "zelvaro/shell/qt_shell.h"
+#include "zelvaro/widgets/buttons.h"
+#include "zelvaro/widgets/qt_shell.h"
 
 #include <QCheckBox>
 #include <QComboBox>

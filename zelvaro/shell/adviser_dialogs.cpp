@@ -9,7 +9,7 @@
 #include "zelvaro/data/korvax_api.h"
 #include "zelvaro/shell/main_frame.h"
 #include "zelvaro/shell/settings_dialogs.h"
-#include "zelvaro/shell/small_dialogs.h"
+#include "zelvaro/widgets/small_dialogs.h"
 #include "zelvaro/shell/zelvaro_view.h"
 
 namespace zelvaro {

@@ -4,8 +4,8 @@
 
 #include "zelvaro/base/calendar.h"
 #include "zelvaro/shell/company_services.h"
-#include "zelvaro/shell/messages.h"
-#include "zelvaro/shell/qt_shell.h"
+#include "zelvaro/widgets/messages.h"
+#include "zelvaro/widgets/qt_shell.h"
 
 #include <QCheckBox>
 #include <QComboBox>

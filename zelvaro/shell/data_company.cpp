@@ -21,9 +21,9 @@
 #include "zelvaro/shell/report_dialogs.h"
 #include "zelvaro/shell/ustva_dialogs.h"
 #include "zelvaro/shell/main_frame.h"
-#include "zelvaro/shell/master_data_hooks.h"
+#include "zelvaro/widgets/hooks.h"
 #include "zelvaro/bookings/master_lists_logic.h"
-#include "zelvaro/shell/messages.h"
+#include "zelvaro/widgets/messages.h"
 #include "zelvaro/shell/zelvaro_view.h"
 
 #include <QApplication>

@@ -14,10 +14,10 @@
 #include <QVBoxLayout>
 
 #include "zelvaro/data/date_selection.h"
-#include "zelvaro/shell/period_dialogs.h"
+#include "zelvaro/widgets/period_dialogs.h"
 #include "zelvaro/shell/settings_dialogs.h"
 #include "zelvaro/shell/settings_page_rules.h"
-#include "zelvaro/shell/qt_shell.h"
+#include "zelvaro/widgets/qt_shell.h"
 
 namespace zelvaro {
 

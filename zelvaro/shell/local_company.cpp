@@ -3,7 +3,7 @@
 #include "platform/profile_store.h"
 #include "platform/temp_files.h"
 #include "platform/text.h"
-#include "zelvaro/shell/messages.h"
+#include "zelvaro/widgets/messages.h"
 #include "zelvaro/shell/startup.h"
 
 #include <fcntl.h>

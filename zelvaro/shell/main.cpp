@@ -10,7 +10,7 @@
 #include "platform/text.h"
 #include "platform/win_time.h"
 #include "zelvaro/shell/data_company.h"
-#include "zelvaro/shell/qt_shell.h"
+#include "zelvaro/widgets/qt_shell.h"
 #include "zelvaro/shell/script_runner.h"
 #include "zelvaro/shell/startup.h"
 #include "zelvaro/shell/zelvaro_app.h"

@@ -6,23 +6,22 @@
 #include "platform/text.h"
 #include "zelvaro/base/calendar.h"
 #include "zelvaro/data/cglobal.h"
-#include "zelvaro/shell/asset_register_runner.h"
 #include "zelvaro/shell/company_dialogs.h"
 #include "zelvaro/shell/company_services.h"
 #include "zelvaro/shell/help_key.h"
-#include "zelvaro/shell/controls/buttons.h"
-#include "zelvaro/shell/controls/data_list.h"
-#include "zelvaro/shell/controls/tool_pane.h"
-#include "zelvaro/shell/controls/tree_list.h"
-#include "zelvaro/shell/master_data_hooks.h"
-#include "zelvaro/shell/messages.h"
-#include "zelvaro/shell/period_dialogs.h"
+#include "zelvaro/widgets/buttons.h"
+#include "zelvaro/widgets/data_list.h"
+#include "zelvaro/widgets/tool_pane.h"
+#include "zelvaro/widgets/tree_list.h"
+#include "zelvaro/widgets/hooks.h"
+#include "zelvaro/widgets/messages.h"
+#include "zelvaro/widgets/period_dialogs.h"
 #include "zelvaro/shell/settings_dialogs.h"
-#include "zelvaro/shell/qt_shell.h"
-#include "zelvaro/shell/small_dialogs.h"
+#include "zelvaro/widgets/qt_shell.h"
+#include "zelvaro/widgets/small_dialogs.h"
 #include "zelvaro/shell/update_check.h"
-#include "zelvaro/shell/version.h"
-#include "zelvaro/shell/view_style.h"
+#include "zelvaro/widgets/version.h"
+#include "zelvaro/widgets/view_style.h"
 #include "zelvaro/shell/zelvaro_view.h"
 
 #include <QAction>
@@ -30,6 +29,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProcess>
 #include <QShortcut>
 #include <QStatusBar>
@@ -44,6 +44,28 @@ namespace zelvaro {
 namespace {
 
 CMainFrame* currentFrame = nullptr;
+
+FrameCalls CallsOfTheFrame()
+{
+    FrameCalls calls;
+    calls.window = []() -> QWidget* { return currentFrame; };
+    calls.accountTreeSelection = [](int32_t& id) {
+        if (!currentFrame || !currentFrame->TreePane()) return false;
+        int32_t selected = -1;
+        if (currentFrame->TreePane()->Tree()->GetSelectedRecord(selected) && selected != kTreeRootId) id = selected;
+        return true;
+    };
+    calls.openAssets = [] {
+        // The register's end sets the form up anew; that must not happen
+        // inside the menu action that asked for it.
+        QPointer<CMainFrame> frame(currentFrame);
+        if (!frame) return;
+        QTimer::singleShot(0, frame, [frame] {
+            if (frame) frame->OnAnlagen();
+        });
+    };
+    return calls;
+}
 
 // The empty stand-in a pane shows until its control exists.
 void InitPane(QDockWidget* pane, const char* objectName, QWidget* control)
@@ -86,6 +108,7 @@ CMainFrame::CMainFrame(CompanyServices& companies, zlv::ProfileStore& profile, s
     : companies_(companies), profile_(profile), programFolder_(std::move(programFolder)), document_(document)
 {
     currentFrame = this;
+    SetFrameCalls(CallsOfTheFrame());
     setObjectName(QStringLiteral("MainFrame"));
     printExpert_ = profile_.readInt("PRINTING", "EXPERTMODE", 0) != 0;
     document_.SetMainWindow(this);

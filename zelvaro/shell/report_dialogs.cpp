@@ -5,9 +5,9 @@
 #include "zelvaro/bookings/booking_form_logic.h"
 #include "zelvaro/shell/account_range_dialog.h"
 #include "zelvaro/shell/main_frame.h"
-#include "zelvaro/shell/controls/tree_list.h"
-#include "zelvaro/shell/messages.h"
-#include "zelvaro/shell/period_dialogs.h"
+#include "zelvaro/widgets/tree_list.h"
+#include "zelvaro/widgets/messages.h"
+#include "zelvaro/widgets/period_dialogs.h"
 
 namespace zelvaro {
 

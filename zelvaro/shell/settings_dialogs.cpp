@@ -1,7 +1,7 @@
 #include "zelvaro/shell/settings_dialogs.h"
 
-#include "zelvaro/shell/messages.h"
-#include "zelvaro/shell/qt_shell.h"
+#include "zelvaro/widgets/messages.h"
+#include "zelvaro/widgets/qt_shell.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

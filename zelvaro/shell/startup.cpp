@@ -3,7 +3,7 @@
 #include "platform/profile_store.h"
 #include "platform/text.h"
 #include "zelvaro/shell/company_services.h"
-#include "zelvaro/shell/messages.h"
+#include "zelvaro/widgets/messages.h"
 
 #include <filesystem>
 #include <system_error>

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "zelvaro/shell/qt_shell.h"
+#include "zelvaro/widgets/qt_shell.h"
 
 namespace zelvaro {
 

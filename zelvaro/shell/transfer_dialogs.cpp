@@ -8,8 +8,8 @@
 
 #include "platform/text.h"
 #include "zelvaro/shell/main_frame.h"
-#include "zelvaro/shell/master_data_hooks.h"
-#include "zelvaro/shell/period_dialogs.h"
+#include "zelvaro/widgets/hooks.h"
+#include "zelvaro/widgets/period_dialogs.h"
 
 namespace zelvaro {
 

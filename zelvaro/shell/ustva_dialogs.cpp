@@ -18,7 +18,7 @@
 
 #include "zelvaro/elster/module_calls.h"
 #include "zelvaro/elster/offline_module.h"
-#include "zelvaro/shell/qt_shell.h"
+#include "zelvaro/widgets/qt_shell.h"
 
 namespace zelvaro {
 

@@ -2,8 +2,8 @@
 
 #include "zelvaro/shell/company_services.h"
 #include "zelvaro/shell/main_frame.h"
-#include "zelvaro/shell/messages.h"
-#include "zelvaro/shell/small_dialogs.h"
+#include "zelvaro/widgets/messages.h"
+#include "zelvaro/widgets/small_dialogs.h"
 #include "zelvaro/shell/startup.h"
 #include "zelvaro/shell/zelvaro_view.h"
 

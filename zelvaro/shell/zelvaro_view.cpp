@@ -1,20 +1,14 @@
 #include "zelvaro/shell/zelvaro_view.h"
 
 #include "platform/profile_store.h"
-#include "zelvaro/shell/qt_shell.h"
-#include "zelvaro/shell/version.h"
+#include "zelvaro/widgets/qt_shell.h"
+#include "zelvaro/widgets/version.h"
 
 #include <QResizeEvent>
 
 namespace zelvaro {
 
 namespace {
-
-BookingFormFactory& Factory()
-{
-    static BookingFormFactory factory;
-    return factory;
-}
 
 CZelvaroDoc* currentDoc = nullptr;
 CZelvaroView* currentView = nullptr;
@@ -36,20 +30,6 @@ private:
 
 } // namespace
 
-void SetBookingFormFactory(BookingFormFactory factory) { Factory() = std::move(factory); }
-bool HasBookingFormFactory() { return static_cast<bool>(Factory()); }
-
-namespace {
-StatementDialogRunner& StatementRunner()
-{
-    static StatementDialogRunner runner;
-    return runner;
-}
-} // namespace
-
-void SetStatementDialogRunner(StatementDialogRunner runner) { StatementRunner() = std::move(runner); }
-const StatementDialogRunner& GetStatementDialogRunner() { return StatementRunner(); }
-
 CZelvaroDoc::CZelvaroDoc() { currentDoc = this; }
 CZelvaroDoc::~CZelvaroDoc()
 {
@@ -66,6 +46,7 @@ void CZelvaroDoc::SetCompanyTitle(const std::string& company)
 CZelvaroView::CZelvaroView(zlv::ProfileStore& profile, QWidget* parent) : QWidget(parent), profile_(profile)
 {
     currentView = this;
+    SetViewFormSource([] { return currentView ? currentView->Form() : nullptr; });
     style_ = profile_.readInt("DLG_BUCHEN", "STYLE", kDefaultViewStyle);
     CreateBookingDialog(style_);
 }
@@ -83,7 +64,7 @@ void CZelvaroView::CreateBookingDialog(int flags)
 {
     form_.reset();
     style_ = flags;
-    if (Factory()) form_ = Factory()(LayoutForStyle(flags), this);
+    if (const BookingFormFactory& factory = GetBookingFormFactory()) form_ = factory(LayoutForStyle(flags), this);
     if (!form_) form_ = std::make_unique<EmptyBookingForm>(this);
     QWidget* w = form_->Widget();
     // The form's controls overlap below the size its layout needs: the view

@@ -3,7 +3,7 @@
 // booking form over its whole area and keeps the form's layout choice (the
 // style flags) in the profile.
 
-#include "zelvaro/shell/view_style.h"
+#include "zelvaro/widgets/hooks.h"
 
 #include <QWidget>
 
@@ -15,52 +15,6 @@
 namespace zlv { class ProfileStore; }
 
 namespace zelvaro {
-
-// What the view needs of the booking form. The booking form is a widget of
-// its own folder; until one is registered the view shows an empty page.
-class BookingForm {
-public:
-    virtual ~BookingForm() = default;
-    virtual QWidget* Widget() = 0;
-    // The batch or journal mode changed (menu "Buchen"/"Stapelbuchen").
-    virtual void UpdateStapelModus(bool /*stapel*/) {}
-    // The form can take the booking-mode and batch commands (a company is
-    // open and the form works on its tables).
-    virtual bool CanBook() const { return false; }
-    // The account tree pane's selection (filters that follow the tree).
-    virtual void AccountTreeSelected(int32_t /*id*/) {}
-    // An account double-clicked in the account list pane.
-    virtual void AccountListPicked(int32_t /*id*/) {}
-    // Rows of the booking list ("Buchung suchen..." needs at least one).
-    virtual int BookingListRows() const { return 0; }
-    // The company changed: the form fills its lists from the new tables.
-    virtual void CompanyChanged() {}
-    // The tool pane's period changed: the booking list shows that period;
-    // with a new accounts table (the period crossed 1.1.2007) the account,
-    // receipt-number and booking-text boxes are filled from it.
-    virtual void PeriodChanged(bool /*accountsTableChanged*/) {}
-    // A master-data dialog of the menu ended with OK (its command id): the
-    // form fills the choices that come from that table again.
-    virtual void MasterDataChanged(int /*command*/) {}
-    // The receipt-number series changed (statements were posted).
-    virtual void FillBelegnummern() {}
-    // "Listenansicht konfigurieren...": the engine's set-up of the booking
-    // list's columns with the owner as parent; on OK the list is filled
-    // again with its new columns. False when the user cancelled.
-    virtual bool ConfigureListView(QWidget* /*owner*/) { return false; }
-};
-
-using BookingFormFactory = std::function<std::unique_ptr<BookingForm>(BookingLayout layout, QWidget* parent)>;
-// Registers the maker of the real booking form (null: the empty page).
-void SetBookingFormFactory(BookingFormFactory factory);
-bool HasBookingFormFactory();
-
-// "Kontoauszüge...": runs the statement dialog over the view's form and
-// gives the number of bookings it posted. Registered by the statements
-// folder; null: the command is disabled.
-using StatementDialogRunner = std::function<int(QWidget* owner, BookingForm* form)>;
-void SetStatementDialogRunner(StatementDialogRunner runner);
-const StatementDialogRunner& GetStatementDialogRunner();
 
 class CZelvaroDoc {
 public:

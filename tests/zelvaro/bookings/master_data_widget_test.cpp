@@ -16,10 +16,10 @@
 #include "zelvaro/bookings/search_dialogs.h"
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/company_rules.h"
-#include "zelvaro/shell/controls/buttons.h"
-#include "zelvaro/shell/controls/data_list.h"
-#include "zelvaro/shell/controls/tree_list.h"
-#include "zelvaro/shell/qt_shell.h"
+#include "zelvaro/widgets/buttons.h"
+#include "zelvaro/widgets/data_list.h"
+#include "zelvaro/widgets/tree_list.h"
+#include "zelvaro/widgets/qt_shell.h"
 
 namespace zlvtest {
 namespace {

@@ -23,11 +23,11 @@
 #include "zelvaro/bookings/booking_form_logic.h"
 #include "zelvaro/data/company_rules.h"
 #include "zelvaro/shell/account_range_dialog.h"
-#include "zelvaro/shell/controls/buttons.h"
-#include "zelvaro/shell/controls/edits.h"
+#include "zelvaro/widgets/buttons.h"
+#include "zelvaro/widgets/edits.h"
 #include "zelvaro/shell/data_company.h"
-#include "zelvaro/shell/period_dialogs.h"
-#include "zelvaro/shell/qt_shell.h"
+#include "zelvaro/widgets/period_dialogs.h"
+#include "zelvaro/widgets/qt_shell.h"
 #include "zelvaro/shell/settings_dialogs.h"
 
 namespace zlvtest {

@@ -4,9 +4,9 @@
 #include "shell_fakes.h"
 #include "zelvaro/data/date_selection.h"
 #include "zelvaro/shell/commands.h"
-#include "zelvaro/shell/controls/edits.h"
+#include "zelvaro/widgets/edits.h"
 #include "zelvaro/shell/exchange_dialogs.h"
-#include "zelvaro/shell/period_dialogs.h"
+#include "zelvaro/widgets/period_dialogs.h"
 #include "zelvaro/shell/settings_dialogs.h"
 
 #include <QComboBox>

@@ -1,10 +1,10 @@
 #include "platform/profile_store.h"
 #include "zelvaro/shell/company_rules.h"
 #include "zelvaro/data/date_selection.h"
-#include "zelvaro/shell/hints.h"
+#include "zelvaro/widgets/hints.h"
 #include "zelvaro/shell/update_check.h"
-#include "zelvaro/shell/version.h"
-#include "zelvaro/shell/view_style.h"
+#include "zelvaro/widgets/version.h"
+#include "zelvaro/widgets/view_style.h"
 
 #include "platform/test_folder.h"
 

@@ -8,7 +8,7 @@
 #include "zelvaro/elster/fake_module.h"
 #include "zelvaro/elster/module_calls.h"
 #include "zelvaro/shell/company_dialogs.h"
-#include "zelvaro/shell/qt_shell.h"
+#include "zelvaro/widgets/qt_shell.h"
 #include "zelvaro/shell/tax_office_page.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "zelvaro/elster/fake_module.h"
 #include "zelvaro/elster/module_calls.h"
 #include "zelvaro/elster/offline_module.h"
-#include "zelvaro/shell/qt_shell.h"
+#include "zelvaro/widgets/qt_shell.h"
 #include "zelvaro/shell/ustva_dialogs.h"
 
 #include <QApplication>

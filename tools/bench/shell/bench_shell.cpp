@@ -26,7 +26,7 @@
 #include "platform/regional.h"
 #include "platform/temp_files.h"
 #include "zelvaro/data/korvax_api.h"
-#include "zelvaro/shell/controls/data_list.h"
+#include "zelvaro/widgets/data_list.h"
 #include "tools/bench/bench_report.h"
 
 namespace {

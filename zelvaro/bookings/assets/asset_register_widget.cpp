@@ -20,12 +20,12 @@
 #include "zelvaro/bookings/assets/asset_print.h"
 #include "zelvaro/bookings/assets/asset_register_logic.h"
 #include "zelvaro/data/cglobal.h"
-#include "zelvaro/shell/asset_register_runner.h"
-#include "zelvaro/shell/controls/edits.h"
-#include "zelvaro/shell/controls/tree_list.h"
-#include "zelvaro/shell/messages.h"
-#include "zelvaro/shell/period_dialogs.h"
-#include "zelvaro/shell/qt_shell.h"
+#include "zelvaro/widgets/hooks.h"
+#include "zelvaro/widgets/edits.h"
+#include "zelvaro/widgets/tree_list.h"
+#include "zelvaro/widgets/messages.h"
+#include "zelvaro/widgets/period_dialogs.h"
+#include "zelvaro/widgets/qt_shell.h"
 
 namespace zelvaro::bookings {
 

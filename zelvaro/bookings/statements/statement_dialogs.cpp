@@ -20,9 +20,9 @@
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/korvax_api.h"
-#include "zelvaro/shell/messages.h"
-#include "zelvaro/shell/qt_shell.h"
-#include "zelvaro/shell/zelvaro_view.h"
+#include "zelvaro/widgets/messages.h"
+#include "zelvaro/widgets/qt_shell.h"
+#include "zelvaro/widgets/hooks.h"
 
 namespace zelvaro::statements {
 

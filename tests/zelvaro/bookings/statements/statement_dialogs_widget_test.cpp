@@ -22,8 +22,8 @@
 #include "zelvaro/data/korvax_api.h"
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/shell/commands.h"
-#include "zelvaro/shell/controls/data_list.h"
-#include "zelvaro/shell/qt_shell.h"
+#include "zelvaro/widgets/data_list.h"
+#include "zelvaro/widgets/qt_shell.h"
 
 namespace zlvtest {
 namespace {
