@@ -1,4 +1,4 @@
-// Tax rates by date, the booking side and the automatic VAT accounts.
+// Tax rates by date and the automatic VAT accounts.
 #include <cmath>
 #include <cstdio>
 
@@ -80,38 +80,6 @@ int32_t CGlobal::FindSteuersatz(double percent, const std::time_t* date) const
         if (match) return id;
     }
     return -1;
-}
-
-int GetBuchungsart(const CBuchung& booking, bool* flag, int* kind)
-{
-    const long haben = zlv::ReadInteger(booking[CBuchung::HABENKONTOTYP_SICHERUNG]);
-    const long soll = zlv::ReadInteger(booking[CBuchung::SOLLKONTOTYP_SICHERUNG]);
-    if (haben != 2) {
-        if (kind) *kind = static_cast<int>(haben);
-        if (flag) *flag = true;
-        return 0;
-    }
-    if (soll != 2) {
-        if (kind) *kind = static_cast<int>(soll);
-        if (flag) *flag = false;
-        return 1;
-    }
-    if (kind) *kind = 2;
-    if (flag) {
-        if (IsFinanzkontoNummer(zlv::ReadInteger(booking[CBuchung::HABENKONTO_NUMMER_SICHERUNG])))
-            *flag = false;
-        else if (IsFinanzkontoNummer(zlv::ReadInteger(booking[CBuchung::SOLLKONTO_NUMMER_SICHERUNG])))
-            *flag = true;
-    }
-    return 2;
-}
-
-bool IsFinanzkontoNummer(long nummer)
-{
-    if (zlv::ReadInteger(theGlobal.m_Einstellungen[CEinstellungen::KONTENRAHMEN_FIRMA]) != 0) return false;
-    if (zlv::ReadInteger(theGlobal.m_Einstellungen[CEinstellungen::KONTENRAHMEN]) == 0)
-        return nummer >= 1000 && nummer <= 1250;
-    return nummer >= 1550 && nummer <= 1850;
 }
 
 bool IsUstAutomatikKonto(const std::string& nummer)
