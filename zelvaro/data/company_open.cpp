@@ -2,7 +2,6 @@
 // with their schemas, maintain the chart and run the upgrades by level.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
@@ -16,7 +15,6 @@
 #include "platform/file_lookup.h"
 #include "platform/profile_store.h"
 #include "platform/text.h"
-#include "platform/ui_services.h"
 #include "zelvaro/base/company_lock.h"
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/cglobal.h"
@@ -27,14 +25,7 @@
 #include "zelvaro/data/korvax_api.h"
 #include "zelvaro/data/shipped_views.h"
 
-std::string CommandLineCompany;
-bool UnknownCommandLineCompany = false;
-
 namespace {
-
-CompanyPrompts* installedPrompts = nullptr;
-std::string templateSource;
-bool templateSourceSet = false;
 
 std::string Fs(const std::string& path) { return zlv::resolveFileName(zlv::fileSystemName(path)); }
 
@@ -85,33 +76,6 @@ void Set(KORVAX_DB table, int field, const char* value, int32_t id)
 {
     theKorvaxApi.SetData(table, field, value, id, 0, nullptr, nullptr);
 }
-
-} // namespace
-
-void CompanyPrompts::Message(const std::string& text)
-{
-    zlv::ui().messageBox(text, "Zelvaro", zlv::MessageIcon::None, zlv::MessageButtons::Ok, nullptr);
-}
-
-CompanyPrompts* InstalledCompanyPrompts() { return installedPrompts; }
-void InstallCompanyPrompts(CompanyPrompts* prompts) { installedPrompts = prompts; }
-
-void SetTemplateSourceFolder(const std::string& folder)
-{
-    templateSource = folder;
-    templateSourceSet = !folder.empty();
-}
-
-std::string TemplateSourceFolder()
-{
-    if (templateSourceSet) return templateSource;
-    char self[4096] = {};
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string path(self, n > 0 ? static_cast<size_t>(n) : 0);
-    return zlv::engineName(path.substr(0, path.rfind('/') + 1));
-}
-
-namespace {
 
 // The data folder exists; the program's "Standard" and "Vorlagen" files it
 // lacks are copied into it.
