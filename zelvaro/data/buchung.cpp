@@ -10,24 +10,6 @@
 
 namespace zlv {
 
-IdList::~IdList()
-{
-    if (ok && ids) theKorvaxApi.GetCategoryDeleteChildList(ids);
-}
-
-bool ListEntries(KORVAX_DB table, const char* filter, IdList& list, int32_t kind, int32_t parent, bool recursive)
-{
-    list.count = 0;
-    list.ids = nullptr;
-    list.ok = theKorvaxApi.GetCategoryChildList(table, parent, 0, 0, recursive ? 1 : 0, 0, &list.count, &list.ids,
-                                                kind, filter, 0) != 0;
-    if (!list.ok) {
-        list.count = 0;
-        list.ids = nullptr;
-    }
-    return list.ok;
-}
-
 bool ListBookings(const char* filter, IdList& list) { return ListEntries(theGlobal.m_dbBuchungen, filter, list); }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "korvax/korvax.h"
+#include "zelvaro/data/id_list.h"
 
 class CBuchung {
 public:
@@ -63,24 +64,6 @@ private:
 
 namespace zlv {
 
-// An id list of the engine, freed when it goes.
-class IdList {
-public:
-    IdList() = default;
-    ~IdList();
-    IdList(const IdList&) = delete;
-    IdList& operator=(const IdList&) = delete;
-    bool ok = false;
-    int32_t count = 0;
-    int32_t* ids = nullptr;
-    const int32_t* begin() const { return ids; }
-    const int32_t* end() const { return ids ? ids + count : ids; }
-};
-
-// The entries below the root (view 0, recursive): kind 1 categories,
-// 2 records, 3 both; with a filter text or none.
-bool ListEntries(KORVAX_DB table, const char* filter, IdList& list, int32_t kind = 2, int32_t parent = -2,
-                 bool recursive = true);
 // The bookings with a filter.
 bool ListBookings(const char* filter, IdList& list);
 

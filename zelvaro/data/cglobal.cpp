@@ -177,6 +177,12 @@ bool CGlobal::ConfigurePasswordAndCompression(void* owner)
     return shown;
 }
 
+// The period slots of the open company, kept with the company so that the
+// period itself needs nothing of it.
+bool CDateSelection::Load(int slot) { return Load(theGlobal.m_FirmenName, slot); }
+
+void CDateSelection::Save(int slot) const { Save(theGlobal.m_FirmenName, slot); }
+
 // --- Data folder and company list ------------------------------------------
 
 void GetDataPath(std::string& out)

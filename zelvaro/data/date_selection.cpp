@@ -7,7 +7,6 @@
 #include <unordered_map>
 
 #include "platform/profile_store.h"
-#include "zelvaro/data/cglobal.h"
 
 namespace zlv {
 
@@ -180,10 +179,6 @@ CDateSelection::CDateSelection()
     const std::time_t now = std::time(nullptr);
     m_ErstesDatum = m_LetztesDatum = m_Start = m_Ende = now;
 }
-
-bool CDateSelection::Load(int slot) { return Load(theGlobal.m_FirmenName, slot); }
-
-void CDateSelection::Save(int slot) const { Save(theGlobal.m_FirmenName, slot); }
 
 bool CDateSelection::Load(const std::string& company, int slot)
 {
