@@ -1,6 +1,7 @@
 #include "platform/mail_transport.h"
 
 #include "platform/atomic_file.h"
+#include "platform/cp1252_literal.h"
 #include "platform/file_lookup.h"
 #include "platform/guid.h"
 #include "platform/ini_file.h"
@@ -322,7 +323,7 @@ bool MailTransport::logon(void* owner)
         return true;
     }
     SecretText password;
-    const std::string prompt = "Kennwort f\xFCr " + settings_.user + " auf " + settings_.server + ":";
+    const std::string prompt = "Kennwort für "_cp1252 + settings_.user + " auf " + settings_.server + ":";
     if (!ui().askPassword(prompt, "E-Mail", password, owner)) return false;
     password_ = password;
     loggedOn_ = true;

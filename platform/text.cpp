@@ -1,4 +1,5 @@
 #include "platform/text.h"
+#include "platform/cp1252_literal.h"
 #include "platform/text_order.h"
 
 #include <array>
@@ -47,19 +48,19 @@ CaseTables makeTables()
             t.primary[t.lower[up]] = static_cast<unsigned char>(baseLetter);
         }
     };
-    base("\xC0\xC1\xC2\xC3\xC4\xC5\xC6", 'A');
-    base("\xC7", 'C');
-    base("\xD0", 'D');
-    base("\xC8\xC9\xCA\xCB", 'E');
-    base("\x83", 'F');
-    base("\xCC\xCD\xCE\xCF", 'I');
-    base("\xD1", 'N');
-    base("\xD2\xD3\xD4\xD5\xD6\xD8\x8C", 'O');
-    base("\x8A\xDF", 'S');
-    base("\xDE", 'T');
-    base("\xD9\xDA\xDB\xDC", 'U');
-    base("\xDD\x9F", 'Y');
-    base("\x8E", 'Z');
+    base("ÀÁÂÃÄÅÆ"_cp1252, 'A');
+    base("Ç"_cp1252, 'C');
+    base("Ð"_cp1252, 'D');
+    base("ÈÉÊË"_cp1252, 'E');
+    base("ƒ"_cp1252, 'F');
+    base("ÌÍÎÏ"_cp1252, 'I');
+    base("Ñ"_cp1252, 'N');
+    base("ÒÓÔÕÖØŒ"_cp1252, 'O');
+    base("Šß"_cp1252, 'S');
+    base("Þ"_cp1252, 'T');
+    base("ÙÚÛÜ"_cp1252, 'U');
+    base("ÝŸ"_cp1252, 'Y');
+    base("Ž"_cp1252, 'Z');
     return t;
 }
 

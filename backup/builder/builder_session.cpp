@@ -1,6 +1,7 @@
 #include "backup/builder/builder_session.h"
 
 #include "backup/shared/target_guard.h"
+#include "platform/cp1252_literal.h"
 #include "platform/file_lookup.h"
 #include "platform/text.h"
 
@@ -65,9 +66,9 @@ const char* ProblemText(EntryProblem problem)
 {
     switch (problem) {
     case EntryProblem::Unreadable: return "kann nicht gelesen werden";
-    case EntryProblem::Link: return "symbolische Verkn\xFCpfung";
+    case EntryProblem::Link: return "symbolische Verknüpfung"_cp1252;
     case EntryProblem::NameNotStorable: return "Name kann im Archiv nicht gespeichert werden";
-    case EntryProblem::TooLarge: return "4 GB oder gr\xF6\xDF" "er";
+    case EntryProblem::TooLarge: return "4 GB oder größer"_cp1252;
     case EntryProblem::TableFull: return "mehr als 10.000 Dateien";
     default: return "kann nicht gesichert werden";
     }
@@ -156,7 +157,7 @@ std::string BuilderSession::LeftOutQuestion() const
 {
     if (leftOut_.empty()) return {};
     char head[160];
-    std::snprintf(head, sizeof head, "%d Dateien k\xF6nnen nicht gesichert werden:\n\n",
+    std::snprintf(head, sizeof head, "%d Dateien können nicht gesichert werden:\n\n"_cp1252,
                   static_cast<int>(leftOut_.size()));
     std::string text = head;
     const size_t shown = std::min<size_t>(leftOut_.size(), 10);
@@ -199,11 +200,11 @@ std::string BuilderSession::ResultText(int result) const
     case SfxFailure::WriteFailed:
         return "Die Ausgabedatei\n" + path + "\nkann nicht geschrieben werden" + because + "." + nothingWritten;
     case SfxFailure::FileTooLarge:
-        return "Die Datei\n" + path + "\nist 4 GB gro\xDF oder gr\xF6\xDF" "er und kann in diesem Format nicht "
-               "gesichert werden." + nothingWritten;
+        return "Die Datei\n" + path + "\nist 4 GB groß oder größer und kann in diesem Format nicht "
+               "gesichert werden."_cp1252 + nothingWritten;
     case SfxFailure::ArchiveTooLarge:
-        return "Die Ausgabedatei w\xFCrde 4 GB oder gr\xF6\xDF" "er und kann in diesem Format nicht erstellt "
-               "werden." + nothingWritten;
+        return "Die Ausgabedatei würde 4 GB oder größer und kann in diesem Format nicht erstellt "
+               "werden."_cp1252 + nothingWritten;
     default:
         return kUnknownError;
     }

@@ -4,6 +4,7 @@
 // reports. Texts are Windows-1252; paths are file-system paths.
 
 #include "backup/shared/self_extractor.h"
+#include "platform/cp1252_literal.h"
 #include "platform/profile_store.h"
 #include "platform/win_time.h"
 
@@ -19,13 +20,13 @@ constexpr const char kCaption[] = "Backupfunktion";
 constexpr const char kOutputLabel[] = "Name der Backupdatei:";
 constexpr const char kFileList[] = "Dateiliste:";
 constexpr const char kNameColumn[] = "Name";
-constexpr const char kSizeColumn[] = "Gr\xF6\xDF" "e (Bytes)";
+static constexpr const auto& kSizeColumn = "Größe (Bytes)"_cp1252;
 constexpr const char kStart[] = "Starten...";
 constexpr const char kQuit[] = "Beenden";
 constexpr const char kFilePrefix[] = "Datei: ";
 constexpr const char kCompressing[] = "Komprimiere... ";
 constexpr const char kDone[] = "Das Backup ist beendet.";
-constexpr const char kNoOutputName[] = "Sie m\xFCssen zuerst den Namen einer Ausgabedatei festlegen!";
+static constexpr const auto& kNoOutputName = "Sie müssen zuerst den Namen einer Ausgabedatei festlegen!"_cp1252;
 constexpr const char kSuccess[] = "Die Ausgabedatei wurde erfolgreich erstellt.";
 constexpr const char kWrongFolder[] = "Falsches Verzeichnis...";
 constexpr const char kUnknownError[] = "Unbekannter Fehler.";

@@ -4,6 +4,7 @@
 // Windows-1252, as everywhere inside the programs.
 
 #include "backup/shared/self_extractor.h"
+#include "platform/cp1252_literal.h"
 
 #include <functional>
 #include <string>
@@ -15,24 +16,24 @@ namespace backup {
 namespace restore_text {
 constexpr const char kAppName[] = "Zelvaro Backup-SFX";
 constexpr const char kCaption[] = "Backupdateien wiederherstellen";
-constexpr const char kChooseTarget[] = "Bitte w\xE4hlen Sie ein Zielverzeichnis zum Extrahieren aus...";   // 1
-constexpr const char kNoData[] = "Das Archiv enth\xE4lt keine Daten.";                                     // 2, 3
+static constexpr const auto& kChooseTarget = "Bitte wählen Sie ein Zielverzeichnis zum Extrahieren aus..."_cp1252;   // 1
+static constexpr const auto& kNoData = "Das Archiv enthält keine Daten."_cp1252;                                     // 2, 3
 constexpr const char kCannotCreate[] = "Fehler beim Erzeugen der Ausgabedatei.";                          // 4
 constexpr const char kInternalError[] = "Interner Fehler";                                               // 5
 constexpr const char kExtracted[] = "%d Dateien wurden erfolgreich extrahiert.";                          // 6
-constexpr const char kSkipped[] = "%d Dateien wurden aufgrund des Dateidatums \xFC" "bersprungen.";
+static constexpr const auto& kSkipped = "%d Dateien wurden aufgrund des Dateidatums übersprungen."_cp1252;
 constexpr const char kStopped[] = "Die Wiederherstellung wurde abgebrochen. %d Dateien wurden extrahiert.";
 constexpr const char kFailedCount[] = "%d Dateien konnten nicht wiederhergestellt werden.";
 const std::string kLastFailure = "Zuletzt: ";
-constexpr const char kDamaged[] = "Das Archiv ist besch\xE4" "digt: ";
+static constexpr const auto& kDamaged = "Das Archiv ist beschädigt: "_cp1252;
 constexpr const char kNothingReplaced[] = "Es wurde keine Datei ersetzt.";
 constexpr const char kCompanyKept[] = " Keine ihrer Dateien wurde ersetzt.";
 constexpr const char kNameNotAllowed[] = "\" im Archiv ist nicht erlaubt; diese Datei wurde nicht wiederhergestellt.";
-constexpr const char kBrowseCaption[] = "Bitte w\xE4hlen Sie das Zielverzeichnis aus...";
+static constexpr const auto& kBrowseCaption = "Bitte wählen Sie das Zielverzeichnis aus..."_cp1252;
 constexpr const char kTotalProgress[] = "Gesamtfortschritt:";
 constexpr const char kCurrentFile[] = "Aktuelle Datei:";
 constexpr const char kExtracting[] = "Extrahiere: ";
-constexpr const char kKeepNewer[] = "Neuere Dateien nicht \xFC" "berschreiben";
+static constexpr const auto& kKeepNewer = "Neuere Dateien nicht überschreiben"_cp1252;
 constexpr const char kExtract[] = "Extrahieren";
 constexpr const char kQuit[] = "Beenden";
 } // namespace restore_text

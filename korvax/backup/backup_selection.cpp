@@ -12,6 +12,7 @@
 #include "korvax/base/path_helpers.h"
 #include "korvax/base/text_helpers.h"
 #include "korvax/base/us_strings.h"
+#include "platform/cp1252_literal.h"
 #include "platform/regional.h"
 #include "platform/text.h"
 
@@ -125,8 +126,8 @@ std::string SelectionSummaryLine(const BackupSelection& selection)
         return {};
     std::string unit;
     const std::string size = FormatBackupSize(selection.totalSize, unit);
-    return std::to_string(selection.lines.size()) + " Eintr\xE4ge, " + std::to_string(selection.fileCount)
-           + " Dateien,  Gr\xF6\xDF" "e: " + size + " " + unit;
+    return std::to_string(selection.lines.size()) + " Einträge, "_cp1252 + std::to_string(selection.fileCount)
+           + " Dateien,  Größe: "_cp1252 + size + " " + unit;
 }
 
 std::vector<BackupSource> CollectSources(const std::vector<std::string>& lines, const std::string& ignoreFilter)

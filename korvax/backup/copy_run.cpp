@@ -14,6 +14,7 @@
 #include "korvax/base/file_helpers.h"
 #include "korvax/base/native_path.h"
 #include "korvax/base/path_helpers.h"
+#include "platform/cp1252_literal.h"
 #include "platform/file_lookup.h"
 #include "platform/text.h"
 
@@ -188,7 +189,7 @@ CopyRun::Next CopyRun::Process(int32_t index)
         }
         if (copyMode && options_.overwritePrompt && exists) {
             const zlv::MessageAnswer answer = host_.Ask(
-                "Die Datei " + target + " existiert bereits! \xDC" "berschreiben?", "Frage:", zlv::MessageIcon::None,
+                "Die Datei " + target + " existiert bereits! Überschreiben?"_cp1252, "Frage:", zlv::MessageIcon::None,
                 zlv::MessageButtons::YesNoCancel);
             if (answer == zlv::MessageAnswer::No)
                 return Next::Record;
@@ -274,7 +275,7 @@ CopyRun::Next CopyRun::ZipStep(const std::string& source)
     }
     if (!ZipAddFiles(name, {source}, &archive_, true)) {
         FileError();
-        Log("\r\nFehler beim Einf\xFCgen von '" + source + "' in die Zip-Datei.");
+        Log("\r\nFehler beim Einfügen von '"_cp1252 + source + "' in die Zip-Datei.");
         return Next::EndRun;
     }
     ++filesInArchive_;
@@ -297,8 +298,8 @@ CopyRun::Next CopyRun::DiagnoseFailedCopy(const std::string& source, const std::
     if (free >= 0 && free <= length) {
         char text[400];
         std::snprintf(text, sizeof text,
-                      "Auf dem Ziellaufwerk steht nicht mehr gen\xFCgend Speicherplatz (%0.Lf Byte) zur "
-                      "Verf\xFCgung!\r\nWollen Sie ein anderes Verzeichnis ausw\xE4hlen um den Vorgang fortzusetzen?",
+                      "Auf dem Ziellaufwerk steht nicht mehr genügend Speicherplatz (%0.Lf Byte) zur "
+                      "Verfügung!\r\nWollen Sie ein anderes Verzeichnis auswählen um den Vorgang fortzusetzen?"_cp1252,
                       free);
         if (host_.Ask(text, "Fehler!", zlv::MessageIcon::Question, zlv::MessageButtons::YesNo)
             != zlv::MessageAnswer::Yes) {
@@ -325,7 +326,7 @@ void CopyRun::Compare(const std::string& source, const std::string& target)
     bool identical = false;
     if (!CompareFiles(source, target, identical)) {
         ::unlink(ExactName(target).c_str());
-        Log("Datei konnte nicht ge\xF6" "ffnet werden:");
+        Log("Datei konnte nicht geöffnet werden:"_cp1252);
     } else if (!identical) {
         Log("\r\nFehlerhafte Checksumme '" + target + "'");
     } else {
@@ -433,7 +434,7 @@ std::string BackupProgressText(const std::string& source, const std::string& tar
 {
     const int64_t percent = count > 0 ? (int64_t{index} + 1) * 100 / count : 0;
     return "Kopiere Datei \r\n" + source + "\r\n nach \r\n" + target + "\r\nFortschritt: " + std::to_string(percent)
-           + "%, Kopiert: " + std::to_string(copied) + ", \xDC" "bersprungen: " + std::to_string(skipped)
+           + "%, Kopiert: " + std::to_string(copied) + ", Übersprungen: "_cp1252 + std::to_string(skipped)
            + ", Fehler: " + std::to_string(errors) + ", Dauer: " + FormatRunDuration(seconds);
 }
 
@@ -442,7 +443,7 @@ std::string BackupSummaryText(bool cancelled, int32_t sources, int32_t copied, i
     return std::string(cancelled ? "Der Vorgang wurde abgebrochen!" : "Der Vorgang wurde beendet!")
            + "\r\nAnzahl an Quelldateien:" + std::to_string(sources) + ", davon wurden " + std::to_string(copied)
            + " Dateien kopiert, " + std::to_string(skipped)
-           + " Dateien wurden aufgrund des Dateidatums \xFC" "bersprungen.";
+           + " Dateien wurden aufgrund des Dateidatums übersprungen."_cp1252;
 }
 
 } // namespace korvax

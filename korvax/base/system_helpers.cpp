@@ -2,6 +2,7 @@
 
 #include "korvax/base/native_path.h"
 #include "korvax/base/text_helpers.h"
+#include "platform/cp1252_literal.h"
 #include "platform/file_lookup.h"
 #include "platform/regional.h"
 #include "platform/text.h"
@@ -98,7 +99,7 @@ std::string ShellErrorText(int result)
     case 3: return "The specified path was not found.";
     case 5: return "The operating system denied access to the specified file.";
     case 8: return "There was not enough memory to complete the operation.";
-    case 11: return "The .exe file is invalid (non-Win32\xAE .exe or error in .exe image).";
+    case 11: return "The .exe file is invalid (non-Win32® .exe or error in .exe image)."_cp1252;
     case 26: return "A sharing violation occurred.";
     case 27: return "The file name association is incomplete or invalid.";
     case 28: return "The DDE transaction could not be completed because the request timed out.";

@@ -11,6 +11,7 @@
 #include "korvax/core/db_manager.h"
 #include "korvax/core/db_pool.h"
 #include "korvax/core/frame.h"
+#include "platform/cp1252_literal.h"
 #include "platform/text.h"
 #include "platform/ui_services.h"
 
@@ -32,7 +33,7 @@ public:
 
     bool Prompt(SecretText& password) override
     {
-        const char* text = IsGermanSystem() ? "Bitte geben Sie das Pa\xDFwort ein:" : "Please enter the password:";
+        const char* text = IsGermanSystem() ? "Bitte geben Sie das Paßwort ein:"_cp1252 : "Please enter the password:";
         SecretText typed;
         const bool ok = zlv::ui().askPassword(text, Settings().applicationTitle, typed, nullptr);
         // The prompt holds at most 31 characters.

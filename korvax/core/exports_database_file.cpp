@@ -14,6 +14,7 @@
 #include "korvax/core/db_pool.h"
 #include "korvax/core/frame.h"
 #include "korvax/korvax.h"
+#include "platform/cp1252_literal.h"
 #include "platform/text.h"
 
 using namespace korvax;
@@ -27,8 +28,8 @@ constexpr size_t kMaxPasswordLength = 31;
 // gives none.
 const char* DefaultBackupFilter()
 {
-    return IsGermanSystem() ? "Unterst\xFCtzte Formate(*.dbd;*.imp)|*.dbd;*.imp|DQV-Datenbanken(*.dbd)|*.dbd|"
-                              "DQV-DB-Import-Definitionen (*.imp)|*.imp|"
+    return IsGermanSystem() ? "Unterstützte Formate(*.dbd;*.imp)|*.dbd;*.imp|DQV-Datenbanken(*.dbd)|*.dbd|"
+                              "DQV-DB-Import-Definitionen (*.imp)|*.imp|"_cp1252
                             : "Korvax Database (*.dbd)|*.dbd|";
 }
 

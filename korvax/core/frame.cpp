@@ -5,6 +5,7 @@
 
 #include "korvax/core/db_manager.h"
 #include "korvax/core/db_pool.h"
+#include "platform/cp1252_literal.h"
 
 namespace korvax {
 
@@ -16,24 +17,24 @@ ProcessSettings g_settings;
 
 const char* const kErrorTexts[] = {
     "Es ist kein Fehler aufgetreten.",
-    "Ung\xFCltiges Datenbank-Handle.",
-    "Ung\xFCltige Datenfeldnummer.",
-    "Ung\xFCltige Datenfeldnummer der Kreuztabelle.",
-    "Fehler beim \xD6" "ffnen der Kreuztabelle.",
-    "Ung\xFCltiger Datenbankcursor.",
-    "Ung\xFCltiger Datenbankcursor einer Kategorie.",
-    "Ung\xFCltige Kreuztabelle.",
+    "Ungültiges Datenbank-Handle."_cp1252,
+    "Ungültige Datenfeldnummer."_cp1252,
+    "Ungültige Datenfeldnummer der Kreuztabelle."_cp1252,
+    "Fehler beim Öffnen der Kreuztabelle."_cp1252,
+    "Ungültiger Datenbankcursor."_cp1252,
+    "Ungültiger Datenbankcursor einer Kategorie."_cp1252,
+    "Ungültige Kreuztabelle."_cp1252,
     "Abbruch durch Benutzer.",
-    "Versuch schreibgesch\xFCtztes Feld zu beschreiben.",
-    "Ung\xFCltige Zieldaten.",
-    "Ung\xFCltige Eingabedaten.",
-    "Ung\xFCltige Ansicht.",
+    "Versuch schreibgeschütztes Feld zu beschreiben."_cp1252,
+    "Ungültige Zieldaten."_cp1252,
+    "Ungültige Eingabedaten."_cp1252,
+    "Ungültige Ansicht."_cp1252,
     "Fehler bei der Abfrage.",
     "Die Datei odbc_merge.dll konnte nicht geladen werden.",
     "Der Import wurde vom Benutzer abgebrochen oder es trat ein Fehler auf.",
     "Die Austauschdatei konnte nicht gefunden werden.",
-    "Die Austauschdatei konnte nicht ge\xF6" "ffnet werden.",
-    "Es konnte kein Datensatz in die darunterliegende Datenbank eingef\xFCgt werden.",
+    "Die Austauschdatei konnte nicht geöffnet werden."_cp1252,
+    "Es konnte kein Datensatz in die darunterliegende Datenbank eingefügt werden."_cp1252,
     nullptr,
     nullptr,
     nullptr,

@@ -15,6 +15,7 @@
 #include "korvax/exchange/exchange_file.h"
 #include "korvax/exchange/exchange_import.h"
 #include "korvax/exchange/merge_library.h"
+#include "platform/cp1252_literal.h"
 
 namespace korvax {
 
@@ -85,7 +86,7 @@ ErrorCode ExportEntries(TDBManager& db, const ExportRequest& request)
                                      const_cast<void*>(request.libraryContext), MapperOr(request.mapper),
                                      request.flags, request.columnCount, request.captions, request.names,
                                      request.callback)) {
-        SetFreeErrorText("Die Bibliothek odbc_merge hat den Export nicht ausgef\xFChrt.");
+        SetFreeErrorText("Die Bibliothek odbc_merge hat den Export nicht ausgeführt."_cp1252);
         return kErrorFreeText;
     }
     return kErrorNone;

@@ -15,6 +15,7 @@
 #include "korvax/exchange/exchange_operations.h"
 #include "korvax/exchange/merge_library.h"
 #include "korvax/exchange/text_source.h"
+#include "platform/cp1252_literal.h"
 #include "platform/text.h"
 #include "platform/ui_services.h"
 
@@ -98,7 +99,7 @@ public:
         }
         if (first < 0)
             return false;
-        const char* failed = "Fehler beim Einf\xFCgen des Datensatzes:";
+        const char* failed = "Fehler beim Einfügen des Datensatzes:"_cp1252;
         const TODBCMergeLib* merge = link.mySql ? nullptr : MergeLibrary();
         const TMySQLHelperLib* mySql = link.mySql ? MySqlLibrary() : nullptr;
         if (link.mySql ? !(mySql && mySql->MySQLNewRec) : !(merge && merge->ODBC_EXEC_ADDNEW)) {
@@ -128,7 +129,7 @@ public:
                 return false;
             }
             if (!buffer.Empty())
-                Show(window, buffer.Data(), "Warnung beim Einf\xFCgen des Datensatzes:");
+                Show(window, buffer.Data(), "Warnung beim Einfügen des Datensatzes:"_cp1252);
         }
         entry.sqlRowKey = newKey;
 
@@ -162,7 +163,7 @@ public:
         const TSqlLink& link = db.SqlLink();
         if (link.connection == 0 || entry.sqlRowKey < 0)
             return true;
-        const char* failed = "Fehler beim L\xF6schen des Datensatzes:";
+        const char* failed = "Fehler beim Löschen des Datensatzes:"_cp1252;
         ErrorBuffer buffer;
         int32_t done = 0;
         if (link.mySql) {
@@ -212,7 +213,7 @@ public:
                        : 0;
         }
         if (!done) {
-            Show(window, buffer.Data(), "Fehler beim \xC4ndern des Datenfeldes:");
+            Show(window, buffer.Data(), "Fehler beim Ändern des Datenfeldes:"_cp1252);
             return false;
         }
         // A text the column could not hold whole: the engine keeps it all
@@ -226,11 +227,11 @@ public:
             char warning[2048];
             std::snprintf(warning, sizeof warning,
                           "Datenbank: %s\nTabelle: %s\nDatenfeld: %s\n\nEs konnten nur %d von %d Zeichen geschrieben "
-                          "werden, erh\xF6hen Sie evtl. die Feldl\xE4nge des Datenfeldes oder wandeln Sie es in ein "
-                          "MEMO-Feld um!",
+                          "werden, erhöhen Sie evtl. die Feldlänge des Datenfeldes oder wandeln Sie es in ein "
+                          "MEMO-Feld um!"_cp1252,
                           link.databaseName.c_str(), link.tableName.c_str(), field.name.c_str(),
                           static_cast<int>(std::strlen(back)), static_cast<int>(text.size()));
-            Show(window, warning, "Warnung beim \xC4ndern des Datenfeldinhalts!");
+            Show(window, warning, "Warnung beim Ändern des Datenfeldinhalts!"_cp1252);
         }
         return true;
     }
@@ -265,7 +266,7 @@ public:
                                                                 buffer.Data(), kBufferSize)
                                  : 0;
         if (!done)
-            Show(window, buffer.Data(), "Fehler beim L\xF6schen des Datenfeldes:");
+            Show(window, buffer.Data(), "Fehler beim Löschen des Datenfeldes:"_cp1252);
         return done != 0;
     }
 
@@ -290,7 +291,7 @@ public:
                                                                 buffer.Data(), kBufferSize)
                                  : 0;
         if (!done) {
-            Show(window, buffer.Data(), "Fehler beim \xC4ndern des Datenfeldes:");
+            Show(window, buffer.Data(), "Fehler beim Ändern des Datenfeldes:"_cp1252);
             return false;
         }
         if (IsKey(db, field))
@@ -308,7 +309,7 @@ public:
             && !WriteTextSource(db, profile.dataSource, profile.columnLine, profile.delimiter, profile.separator))
             Trace("Die Textquelle " + profile.dataSource + " konnte nicht geschrieben werden.");
         if (link.connection != 0 && (link.categoryColumnCount > 0 || db.HasCategoryData()) && !SyncLinkedTree(db))
-            Trace("Der Kategoriebaum konnte nicht vollst\xE4ndig in die Tabelle " + link.tableName
+            Trace("Der Kategoriebaum konnte nicht vollständig in die Tabelle "_cp1252 + link.tableName
                   + " geschrieben werden.");
     }
 

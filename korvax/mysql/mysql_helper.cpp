@@ -19,6 +19,7 @@
 #include "korvax/odbc_merge/linked_rows.h"
 #include "korvax/odbc_merge/value_forms.h"
 #include "platform/atomic_file.h"
+#include "platform/cp1252_literal.h"
 #include "platform/ini_file.h"
 #include "platform/text.h"
 
@@ -65,7 +66,7 @@ bool SameDatabase(const MySqlSession& session, const char* database, char* buffe
 {
     if (!database || !*database || session.Database() == database)
         return true;
-    Report(buffer, size, std::string("Die Verbindung geh\xF6rt nicht zur Datenbank ") + database + ".");
+    Report(buffer, size, std::string("Die Verbindung gehört nicht zur Datenbank "_cp1252) + database + ".");
     return false;
 }
 
@@ -96,7 +97,7 @@ int32_t SelectInfo(const std::string& definition, const char* exchangePath, std:
         return 0;
     }
     if (!MySqlSession::ValidName(table)) {
-        error = "Die Importdefinition nennt keine g\xFCltige Tabelle.";
+        error = "Die Importdefinition nennt keine gültige Tabelle."_cp1252;
         return 0;
     }
     std::unique_ptr<MySqlSession> session = MySqlSession::Open(where, error);
@@ -128,7 +129,7 @@ int32_t SelectInfo(const std::string& definition, const char* exchangePath, std:
             keyColumn = c;
     if (mode == korvax::kImportLinked) {
         if (!keyColumn) {
-            error = "Die verkn\xFCpfte Tabelle braucht ein Schl\xFCsselfeld (KEY_COLUMN).";
+            error = "Die verknüpfte Tabelle braucht ein Schlüsselfeld (KEY_COLUMN)."_cp1252;
             return 0;
         }
         file.mySql = 1;
@@ -350,7 +351,7 @@ MYSQL_HELPER_API int32_t MySQLExecuteSQL(int32_t connection, intptr_t statement,
         if (!session)
             return 0;
         if (!statement || spare1 != 0 || spare2 != 0) {
-            Report(text, size, "Ung\xFCltige Argumente.");
+            Report(text, size, "Ungültige Argumente."_cp1252);
             return 0;
         }
         Result result;

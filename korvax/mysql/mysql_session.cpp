@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/cp1252_literal.h"
 #include "platform/text.h"
 
 namespace mysql_helper {
@@ -171,7 +172,7 @@ MYSQL_STMT* MySqlSession::Prepared(const std::string& sql, bool& reused, std::st
         ForgetStatements();
     MYSQL_STMT* statement = mysql_stmt_init(handle_);
     if (!statement) {
-        error = "Kein Speicher f\xFCr die Anweisung.";
+        error = "Kein Speicher für die Anweisung."_cp1252;
         return nullptr;
     }
     const std::string utf8 = zlv::utf8FromCp1252(sql);
@@ -211,7 +212,7 @@ std::unique_ptr<MySqlSession> MySqlSession::Open(const Where& where, std::string
     std::unique_ptr<MySqlSession> session(new MySqlSession());
     session->handle_ = mysql_init(nullptr);
     if (!session->handle_) {
-        error = "Kein Speicher f\xFCr die Verbindung.";
+        error = "Kein Speicher für die Verbindung."_cp1252;
         return nullptr;
     }
     MYSQL* handle = session->handle_;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/cp1252_literal.h"
 #include "platform/text.h"
 
 namespace odbc_merge {
@@ -20,7 +21,7 @@ bool CheckNames(std::initializer_list<const char*> names, bool (*valid)(const st
 {
     for (const char* name : names) {
         if (!name || !valid(name)) {
-            Report(buffer, size, std::string("Ung\xFCltiger Name: ") + (name ? name : "(keiner)"));
+            Report(buffer, size, std::string("Ungültiger Name: "_cp1252) + (name ? name : "(keiner)"));
             return false;
         }
     }
@@ -40,7 +41,7 @@ bool NextRowKey(const std::optional<std::string>* highest, int32_t& key, char* b
 {
     const long long top = highest && *highest ? std::atoll((*highest)->c_str()) : 0;
     if (top >= INT32_MAX - 1) {
-        Report(buffer, size, "Der Schl\xFCsselbereich ist ersch\xF6pft.");
+        Report(buffer, size, "Der Schlüsselbereich ist erschöpft."_cp1252);
         return false;
     }
     key = static_cast<int32_t>(std::max(top, 0LL) + 1);

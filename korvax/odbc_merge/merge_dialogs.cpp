@@ -1,6 +1,7 @@
 #include "korvax/odbc_merge/merge_dialogs.h"
 
 #include "korvax/odbc_merge/odbc_session.h"
+#include "platform/cp1252_literal.h"
 #include "platform/ini_file.h"
 #include "platform/text.h"
 
@@ -145,8 +146,8 @@ bool ImportChoice::Accept()
 {
     error_.clear();
     if (definition_.textFile ? definition_.dataSource.empty() : definition_.table.empty()) {
-        error_ = definition_.textFile ? "Bitte w\xE4hlen Sie eine Textdatei aus."
-                                      : "Bitte w\xE4hlen Sie eine Tabelle aus.";
+        error_ = definition_.textFile ? "Bitte wählen Sie eine Textdatei aus."_cp1252
+                                      : "Bitte wählen Sie eine Tabelle aus."_cp1252;
         return false;
     }
     if (columns_.empty()) {
@@ -161,7 +162,7 @@ bool ImportChoice::Accept()
             if (imported_[c])
                 definition_.importedColumns.push_back(columns_[c]);
         if (definition_.importedColumns.empty()) {
-            error_ = "Bitte w\xE4hlen Sie mindestens eine Spalte aus.";
+            error_ = "Bitte wählen Sie mindestens eine Spalte aus."_cp1252;
             return false;
         }
         return true;
@@ -174,7 +175,7 @@ bool ImportChoice::Accept()
         if (callback_)
             callback_(0, "", 0, 1);
         else
-            error_ = "Bitte verkn\xFCpfen Sie mindestens ein Datenfeld mit einer Spalte.";
+            error_ = "Bitte verknüpfen Sie mindestens ein Datenfeld mit einer Spalte."_cp1252;
         return false;
     }
     if (callback_) {
@@ -250,11 +251,11 @@ bool ExportChoice::Accept()
         return true;
     }
     if (definition_.dataSource.empty()) {
-        error_ = "Bitte w\xE4hlen Sie eine Datenquelle aus.";
+        error_ = "Bitte wählen Sie eine Datenquelle aus."_cp1252;
         return false;
     }
     if (!OdbcSession::ValidName(definition_.table)) {
-        error_ = "Bitte geben Sie einen g\xFCltigen Tabellennamen an.";
+        error_ = "Bitte geben Sie einen gültigen Tabellennamen an."_cp1252;
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 
 #include "korvax/ui/qt_text.h"
 #include "korvax/ui/qt_ui_services.h"
+#include "platform/cp1252_literal.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -165,7 +166,7 @@ bool QtMergeDialogs::ChooseImport(odbc_merge::ImportChoice& choice, void* parent
     grid->addWidget(sources, 0, 1, 1, 2);
     grid->addWidget(text, 1, 0);
     grid->addLayout(pathLine, 1, 1, 1, 2);
-    TextOptionsRow options(sourceBox, grid, 2, choice.TextOptions(), "Erste Zeile enth\xE4lt die Spaltennamen");
+    TextOptionsRow options(sourceBox, grid, 2, choice.TextOptions(), "Erste Zeile enthält die Spaltennamen"_cp1252);
     grid->setColumnStretch(1, 1);
     layout->addWidget(sourceBox);
 
@@ -175,7 +176,7 @@ bool QtMergeDialogs::ChooseImport(odbc_merge::ImportChoice& choice, void* parent
     layout->addWidget(tables);
 
     const bool offered = !choice.Offered().empty();
-    layout->addWidget(new QLabel(offered ? ToQString("Verkn\xFCpfungen der Datenfelder:") : QStringLiteral("Spalten:"),
+    layout->addWidget(new QLabel(offered ? ToQString("Verknüpfungen der Datenfelder:"_cp1252) : QStringLiteral("Spalten:"),
                                  &dialog));
     QTableWidget* links = nullptr;
     QListWidget* columns = nullptr;

@@ -2,6 +2,7 @@
 
 #include "korvax/odbc_merge/odbc_session.h"
 #include "platform/atomic_file.h"
+#include "platform/cp1252_literal.h"
 
 namespace odbc_merge {
 
@@ -32,7 +33,7 @@ bool OdbcCatalog::Columns(const MergeDefinition& definition, std::vector<std::st
         return true;
     }
     if (!OdbcSession::ValidName(definition.table)) {
-        error = "Ung\xFCltiger Tabellenname.";
+        error = "Ungültiger Tabellenname."_cp1252;
         return false;
     }
     std::unique_ptr<OdbcSession> session = OdbcSession::Open(definition.dataSource, error);

@@ -24,6 +24,7 @@
 #include "korvax/odbc_merge/odbc_session.h"
 #include "korvax/ui/qt_ui_services.h"
 #include "platform/atomic_file.h"
+#include "platform/cp1252_literal.h"
 #include "platform/text.h"
 
 #define ODBC_MERGE_API extern "C" __attribute__((visibility("default")))
@@ -244,7 +245,7 @@ bool ReadTextSource(const MergeDefinition& definition, SourceTable& out, std::st
 bool ReadOdbcSource(OdbcSession& session, const MergeDefinition& definition, SourceTable& out, std::string& error)
 {
     if (!OdbcSession::ValidName(definition.table)) {
-        error = "Die Importdefinition nennt keine g\xFCltige Tabelle.";
+        error = "Die Importdefinition nennt keine gültige Tabelle."_cp1252;
         return false;
     }
     ResultTable result;
@@ -299,12 +300,12 @@ bool ChooseColumns(const SourceTable& source, const MergeDefinition& definition,
         if (callback && !definition.linksJudged) {
             if (chosen.empty()) {
                 callback(0, "", 0, 1);
-                error = "Es ist kein Datenfeld verkn\xFCpft.";
+                error = "Es ist kein Datenfeld verknüpft."_cp1252;
                 return false;
             }
             for (size_t i = 0; i < chosen.size(); ++i) {
                 if (!callback(0, chosen[i].second.c_str(), 1, i + 1 == chosen.size() ? 1 : 0)) {
-                    error = "Die Verkn\xFCpfung der Datenfelder wurde abgelehnt.";
+                    error = "Die Verknüpfung der Datenfelder wurde abgelehnt."_cp1252;
                     return false;
                 }
             }
@@ -331,7 +332,7 @@ bool ChooseColumns(const SourceTable& source, const MergeDefinition& definition,
         if (!CategoryNumber(source.columns[c].name) && imported(c))
             chosen.emplace_back(c, source.columns[c].name);
     if (chosen.empty()) {
-        error = "Die Quelle hat keine der gew\xE4hlten Spalten.";
+        error = "Die Quelle hat keine der gewählten Spalten."_cp1252;
         return false;
     }
     return true;
@@ -392,7 +393,7 @@ int32_t Import(const char* sourceArg, const char* exchangePath, void* parent, KO
     if (definition.mySql) {
         auto select = HelperEntry<MySQLSelectInfo_Entry>("MySQLSelectInfo");
         if (!select) {
-            error = "Die MySQL-Bibliothek libmysqlhelper.so ist nicht verf\xFCgbar.";
+            error = "Die MySQL-Bibliothek libmysqlhelper.so ist nicht verfügbar."_cp1252;
             return 0;
         }
         char buffer[1024] = {};
@@ -428,7 +429,7 @@ int32_t Import(const char* sourceArg, const char* exchangePath, void* parent, KO
             if (!definition.keyColumn.empty() && zlv::equalsNoCase(table.columns[c].name, definition.keyColumn))
                 keyColumn = c;
         if (!definition.textFile && !keyColumn) {
-            error = "Die verkn\xFCpfte Tabelle braucht ein Schl\xFCsselfeld (KEY_COLUMN).";
+            error = "Die verknüpfte Tabelle braucht ein Schlüsselfeld (KEY_COLUMN)."_cp1252;
             return 0;
         }
         file.tableName = definition.table;
@@ -546,7 +547,7 @@ int32_t Export(const char* targetArg, const char* exchangePath, void* parent, KO
     if (!session)
         return 0;
     if (!OdbcSession::ValidName(definition.table)) {
-        error = "Die Definition nennt keine g\xFCltige Tabelle.";
+        error = "Die Definition nennt keine gültige Tabelle."_cp1252;
         return 0;
     }
     std::vector<ResultColumn> existing;
@@ -555,7 +556,7 @@ int32_t Export(const char* targetArg, const char* exchangePath, void* parent, KO
         std::string create = "CREATE TABLE " + session->Quote(definition.table) + " (";
         for (size_t i = 0; i < chosen.size(); ++i) {
             if (!OdbcSession::ValidName(chosen[i].second)) {
-                error = "Ung\xFCltiger Spaltenname: " + chosen[i].second;
+                error = "Ungültiger Spaltenname: "_cp1252 + chosen[i].second;
                 return 0;
             }
             const korvax::ExportColumn& column = file.columns[chosen[i].first];
@@ -569,7 +570,7 @@ int32_t Export(const char* targetArg, const char* exchangePath, void* parent, KO
     std::string marks;
     for (size_t i = 0; i < chosen.size(); ++i) {
         if (!OdbcSession::ValidName(chosen[i].second)) {
-            error = "Ung\xFCltiger Spaltenname: " + chosen[i].second;
+            error = "Ungültiger Spaltenname: "_cp1252 + chosen[i].second;
             return 0;
         }
         insert += (i ? ", " : "") + session->Quote(chosen[i].second);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/cp1252_literal.h"
 #include "platform/keep_loaded.h"
 #include "platform/text.h"
 
@@ -76,7 +77,7 @@ std::unique_ptr<OdbcSession> OdbcSession::Open(const std::string& dataSource, st
     if (text.find('=') == std::string::npos) {
         // A bare name must not smuggle further keywords into the string.
         if (text.empty() || text.find_first_of(";{}") != std::string::npos) {
-            error = "Ung\xFCltiger Datenquellenname.";
+            error = "Ungültiger Datenquellenname."_cp1252;
             return nullptr;
         }
         text = "DSN=" + text + ";";
@@ -84,7 +85,7 @@ std::unique_ptr<OdbcSession> OdbcSession::Open(const std::string& dataSource, st
     KeepDriverManagerLoaded();
     std::unique_ptr<OdbcSession> session(new OdbcSession());
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &session->environment_))) {
-        error = "ODBC-Umgebung nicht verf\xFCgbar.";
+        error = "ODBC-Umgebung nicht verfügbar."_cp1252;
         return nullptr;
     }
     SQLSetEnvAttr(session->environment_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);

@@ -1,6 +1,7 @@
 #include "korvax/print/print_setup_file.h"
 
 #include "korvax/print/print_setup_list.h"
+#include "platform/cp1252_literal.h"
 
 #include <exception>
 
@@ -53,7 +54,7 @@ const char* PrintSetupFileMessage(PrintSetupFileResult result, bool german)
     case PrintSetupFileResult::WrongFileType:
         return german ? "Falscher Dateityp oder Datei defekt!" : "Wrong file type or invalid file!";
     case PrintSetupFileResult::WrongPrintType:
-        return german ? "Dieser Einstellungstyp kann nicht an dieser Stelle eingef\xFCgt werden!"
+        return german ? "Dieser Einstellungstyp kann nicht an dieser Stelle eingefügt werden!"_cp1252
                       : "This type of configuration cannot be inserted here!";
     case PrintSetupFileResult::WriteFailed:
         return german ? "Fehler beim Schreiben!" : "Error writing file!";

@@ -3,6 +3,8 @@
 // of these (or a text owned by a built-in function); null means success. The
 // texts are Windows-1252 bytes and are never freed by the caller.
 
+#include "platform/cp1252_literal.h"
+
 #include <cstddef>
 
 namespace korvax::query {
@@ -21,7 +23,7 @@ struct QX_ErrDefs {
     static constexpr const char* kNameTooLong = "Eingabe-Name zu lang";
     static constexpr const char* kStringTooLong = "Eingabe-String zu lang";
     static constexpr const char* kNumberTooLong = "Eingabe-Zahl zu lang";
-    static constexpr const char* kMissingQuote = "fehlendes Anf\xFC" "hrungszeichen am Stringende";
+    static constexpr const char* kMissingQuote = "fehlendes Anführungszeichen am Stringende"_cp1252;
     static constexpr const char* kSyntaxError = "Syntax Fehler";
     static constexpr const char* kSemicolonExpected = "';' erwartet";
     static constexpr const char* kColonExpected = "':' erwartet";
@@ -36,7 +38,7 @@ struct QX_ErrDefs {
     static constexpr const char* kAssignExpected = "':=' Zuweisung";
     static constexpr const char* kIllegalAssignment = "illegale Zuweisung";
     static constexpr const char* kNumericArgumentExpected = "numerisches Argument erwartet";
-    static constexpr const char* kIntegerRange = "Integer-Wertebereich \xFC" "berschritten";
+    static constexpr const char* kIntegerRange = "Integer-Wertebereich überschritten"_cp1252;
     static constexpr const char* kParamListOpenExpected = "'(' als Anfang der Parameterliste erwartet";
     static constexpr const char* kParamExpected = "',' bzw. Parameter erwartet";
     static constexpr const char* kParamListCloseExpected = "')' als Ende der Parameterliste erwartet";
@@ -44,10 +46,10 @@ struct QX_ErrDefs {
     static constexpr const char* kNestedTooDeep = "Ausdruck zu tief verschachtelt";
 
     // evaluation
-    static constexpr const char* kNoQuery = "keine g\xFCltige Abfrage definiert";
+    static constexpr const char* kNoQuery = "keine gültige Abfrage definiert"_cp1252;
     static constexpr const char* kDivisionByZero = "Division durch 0";
     static constexpr const char* kFloatDomain = "Gleitkomma-Argument nicht im erlaubten Bereich";
-    static constexpr const char* kFloatOverflow = "Gleitkomma-Wertebereich \xFC" "berschritten";
+    static constexpr const char* kFloatOverflow = "Gleitkomma-Wertebereich überschritten"_cp1252;
     static constexpr const char* kFloatUnderflow = "Gleitkomma-Wertebereich unterschritten";
     static constexpr const char* kFieldAccessFailed = "Feld-Zugriff fehlgeschlagen";
     static constexpr const char* kAssignmentFailed = "Zuweisung fehlgeschlagen";
@@ -57,7 +59,7 @@ struct QX_ErrDefs {
     static constexpr const char* kEvaluationTooDeep = "Auswertung zu tief verschachtelt";
 
     // built-in functions
-    static constexpr const char* kBadStringIndex = "Zugriff auf ung\xFCltigen Index in der Zeichenkette!";
+    static constexpr const char* kBadStringIndex = "Zugriff auf ungültigen Index in der Zeichenkette!"_cp1252;
     static constexpr const char* kUserBreak = "Abbruch durch Benutzer!";
     // Files, clipboard and message boxes belong to calculation scripts only.
     static constexpr const char* kScriptOnly = "Funktion nur in Berechnungen erlaubt";

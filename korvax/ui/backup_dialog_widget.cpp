@@ -20,6 +20,7 @@
 #include "korvax/ui/common_dialogs.h"
 #include "korvax/ui/dialog_run.h"
 #include "korvax/ui/qt_text.h"
+#include "platform/cp1252_literal.h"
 #include "platform/ui_services.h"
 
 namespace korvax {
@@ -390,7 +391,7 @@ void BackupDialogWindow::CmStart()
         return;
     rules_.StoreOptions(ReadControls());
     if (!rules_.PrepareTarget()) {
-        zlv::ui().messageBox("Ung\xFCltiger Zielpfad!", "", zlv::MessageIcon::Information, zlv::MessageButtons::Ok,
+        zlv::ui().messageBox("Ungültiger Zielpfad!"_cp1252, "", zlv::MessageIcon::Information, zlv::MessageButtons::Ok,
                              nullptr);
         return;
     }

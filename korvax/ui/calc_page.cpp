@@ -8,6 +8,7 @@
 #include "korvax/query/filter_text.h"
 #include "korvax/query/query_cache.h"
 #include "korvax/settings/settings_records.h"
+#include "platform/cp1252_literal.h"
 #include "platform/ini_file.h"
 #include "platform/text.h"
 #include "platform/ui_services.h"
@@ -254,7 +255,7 @@ void TCalcMapPage::CmTest()
                 ++affected;
         }
         char message[64];
-        std::snprintf(message, sizeof message, "Es w\xE4ren %d Eintr\xE4ge betroffen.", affected);
+        std::snprintf(message, sizeof message, "Es wären %d Einträge betroffen."_cp1252, affected);
         Inform(message, caption);
         ++controls_.focusScript;
         return;

@@ -4,6 +4,7 @@
 #include "korvax/ui/calc_page.h"
 #include "korvax/ui/qt_text.h"
 #include "korvax/ui/rules_page_widget.h"
+#include "platform/cp1252_literal.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -54,7 +55,7 @@ CalcPageWidget::CalcPageWidget(TCalcMapPage& rules, QWidget* parent) : RulesPage
         palettes_[id] = Named(new QComboBox(this), kNames[id]);
         palettes_[id]->setMinimumContentsLength(14);
         const std::string buttonName = std::string("insert-") + kNames[id];
-        QPushButton* insert = Button("Einf\xFCgen", buttonName.c_str(), [this, id](Page& page) {
+        QPushButton* insert = Button("Einfügen"_cp1252, buttonName.c_str(), [this, id](Page& page) {
             TakeEditor();
             page.InsertText(static_cast<Page::PaletteId>(id));
         });
@@ -101,9 +102,9 @@ CalcPageWidget::CalcPageWidget(TCalcMapPage& rules, QWidget* parent) : RulesPage
         page.CmTest();
         QApplication::restoreOverrideCursor();
     });
-    allRecords_ = Named(new QCheckBox(QStringLiteral("Berechnung auf alle Datens\xE4tze anwenden"), this),
+    allRecords_ = Named(new QCheckBox(QStringLiteral("Berechnung auf alle Datensätze anwenden"), this),
                         "allRecords");
-    allRecords_->setText(ToQString("Berechnung auf alle Datens\xE4tze anwenden"));
+    allRecords_->setText(ToQString("Berechnung auf alle Datensätze anwenden"_cp1252));
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(allRecords_);
     bottom->addStretch();

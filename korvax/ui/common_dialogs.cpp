@@ -6,6 +6,7 @@
 #include "korvax/ui/parent_window.h"
 #include "korvax/ui/qt_text.h"
 #include "korvax/ui/window_helpers.h"
+#include "platform/cp1252_literal.h"
 
 #include <QColorDialog>
 #include <QFileDialog>
@@ -143,7 +144,7 @@ bool FileOpenSaveDlg(QWidget* parent, std::string& path, bool open, const std::s
     if (!open && !(flags & kFileOverwritePrompt)) dialog.setOption(QFileDialog::DontConfirmOverwrite);
     const bool german = IsGermanSystem();
     dialog.setWindowTitle(title ? ToQString(title)
-                                : QString::fromUtf8(open ? (german ? "\xC3\x96" "ffnen" : "Open")
+                                : QString::fromUtf8(open ? (german ? "Öffnen" : "Open")
                                                          : (german ? "Speichern unter" : "Save As")));
     const QString nameFilter = QtFileFilter(filter);
     if (!nameFilter.isEmpty()) dialog.setNameFilter(nameFilter);
@@ -177,7 +178,7 @@ bool BrowseForFolder(QWidget* parent, std::string& path, const char* title)
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setFileMode(QFileDialog::Directory);
-    dialog.setWindowTitle(title ? ToQString(title) : ToQString("W\xE4hlen Sie ein Verzeichnis aus:"));
+    dialog.setWindowTitle(title ? ToQString(title) : ToQString("Wählen Sie ein Verzeichnis aus:"_cp1252));
     std::string start = path;
     const auto notBlank = [](char c) { return c != ' '; };
     start.erase(start.begin(), std::find_if(start.begin(), start.end(), notBlank));

@@ -7,6 +7,7 @@
 #include "korvax/core/db_pool.h"
 #include "korvax/core/frame.h"
 #include "korvax/ui/dialog_strings.h"
+#include "platform/cp1252_literal.h"
 #include "platform/text.h"
 #include "platform/ui_services.h"
 
@@ -283,7 +284,7 @@ void TDatenFeldTypDialog::CmDelete()
 {
     const int a = controls_.fieldSelection;
     if (!db_ || a < 0 || a >= static_cast<int>(controls_.entries.size())) return;
-    if (zlv::ui().messageBox("Soll das Datenfeld wirklich gel\xF6scht werden?", Settings().applicationTitle,
+    if (zlv::ui().messageBox("Soll das Datenfeld wirklich gelöscht werden?"_cp1252, Settings().applicationTitle,
                              zlv::MessageIcon::Question, zlv::MessageButtons::YesNo, nullptr)
         != zlv::MessageAnswer::Yes)
         return;

@@ -5,6 +5,7 @@
 #include "korvax/ui/page_widgets.h"
 #include "korvax/ui/qt_text.h"
 #include "korvax/ui/window_helpers.h"
+#include "platform/cp1252_literal.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,7 +45,7 @@ DataFieldPageWidget::DataFieldPageWidget(TDatenFeldTypDialog& rules, QWidget* pa
     setWindowTitle(ToQString(rules.Title()));
     field_ = Named(new QComboBox(this), "field");
     new_ = Named(new QPushButton(QStringLiteral("Neu"), this), "new");
-    delete_ = Named(new QPushButton(ToQString("L\xF6schen"), this), "delete");
+    delete_ = Named(new QPushButton(ToQString("Löschen"_cp1252), this), "delete");
     up_ = Named(new QPushButton(QStringLiteral("Nach oben"), this), "up");
     down_ = Named(new QPushButton(QStringLiteral("Nach unten"), this), "down");
     name_ = Named(new QLineEdit(this), "name");
@@ -56,14 +57,14 @@ DataFieldPageWidget::DataFieldPageWidget(TDatenFeldTypDialog& rules, QWidget* pa
     caption_ = Named(new QLineEdit(this), "caption");
     decimals_ = Named(new QLineEdit(this), "decimals");
     initialValue_ = Named(new QLineEdit(this), "initialValue");
-    counting_ = Named(new QCheckBox(ToQString("Ist Z\xE4hler, Startwert:"), this), "counting");
+    counting_ = Named(new QCheckBox(ToQString("Ist Zähler, Startwert:"_cp1252), this), "counting");
     counterStart_ = Named(new QLineEdit(this), "counterStart");
     maxLength_ = Named(new QLineEdit(this), "maxLength");
     hasMin_ = Named(new QCheckBox(QStringLiteral("Minimalwert:"), this), "hasMin");
     minimum_ = Named(new QLineEdit(this), "minimum");
     hasMax_ = Named(new QCheckBox(QStringLiteral("Maximalwert:"), this), "hasMax");
     maximum_ = Named(new QLineEdit(this), "maximum");
-    readOnly_ = Named(new QCheckBox(ToQString("Schreibgesch\xFCtzt"), this), "readOnly");
+    readOnly_ = Named(new QCheckBox(ToQString("Schreibgeschützt"_cp1252), this), "readOnly");
 
     FillChoices(type_, TDatenFeldTypDialog::TypeChoices());
     FillChoices(sqlType_, TDatenFeldTypDialog::SqlTypeChoices());
@@ -170,8 +171,8 @@ void DataFieldPageWidget::ChooseLinkDatabase()
 {
     std::string path = rules_.LinkDatabaseStart();
     if (FileOpenSaveDlg(this, path, true,
-                        "Unterst\xFCtzte Formate(*.dbd;*.imp)|*.dbd;*.imp|DQV-Datenbanken(*.dbd)|*.dbd|"
-                        "DQV-DB-Import-Definitionen (*.imp)|*.imp|",
+                        "Unterstützte Formate(*.dbd;*.imp)|*.dbd;*.imp|DQV-Datenbanken(*.dbd)|*.dbd|"
+                        "DQV-DB-Import-Definitionen (*.imp)|*.imp|"_cp1252,
                         nullptr, kFileMustExist, nullptr, nullptr))
         rules_.CmLinkDatabase(path);
     Refresh();

@@ -1,6 +1,7 @@
 #include "korvax/ui/dialog_texts.h"
 
 #include "korvax/base/text_helpers.h"
+#include "platform/cp1252_literal.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -18,7 +19,7 @@ std::string DialogButtonText(DialogButton button)
     case DialogButton::Yes: return german ? "Ja" : "Yes";
     case DialogButton::No: return german ? "Nein" : "No";
     case DialogButton::Help: return german ? "Hilfe" : "Help";
-    case DialogButton::Close: return german ? "Schlie\xDF" "en" : "Close";
+    case DialogButton::Close: return german ? "Schließen"_cp1252 : "Close";
     }
     return {};
 }

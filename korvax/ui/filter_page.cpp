@@ -5,6 +5,7 @@
 #include "korvax/core/db_manager.h"
 #include "korvax/core/frame.h"
 #include "korvax/views/filter_conditions.h"
+#include "platform/cp1252_literal.h"
 #include "platform/text.h"
 #include "platform/ui_services.h"
 
@@ -215,7 +216,7 @@ void TFilterDialog::StorePart()
 bool TFilterDialog::NameRefused(const std::string& name, bool includeSelected)
 {
     if (name.empty()) {
-        Inform("Ung\xFCltiger Titel");
+        Inform("Ungültiger Titel"_cp1252);
         return true;
     }
     for (size_t i = 0; i < controls_.names.size(); ++i) {
@@ -261,7 +262,7 @@ void TFilterDialog::CmDeleteFilter()
     Controls& c = controls_;
     const int index = c.nameSelection;
     if (!Filter(index)) return;
-    if (zlv::ui().messageBox("Soll dieser Eintrag wirklich gel\xF6scht werden?", Settings().applicationTitle,
+    if (zlv::ui().messageBox("Soll dieser Eintrag wirklich gelöscht werden?"_cp1252, Settings().applicationTitle,
                              zlv::MessageIcon::Question, zlv::MessageButtons::YesNo, nullptr)
         != zlv::MessageAnswer::Yes)
         return;

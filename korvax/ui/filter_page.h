@@ -8,6 +8,7 @@
 // the user's input straight back before it calls the handler. Texts are 1252.
 
 #include "korvax/ui/property_page.h"
+#include "platform/cp1252_literal.h"
 
 #include <cstdint>
 #include <functional>
@@ -60,7 +61,7 @@ public:
 
     TFilterDialog(TDBManager& db, std::string initialFilterName = std::string());
 
-    std::string Title() const override { return "Filter erzeugen/\xE4ndern"; }
+    std::string Title() const override { return "Filter erzeugen/ändern"_cp1252; }
     bool HasHelp() const override { return true; }
     void Help() override;
     void SetupWindow() override;

@@ -4,6 +4,7 @@
 #include "korvax/ui/filter_page.h"
 #include "korvax/ui/qt_text.h"
 #include "korvax/ui/rules_page_widget.h"
+#include "platform/cp1252_literal.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -97,7 +98,7 @@ FilterPageWidget::FilterPageWidget(TFilterDialog& rules, QWidget* parent) : Rule
 
     auto* queries = new QGroupBox(QStringLiteral("Abfragen"), this);
     auto* grid = new QGridLayout(queries);
-    const char* labels[] = {"Verkn\xFCpfung:", "Klammer:", "Datenfeld:", "Bedingung:", "Wert:", "Klammer:"};
+    const char* labels[] = {"Verknüpfung:"_cp1252, "Klammer:", "Datenfeld:", "Bedingung:", "Wert:", "Klammer:"};
     QWidget* controls[] = {connective_, opening_, field_, operator_, value_, closing_};
     for (int i = 0; i < 6; ++i) {
         grid->addWidget(new QLabel(ToQString(labels[i]), queries), 0, i);

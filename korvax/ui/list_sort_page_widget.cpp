@@ -4,6 +4,7 @@
 #include "korvax/ui/list_sort_page.h"
 #include "korvax/ui/qt_text.h"
 #include "korvax/ui/rules_page_widget.h"
+#include "platform/cp1252_literal.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -63,7 +64,7 @@ ListSortPageWidget::ListSortPageWidget(TListSortAndDisplayDialog& rules, QWidget
     for (QPushButton* button : {all_, add_, remove_, clear_, up_, down_}) buttons->addWidget(button);
     buttons->addStretch();
     auto* lists = new QGridLayout;
-    lists->addWidget(new QLabel(ToQString("Verf\xFCgbare Datenfelder:"), this), 0, 0);
+    lists->addWidget(new QLabel(ToQString("Verfügbare Datenfelder:"_cp1252), this), 0, 0);
     lists->addWidget(available_, 1, 0);
     lists->addLayout(buttons, 1, 1);
     lists->addWidget(new QLabel(rules.IsViewPage() ? QStringLiteral("Darzustellende Datenfelder:")
@@ -81,7 +82,7 @@ ListSortPageWidget::ListSortPageWidget(TListSortAndDisplayDialog& rules, QWidget
         caption_ = Named(new QLineEdit(this), "caption");
         alignment_ = Named(new QComboBox(this), "alignment");
         width_ = Named(new QLineEdit(this), "width");
-        readOnly_ = Named(new QCheckBox(ToQString("Schreibgesch\xFCtzt"), this), "readOnly");
+        readOnly_ = Named(new QCheckBox(ToQString("Schreibgeschützt"_cp1252), this), "readOnly");
         for (const auto& choice : TListSortAndDisplayDialog::AlignmentChoices())
             alignment_->addItem(ToQString(choice.text), choice.data);
         auto* options = new QFormLayout;

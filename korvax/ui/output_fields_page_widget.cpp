@@ -4,6 +4,7 @@
 #include "korvax/ui/output_fields_page.h"
 #include "korvax/ui/qt_text.h"
 #include "korvax/ui/rules_page_widget.h"
+#include "platform/cp1252_literal.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -79,7 +80,7 @@ OutputFieldsPageWidget::OutputFieldsPageWidget(Page& rules, QWidget* parent) : R
     down_ = Button("Nach unten", "down", [](Page& page) { page.CmDown(); });
 
     auto* lists = new QGridLayout;
-    lists->addWidget(new QLabel(ToQString("Verf\xFCgbare Datenfelder:"), this), 0, 0);
+    lists->addWidget(new QLabel(ToQString("Verfügbare Datenfelder:"_cp1252), this), 0, 0);
     lists->addWidget(available_, 1, 0);
     auto* moves = new QVBoxLayout;
     moves->addStretch();
@@ -158,7 +159,7 @@ OutputFieldsPageWidget::OutputFieldsPageWidget(Page& rules, QWidget* parent) : R
     centered_ = Check(QStringLiteral("zentriert darstellen"), "centered", c.centered, &Page::CmCentered);
     f->addWidget(new QLabel(QStringLiteral("Spaltentitel:"), column), 0, 0);
     f->addWidget(title_, 0, 1, 1, 2);
-    f->addWidget(new QLabel(ToQString("Spaltentitel\xFC" "berschrift:"), column), 1, 0);
+    f->addWidget(new QLabel(ToQString("Spaltentitelüberschrift:"_cp1252), column), 1, 0);
     f->addWidget(heading_, 1, 1, 1, 2);
     f->addWidget(new QLabel(QStringLiteral("Ausrichtung:"), column), 2, 0);
     f->addWidget(alignment_, 2, 1);
@@ -167,7 +168,7 @@ OutputFieldsPageWidget::OutputFieldsPageWidget(Page& rules, QWidget* parent) : R
     f->addWidget(width_, 0, 4);
     f->addWidget(autoWidth_, 0, 5);
     f->addWidget(widthMax_, 0, 6);
-    f->addWidget(new QLabel(ToQString("H\xF6he (mm):"), column), 1, 3);
+    f->addWidget(new QLabel(ToQString("Höhe (mm):"_cp1252), column), 1, 3);
     f->addWidget(height_, 1, 4);
     f->addWidget(autoHeight_, 1, 5);
     f->addWidget(heightMax_, 1, 6);

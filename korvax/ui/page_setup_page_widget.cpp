@@ -4,6 +4,7 @@
 #include "korvax/ui/page_setup_page.h"
 #include "korvax/ui/qt_text.h"
 #include "korvax/ui/rules_page_widget.h"
+#include "platform/cp1252_literal.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -124,7 +125,7 @@ PageSetupPageWidget::PageSetupPageWidget(TDruckDialog& rules, QWidget* parent) :
     layout->addWidget(info);
 
     auto* bottomRow = new QHBoxLayout;
-    auto* margins = new QGroupBox(ToQString("Seitenr\xE4nder (mm, zwei Nachkommastellen)"), this);
+    auto* margins = new QGroupBox(ToQString("Seitenränder (mm, zwei Nachkommastellen)"_cp1252), this);
     auto* marginGrid = new QGridLayout(margins);
     left_ = Edit("marginLeft", c.marginLeft, TDruckDialog::kMarginLength);
     right_ = Edit("marginRight", c.marginRight, TDruckDialog::kMarginLength);
@@ -144,7 +145,7 @@ PageSetupPageWidget::PageSetupPageWidget(TDruckDialog& rules, QWidget* parent) :
     bottomRow->addWidget(margins);
     auto* other = Named(new QGroupBox(QStringLiteral("Sonstiges"), this), "other");
     auto* otherLayout = new QVBoxLayout(other);
-    separator_ = Check(ToQString("Trennlinie f\xFCr Titel und Seitenzahl"), "separatorLine", c.separatorLine);
+    separator_ = Check(ToQString("Trennlinie für Titel und Seitenzahl"_cp1252), "separatorLine", c.separatorLine);
     landscape_ = Check(QStringLiteral("Querformat"), "landscape", c.landscape);
     otherLayout->addWidget(separator_);
     otherLayout->addWidget(landscape_);

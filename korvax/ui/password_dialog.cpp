@@ -3,6 +3,7 @@
 #include "korvax/base/text_helpers.h"
 #include "korvax/core/database_file_format.h"
 #include "korvax/core/frame.h"
+#include "platform/cp1252_literal.h"
 #include "platform/ui_services.h"
 
 namespace korvax {
@@ -38,13 +39,13 @@ bool TPassWordDialog::CmOk(void* owner)
     WipeText(confirmation);
     if (!equal) {
         WipeText(text);
-        ShowError("Pa\xDFwort und Best\xE4tigungspa\xDFwort stimmen nicht \xFC" "berein!",
+        ShowError("Paßwort und Bestätigungspaßwort stimmen nicht überein!"_cp1252,
                   "Password and confirmation password must equal!", owner);
         return false;
     }
     if (!text.empty() && text.size() < kMinLength) {
         WipeText(text);
-        ShowError("Das Pa\xDFwort mu\xDF mindestens 5 Zeichen lang sein!",
+        ShowError("Das Paßwort muß mindestens 5 Zeichen lang sein!"_cp1252,
                   "The password must be long at least 5 tokens!", owner);
         return false;
     }

@@ -1,5 +1,6 @@
 #include "korvax/ui/password_dialog_widgets.h"
 #include "korvax/ui/password_dialog_parts.h"
+#include "platform/cp1252_literal.h"
 
 #include "korvax/ui/parent_window.h"
 #include "korvax/ui/password_dialog.h"
@@ -31,14 +32,14 @@ bool RunPasswordDialog(TPassWordDialog& rules, QWidget* parent)
     auto* passwords = new QGroupBox(&dialog);
     auto* passwordsLayout = new QVBoxLayout(passwords);
     passwordsLayout->addWidget(
-        new QLabel(ToQString("Passwort (eine Leereingabe l\xF6scht das Passwort):"), passwords));
+        new QLabel(ToQString("Passwort (eine Leereingabe löscht das Passwort):"_cp1252), passwords));
     passwordsLayout->addWidget(password);
     passwordsLayout->addWidget(new QLabel(QStringLiteral("Passwortwiederholung:"), passwords));
     passwordsLayout->addWidget(confirmation);
     passwordsLayout->addWidget(new QLabel(
         ToQString("Anmerkung:\nAlgorithmus: Advanced Encryption Standard (AES) 256 Bits.\n"
-                  "Es wird zwischen Gro\xDF-und Kleinschreibung unterschieden.\n"
-                  "Kombinieren Sie m\xF6glichst Buchstaben mit Zahlen."),
+                  "Es wird zwischen Groß-und Kleinschreibung unterschieden.\n"
+                  "Kombinieren Sie möglichst Buchstaben mit Zahlen."_cp1252),
         passwords));
     auto* compression = new QGroupBox(&dialog);
     auto* compressionLayout = new QVBoxLayout(compression);

@@ -34,6 +34,7 @@
 #include "korvax/ui/print_settings_pages.h"
 #include "korvax/ui/property_sheet.h"
 #include "korvax/ui/qt_text.h"
+#include "platform/cp1252_literal.h"
 #include "platform/file_lookup.h"
 #include "platform/text.h"
 #include "platform/ui_services.h"
@@ -52,9 +53,9 @@ struct ButtonText {
     const char* hint;
 };
 constexpr ButtonText kButtons[] = {
-    {403, "Datumsbereich", "Datumsbereich f\xFCr die Ausgabe festlegen.\nDatumsbereich f\xFCr die Ausgabe festlegen."},
+    {403, "Datumsbereich", "Datumsbereich für die Ausgabe festlegen.\nDatumsbereich für die Ausgabe festlegen."_cp1252},
     {400, "Konfigurieren", "Druckausgabe konfigurieren.\nDruckausgabe konfigurieren."},
-    {402, "Drucker", "Drucker ausw\xE4hlen und konfigurieren.\nDrucker ausw\xE4hlen und konfigurieren."},
+    {402, "Drucker", "Drucker auswählen und konfigurieren.\nDrucker auswählen und konfigurieren."_cp1252},
     {401, "Drucken", "Aktuelles Dokument drucken.\nAktuelles Dokument drucken."},
 };
 

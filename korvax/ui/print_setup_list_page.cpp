@@ -12,6 +12,7 @@
 #include "korvax/ui/output_fields_page.h"
 #include "korvax/ui/page_setup_page.h"
 #include "korvax/ui/property_sheet.h"
+#include "platform/cp1252_literal.h"
 #include "platform/file_lookup.h"
 #include "platform/text.h"
 #include "platform/ui_services.h"
@@ -47,7 +48,7 @@ TConfigurePrintoutDialog::TConfigurePrintoutDialog(PropertySheetRules& sheet, TD
 
 std::string TConfigurePrintoutDialog::Title() const
 {
-    return Text("Verf\xFCgbare Einstellungen", "Available Configurations");
+    return Text("Verfügbare Einstellungen"_cp1252, "Available Configurations");
 }
 
 void TConfigurePrintoutDialog::Message(const char* german, const char* english) const
@@ -188,7 +189,7 @@ void TConfigurePrintoutDialog::CmDelete()
     const int32_t at = SelectedSetup();
     if (at < 0)
         return;
-    if (zlv::ui().messageBox(Text("Soll dieser Eintrag wirklich gel\xF6scht werden?",
+    if (zlv::ui().messageBox(Text("Soll dieser Eintrag wirklich gelöscht werden?"_cp1252,
                                   "Are you sure you want to delete the selected entry?"),
                              Settings().applicationTitle, zlv::MessageIcon::Question, zlv::MessageButtons::YesNo,
                              nullptr) != zlv::MessageAnswer::Yes)
@@ -216,7 +217,7 @@ void TConfigurePrintoutDialog::CmRename()
         return;
     const std::string wanted = c.name;
     if (wanted.empty()) {
-        Message("Ung\xFCltige Zeichenkettenl\xE4nge!", "Invalid character string length!");
+        Message("Ungültige Zeichenkettenlänge!"_cp1252, "Invalid character string length!");
         return;
     }
     const int32_t bearer = FindPrintSetup(setups, wanted);

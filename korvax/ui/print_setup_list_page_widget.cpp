@@ -4,6 +4,7 @@
 #include "korvax/ui/print_setup_list_page.h"
 #include "korvax/ui/qt_text.h"
 #include "korvax/ui/rules_page_widget.h"
+#include "platform/cp1252_literal.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -44,7 +45,7 @@ PrintSetupListPageWidget::PrintSetupListPageWidget(Page& rules, QWidget* parent)
     description_ = Named(new QPlainTextEdit(this), "description");
     new_ = Button(text("&Neu", "&New"), "new", [](Page& page) { page.CmNew(); });
     copy_ = Button(text("&Kopieren", "&Copy"), "copy", [](Page& page) { page.CmCopy(); });
-    delete_ = Button(text("&L\xF6schen", "&Delete"), "delete", [](Page& page) { page.CmDelete(); });
+    delete_ = Button(text("&Löschen"_cp1252, "&Delete"), "delete", [](Page& page) { page.CmDelete(); });
     rename_ = Button(text("&Umbenennen", "&Rename"), "rename", [](Page& page) { page.CmRename(); });
     import_ = Named(new QPushButton(QStringLiteral("&Import"), this), "import");
     export_ = Named(new QPushButton(QStringLiteral("&Export"), this), "export");
@@ -58,7 +59,7 @@ PrintSetupListPageWidget::PrintSetupListPageWidget(Page& rules, QWidget* parent)
     });
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(ToQString(text("Verf\xFCgbare Einstellungen:", "Available configurations:")), this), 0, 0);
+    grid->addWidget(new QLabel(ToQString(text("Verfügbare Einstellungen:"_cp1252, "Available configurations:")), this), 0, 0);
     grid->addWidget(name_, 1, 0);
     grid->addWidget(list_, 2, 0, 7, 1);
     int row = 1;

@@ -4,6 +4,7 @@
 #include "korvax/ui/qt_text.h"
 #include "korvax/ui/rules_page_widget.h"
 #include "korvax/ui/settings_entry_pages.h"
+#include "platform/cp1252_literal.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -61,7 +62,7 @@ public:
         right->addWidget(up_);
         right->addWidget(down_);
         auto* grid = new QGridLayout(this);
-        grid->addWidget(new QLabel(ToQString("Verf\xFCgbare Felder:"), this), 0, 0);
+        grid->addWidget(new QLabel(ToQString("Verfügbare Felder:"_cp1252), this), 0, 0);
         grid->addWidget(available_, 1, 0);
         grid->addLayout(middle, 1, 1);
         grid->addWidget(new QLabel(QStringLiteral("Aktive Felder:"), this), 0, 2);

@@ -7,6 +7,7 @@
 #include "korvax/settings/settings_file.h"
 #include "korvax/ui/common_dialogs.h"
 #include "korvax/ui/property_sheet_rules.h"
+#include "platform/cp1252_literal.h"
 #include "platform/text.h"
 #include "platform/ui_services.h"
 
@@ -45,7 +46,7 @@ TConfigureBaseConfigDialog::TConfigureBaseConfigDialog(PropertySheetRules& sheet
 
 std::string TConfigureBaseConfigDialog::Title() const
 {
-    return IsGermanSystem() ? "Verf\xFCgbare Einstellungen" : "Available Configurations";
+    return IsGermanSystem() ? "Verfügbare Einstellungen"_cp1252 : "Available Configurations";
 }
 
 void TConfigureBaseConfigDialog::Help() { ShowHelp(nullptr, TSystemInfo().programFolder + "dbhelp.chm", 40); }
@@ -201,7 +202,7 @@ void TConfigureBaseConfigDialog::CmDelete()
         return;
     const bool german = IsGermanSystem();
     const zlv::MessageAnswer answer = zlv::ui().messageBox(
-        german ? "Soll dieser Eintrag wirklich gel\xF6scht werden?"
+        german ? "Soll dieser Eintrag wirklich gelöscht werden?"_cp1252
                : "Are you sure you want to delete the selected entry?",
         Settings().applicationTitle, zlv::MessageIcon::Question, zlv::MessageButtons::YesNo, nullptr);
     if (answer != zlv::MessageAnswer::Yes)
@@ -224,7 +225,7 @@ void TConfigureBaseConfigDialog::CmRename()
         return;
     const bool german = IsGermanSystem();
     if (controls_.name.empty()) {
-        Inform(german ? "Ung\xFCltige Zeichenkettenl\xE4nge!" : "Invalid character string length!");
+        Inform(german ? "Ungültige Zeichenkettenlänge!"_cp1252 : "Invalid character string length!");
         return;
     }
     // Taken as typed; the comparison ignores case, so renaming an entry to

@@ -4,6 +4,7 @@
 #include "korvax/ui/qt_text.h"
 #include "korvax/ui/rules_page_widget.h"
 #include "korvax/ui/settings_list_page.h"
+#include "platform/cp1252_literal.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -45,7 +46,7 @@ SettingsListPageWidget::SettingsListPageWidget(TConfigureBaseConfigDialog& rules
     description_->setTabChangesFocus(true);
     QPushButton* add = Button("&Neu", "new", [](Page& page) { page.CmNew(); });
     copy_ = Button("&Kopieren", "copy", [](Page& page) { page.CmCopy(); });
-    delete_ = Button("&L\xF6schen", "delete", [](Page& page) { page.CmDelete(); });
+    delete_ = Button("&Löschen"_cp1252, "delete", [](Page& page) { page.CmDelete(); });
     rename_ = Button("&Umbenennen", "rename", [](Page& page) { page.CmRename(); });
     QPushButton* import = Button("&Import", "import", [](Page& page) { page.CmImport(); });
     export_ = Button("&Export", "export", [](Page& page) { page.CmExport(); });
@@ -54,7 +55,7 @@ SettingsListPageWidget::SettingsListPageWidget(TConfigureBaseConfigDialog& rules
     for (QPushButton* button : {add, copy_, delete_, rename_, import, export_}) buttons->addWidget(button);
     buttons->addStretch();
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(ToQString("Verf\xFCgbare Einstellungen:"), this), 0, 0);
+    grid->addWidget(new QLabel(ToQString("Verfügbare Einstellungen:"_cp1252), this), 0, 0);
     grid->addWidget(name_, 1, 0);
     grid->addWidget(list_, 2, 0);
     grid->addLayout(buttons, 1, 1, 2, 1);

@@ -6,6 +6,7 @@
 #include "korvax/ui/qt_text.h"
 #include "korvax/ui/sort_categories_dialog.h"
 #include "korvax/views/sorting.h"
+#include "platform/cp1252_literal.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -38,19 +39,19 @@ bool RunSortCategoriesDialog(SortDialogState& state)
     QWidget* owner = CurrentParentWindow();
     if (!owner) owner = QApplication::activeWindow();
     QDialog dialog(owner);
-    dialog.setWindowTitle(ToQString("Datenbankeintr\xE4ge sortieren"));
+    dialog.setWindowTitle(ToQString("Datenbankeinträge sortieren"_cp1252));
     dialog.setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto* layout = new QVBoxLayout(&dialog);
 
     auto* scope = new QButtonGroup(&dialog);
     layout->addWidget(new QLabel(QStringLiteral("Was soll sortiert werden?"), &dialog));
     layout->addWidget(Radio(&dialog, scope, "Die gesamte Datenbank", "wholeDatabase", TDbSortDlg::kWholeDatabase));
-    layout->addWidget(Radio(&dialog, scope, "Die Kinder ausgew\xE4hlten Eintrags", "children", TDbSortDlg::kChildren));
-    layout->addWidget(Radio(&dialog, scope, "Die Kinder des ausgew\xE4hlten Eintrags und Untergruppen",
+    layout->addWidget(Radio(&dialog, scope, "Die Kinder ausgewählten Eintrags"_cp1252, "children", TDbSortDlg::kChildren));
+    layout->addWidget(Radio(&dialog, scope, "Die Kinder des ausgewählten Eintrags und Untergruppen"_cp1252,
                             "childrenAndSubgroups", TDbSortDlg::kChildrenAndSubgroups));
 
     auto* kind = new QButtonGroup(&dialog);
-    layout->addWidget(new QLabel(ToQString("Eintr\xE4ge behandeln als:"), &dialog));
+    layout->addWidget(new QLabel(ToQString("Einträge behandeln als:"_cp1252), &dialog));
     layout->addWidget(Radio(&dialog, kind, "Zeichenketten", "strings", 0));
     layout->addWidget(Radio(&dialog, kind, "Zahlen", "numbers", 1));
     auto* punctuation = new QCheckBox(QStringLiteral("Punktuation als Symbol behandeln"), &dialog);

@@ -4,6 +4,7 @@
 
 #include "korvax/core/db_manager.h"
 #include "korvax/core/links.h"
+#include "platform/cp1252_literal.h"
 
 namespace korvax {
 
@@ -12,8 +13,8 @@ namespace {
 const char* const kConnectiveQuery[] = {"", "and", "or"};
 const char* const kConnectiveReadable[] = {"", "und", "oder"};
 const char* const kOperatorQuery[] = {"<", "<=", "=", "<>", ">", ">="};
-const char* const kOperatorReadable[] = {"kleiner", "kleiner gleich", "gleich", "ungleich", "gr\xF6\xDF" "er",
-                                         "gr\xF6\xDF" "er gleich"};
+const char* const kOperatorReadable[] = {"kleiner", "kleiner gleich", "gleich", "ungleich", "größer"_cp1252,
+                                         "größer gleich"_cp1252};
 
 // Flags of an \eval term.
 constexpr int kTermNoCase = 4;

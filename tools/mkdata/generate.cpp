@@ -1,5 +1,6 @@
 #include "tools/mkdata/generate.h"
 
+#include "platform/cp1252_literal.h"
 #include "platform/text.h"
 #include "tools/mkdata/account_fields.h"
 #include "tools/mkdata/balance_source.h"
@@ -15,8 +16,8 @@ namespace zlv::mkdata {
 
 const char* const kSkr03Template = "Standard/skr-03.dbd";
 const char* const kSkr04Template = "Standard/skr-04.dbd";
-const char* const kSkr03EuerTemplate = "Vorlagen/e\xFCr_skr03_06.dbd";
-const char* const kSkr04EuerTemplate = "Vorlagen/e\xFCr_skr04_06.dbd";
+const char* const kSkr03EuerTemplate = "Vorlagen/eür_skr03_06.dbd"_cp1252;
+const char* const kSkr04EuerTemplate = "Vorlagen/eür_skr04_06.dbd"_cp1252;
 const char* const kBalanceTemplate = "Vorlagen/bilanz_skr03.dbd";
 const char* const kPlanPrintTable = "Vorlagen/AfA-Plan-Druck.dbd";
 const char* const kSkr03BookingTexts = "Vorlagen/vorlage_skr03_neue_konten.Buchungstexte";
@@ -101,7 +102,7 @@ void WriteEuerAssignment(const Chart& chart, const EuerLines& euer, const std::s
 {
     TableWriter table(file);
     table.AddField({"KONTONUMMER", "Kontonummer", KORVAX_FIELD_NUMBER, 0, nullptr, false, false, false, true, true});
-    table.AddField({"E\xDCR_ZUORDNUNG", "E\xDCR Zuordnung", KORVAX_FIELD_NUMBER, 0, nullptr, false, false, false, true});
+    table.AddField({"EÜR_ZUORDNUNG"_cp1252, "EÜR Zuordnung"_cp1252, KORVAX_FIELD_NUMBER, 0, nullptr, false, false, false, true});
     table.AddField({"KONTONAME", "Kontoname", KORVAX_FIELD_TEXT});
     for (const Account& account : chart.accounts) {
         if (account.euerKennzahl < 0)
@@ -209,7 +210,7 @@ const CompanyTable kCompanyTables[] = {
     {"Standard/EA.dbd", &zlv::IncomeExpensesSchema, nullptr, 0, "Druck-EA.dbd"},
     {"Standard/anlagen.dbd", &zlv::AssetsSchema, "Anlagen#1", 0, "Druck-Anlagen.dbd"},
     {"Standard/bilanz.dbd", &zlv::BalanceSheetSchema, nullptr, 0, "Druck-Bilanz.dbd"},
-    {"Standard/e\xFCr.dbd", &zlv::EuerSchema, nullptr, 0, "Druck-Euer.dbd"},
+    {"Standard/eür.dbd"_cp1252, &zlv::EuerSchema, nullptr, 0, "Druck-Euer.dbd"},
 };
 
 void WriteCompanyTables(const std::string& programDir)
@@ -231,7 +232,7 @@ void WriteCompanyTables(const std::string& programDir)
             };
             const Rate rates[] = {
                 {"Ohne USt.", "Ohne Umsatzsteuer", "0", "", nullptr, nullptr},
-                {"USt. erm\xE4\xDFigt", "Umsatzsteuer erm\xE4\xDFigt", "7", "", nullptr, nullptr},
+                {"USt. ermäßigt"_cp1252, "Umsatzsteuer ermäßigt"_cp1252, "7", "", nullptr, nullptr},
                 {"USt. normal", "Umsatzsteuer normal", "16", "19.00", nullptr, "1.1.2007"},
                 {"USt. 16% alt", "Umsatzsteuer 16% alt", "16", "", "1.1.2007", nullptr},
             };

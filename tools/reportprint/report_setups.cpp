@@ -1,6 +1,7 @@
 #include "tools/reportprint/report_setups.h"
 
 #include "korvax/print/print_fonts.h"
+#include "platform/cp1252_literal.h"
 
 namespace zlv::reportprint {
 
@@ -64,7 +65,7 @@ korvax::TListAndSortDisplayFieldInfoData View(const char* name, const std::vecto
     return view;
 }
 
-// The booking form's list: the running number (or "Unvollst\xE4ndig!"),
+// The booking form's list: the running number (or "Unvollständig!"),
 // date, receipt, text, the two account numbers, amount and tax.
 korvax::TListAndSortDisplayFieldInfoData BookingListView()
 {
@@ -131,20 +132,20 @@ std::vector<SetupFile> ReportSetups()
     // and "Buchungstexte".
     files.push_back({"Druck-Steuersaetze.dbd",
                      {Setup("DruckSteuersaetze", true, 9,
-                            {{"KURZBEZEICHNUNG", "K\xFCrzel", false, 35},
+                            {{"KURZBEZEICHNUNG", "Kürzel"_cp1252, false, 35},
                              {"BEZEICHNUNG", "Bezeichnung", false, 70},
                              {"STEUERSATZ1_IN_PROZENT", "Steuersatz (%)", false, 28, true},
-                             {"STEUERSATZ1_GUELTIG_AB", "g\xFCltig ab", false, 28},
+                             {"STEUERSATZ1_GUELTIG_AB", "gültig ab"_cp1252, false, 28},
                              {"STEUERSATZ2_IN_PROZENT", "Steuersatz 2 (%)", false, 30, true},
-                             {"STEUERSATZ2_GUELTIG_AB", "g\xFCltig ab", false, 28},
+                             {"STEUERSATZ2_GUELTIG_AB", "gültig ab"_cp1252, false, 28},
                              {"ANZEIGEN", "Anzeigen", false, 20}})}});
     files.push_back({"Druck-Belegnummern.dbd",
                      {Setup("DruckBelegnummern", false, 10,
-                            {{"KURZBEZEICHNUNG", "K\xFCrzel", false, 25},
+                            {{"KURZBEZEICHNUNG", "Kürzel"_cp1252, false, 25},
                              {"BEZEICHNUNG", "Bezeichnung", false, 60},
                              {"SICHERE_GEGENKONTO", "Konto", false, 18},
                              {"GEGENKONTO_ID", "Kontobezeichnung", false, 52},
-                             {"ZAEHLERSTAND", "Z\xE4hlerstand", false, 25, true}})}});
+                             {"ZAEHLERSTAND", "Zählerstand"_cp1252, false, 25, true}})}});
     files.push_back({"Druck-Buchungstexte.dbd",
                      {Setup("DruckBuchungstexte", true, 9,
                             {{"BEZEICHNUNG", "Buchungstext", false, 75},

@@ -5,6 +5,7 @@
 // small depreciation table and two assets, drawn offscreen into PNGs
 // (default: <build>/screenshots/assets-register.png, assets-disposal.png).
 
+#include "platform/cp1252_literal.h"
 #include "platform/file_lookup.h"
 #include "platform/regional.h"
 #include "platform/ui_services.h"
@@ -65,8 +66,8 @@ int main(int argc, char** argv)
     ShotHome home;
     if (!home.Ready() || !OpenNewShotCompany()) return 1;
     std::ofstream(zlv::fileSystemName(theGlobal.m_VorlagenPath + kAfaTextFile), std::ios::binary)
-        << "3 Betriebs- und Gesch\xE4" "ftsausstattung\n3.1 B\xFC" "rom\xF6" "bel 13\n3.2 Kopierger\xE4te 7\n"
-           "3.3 Personalcomputer 3\n4 Fahrzeuge\n4.1 Personenkraftwagen 6\n4.2 Fahrr\xE4" "der 7\n";
+        << "3 Betriebs- und Geschäftsausstattung\n3.1 Büromöbel 13\n3.2 Kopiergeräte 7\n"
+           "3.3 Personalcomputer 3\n4 Fahrzeuge\n4.1 Personenkraftwagen 6\n4.2 Fahrräder 7\n"_cp1252;
     Asset("15.07.2007", "Kopierer Bizhub", "7", "1785,00", "490");
     Asset("02.03.2007", "Schreibtischkombination", "13", "1428,00", "420");
 

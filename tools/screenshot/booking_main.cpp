@@ -6,6 +6,7 @@
 // rules, and each layout is drawn offscreen into a PNG
 // (default: <build>/screenshots/booking-<layout>.png).
 
+#include "platform/cp1252_literal.h"
 #include "platform/profile_store.h"
 #include "platform/regional.h"
 #include "platform/ui_services.h"
@@ -87,11 +88,11 @@ int main(int argc, char** argv)
         BookingFormLogic& l = *expert.Logic();
         ok = PostShotBookings(l, {
             {"02.01.2007", "Einlage", "5000,00", "1200", "1890"},
-            {"03.01.2007", "Wareneinkauf Gro\xDFhandel", "1190,00", "3400", "1200"},
+            {"03.01.2007", "Wareneinkauf Großhandel"_cp1252, "1190,00", "3400", "1200"},
             {"05.01.2007", "Barverkauf", "595,00", "1000", "8400"},
             {"08.01.2007", "Miete Januar", "800,00", "4210", "1200"},
             {"10.01.2007", "Rechnung 2007-001", "2380,00", "1200", "8400"},
-            {"12.01.2007", "B\xFCromaterial", "119,00", "4930", "1000"},
+            {"12.01.2007", "Büromaterial"_cp1252, "119,00", "4930", "1000"},
             {"15.01.2007", "Porto", "55,00", "4910", "1000"},
             {"18.01.2007", "Telefon Dezember", "59,50", "4920", "1200"},
         }) && ok;

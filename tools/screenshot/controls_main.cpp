@@ -2,6 +2,7 @@
 // offscreen, as PNGs in <build>/screenshots/: the account tree of the
 // shipped SKR03 chart, a booking list and the tool pane.
 
+#include "platform/cp1252_literal.h"
 #include "platform/regional.h"
 #include "platform/temp_files.h"
 #include "zelvaro/data/korvax_api.h"
@@ -49,7 +50,7 @@ KORVAX_DB MakeBookings(const std::string& file)
     }
     const char* rows[][7] = {
         {"02.01.2007", "RE-1001", "1190,00", "1200", "8400", "Rechnung Nordlicht Werft", "1"},
-        {"03.01.2007", "KA-17", "23,80", "4930", "1000", "B\xFC" "romaterial", "1"},
+        {"03.01.2007", "KA-17", "23,80", "4930", "1000", "Büromaterial"_cp1252, "1"},
         {"05.01.2007", "BA-3", "850,00", "4210", "1200", "Miete Januar", "1"},
         {"09.01.2007", "RE-1002", "595,00", "1200", "8400", "Rechnung Hafenmeisterei", "1"},
         {"12.01.2007", "KA-18", "49,90", "4920", "1000", "Telefon", "0"},
@@ -57,7 +58,7 @@ KORVAX_DB MakeBookings(const std::string& file)
         {"19.01.2007", "RE-1003", "2380,00", "1200", "8400", "Wartung Schiffsdiesel", "0"},
         {"22.01.2007", "KA-19", "14,50", "4910", "1000", "Porto", "1"},
         {"26.01.2007", "BA-5", "1500,00", "1800", "1200", "Privatentnahme", "1"},
-        {"31.01.2007", "BA-6", "9,80", "4970", "1200", "Kontof\xFChrung", "1"},
+        {"31.01.2007", "BA-6", "9,80", "4970", "1200", "Kontoführung"_cp1252, "1"},
     };
     char error[261];
     for (const auto& row : rows) {

@@ -22,6 +22,7 @@
 #include "korvax/ui/qt_ui_services.h"
 #include "korvax/views/hooks.h"
 #include "korvax/ui/window_helpers.h"
+#include "platform/cp1252_literal.h"
 #include "platform/ini_file.h"
 #include "platform/regional.h"
 #include "platform/temp_files.h"
@@ -115,8 +116,8 @@ int32_t PreviewTitles(PrintRequest* request, int32_t code)
 void ShowPreview(int zoom)
 {
     KORVAX_DB db = SampleDatabase();
-    const char* texts[] = {"B\xFCromaterial", "Miete Januar", "Telefon und Internet", "Erl\xF6se Beratung",
-                           "Fahrtkosten", "Bewirtung Kunde M\xFCller"};
+    const char* texts[] = {"Büromaterial"_cp1252, "Miete Januar", "Telefon und Internet", "Erlöse Beratung"_cp1252,
+                           "Fahrtkosten", "Bewirtung Kunde Müller"_cp1252};
     for (int i = 0; i < 120; ++i) {
         const int32_t id = KORVAX_AddRecord(db, -2, nullptr, 0, nullptr, -1, 0, nullptr);
         const std::string date = std::to_string(1 + i % 28) + "." + std::to_string(1 + i / 10) + ".2026";
@@ -172,7 +173,7 @@ void ShowSettingsSheet(int32_t kind, int page)
         filled->OwnerFilter = -1;
         for (const char* name : {"Monatsliste", "Offene Posten", "Jahresabschluss"}) filled->Add(name);
         filled->SetDefault("Offene Posten");
-        filled->SetDescription(1, "Alle offenen Posten mit Betrag und Datum, f\xFCr die Mahnung.");
+        filled->SetDescription(1, "Alle offenen Posten mit Betrag und Datum, für die Mahnung."_cp1252);
     }
     korvax::TBaseConfigClass* list = db.blocks.settings.GetConfigContainer(kind);
     auto& lists = db.blocks.settings;
@@ -198,7 +199,7 @@ void ShowSettingsSheet(int32_t kind, int page)
 int ShowSheet(bool hideCancel)
 {
     korvax::TExPropertySheet sheet(nullptr, hideCancel ? "Druckeinstellungen" : "Datenfelder bearbeiten", hideCancel);
-    sheet.Rules().AddPage(std::make_unique<SamplePage>("Verf\xFCgbare Einstellungen", "Seite 1"));
+    sheet.Rules().AddPage(std::make_unique<SamplePage>("Verfügbare Einstellungen"_cp1252, "Seite 1"));
     sheet.Rules().AddPage(std::make_unique<SamplePage>("Seite einrichten", "Seite 2"));
     return sheet.Execute();
 }
@@ -224,13 +225,13 @@ const std::map<std::string, std::function<void()>>& Dialogs()
     static const std::map<std::string, std::function<void()>> dialogs = {
         {"message", [] {
              // A delete question: "Nein" is the button Enter presses.
-             zlv::ui().question("Soll dieser Eintrag wirklich gel\xF6scht werden?", "Zelvaro",
+             zlv::ui().question("Soll dieser Eintrag wirklich gelöscht werden?"_cp1252, "Zelvaro",
                                 zlv::MessageIcon::Question, zlv::MessageButtons::YesNo, zlv::MessageAnswer::No,
                                 nullptr);
          }},
         {"password", [] {
              zlv::SecretText password;
-             zlv::ui().askPassword("Bitte geben Sie das Pa\xDFwort ein:", "Zelvaro", password, nullptr);
+             zlv::ui().askPassword("Bitte geben Sie das Paßwort ein:"_cp1252, "Zelvaro", password, nullptr);
          }},
         {"password-compression", [] {
              KORVAX_DB db = SampleDatabase();
@@ -345,7 +346,7 @@ const std::map<std::string, std::function<void()>>& Dialogs()
         {"file-open", [] {
              std::string path;
              korvax::FileOpenSaveDlg(nullptr, path, true,
-                                     "Unterst\xFCtzte Formate(*.dbd;*.imp)|*.dbd;*.imp|DQV-Datenbanken(*.dbd)|*.dbd|",
+                                     "Unterstützte Formate(*.dbd;*.imp)|*.dbd;*.imp|DQV-Datenbanken(*.dbd)|*.dbd|"_cp1252,
                                      nullptr, korvax::kFileMustExist, QDir::homePath().toUtf8().constData(), nullptr);
          }},
         {"folder", [] {

@@ -6,6 +6,7 @@
 // booking texts; each dialog is drawn offscreen into a PNG
 // (default: <build>/screenshots/masterdata-<name>.png).
 
+#include "platform/cp1252_literal.h"
 #include "platform/profile_store.h"
 #include "platform/regional.h"
 #include "zelvaro/bookings/accounts_dialog.h"
@@ -99,7 +100,7 @@ int main(int argc, char** argv)
 
     // Data: bank connections, booking texts, bookings, a user tax rate.
     theKorvaxApi.EmptyData(theGlobal.m_dbBelegnummern, 1);
-    CreateReceiptRanges({{"SPK", "Sparkasse Musterstadt"}, {"PB", "Postbank K\xF6ln"}}, true);
+    CreateReceiptRanges({{"SPK", "Sparkasse Musterstadt"}, {"PB", "Postbank Köln"_cp1252}}, true);
     KORVAX_DB texts = theGlobal.m_dbBuchungstexte;
     for (const auto& [text, soll, haben] : {std::tuple{"Miete", "4210", "1200"}, {"Porto", "4910", "1000"},
                                             {"Telefon", "4920", "1200"}, {"Wareneinkauf", "3400", "1200"}}) {
@@ -125,7 +126,7 @@ int main(int argc, char** argv)
             {"02.01.2007", "Miete Januar", "800,00", "4210", "1200"},
             {"05.01.2007", "Porto", "55,00", "4910", "1000"},
             {"02.02.2007", "Miete Februar", "800,00", "4210", "1200"},
-            {"02.03.2007", "Miete M\xE4rz", "800,00", "4210", "1200"},
+            {"02.03.2007", "Miete März"_cp1252, "800,00", "4210", "1200"},
         });
         form.resize(1000, 620);
         form.show();

@@ -1,4 +1,5 @@
 #include "program_shots.h"
+#include "platform/cp1252_literal.h"
 #include "shot_company.h"
 
 #include "platform/profile_store.h"
@@ -50,7 +51,7 @@ public:
     {
         zelvaro::CompanySettings s;
         s.name = "Nordlicht GmbH";
-        s.street = "Hafenstra\xDF" "e 12";
+        s.street = "Hafenstraße 12"_cp1252;
         s.postcode = "24103";
         s.city = "Kiel";
         s.country = "Deutschland";
@@ -119,7 +120,7 @@ const std::map<std::string, std::function<void()>>& ProgramDialogs()
     static const std::map<std::string, std::function<void()>> dialogs = {
         {"zelvaro-chooser", [] {
              zelvaro::CFirmenauswahl chooser(Sample());
-             chooser.title = "Bitte w\xE4hlen Sie eine Firma aus:";
+             chooser.title = "Bitte wählen Sie eine Firma aus:"_cp1252;
              chooser.exclusions = {"Standard", "Vorlagen"};
              chooser.preselected = "Nordlicht";
              chooser.backupEnabled = chooser.dataFolderEnabled = true;
@@ -214,7 +215,7 @@ const std::map<std::string, std::function<QWidget*()>>& ProgramWindows()
         {"zelvaro-ustva-preview", [] {
              zelvaro::elster::DataSetContents c;
              c.companyName = "Nordlicht GmbH";
-             c.companyStreet = "Hafenstra\xDF" "e 12";
+             c.companyStreet = "Hafenstraße 12"_cp1252;
              c.companyPostcode = "24103";
              c.companyTown = "Kiel";
              c.officeName = "Finanzamt Kiel";

@@ -7,6 +7,7 @@
 // posted, and one of its open entries is loaded into the simple booking form
 // with "Automatisch buchen" beside it (statements-assistant.png).
 
+#include "platform/cp1252_literal.h"
 #include "platform/profile_store.h"
 #include "platform/regional.h"
 #include "zelvaro/bookings/booking_form_widget.h"
@@ -57,18 +58,18 @@ bool Save(QWidget& widget, const std::string& folder, const char* name)
 const char* const kStatement =
     "Umsatzanzeige Girokonto 12345678 Sparkasse Musterstadt\n"
     "Zeitraum 01.01.2007 - 31.01.2007\n"
-    "Buchungsdatum;Empf\xE4ngername1;Empf\xE4ngername2;Betrag;Verwendungszweck 1;Verwendungszweck 2;"
+    "Buchungsdatum;Empfängername1;Empfängername2;Betrag;Verwendungszweck 1;Verwendungszweck 2;"
     "Verwendungszweck 3;Verwendungszweck 4;Verwendungszweck 5;Verwendungszweck 6;Verwendungszweck 7;Valuta;"
-    "W\xE4hrung;Primanota;BLZ Empf\xE4nger;Kontonummer Empf\xE4nger\n"
-    "02.01.2007;Immobilien M\xFCller;GmbH;-800,00;Miete Januar;B\xFCro Hauptstr. 5;;;;;;02.01.2007;EUR;1;50010060;4711\n"
+    "Währung;Primanota;BLZ Empfänger;Kontonummer Empfänger\n"
+    "02.01.2007;Immobilien Müller;GmbH;-800,00;Miete Januar;Büro Hauptstr. 5;;;;;;02.01.2007;EUR;1;50010060;4711\n"
     "03.01.2007;Telekom Deutschland;;-59,50;Rechnung 12/2006;Kd-Nr 0815;;;;;;03.01.2007;EUR;1;50010060;1234\n"
     "05.01.2007;Schmidt & Partner;;2.380,00;RE 2007-001;Beratung Dezember;;;;;;05.01.2007;EUR;1;37040044;9876\n"
-    "08.01.2007;Gro\xDFhandel Nord;;-1.190,00;Wareneinkauf;Lieferung 17;;;;;;08.01.2007;EUR;1;20050550;5555\n"
+    "08.01.2007;Großhandel Nord;;-1.190,00;Wareneinkauf;Lieferung 17;;;;;;08.01.2007;EUR;1;20050550;5555\n"
     "10.01.2007;Stadtwerke;;-120,00;Strom Abschlag;;;;;;;10.01.2007;EUR;1;50010060;7777\n"
     "12.01.2007;Meier GmbH;;595,00;RE 2007-002;;;;;;;12.01.2007;EUR;1;37040044;8888\n"
     "15.01.2007;Deutsche Post;;-55,00;Porto;Briefmarken;;;;;;15.01.2007;EUR;1;50010060;2222\n"
-    "31.01.2007;Sparkasse;;-12,50;Kontof\xFChrung;;;;;;;31.01.2007;EUR;1;50010060;0\n"
-    "Endsaldo;;;1.738,50;;;;;;;;;;;;\n";
+    "31.01.2007;Sparkasse;;-12,50;Kontoführung;;;;;;;31.01.2007;EUR;1;50010060;0\n"
+    "Endsaldo;;;1.738,50;;;;;;;;;;;;\n"_cp1252;
 
 } // namespace
 

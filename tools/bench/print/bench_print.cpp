@@ -26,6 +26,7 @@
 #include "korvax/print/layout/print_device.h"
 #include "korvax/print/layout/print_out.h"
 #include "korvax/print/layout/qt_print_surface.h"
+#include "platform/cp1252_literal.h"
 #include "tools/bench/bench_report.h"
 
 namespace {
@@ -76,7 +77,7 @@ int main(int argc, char** argv)
     AddField(db, "Datum", KORVAX_FIELD_DATE);
     AddField(db, "Buchungstext", KORVAX_FIELD_TEXT);
     AddField(db, "Betrag", KORVAX_FIELD_NUMBER);
-    const char* texts[] = {"B\xFCromaterial", "Miete", "Telefon und Internet", "Erl\xF6se Beratung", "Fahrtkosten"};
+    const char* texts[] = {"Büromaterial"_cp1252, "Miete", "Telefon und Internet", "Erlöse Beratung"_cp1252, "Fahrtkosten"};
     for (int i = 0; i < rows; ++i) {
         const int32_t id = KORVAX_AddRecord(db, -2, nullptr, 0, nullptr, -1, 0, nullptr);
         const std::string date = std::to_string(1 + i % 28) + "." + std::to_string(1 + i % 12) + ".2026";

@@ -4,6 +4,7 @@
 #include "korvax/core/db_manager.h"
 #include "korvax/korvax.h"
 #include "korvax/query/database_binding.h"
+#include "platform/cp1252_literal.h"
 #include "platform/regional.h"
 #include "tools/bench/bench_report.h"
 
@@ -31,7 +32,7 @@ struct Row {
 
 std::vector<Row> makeRows()
 {
-    static const char* kNames[] = {"Meier", "M\xFCller", "Schmidt", "Obermeier", "Becker", "Meiners", "Wagner", "Hoffmann"};
+    static const char* kNames[] = {"Meier", "Müller"_cp1252, "Schmidt", "Obermeier", "Becker", "Meiners", "Wagner", "Hoffmann"};
     std::mt19937 random(4711);
     std::vector<Row> rows;
     rows.reserve(kRecords);
