@@ -1,4 +1,5 @@
 #include "zelvaro/bookings/booking_form_widget.h"
+#include "platform/cp1252_literal.h"
 #include "zelvaro/bookings/master_list_dialogs.h"
 #include "zelvaro/bookings/search_dialogs.h"
 
@@ -321,7 +322,7 @@ void CBuchungsDialog::MakeEntryControls()
     buchen->setDefault(false);
     buchen->setAutoDefault(false);
     MakeButton(ctl::Neu, "&Neu");
-    MakeButton(ctl::Storno, "&L\xF6schen");
+    MakeButton(ctl::Storno, "&Löschen"_cp1252);
     MakeCheck(ctl::KontonrAnzeigen, "Kontonr. anzeigen");
     MakeButton(ctl::BelegScannen, "Beleg einscannen");
     MakeButton(ctl::BelegAnschauen, "Beleg anschauen");
@@ -351,7 +352,7 @@ void CBuchungsDialog::MakeLayoutControls()
         // The company's logo below the buttons; a double click picks another.
         auto* logo = static_cast<CPicStatic*>(Make(ctl::Logo, new CPicStatic(this)));
         logo->setObjectName("Logo");
-        logo->setToolTip(ToQ("Sie k\xF6nnen das Logo mit einem Doppelklick in den Bildbereich \xE4ndern..."));
+        logo->setToolTip(ToQ("Sie können das Logo mit einem Doppelklick in den Bildbereich ändern..."_cp1252));
         logo->setMinimumSize(120, 40);
     } else {
         MakeLabel(ctl::Rest, "");
@@ -1081,8 +1082,8 @@ bool ChooseScanner(const std::vector<std::string>& devices, std::string& chosen)
     QStringList names;
     for (const std::string& d : devices) names << QString::fromUtf8(d.c_str());
     bool ok = false;
-    const QString name = QInputDialog::getItem(QApplication::activeWindow(), ToQ("Scanner ausw\xE4hlen"),
-                                               ToQ("Bitte w\xE4hlen Sie den Scanner aus:"), names, 0, false, &ok);
+    const QString name = QInputDialog::getItem(QApplication::activeWindow(), ToQ("Scanner auswählen"_cp1252),
+                                               ToQ("Bitte wählen Sie den Scanner aus:"_cp1252), names, 0, false, &ok);
     if (!ok || name.isEmpty()) return false;
     chosen = name.toStdString();
     return true;

@@ -5,6 +5,7 @@
 #include <exception>
 #include <map>
 
+#include "platform/cp1252_literal.h"
 #include "zelvaro/base/calendar.h"
 #include "zelvaro/base/number_text.h"
 #include "zelvaro/base/tokenizer.h"
@@ -146,14 +147,14 @@ bool BookingFormLogic::PostChecked()
 // booking.
 bool BookingFormLogic::CheckFormAndParts(Posting& p)
 {
-    if (simple_ && belegnummern.Count() == 0) StopPosting("Es m\xFCssen Eintr\xE4ge in der Kontenliste vorhanden sein.");
-    if (simple_ && !isSplitDialog_ && belegnummern.selected < 0) StopPosting("Bitte w\xE4hlen Sie zuerst ein Konto aus.");
+    if (simple_ && belegnummern.Count() == 0) StopPosting("Es müssen Einträge in der Kontenliste vorhanden sein."_cp1252);
+    if (simple_ && !isSplitDialog_ && belegnummern.selected < 0) StopPosting("Bitte wählen Sie zuerst ein Konto aus."_cp1252);
     if (editing && !prompts_.Hint(0)) return false;
     int partCount = 0;
     if (!isSplitDialog_ && (editedId >= 0 || splitMainId >= 0))
         partCount = GetSplitInfo(editing ? editedId : splitMainId, &p.split);
     p.hasParts = partCount > 0;
-    if (p.hasParts && partCount < 2) StopPosting("Es m\xFCssen mindestens zwei Split-Buchungen erfasst werden!");
+    if (p.hasParts && partCount < 2) StopPosting("Es müssen mindestens zwei Split-Buchungen erfasst werden!"_cp1252);
     return true;
 }
 
@@ -163,12 +164,12 @@ bool BookingFormLogic::CheckStoredBooking(Posting& p)
     if (!editing) return true;
     p.stored.Read(editedId);
     if (zlv::ReadNumber(p.stored[CBuchung::STORNO]) >= 1) {
-        prompts_.Message("Storno-Buchungen k\xF6nnen nicht mehr bearbeitet werden.");
+        prompts_.Message("Storno-Buchungen können nicht mehr bearbeitet werden."_cp1252);
         OnNeu();
         return false;
     }
     if (zlv::ReadNumber(p.stored[CBuchung::ANLAGEN_NAME]) >= 1) {
-        prompts_.Message("Automatische Anlage-Buchungen m\xFCssen \xFC" "ber die Anlageverwaltung ge\xE4ndert werden.");
+        prompts_.Message("Automatische Anlage-Buchungen müssen über die Anlageverwaltung geändert werden."_cp1252);
         OnNeu();
         return false;
     }
@@ -180,7 +181,7 @@ void BookingFormLogic::ReadReceiptTextAndAmount(Posting& p)
 {
     p.date = isSplitDialog_ ? splitDateText : dateText;
     TrimWhiteSpace(p.date);
-    if (p.date.empty()) StopPosting("Ung\xFCltiges Belegdatum!");
+    if (p.date.empty()) StopPosting("Ungültiges Belegdatum!"_cp1252);
     p.seriesText = belegnummern.Text();
     TrimWhiteSpace(p.seriesText);
     if (!p.seriesText.empty()) p.seriesText += " ";
@@ -204,7 +205,7 @@ void BookingFormLogic::ReadReceiptTextAndAmount(Posting& p)
         StopPosting("Bitte geben Sie einen Buchungstext ein!");
     }
     p.amount = AmountCents();
-    if (p.amount == 0) StopPosting("Bitte geben Sie einen g\xFCltigen Betrag ein!");
+    if (p.amount == 0) StopPosting("Bitte geben Sie einen gültigen Betrag ein!"_cp1252);
     if (p.hasParts && p.amount != (brutto ? p.split.grossSum : p.split.netSum))
         StopPosting("Splitbuchungsbetrag und Buchungsbetrag sind nicht identisch!");
 }
@@ -215,25 +216,25 @@ void BookingFormLogic::CheckAccounts(Posting& p)
 {
     if (simple_ && !isSplitDialog_) {
         const std::string account = Raw(theGlobal.m_dbBelegnummern, S_KONTO, belegnummern.SelectedId());
-        if (account.empty()) StopPosting("Ung\xFCltiges Konto!");
+        if (account.empty()) StopPosting("Ungültiges Konto!"_cp1252);
         haben.SelectRecord(IdOf(account));
     }
     if (!isSplitDialog_ && haben.SelectedId() < 0 && (!p.hasParts || p.split.partsOnSoll))
-        StopPosting(simple_ ? "Bitte w\xE4hlen Sie ein Konto aus!" : "Bitte w\xE4hlen Sie ein Haben-Konto aus!");
+        StopPosting(simple_ ? "Bitte wählen Sie ein Konto aus!"_cp1252 : "Bitte wählen Sie ein Haben-Konto aus!"_cp1252);
     if (!simple_ && soll.SelectedId() < 0 && (!p.hasParts || !p.split.partsOnSoll))
-        StopPosting(isSplitDialog_ ? "Bitte w\xE4hlen Sie ein Konto aus!" : "Bitte w\xE4hlen Sie ein Soll-Konto aus!");
+        StopPosting(isSplitDialog_ ? "Bitte wählen Sie ein Konto aus!"_cp1252 : "Bitte wählen Sie ein Soll-Konto aus!"_cp1252);
     p.habenId = haben.SelectedId();
     p.sollId = soll.SelectedId();
-    if (!isSplitDialog_ && p.habenId == p.sollId) StopPosting("Bitte w\xE4hlen Sie zwei unterschiedliche Konten aus!");
+    if (!isSplitDialog_ && p.habenId == p.sollId) StopPosting("Bitte wählen Sie zwei unterschiedliche Konten aus!"_cp1252);
     if (p.hasParts) {
         const int32_t fixed = simple_ ? p.habenId : (p.split.partsOnSoll ? p.habenId : p.sollId);
         for (int32_t account : p.split.partAccounts)
-            if (account == fixed) StopPosting("Es mu\xDF auf unterschiedliche Konten gebucht werden!");
+            if (account == fixed) StopPosting("Es muß auf unterschiedliche Konten gebucht werden!"_cp1252);
     }
     // The accounts come from the chart of the period (the boxes are filled
     // anew when the period crosses into the other chart).
     for (const Combo* box : {&soll, &haben})
-        if (box->SelectedId() >= 0 && box->table != Konten()) StopPosting("Ung\xFCltiges Konto!");
+        if (box->SelectedId() >= 0 && box->table != Konten()) StopPosting("Ungültiges Konto!"_cp1252);
     p.sollNumber = zlv::ReadInteger(AccountField(p.sollId, K_NUMMER));
     p.habenNumber = zlv::ReadInteger(AccountField(p.habenId, K_NUMMER));
 }
@@ -243,10 +244,10 @@ void BookingFormLogic::CheckAccounts(Posting& p)
 bool BookingFormLogic::CheckReceiptDate(Posting& p)
 {
     if (isSplitDialog_) {
-        if (!ParseDate(p.date, '.', p.receiptDate)) StopPosting("Ung\xFCltiges Belegdatum!");
+        if (!ParseDate(p.date, '.', p.receiptDate)) StopPosting("Ungültiges Belegdatum!"_cp1252);
     } else {
         const std::time_t* parsed = ParseBelegdatum();
-        if (!parsed) StopPosting("Ung\xFCltiges Belegdatum!");
+        if (!parsed) StopPosting("Ungültiges Belegdatum!"_cp1252);
         p.receiptDate = *parsed;
     }
     const int receiptYear = p.receiptYear = zlv::YearOf(p.receiptDate);
@@ -255,8 +256,8 @@ bool BookingFormLogic::CheckReceiptDate(Posting& p)
         const int periodYear = zlv::YearOf(period.m_Ende);
         char message[512];
         std::snprintf(message, sizeof message,
-                      "Das Belegdatum liegt nicht im Buchungsjahr '%d'.\nBitte \xE4ndern Sie gegebenenfalls die "
-                      "Datumsauswahl (oben) auf '%d'.",
+                      "Das Belegdatum liegt nicht im Buchungsjahr '%d'.\nBitte ändern Sie gegebenenfalls die "
+                      "Datumsauswahl (oben) auf '%d'."_cp1252,
                       periodYear, receiptYear);
         prompts_.Message(message);
         auto& years = period.m_Jahre;
@@ -305,7 +306,7 @@ void BookingFormLogic::FindTaxRate(Posting& p)
     const std::time_t* formDate = &p.receiptDate;
     auto rateAt = [&](int32_t record) { return RateAt(record, formDate); };
     for (;;) {
-        if (steuer.selected < 1 && !p.hasParts) StopPosting("Bitte w\xE4hlen Sie einen Steuersatz aus!");
+        if (steuer.selected < 1 && !p.hasParts) StopPosting("Bitte wählen Sie einen Steuersatz aus!"_cp1252);
         const int32_t rateRecord = steuer.selected >= 1 ? steuer.SelectedId() : theGlobal.FindSteuersatz(0, formDate);
         p.rate = rateAt(rateRecord);
         p.automatik = "1";
@@ -327,8 +328,8 @@ void BookingFormLogic::FindTaxRate(Posting& p)
             p.automatik = "0";
         }
         if (p.hasParts && p.split.hasVat && RateHundredths(p.rate) > 0) {
-            prompts_.Message("Eines der Konten mu\xDF neutral sein.\nSie haben unter 'Steuern' einen Steuersatz "
-                             "ausgew\xE4hlt.");
+            prompts_.Message("Eines der Konten muß neutral sein.\nSie haben unter 'Steuern' einen Steuersatz "
+                             "ausgewählt."_cp1252);
             steuer.selected = 0;
             continue;
         }
@@ -336,7 +337,7 @@ void BookingFormLogic::FindTaxRate(Posting& p)
     }
     if (!isSplitDialog_ && RateHundredths(p.habenRate) > 0 && RateHundredths(p.sollRate) > 0 &&
         RateHundredths(p.rate) > 0)
-        StopPosting("Bei den ausgew\xE4hlten Konten ist keine Buchung in dieser Art m\xF6glich!");
+        StopPosting("Bei den ausgewählten Konten ist keine Buchung in dieser Art möglich!"_cp1252);
     p.rateH = RateHundredths(p.rate);
 }
 
@@ -345,9 +346,9 @@ void BookingFormLogic::FindTaxRate(Posting& p)
 bool BookingFormLogic::ConfirmOldRateOnAutomaticAccount(Posting& p)
 {
     if (p.receiptYear >= 2007 && (p.sollNumber == 8400 || p.habenNumber == 8400) && p.rateH == 1600) {
-        if (prompts_.Question("Wichtig:\nDas Konto ist ein Automatikkonto f\xFCr Ums\xE4tze mit 19% Umsatzsteuer, bitte "
-                              "buchen Sie Ums\xE4tze mit 16% auf das Konto 8340.\nWollen Sie trotzdem auf das Konto "
-                              "'8400' buchen?",
+        if (prompts_.Question("Wichtig:\nDas Konto ist ein Automatikkonto für Umsätze mit 19% Umsatzsteuer, bitte "
+                              "buchen Sie Umsätze mit 16% auf das Konto 8340.\nWollen Sie trotzdem auf das Konto "
+                              "'8400' buchen?"_cp1252,
                               zlv::MessageButtons::YesNo) != zlv::MessageAnswer::Yes)
             return false;
     }
@@ -604,7 +605,7 @@ void BookingFormLogic::LoadBuchung(int32_t id)
     if (id != -1 && (isSplitDialog_ || stapelMode || euer)) {
         CBuchung b;
         b.Read(id);
-        buchenCaption = "&\xC4ndern";
+        buchenCaption = "&Ändern"_cp1252;
         editing = true;
         editedId = id;
         if (!isSplitDialog_) splitMainId = id;
@@ -660,12 +661,12 @@ void BookingFormLogic::LoadBuchung(int32_t id)
 bool BookingFormLogic::OnStorno()
 {
     if (listSelection.empty()) return false;
-    if (!prompts_.AskDelete("Soll die ausgew\xE4hlte Buchung wirklich gel\xF6scht werden?")) return false;
+    if (!prompts_.AskDelete("Soll die ausgewählte Buchung wirklich gelöscht werden?"_cp1252)) return false;
     // Every selected booking is checked: none goes when one of them is an
     // automatic asset booking.
     for (int32_t id : listSelection) {
         if (zlv::ReadNumber(Raw(theGlobal.m_dbBuchungen, CBuchung::ANLAGEN_NAME, id)) > 0) {
-            prompts_.Message("Automatische Anlage-Buchungen m\xFCssen \xFC" "ber die Anlageverwaltung ge\xE4ndert werden.");
+            prompts_.Message("Automatische Anlage-Buchungen müssen über die Anlageverwaltung geändert werden."_cp1252);
             return false;
         }
     }
@@ -730,7 +731,7 @@ std::unique_ptr<BookingFormLogic> BookingFormLogic::BeginSplit()
 {
     const std::time_t* date = ParseBelegdatum();
     if (!date) {
-        prompts_.Message("Bitte geben Sie zuerst ein g\xFCltiges Belegdatum ein.");
+        prompts_.Message("Bitte geben Sie zuerst ein gültiges Belegdatum ein."_cp1252);
         return nullptr;
     }
     const std::time_t receiptDate = *date;
@@ -779,8 +780,8 @@ bool BookingFormLogic::CheckSplitSumme()
     SplitInfo info;
     const int parts = GetSplitInfo(splitMainId, &info);
     if (parts == 1) {
-        prompts_.Message("Es m\xFCssen mindestens zwei Split-Buchungen erfasst werden.\nL\xF6schen Sie gegebenenfalls "
-                         "die Buchung.");
+        prompts_.Message("Es müssen mindestens zwei Split-Buchungen erfasst werden.\nLöschen Sie gegebenenfalls "
+                         "die Buchung."_cp1252);
         return false;
     }
     if (parts > 0) {

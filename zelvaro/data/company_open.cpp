@@ -12,6 +12,7 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "platform/cp1252_literal.h"
 #include "platform/file_lookup.h"
 #include "platform/profile_store.h"
 #include "platform/text.h"
@@ -104,9 +105,9 @@ CompanyTemplatePaths TemplatePaths(const std::string& data)
     p.skr04Chart = data + "Standard/skr-04.dbd";
     p.skr03Texts = data + "Vorlagen/vorlage_skr03_neue_konten.Buchungstexte";
     p.skr04Texts = data + "Vorlagen/vorlage_skr04_neue_konten.Buchungstexte";
-    p.skr03Euer = data + "Vorlagen/e\xFCr_skr03_06.dbd";
-    p.skr04Euer = data + "Vorlagen/e\xFCr_skr04_06.dbd";
-    p.euerLayouts = data + "Vorlagen/e\xFCr.dbd";
+    p.skr03Euer = data + "Vorlagen/eür_skr03_06.dbd"_cp1252;
+    p.skr04Euer = data + "Vorlagen/eür_skr04_06.dbd"_cp1252;
+    p.euerLayouts = data + "Vorlagen/eür.dbd"_cp1252;
     p.bilanzLayouts = data + "Vorlagen/bilanz.dbd";
     p.cashLayouts = data + "Standard/Kassenbericht.dbd";
     p.journalLayouts = data + "Standard/Buchungen.dbd";
@@ -211,7 +212,7 @@ bool CGlobal::OpenCompanyImpl(const char* nameArg, bool choose, CompanyPrompts& 
     if (!OpenMasterTables(run)) {
         // The company cannot be worked with; the previous one is opened again.
         prompts.Message("Die Tabelle '" + run.failed + "' der Firma '" + run.name +
-                        "' konnte nicht ge\xF6" "ffnet werden. Die Firma wurde nicht ge\xF6" "ffnet.");
+                        "' konnte nicht geöffnet werden. Die Firma wurde nicht geöffnet."_cp1252);
         CloseCompany();
         RestoreCompanyPath(run);
         if (run.wasOpen && !run.oldName.empty() && !zlv::equalsNoCase(run.oldName, run.name))
@@ -245,7 +246,7 @@ bool CGlobal::ChooseCompanyToOpen(OpeningRun& run, bool choose)
     if (choose && !run.forceNew && HasCompanies(run.exclusions)) {
         for (;;) {
             std::string chosen;
-            if (!prompts.ChooseCompany("Bitte w\xE4hlen Sie eine Firma aus:", run.exclusions, name,
+            if (!prompts.ChooseCompany("Bitte wählen Sie eine Firma aus:"_cp1252, run.exclusions, name,
                                        !prompts.MainDocumentExists(), chosen) ||
                 chosen.empty()) {
                 RestoreCompanyPath(run);
@@ -277,7 +278,7 @@ bool CGlobal::CheckOrCreateCompanyFolder(OpeningRun& run)
 {
     run.newCompany = run.forceNew || !HasCompanies(run.exclusions) || run.name.empty();
     if (!run.newCompany && !IsValidCompanyName(run.name)) {
-        run.prompts.Message("Der Firmenname '" + run.name + "' ist kein g\xFCltiger Ordnername.");
+        run.prompts.Message("Der Firmenname '" + run.name + "' ist kein gültiger Ordnername."_cp1252);
         RestoreCompanyPath(run);
         return false;
     }
@@ -299,7 +300,7 @@ bool CGlobal::CreateCompanyFromWizard(OpeningRun& run)
     const std::string chartSource = NewCompanyChartSource(run, other);
     // No company without a chart: a missing template is said, not skipped.
     if (chartSource.empty() || !Exists(chartSource)) {
-        prompts.Message("Der Kontenrahmen f\xFCr die neue Firma wurde nicht gefunden" +
+        prompts.Message("Der Kontenrahmen für die neue Firma wurde nicht gefunden"_cp1252 +
                         (chartSource.empty() ? std::string(".") : " ('" + chartSource + "').") +
                         "\nDie Firma wurde nicht angelegt.");
         RestoreCompanyPath(run);
@@ -312,7 +313,7 @@ bool CGlobal::CreateCompanyFromWizard(OpeningRun& run)
         if (::mkdir(zlv::fileSystemName(data + candidate).c_str(), 0777) == 0) created = candidate;
     }
     if (created.empty()) {
-        prompts.Message("F\xFCr die neue Firma '" + folder + "' konnte kein Ordner angelegt werden.");
+        prompts.Message("Für die neue Firma '"_cp1252 + folder + "' konnte kein Ordner angelegt werden.");
         RestoreCompanyPath(run);
         return false;
     }
@@ -321,7 +322,7 @@ bool CGlobal::CreateCompanyFromWizard(OpeningRun& run)
     const std::string target = data + run.name + "/";
     for (const char* file : {"Steuersaetze.dbd", "Kontentypen.dbd", "Belegnummern.dbd", "Buchungstexte.dbd",
                              "Buchungen.dbd", "Kassenbericht.dbd", "kontenabc.dbd", "EA.dbd", "anlagen.dbd",
-                             "bilanz.dbd", "e\xFCr.dbd", "skr-03.dbd", "skr-04.dbd"}) {
+                             "bilanz.dbd", "eür.dbd"_cp1252, "skr-03.dbd", "skr-04.dbd"}) {
         if (CopyFile(data + m_StandardName + "/" + file, target + file, false)) MakeWritable(target + file);
     }
     if (!other)
@@ -406,7 +407,7 @@ void CGlobal::OpenEvaluationTable(OpeningRun& run, KORVAX_DB& handle, const char
     if (OpenCompanyTable(handle, file, m_Password.c_str())) return;
     const std::string path = m_FirmenPath + file;
     run.prompts.Message(std::string("Die Tabelle '") + file +
-                        "' konnte nicht ge\xF6" "ffnet werden. Sie wird neu angelegt; die alte Datei bleibt als '" +
+                        "' konnte nicht geöffnet werden. Sie wird neu angelegt; die alte Datei bleibt als '"_cp1252 +
                         file + ".defekt' erhalten.");
     std::error_code e;
     std::filesystem::rename(Fs(path), zlv::fileSystemName(path + ".defekt"), e);
@@ -471,7 +472,7 @@ bool CGlobal::OpenTaxRatesTable(OpeningRun& run, const char* pwd)
         struct Rate { const char *shortName, *name, *rate1, *rate2, *valid2; };
         const Rate rates[] = {
             {"Ohne USt.", "Ohne Umsatzsteuer", "0", "", nullptr},
-            {"USt. erm\xE4\xDFigt", "Umsatzsteuer erm\xE4\xDFigt", "7", "", nullptr},
+            {"USt. ermäßigt"_cp1252, "Umsatzsteuer ermäßigt"_cp1252, "7", "", nullptr},
             {"USt. normal", "Umsatzsteuer normal", "16", "19.00", "1.1.2007"},
         };
         int32_t ids[3];
@@ -483,7 +484,7 @@ bool CGlobal::OpenTaxRatesTable(OpeningRun& run, const char* pwd)
             Set(m_dbSteuersaetze, 4, rates[i].rate2, ids[i]);
             if (rates[i].valid2) Set(m_dbSteuersaetze, 6, rates[i].valid2, ids[i]);
         }
-        theKorvaxApi.ConfigView(m_dbSteuersaetze, nullptr, "Steuers\xE4tze", kSteuersaetzeView, 1);
+        theKorvaxApi.ConfigView(m_dbSteuersaetze, nullptr, "Steuersätze"_cp1252, kSteuersaetzeView, 1);
         theKorvaxApi.Save(m_dbSteuersaetze, nullptr);
     }
     if (Level() < 4) {
@@ -620,7 +621,7 @@ void CGlobal::OpenEvaluationTables(OpeningRun& run)
             }
         }
     };
-    withLayouts(m_dbEuer, "e\xFCr.dbd", EuerSchema(), run.paths.euerLayouts);
+    withLayouts(m_dbEuer, "eür.dbd"_cp1252, EuerSchema(), run.paths.euerLayouts);
     withLayouts(m_dbBilanz, "bilanz.dbd", BalanceSheetSchema(), run.paths.bilanzLayouts);
     OpenEvaluationTable(run, m_dbKassenbericht, "Kassenbericht.dbd");
     zlv::AddSchemaFields(m_dbKassenbericht, CashReportSchema(), theKorvaxApi.KORVAX_AddField,
@@ -788,8 +789,8 @@ bool CGlobal::CheckBookingsIntegrity(CompanyPrompts& prompts, zlv::BookingDates*
     if (moved > 0) {
         char text[256];
         std::snprintf(text, sizeof text,
-                      "Es wurden %d unvollst\xE4ndige Buchungen gefunden.\nDiese wurden in den Stapel \xFC"
-                      "berf\xFChrt und m\xFCssen dort manuell neu gebucht werden.",
+                      "Es wurden %d unvollständige Buchungen gefunden.\nDiese wurden in den Stapel überführt "
+                      "und müssen dort manuell neu gebucht werden."_cp1252,
                       moved);
         prompts.Message(text);
     }

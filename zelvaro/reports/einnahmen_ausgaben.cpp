@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/cp1252_literal.h"
 #include "platform/text.h"
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/cglobal.h"
@@ -99,7 +100,7 @@ struct EvaluationRun {
 };
 
 // Account 8400 over the change of the rate in 2007 holds both rates.
-const char* const kCrossingName = "Erl\xF6se 16%/19% Umsatzsteuer";
+const char* const kCrossingName = "Erlöse 16%/19% Umsatzsteuer"_cp1252;
 
 // The bookings of the variant, without the cancelled ones unless asked for;
 // an account filter within one chart is left to the engine.

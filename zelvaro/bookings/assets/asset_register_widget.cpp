@@ -16,6 +16,7 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/cp1252_literal.h"
 #include "zelvaro/base/calendar.h"
 #include "zelvaro/bookings/assets/asset_print.h"
 #include "zelvaro/bookings/assets/asset_register_logic.h"
@@ -165,7 +166,7 @@ QGroupBox* CAFAVerwaltungDialog::MakeAssetPane(PaneButtons& buttons)
     jahre_ = new QLineEdit(asset);
     jahre_->setMaximumWidth(70);
     beweglich_ = new QCheckBox(ToQ("Bewegliches Wirtschaftsgut"), asset);
-    auto* hint = Label("Bewegliche Wirtschaftsg\xFCter sind nicht: Geb\xE4ude, Geb\xE4udeteile, Grund- und Boden.", asset);
+    auto* hint = Label("Bewegliche Wirtschaftsgüter sind nicht: Gebäude, Gebäudeteile, Grund- und Boden."_cp1252, asset);
     hint->setWordWrap(true);
     linear_ = new QCheckBox(ToQ("Linear abschreiben"), asset);
     erinnerung_ = new QCheckBox(ToQ("Erinnerungswert buchen"), asset);
@@ -200,8 +201,8 @@ QGroupBox* CAFAVerwaltungDialog::MakeAssetPane(PaneButtons& buttons)
     assetLayout->addWidget(linear_, row, 0, 1, 2);
     assetLayout->addWidget(erinnerung_, row++, 2);
     buttons.neu = Button("Neue Anlage erzeugen", asset);
-    buttons.aendern = Button("Anlage \xE4ndern", asset);
-    buttons.loeschen = Button("Anlage l\xF6schen", asset);
+    buttons.aendern = Button("Anlage ändern"_cp1252, asset);
+    buttons.loeschen = Button("Anlage löschen"_cp1252, asset);
     auto* assetButtons = new QHBoxLayout;
     assetButtons->addWidget(buttons.neu);
     assetButtons->addWidget(buttons.aendern);
@@ -242,7 +243,7 @@ QGroupBox* CAFAVerwaltungDialog::MakeActionPane(PaneButtons& buttons)
 {
     auto* actionBox = new QGroupBox(ToQ("Entnahme"), this);
     aktion_ = new QComboBox(actionBox);
-    for (const char* item : {"", "Verkauf", "Privatentnahme", "Au\xDF" "erplanm\xE4\xDF" "ige Verschrottung, z.B. Anlage zerst\xF6rt"})
+    for (const char* item : {"", "Verkauf", "Privatentnahme", "Außerplanmäßige Verschrottung, z.B. Anlage zerstört"_cp1252})
         aktion_->addItem(ToQ(item));
     buttons.bearbeiten = Button("Bearbeiten...", actionBox);
     buttons.deaktivieren = Button("Deaktivieren", actionBox);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/cp1252_literal.h"
 #include "platform/file_lookup.h"
 #include "platform/ini_file.h"
 #include "platform/temp_files.h"
@@ -164,13 +165,13 @@ bool SendToAdviser(AdviserPrompts& prompts)
         adviserEmail = Trim(settings[CEinstellungen::STB_EMAIL]);
         customerNumber = Trim(settings[CEinstellungen::STB_KDNR]);
         if (adviserEmail.empty() || customerNumber.empty()) {
-            prompts.Message("Die Angaben zum Datenausch sind unvollst\xE4ndig.", false);
+            prompts.Message("Die Angaben zum Datenausch sind unvollständig."_cp1252, false);
             if (!prompts.EditExchangeSettings()) return false;
             continue;
         }
         ownEmail = Trim(settings[CEinstellungen::EMAIL]);
         if (ownEmail.empty()) {
-            prompts.Message("Die Angabe zu Ihrer Email-Adresse ist unvollst\xE4ndig.", false);
+            prompts.Message("Die Angabe zu Ihrer Email-Adresse ist unvollständig."_cp1252, false);
             if (!prompts.EditCompanySettings()) return false;
             continue;
         }
@@ -178,14 +179,14 @@ bool SendToAdviser(AdviserPrompts& prompts)
     }
     // The customer number becomes the tables' password.
     if (customerNumber.size() < 5 || customerNumber.size() > 31) {
-        prompts.Message("Die Kundennummer mu\xDF zwischen 5 und 31 Zeichen lang sein, da sie die Daten als Passwort "
-                        "sch\xFCtzt.",
+        prompts.Message("Die Kundennummer muß zwischen 5 und 31 Zeichen lang sein, da sie die Daten als Passwort "
+                        "schützt."_cp1252,
                         false);
         return false;
     }
 
     std::string message;
-    if (!prompts.Memo("Hier k\xF6nnen Sie eine Nachricht an Ihren Steuerberater hinterlassen.", message, false))
+    if (!prompts.Memo("Hier können Sie eine Nachricht an Ihren Steuerberater hinterlassen."_cp1252, message, false))
         message.clear();
 
     AdviserFile file;
@@ -232,7 +233,7 @@ bool SendToAdviser(AdviserPrompts& prompts)
         const char* password = theGlobal.m_Password.empty() ? nullptr : theGlobal.m_Password.c_str();
         KORVAX_DB db = theKorvaxApi.OpenDB(path.c_str(), password, 1, 0, nullptr, 1, 0, 0);
         if (!db) {
-            prompts.Message("Fehler beim \xD6" "ffnen der Datenbank!", false);
+            prompts.Message("Fehler beim Öffnen der Datenbank!"_cp1252, false);
             return false;
         }
         copies.Add(path, db);
@@ -257,10 +258,10 @@ bool SendToAdviser(AdviserPrompts& prompts)
     }
 
     if (prompts.Ask("Wollen Sie die Daten manuell (N) versenden, oder mit dem Standard-Emailprogramm (J)?\n\n\n"
-                    "Es wird anschlie\xDF" "end ein Explorerfenster mit der zu versendenden Datendatei ge\xF6" "ffnet.\n"
+                    "Es wird anschließend ein Explorerfenster mit der zu versendenden Datendatei geöffnet.\n"
                     "Sollte es Probleme mit dem automatischen Versand geben oder Sie generell manuell versenden "
-                    "wollen,\nk\xF6nnen Sie diese Datei als Anhang zum Versand einer Email an Ihren Steuerberater "
-                    "benutzen.")) {
+                    "wollen,\nkönnen Sie diese Datei als Anhang zum Versand einer Email an Ihren Steuerberater "
+                    "benutzen."_cp1252)) {
         CMapi mapi;
         mapi.LoadMapi();
         if (!mapi.IsLoaded()) {
@@ -404,7 +405,7 @@ bool ReadAdviserReply(AdviserPrompts& prompts, AdviserFile& file)
     bytes.clear();
     if (IsProgramFolder(file.companyName)) {
         prompts.Message("Der Firmenname \"" + file.companyName +
-                            "\" ist dem Programm vorbehalten; die Daten werden nicht \xFC" "bernommen.",
+                            "\" ist dem Programm vorbehalten; die Daten werden nicht übernommen."_cp1252,
                         false);
         return false;
     }
@@ -553,7 +554,7 @@ bool MergeAdviserJournal(AdviserPrompts& prompts, const Target& target, OpenCopi
     std::string report = text;
     if (counts.unlinked > 0)
         report += "\n\n" + std::to_string(counts.unlinked) +
-                  " Buchungen nennen Konten, die es in dieser Firma nicht gibt; sie wurden als ung\xFCltig markiert.";
+                  " Buchungen nennen Konten, die es in dieser Firma nicht gibt; sie wurden als ungültig markiert."_cp1252;
     prompts.Message(report, false);
     if (target.open) prompts.JournalMerged();
     return true;
@@ -581,7 +582,7 @@ bool ReceiveFromAdviser(AdviserPrompts& prompts)
     if (!TakeOverTables(prompts, names, work, copies, target)) return false;
     if (!existing) {
         copies.CloseAll();
-        prompts.Message("Die Daten wurden komplett \xFC" "bernommen.", false);
+        prompts.Message("Die Daten wurden komplett übernommen."_cp1252, false);
         return true;
     }
     return MergeAdviserJournal(prompts, target, copies, bookingsCopy);

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "platform/cp1252_literal.h"
 #include "platform/ui_services.h"
 #include "zelvaro/base/calendar.h"
 #include "zelvaro/base/number_text.h"
@@ -169,7 +170,7 @@ private:
         b.Read(id);
         b[CBuchung::IMPORT] = b[CBuchung::IM_STAPEL] = b[CBuchung::STEUERAUTOMATIK] = "1";
         if (const auto bad = badAmounts_.find(id); bad != badAmounts_.end()) {
-            Inform("Ung\xFCltiger Betrag '" + bad->second + "' im " + std::to_string(n) + ". Buchungssatz!");
+            Inform("Ungültiger Betrag '"_cp1252 + bad->second + "' im " + std::to_string(n) + ". Buchungssatz!");
             return Invalid(b, id);
         }
 
@@ -196,7 +197,7 @@ private:
         b[CBuchung::SOLLKONTO_NUMMER] = soll;
 
         if (haben.empty() && soll.empty()) {
-            Inform(WithRow("Haben- und Sollkonto ung\xFCltig im %d. Buchungssatz!", n));
+            Inform(WithRow("Haben- und Sollkonto ungültig im %d. Buchungssatz!"_cp1252, n));
             return Invalid(b, id);
         }
         bool splitPart = !mainOrSingle;
@@ -204,11 +205,11 @@ private:
             if (mainOrSingle) {
                 if (!RecognizeSplit(index, b, n)) return Invalid(b, id);
             } else if (!FindMain(b, id)) {
-                Inform(WithRow("Ung\xFCltige Splitsammelbuchung im %d. Buchungssatz!", n));
+                Inform(WithRow("Ungültige Splitsammelbuchung im %d. Buchungssatz!"_cp1252, n));
                 return Invalid(b, id);
             }
         } else if (splitPart && !FindMain(b, id)) {
-            Inform(WithRow("Ung\xFCltige Splitsammelbuchung im %d. Buchungssatz!", n));
+            Inform(WithRow("Ungültige Splitsammelbuchung im %d. Buchungssatz!"_cp1252, n));
             return Invalid(b, id);
         }
         const bool split = splitPart || zlv::ReadsAsOne(b[CBuchung::IST_SPLIT]);
@@ -268,11 +269,11 @@ private:
                 }
             }
             if (habenRate < 0 || sollRate < 0) {
-                Inform(WithRow("Ung\xFCltiger Steuersatz im %d. Buchungssatz!", n));
+                Inform(WithRow("Ungültiger Steuersatz im %d. Buchungssatz!"_cp1252, n));
                 return Invalid(b, id);
             }
             if (RoundNumber(habenRate, 2) > 0 && RoundNumber(sollRate, 2) > 0) {
-                Inform(WithRow("Ein Steuersatz mu\xDF neutral sein im %d. Buchungssatz!", n));
+                Inform(WithRow("Ein Steuersatz muß neutral sein im %d. Buchungssatz!"_cp1252, n));
                 return Invalid(b, id);
             }
             if (RoundNumber(habenRate, 2) <= 0 && RoundNumber(sollRate, 2) > 0) habenRateName = sollRateName;
@@ -359,8 +360,8 @@ private:
             parts.push_back(ids_[j]);
         }
         if (parts.empty() || RoundNumber(total, 2) != RoundNumber(sum, 2)) {
-            Inform(WithRow(splitConfirmed_ ? "Ung\xFCltige Splitbuchung im %d. Buchungssatz!"
-                                           : "Ung\xFCltiges Haben- oder Sollkonto im %d. Buchungssatz!",
+            Inform(WithRow(splitConfirmed_ ? "Ungültige Splitbuchung im %d. Buchungssatz!"_cp1252
+                                           : "Ungültiges Haben- oder Sollkonto im %d. Buchungssatz!"_cp1252,
                            n));
             return false;
         }
@@ -444,14 +445,14 @@ TransferCounts TransferImportedBookings(const std::vector<int32_t>& ids, bool gr
     const TransferCounts counts = transfer.Run();
     // How many were taken is always said; rows dropped without amount and
     // faulty rows only when there are some.
-    std::string text = WithCount("Es wurden %d Buchungen in die Stapelbuchungsliste \xFC" "bernommen.", counts.transferred);
+    std::string text = WithCount("Es wurden %d Buchungen in die Stapelbuchungsliste übernommen."_cp1252, counts.transferred);
     if (counts.removed > 0)
         text += "\n\n" + WithCount("Es wurde(n) %d Buchung(en) ohne Betrag vorgefunden, diese wurde(n) nicht "
-                                   "\xFC" "bernommen.",
+                                   "übernommen."_cp1252,
                                    counts.removed);
     if (counts.invalid > 0)
-        text += "\n\n" + WithCount("Es wurden %d fehlerhafte Buchungen vorgefunden, diese m\xFCssen im "
-                                   "Stapelbuchungsdialog nachbearbeitet werden.",
+        text += "\n\n" + WithCount("Es wurden %d fehlerhafte Buchungen vorgefunden, diese müssen im "
+                                   "Stapelbuchungsdialog nachbearbeitet werden."_cp1252,
                                    counts.invalid);
     Inform(text);
     dialogs.TransferDone(counts);
