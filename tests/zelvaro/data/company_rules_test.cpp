@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 
 #include <tuple>
 
@@ -543,6 +544,70 @@ TEST_F(RulesTest, BatchOfAThousandPostedAndCounted)
     EXPECT_EQ(first, LocalDay(5, 5, 2007));
     EXPECT_EQ(years.front(), 2007);
     EXPECT_EQ(years.back(), zlv::YearOf(std::time(nullptr)));
+}
+
+// The batch listed while bookings come, change their flag, are deleted,
+// posted, and while the company is closed and opened again is always the
+// bookings whose stored flag is 1, in the order of the table; posting and
+// "Stapel löschen" take exactly those.
+TEST_F(RulesTest, TheBatchIsWhatTheBookingsFlagsSayThroughARunOfChanges)
+{
+    const auto batch = [] { return Records(theGlobal.m_dbBuchungen, "\\eval{IM_STAPEL|=|1};"); };
+    const auto flagged = [] {
+        std::vector<int32_t> ids;
+        for (int32_t id : Records(theGlobal.m_dbBuchungen))
+            if (Value(theGlobal.m_dbBuchungen, CBuchung::IM_STAPEL, id) == "1") ids.push_back(id);
+        return ids;
+    };
+    std::vector<int32_t> booked;
+    for (int i = 0; i < 200; ++i) booked.push_back(Book("05.05.2007", "1200", "8400", 10 + i, 10 + i, i % 3 == 0));
+    std::mt19937 random(51);
+    for (int step = 0; step < 80; ++step) {
+        const std::vector<int32_t> all = Records(theGlobal.m_dbBuchungen);
+        ASSERT_FALSE(all.empty());
+        const int32_t someone = all[random() % all.size()];
+        std::string what;
+        switch (random() % 8) {
+        case 0: case 1:
+            what = "flag set";
+            theKorvaxApi.SetData(theGlobal.m_dbBuchungen, CBuchung::IM_STAPEL, random() % 2 ? "1" : "0", someone, 0,
+                                 nullptr, nullptr);
+            break;
+        case 2: case 3:
+            what = "booked";
+            Book("06.05.2007", "1200", "8400", 5, 5, random() % 2);
+            break;
+        case 4:
+            what = "booking deleted";
+            theKorvaxApi.DeleteRecord(theGlobal.m_dbBuchungen, someone, 6, 1, nullptr, 1);
+            break;
+        case 5: {
+            what = "batch posted";
+            const size_t before = flagged().size();
+            EXPECT_EQ(theGlobal.BucheStapel(), static_cast<int>(before)) << step;
+            EXPECT_TRUE(flagged().empty()) << step;
+            break;
+        }
+        case 6:
+            if (step % 4) continue;
+            what = "batch deleted";
+            {
+                const std::vector<int32_t> before = flagged();
+                const size_t count = Records(theGlobal.m_dbBuchungen).size();
+                EXPECT_EQ(theGlobal.DeleteStapel(), static_cast<int>(before.size())) << step;
+                EXPECT_EQ(Records(theGlobal.m_dbBuchungen).size(), count - before.size()) << step;
+            }
+            break;
+        default:
+            if (step % 3) continue;
+            what = "company closed and opened again";
+            theGlobal.CloseCompany();
+            ASSERT_TRUE(Open("Muster"));
+            break;
+        }
+        ASSERT_EQ(batch(), flagged()) << "step " << step << ", " << what;
+        ASSERT_EQ(batch(), flagged()) << "step " << step << ", " << what << " (again)";
+    }
 }
 
 TEST_F(RulesTest, RelinkAndTemplateAccounts)
