@@ -208,6 +208,121 @@ TEST_F(QueryBindingTest, EmptyRawLinkIsNoAccountNumber)
     }
 }
 
+// What the expression tree gives entry by entry: the answer every faster
+// way of selecting must give.
+std::vector<int32_t> TreeSelection(TDBManager& manager, const std::string& filter, const std::vector<int32_t>& ids)
+{
+    query::TDBManagerQueryDatabase binding(manager);
+    QX_QueryCache tree(binding, filter, false);
+    EXPECT_EQ(tree.firstError(), nullptr) << filter;
+    std::vector<int32_t> selected;
+    for (int32_t id : ids) {
+        tree.setCurrentEntry(id);
+        bool truth = false;
+        if (!tree.EvaluateBool(truth) && truth)
+            selected.push_back(id);
+    }
+    return selected;
+}
+
+std::vector<int32_t> ChildListByFilter(KORVAX_DB db, const std::string& filter)
+{
+    int32_t count = 0;
+    int32_t* ids = nullptr;
+    EXPECT_EQ(KORVAX_GetCategoryChildList(db, -2, 0, 0, 1, 0, &count, &ids, 2, filter.c_str(), 0), 1) << filter;
+    std::vector<int32_t> listed(ids, ids + count);
+    KORVAX_GetCategoryDeleteChildList(ids);
+    return listed;
+}
+
+// Date ranges at month and year ends, empty and missing dates, prefixes with
+// and without case (umlauts folded as letters), the empty prefix; run again
+// after values, records and the candidates change, so that nothing a run
+// derives outlives the data it came from.
+TEST_F(QueryBindingTest, DateAndPrefixFiltersFollowEveryChangeBetweenRuns)
+{
+    const int32_t datum = addField("DATUM", KORVAX_FIELD_DATE);
+    struct Row { const char* name; const char* date; };
+    const Row rows[] = {
+        {"Meier", "28.2.2008"}, {"Mei", "29.2.2008"}, {"meier", "1.3.2008"},       {"M\xFCller", "31.12.2007"},
+        {"m\xFCller", "1.1.2008"}, {"M\xDCLLER", "31.1.2008"}, {"", "1.2.2008"}, {"Meiners", ""},
+        {"Ob", "30.6.2008"},    {"MEI", "1.7.2008"},
+    };
+    // The fixture's three records have no date at all.
+    std::vector<int32_t> all = ids;
+    for (const Row& row : rows) {
+        const int32_t id = addRecord(-2, row.name);
+        ASSERT_EQ(KORVAX_SetData(db, name, row.name, id, 0, nullptr, nullptr), 1);
+        ASSERT_EQ(KORVAX_SetData(db, datum, row.date, id, 0, nullptr, nullptr), 1) << row.date;
+        all.push_back(id);
+    }
+    const auto at = [&](std::initializer_list<size_t> rowsAt) {
+        std::vector<int32_t> out;
+        for (size_t i : rowsAt)
+            out.push_back(all[3 + i]);
+        return out;
+    };
+    struct Case { const char* filter; std::vector<int32_t> expected; bool known; };
+    const Case cases[] = {
+        {"\\eval{DATUM|>=|1.3.2008} and \\eval{DATUM|<=|30.6.2008}", at({2, 8}), true},
+        {"\\eval{DATUM|>=|1.1.2008} and \\eval{DATUM|<|1.3.2008}", at({0, 1, 4, 5, 6}), true},
+        {"\\eval{DATUM|=|29.2.2008}", at({1}), true},
+        {"\\eval{DATUM|>|31.12.2007} and \\eval{DATUM|<=|1.1.2008}", at({4}), true},
+        {"\\eval{DATUM|<|1.1.2008}", {}, false},
+        {"\\eval{DATUM|=|\"\"}", {}, false},
+        {"\\eval{DATUM|<>|1.3.2008} and \\eval{DATUM|>|0}", {}, false},
+        {"\\eval{NAME|=|\"Mei\"|8}", {ids[0], all[3], all[4], all[10]}, true},
+        {"\\eval{NAME|=|\"mei\"|12}", {ids[0], all[3], all[4], all[5], all[10], all[12]}, true},
+        {"\\eval{NAME|=|\"m\xFC\"|12}", at({3, 4, 5}), true},
+        {"\\eval{NAME|=|\"M\xFC\"|8}", at({3}), true},
+        {"\\eval{NAME|=|\"\"|8}", {}, false},
+        {"\\eval{NAME|=|\"\"|12}", {}, false},
+        {"\\eval{NAME|=|\"mei\"|12} and \\eval{DATUM|>=|1.3.2008}", at({2, 9}), true},
+        {"\\eval{NAME|=|\"Ob\"} or \\eval{DATUM|=|1.7.2008}", at({8, 9}), true},
+    };
+    const auto check = [&](const char* stage, const std::vector<int32_t>& candidates, bool againstKnown) {
+        const std::vector<int32_t> walked = query::TDBManagerQueryDatabase(manager()).collectEntries();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(stage) + ": " + c.filter);
+            const std::vector<int32_t> expected = TreeSelection(manager(), c.filter, candidates);
+            if (againstKnown && c.known) {
+                EXPECT_EQ(expected, c.expected);
+            }
+            // Twice: the second run may use what the first one kept.
+            for (int run = 0; run < 2; ++run) {
+                std::vector<int32_t> selected;
+                ASSERT_TRUE(query::QX_SelectByFilter(manager(), c.filter, candidates, selected));
+                EXPECT_EQ(selected, expected);
+                EXPECT_EQ(ChildListByFilter(db, c.filter), TreeSelection(manager(), c.filter, walked));
+            }
+        }
+    };
+    check("first", all, true);
+
+    // Same data, other candidates: a subset in another order.
+    std::vector<int32_t> some(all.rbegin(), all.rend());
+    some.erase(some.begin() + 2, some.begin() + 5);
+    check("subset", some, false);
+
+    // A date moves across the month end, a name gains the prefix, a record
+    // goes, one comes.
+    ASSERT_EQ(KORVAX_SetData(db, datum, "1.3.2008", all[4], 0, nullptr, nullptr), 1);
+    ASSERT_EQ(KORVAX_SetData(db, name, "Meise", all[11], 0, nullptr, nullptr), 1);
+    ASSERT_EQ(KORVAX_SetData(db, datum, "", all[12], 0, nullptr, nullptr), 1);
+    ASSERT_EQ(KORVAX_DeleteRecord(db, all[5], 0, 0, nullptr, 1), 1);
+    all.erase(all.begin() + 5);
+    const int32_t added = addRecord(-2, "Meiler");
+    ASSERT_EQ(KORVAX_SetData(db, name, "Meiler", added, 0, nullptr, nullptr), 1);
+    ASSERT_EQ(KORVAX_SetData(db, datum, "29.2.2008", added, 0, nullptr, nullptr), 1);
+    all.push_back(added);
+    check("changed", all, false);
+    std::vector<int32_t> selected;
+    ASSERT_TRUE(query::QX_SelectByFilter(manager(), "\\eval{DATUM|=|29.2.2008}", all, selected));
+    EXPECT_EQ(selected, std::vector<int32_t>{added});
+    ASSERT_TRUE(query::QX_SelectByFilter(manager(), "\\eval{NAME|=|\"Mei\"|8}", all, selected));
+    EXPECT_EQ(selected, (std::vector<int32_t>{ids[0], all[3], all[4], all[9], all[10], added}));
+}
+
 TEST(SortTextOrder, PunctuationAsSymbolsOnlyWithTheStringSortFlag)
 {
     // Word sort leaves hyphens and apostrophes out first; string sort puts
