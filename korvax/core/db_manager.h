@@ -99,6 +99,9 @@ public:
     std::string knownFileStamp;
     // What the filtered child lists keep for the next call (views layer).
     std::unique_ptr<TDBDerivedCache> childListCache;
+    // The values and date keys filters read, for the last list of entries
+    // they ran over (query layer).
+    std::unique_ptr<TDBDerivedCache> filterColumns;
 
     // Filled from an import definition (".imp") rather than read from a .dbd
     // file: it is never saved, and stays so for its life.

@@ -7,7 +7,9 @@
 #include "korvax/query/hooks.h"
 #include "korvax/query/query_cache.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace korvax::query {
 
@@ -53,6 +55,118 @@ int32_t TDBManagerQueryDatabase::valueSlot(int32_t field) const
 {
     const TDBFieldInfo* info = db_.Field(field);
     return info ? info->valuePosition : -1;
+}
+
+namespace {
+
+// The columns of the last list of entries filters ran over, the last used
+// at the back. A few at most: each holds a value of every entry.
+struct TFilterColumns : TDBDerivedCache {
+    static constexpr size_t kMaxColumns = 4;
+    struct Column {
+        int32_t field = -1;
+        bool keys = false;
+        int16_t type = 0;
+        int32_t slot = -1;
+        QX_Database::FieldColumn values;
+        std::vector<char> arena; // the texts' copies
+    };
+    uint64_t changeCount = 0;
+    std::vector<int32_t> entries;
+    std::vector<std::unique_ptr<Column>> columns;
+};
+
+} // namespace
+
+const QX_Database::FieldColumn* TDBManagerQueryDatabase::fieldColumn(std::span<const int32_t> entries, int32_t field,
+                                                                     bool keys) const
+{
+    const TDBFieldInfo* info = db_.Field(field);
+    // A host's own comparison is set without a change of data: its keys
+    // are made per run.
+    if (!info || info->valuePosition < 0 || (keys && info->compareFunc))
+        return nullptr;
+    auto* kept = dynamic_cast<TFilterColumns*>(db_.filterColumns.get());
+    if (!kept) {
+        auto made = std::make_unique<TFilterColumns>();
+        kept = made.get();
+        db_.filterColumns = std::move(made);
+    }
+    if (kept->changeCount != db_.ChangeCount() || !std::ranges::equal(kept->entries, entries)) {
+        kept->columns.clear();
+        kept->entries.assign(entries.begin(), entries.end());
+        kept->changeCount = db_.ChangeCount();
+    }
+    auto& columns = kept->columns;
+    for (auto it = columns.begin(); it != columns.end(); ++it) {
+        const TFilterColumns::Column& column = **it;
+        if (column.field == field && column.keys == keys && column.type == info->Type() &&
+            column.slot == info->valuePosition) {
+            std::rotate(it, it + 1, columns.end());
+            return &columns.back()->values;
+        }
+    }
+    // The least recently used goes; a program asks for fewer than this many
+    // columns, so none of those it holds.
+    if (columns.size() >= TFilterColumns::kMaxColumns)
+        columns.erase(columns.begin());
+    auto column = std::make_unique<TFilterColumns::Column>();
+    column->field = field;
+    column->keys = keys;
+    column->type = info->Type();
+    column->slot = info->valuePosition;
+    if (keys)
+        column->values.keys.resize(entries.size());
+    else
+        column->values.texts.resize(entries.size());
+    // In batches: the lookups of entryValues first, the values after, so
+    // that the loads of a batch overlap.
+    constexpr size_t kBatch = 64;
+    const TValueList* lists[kBatch];
+    for (size_t start = 0; start < entries.size(); start += kBatch) {
+        const size_t count = std::min(kBatch, entries.size() - start);
+        for (size_t i = 0; i < count; ++i) {
+            const int32_t id = entries[start + i];
+            const TDBCategoryData* found = id >= 0 ? db_.GetEntry(id) : nullptr;
+            const TDBRecordData* data = found ? db_.GetRecordData(found->dataKey) : nullptr;
+            lists[i] = data ? &data->values : nullptr;
+            if (lists[i])
+                lists[i]->PrefetchBlock();
+        }
+        for (size_t i = 0; i < count; ++i) {
+            const std::string_view text =
+                lists[i] ? lists[i]->Get(info->valuePosition).value_or(std::string_view()) : std::string_view();
+            if (!keys) {
+                column->values.texts[start + i] = text;
+                continue;
+            }
+            // What dateSortKey gives for the plain form, kept as the whole
+            // number it is below 10^18.
+            long double key = 0;
+            int64_t& out = column->values.keys[start + i];
+            out = QX_Database::FieldColumn::kNoKey;
+            if (PlainDateSortForm(text, info->Type(), key) && key > -1e18L && key < 1e18L &&
+                key == static_cast<long double>(static_cast<int64_t>(key)))
+                out = static_cast<int64_t>(key);
+        }
+    }
+    if (!keys) {
+        // The texts side by side in list order, so that a run reads them
+        // as it reads the list.
+        size_t bytes = 0;
+        for (const std::string_view text : column->values.texts)
+            bytes += text.size();
+        column->arena.resize(bytes);
+        char* at = column->arena.data();
+        for (std::string_view& text : column->values.texts) {
+            if (!text.empty())
+                std::memcpy(at, text.data(), text.size());
+            text = std::string_view(at, text.size());
+            at += text.size();
+        }
+    }
+    columns.push_back(std::move(column));
+    return &columns.back()->values;
 }
 
 bool TDBManagerQueryDatabase::entryName(int32_t entry, std::string& name) const

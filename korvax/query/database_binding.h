@@ -21,6 +21,7 @@ public:
     std::optional<std::string_view> getValue(int32_t entry, int32_t field) const override;
     bool entryValues(int32_t entry, const TValueList*& values) const override;
     int32_t valueSlot(int32_t field) const override;
+    const FieldColumn* fieldColumn(std::span<const int32_t> entries, int32_t field, bool keys) const override;
     bool entryName(int32_t entry, std::string& name) const override;
     bool setData(int32_t entry, int32_t field, std::string_view text) override;
     long double dateSortKey(int32_t field, std::string_view text, bool normalizeFirst) const override;

@@ -30,17 +30,26 @@ long double wholeKey(long double key)
     return shifted - kRounder;
 }
 
-bool holds(int32_t kindCode, int sign)
+// Per comparison the signs it holds for: bit 0 below, bit 1 equal, bit 2
+// above (a mask, not a switch: the kinds of a range alternate row by row).
+uint8_t holdMask(int32_t kindCode)
 {
     switch (kindCode) {
-    case 22: return sign < 0;
-    case 23: return sign <= 0;
-    case 24: return sign == 0;
-    case 25: return sign != 0;
-    case 26: return sign >= 0;
-    case 27: return sign > 0;
+    case 22: return 0b001;
+    case 23: return 0b011;
+    case 24: return 0b010;
+    case 25: return 0b101;
+    case 26: return 0b110;
+    case 27: return 0b100;
     }
-    return false;
+    return 0;
+}
+
+template <typename T>
+bool holds(uint8_t mask, T l, T r)
+{
+    const int bit = l < r ? 0 : (l > r ? 2 : 1);
+    return (mask >> bit) & 1;
 }
 
 } // namespace
@@ -124,6 +133,14 @@ int32_t QX_FilterProgram::add(const QX_Expression& node, const QX_Database& data
         out.right = add(*compare->right(), database, fieldFlags);
         out.keyWithNumber = !failed_ && nodes_[static_cast<size_t>(out.left)].op == Op::DateField &&
                             nodes_[static_cast<size_t>(out.right)].op == Op::Number;
+        out.testWithNumber = !failed_ && nodes_[static_cast<size_t>(out.left)].op == Op::TextTest &&
+                             nodes_[static_cast<size_t>(out.right)].op == Op::Number;
+        out.mask = holdMask(out.kindCode);
+        if (out.keyWithNumber) {
+            const long double r = nodes_[static_cast<size_t>(out.right)].number;
+            out.wholeRight = plainWhole(r);
+            out.rightWhole = out.wholeRight ? static_cast<int64_t>(r) : 0;
+        }
     } else if (auto* upcase = dynamic_cast<const QX_UpcaseExpr*>(&node)) {
         // Its operand is a text already (literal or field); anything that
         // would need a conversion first is left to the tree.
@@ -132,8 +149,16 @@ int32_t QX_FilterProgram::add(const QX_Expression& node, const QX_Database& data
             failed_ = true;
             return -1;
         }
-        out.op = Op::Upcase;
-        out.left = add(operand, database, fieldFlags);
+        if (auto* literal = dynamic_cast<const QX_StrExpr*>(&operand)) {
+            // A constant is folded once, not for every entry.
+            out.op = Op::Text;
+            out.text = literal->text();
+            for (char& c : out.text)
+                c = zlv::toUpper1252(c);
+        } else {
+            out.op = Op::Upcase;
+            out.left = add(operand, database, fieldFlags);
+        }
     } else if (auto* call = dynamic_cast<const QX_FncExpr*>(&node)) {
         out.test = QX_PureTextTest(call->function().function);
         if (!out.test || call->function().argumentCount != 2 || !call->argument(0) || !call->argument(1)) {
@@ -186,6 +211,51 @@ void QX_FilterProgram::prefetchTexts(const TValueList* values) const
             __builtin_prefetch(value->data());
 }
 
+bool QX_FilterProgram::bindColumns(const QX_Database& database, std::span<const int32_t> entries)
+{
+    unbindColumns();
+    // The database keeps a few columns only: a program reading more fields
+    // reads them entry by entry.
+    constexpr size_t kMaxColumns = 3;
+    std::vector<std::pair<int32_t, bool>> wanted;
+    for (const Node& node : nodes_) {
+        if (node.op != Op::Field && node.op != Op::DateField)
+            continue;
+        const std::pair<int32_t, bool> column{node.field, node.op == Op::DateField};
+        if (std::find(wanted.begin(), wanted.end(), column) == wanted.end())
+            wanted.push_back(column);
+    }
+    if (wanted.empty() || wanted.size() > kMaxColumns)
+        return false;
+    for (Node& node : nodes_) {
+        if (node.op != Op::Field && node.op != Op::DateField)
+            continue;
+        node.column = database.fieldColumn(entries, node.field, node.op == Op::DateField);
+        if (!node.column) {
+            unbindColumns();
+            return false;
+        }
+    }
+    columnsBound_ = true;
+    return true;
+}
+
+void QX_FilterProgram::unbindColumns()
+{
+    for (Node& node : nodes_)
+        node.column = nullptr;
+    columnsBound_ = false;
+}
+
+const char* QX_FilterProgram::evaluateRow(const QX_Database& database, size_t row, int32_t entry, bool& truth)
+{
+    database_ = &database;
+    entry_ = entry;
+    row_ = row;
+    ++pass_;
+    return truthOf(root_, truth);
+}
+
 const char* QX_FilterProgram::truthOf(int32_t index, bool& truth)
 {
     const Node& node = nodes_[static_cast<size_t>(index)];
@@ -209,14 +279,33 @@ const char* QX_FilterProgram::truthOf(int32_t index, bool& truth)
         return nullptr;
     case Op::Compare: {
         if (node.keyWithNumber) {
-            // The common date test, without the general step's values.
-            const long double key = keyOf(nodes_[static_cast<size_t>(node.left)]);
+            // The common date test, without the general step's values; a
+            // kept key against a whole number compares as whole numbers.
+            const Node& date = nodes_[static_cast<size_t>(node.left)];
+            if (columnsBound_ && node.wholeRight) {
+                const int64_t kept = date.column->keys[row_];
+                if (kept != QX_Database::FieldColumn::kNoKey) {
+                    truth = holds(node.mask, kept, node.rightWhole);
+                    return nullptr;
+                }
+            }
+            const long double key = keyOf(date);
             if (key > -1e18L && key < 1e18L) {
                 const long double l = wholeKey(key);
                 const long double r = nodes_[static_cast<size_t>(node.right)].number;
-                truth = holds(node.kindCode, l < r ? -1 : (l > r ? 1 : 0));
+                truth = holds(node.mask, l, r);
                 return nullptr;
             }
+        }
+        if (node.testWithNumber) {
+            // The test's "1" or "0" read as a number is the test itself.
+            bool found = false;
+            if (const char* error = testOf(nodes_[static_cast<size_t>(node.left)], found))
+                return error;
+            const long double l = found ? 1 : 0;
+            const long double r = nodes_[static_cast<size_t>(node.right)].number;
+            truth = holds(node.mask, l, r);
+            return nullptr;
         }
         Scalar left;
         Scalar right;
@@ -224,7 +313,6 @@ const char* QX_FilterProgram::truthOf(int32_t index, bool& truth)
             return error;
         if (const char* error = scalarOf(node.right, right))
             return error;
-        int sign = 0;
         if (left.kind == Scalar::Kind::Number || right.kind == Scalar::Kind::Number) {
             // A raw link without a link is no number, not even 0.
             if (noValue(node.left, left) || noValue(node.right, right)) {
@@ -237,11 +325,10 @@ const char* QX_FilterProgram::truthOf(int32_t index, bool& truth)
                 return error;
             if (const char* error = numberOf(node.right, right, r))
                 return error;
-            sign = l < r ? -1 : (l > r ? 1 : 0);
-        } else {
-            sign = zlv::compareText(textOf(node.left, left), textOf(node.right, right));
+            truth = holds(node.mask, l, r);
+            return nullptr;
         }
-        truth = holds(node.kindCode, sign);
+        truth = holds(node.mask, zlv::compareText(textOf(node.left, left), textOf(node.right, right)), 0);
         return nullptr;
     }
     default: {
@@ -282,14 +369,10 @@ const char* QX_FilterProgram::scalarOf(int32_t index, Scalar& out)
         return nullptr;
     }
     case Op::TextTest: {
-        Scalar text;
-        Scalar pattern;
-        if (const char* error = scalarOf(node.left, text))
-            return error;
-        if (const char* error = scalarOf(node.right, pattern))
+        bool found = false;
+        if (const char* error = testOf(node, found))
             return error;
         // The built-in answers with the text "1" or "0".
-        const bool found = node.test(textOf(node.left, text), textOf(node.right, pattern));
         out = {Scalar::Kind::Text, 0, found ? std::string_view("1") : std::string_view("0")};
         return nullptr;
     }
@@ -304,6 +387,25 @@ const char* QX_FilterProgram::scalarOf(int32_t index, Scalar& out)
         return nullptr;
     }
     }
+    return nullptr;
+}
+
+const char* QX_FilterProgram::testOf(const Node& node, bool& found)
+{
+    // The usual form, a field against a literal, reads both in place.
+    const Node& left = nodes_[static_cast<size_t>(node.left)];
+    const Node& right = nodes_[static_cast<size_t>(node.right)];
+    if (left.op == Op::Field && right.op == Op::Text) {
+        found = node.test(storedValue(left), right.text);
+        return nullptr;
+    }
+    Scalar text;
+    Scalar pattern;
+    if (const char* error = scalarOf(node.left, text))
+        return error;
+    if (const char* error = scalarOf(node.right, pattern))
+        return error;
+    found = node.test(textOf(node.left, text), textOf(node.right, pattern));
     return nullptr;
 }
 
@@ -352,6 +454,18 @@ bool QX_FilterProgram::noValue(int32_t index, const Scalar& value) const
 
 std::string_view QX_FilterProgram::storedValue(const Node& node) const
 {
+    if (columnsBound_) {
+        if (node.op == Op::Field)
+            return node.column->texts[row_];
+        // A date whose key is not kept: its text is looked up as without
+        // columns.
+        const TValueList* values = nullptr;
+        if (database_->entryValues(entry_, values)) {
+            const std::optional<std::string_view> value = values ? values->Get(node.slot) : std::nullopt;
+            return value.value_or(std::string_view());
+        }
+        return database_->getValue(entry_, node.field).value_or(std::string_view());
+    }
     if (haveValues_) {
         const std::optional<std::string_view> value = values_ ? values_->Get(node.slot) : std::nullopt;
         return value.value_or(std::string_view());
@@ -365,7 +479,10 @@ long double QX_FilterProgram::keyOf(const Node& node)
 {
     Node& owner = nodes_[static_cast<size_t>(node.keyOwner)];
     if (owner.keyPass != pass_) {
-        owner.number = database_->dateSortKey(node.field, storedValue(node), false);
+        const int64_t kept = columnsBound_ ? node.column->keys[row_] : QX_Database::FieldColumn::kNoKey;
+        owner.number = kept != QX_Database::FieldColumn::kNoKey
+                           ? static_cast<long double>(kept)
+                           : database_->dateSortKey(node.field, storedValue(node), false);
         owner.keyPass = pass_;
     }
     return owner.number;

@@ -37,6 +37,14 @@ public:
     void prefetch(const TValueList* values) const;
     void prefetchTexts(const TValueList* values) const;
 
+    // Reads the fields from the columns the database keeps for these entries
+    // (QX_Database::fieldColumn) until unbindColumns; false, and nothing
+    // bound, when it keeps none for a field the program reads.
+    bool bindColumns(const QX_Database& database, std::span<const int32_t> entries);
+    void unbindColumns();
+    // evaluate for the entry at that row of the bound entries.
+    const char* evaluateRow(const QX_Database& database, size_t row, int32_t entry, bool& truth);
+
     using KeyTest = QX_KeyTest;
     // The tests an entry must pass before anything else is evaluated: the
     // program's first test (the first operand of an "and" at the top, or the
@@ -57,6 +65,10 @@ private:
         Op op;
         int32_t kindCode = 0; // comparisons: which of the six
         bool keyWithNumber = false; // comparisons: a date field (left) against a number literal (right)
+        bool testWithNumber = false; // comparisons: a text test (left) against a number literal (right)
+        uint8_t mask = 0;            // comparisons: the signs of left - right they hold for
+        bool wholeRight = false;     // date comparisons: the number is whole below 10^18 ...
+        int64_t rightWhole = 0;      // ... and this
         bool rawLink = false;       // fields: a link read as its stored id; empty is no value
         int32_t left = -1;
         int32_t right = -1;
@@ -67,6 +79,7 @@ private:
         long double number = 0;
         std::string text; // literals; the texts other nodes make, reused
         QX_TextTest test = nullptr;
+        const QX_Database::FieldColumn* column = nullptr; // fields, while columns are bound
         std::vector<int32_t> operands; // "and" and "or": the chain, first to last
     };
     // A node's value: a number, a text, or a date field's sort key, whose
@@ -84,6 +97,7 @@ private:
     std::string_view storedValue(const Node& node) const;
     long double keyOf(const Node& node);
     const char* scalarOf(int32_t index, Scalar& out);
+    const char* testOf(const Node& node, bool& found);
     std::string_view textOf(int32_t index, const Scalar& value);
     const char* numberOf(int32_t index, const Scalar& value, long double& number);
 
@@ -100,6 +114,8 @@ private:
     int32_t entry_ = -1;
     bool haveValues_ = false;
     const TValueList* values_ = nullptr;
+    bool columnsBound_ = false;
+    size_t row_ = 0;
 };
 
 } // namespace korvax::query

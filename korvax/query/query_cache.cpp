@@ -200,8 +200,24 @@ void QX_QueryCache::selectEntries(const std::vector<int32_t>& candidates,
                 selected.push_back(id);
         return;
     }
-    // Nothing a compiled filter runs changes the database, so values looked
-    // up for a batch stay valid while it is tested.
+    // Nothing a compiled filter runs changes the database, so what it reads
+    // stays valid while the candidates are tested.
+    if (!firstError_ && program_->bindColumns(database_, candidates)) {
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            const int32_t id = candidates[i];
+            currentEntry_ = id;
+            if (firstError_)
+                continue;
+            bool truth = false;
+            const char* error = nestingExhausted() ? kEvaluationTooDeep : program_->evaluateRow(database_, i, id, truth);
+            if (error)
+                firstError_ = error;
+            else if (truth)
+                selected.push_back(id);
+        }
+        program_->unbindColumns();
+        return;
+    }
     constexpr size_t kBatch = 64;
     const TValueList* values[kBatch];
     bool haveValues[kBatch];

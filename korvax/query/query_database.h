@@ -44,6 +44,20 @@ public:
     // database changes.
     virtual bool entryValues(int32_t, const TValueList*&) const { return false; }
     virtual int32_t valueSlot(int32_t) const { return -1; }
+    // What filters read of one field for a list of entries, in list order,
+    // kept by a database that keeps it between runs: copies of the stored
+    // texts (missing ones empty) or, for a date field, the sort keys of the plain
+    // stored forms as dateSortKey gives them (kNoKey for any other text or a
+    // key of 10^18 and more, whose key is made per run). Made at the first
+    // call for the entries and given again while neither the data nor the
+    // entries asked for change; null when the database keeps none. Valid
+    // until the database changes.
+    struct FieldColumn {
+        static constexpr int64_t kNoKey = INT64_MIN;
+        std::vector<std::string_view> texts;
+        std::vector<int64_t> keys;
+    };
+    virtual const FieldColumn* fieldColumn(std::span<const int32_t>, int32_t, bool) const { return nullptr; }
     // The entry's text or name; false when there is no such entry.
     virtual bool entryName(int32_t entry, std::string& name) const = 0;
     // Stores a value as a host would (display form in); false on failure.

@@ -104,23 +104,44 @@ TEST_F(FilterProgramTest, GivesTheTreesTruthAndErrors)
 }
 
 // Selecting a list at once gives what testing its entries one by one gives,
-// up to and after the first error.
+// up to and after the first error; also when the fields are read from the
+// columns a database keeps (dates without a whole key among them).
 TEST_F(FilterProgramTest, SelectingAListMatchesEntryByEntry)
 {
-    for (const char* filter : {"\\eval{BETRAG|>|0}", "\\eval{NAME|=|\"x\"} or name > 0", "\\eval{NAME|=|\"Mei\"|8}",
-                               "\\eval{BETRAG|>|0} and betrag + 0 > 1"}) {
+    const char* const filters[] = {
+        "\\eval{BETRAG|>|0}",
+        "\\eval{NAME|=|\"x\"} or name > 0",
+        "\\eval{NAME|=|\"Mei\"|8}",
+        "\\eval{NAME|=|\"mei\"|12}",
+        "\\eval{NAME|=|\"m\xDC*\"|20}",
+        "\\eval{BETRAG|>|0} and betrag + 0 > 1",
+        "\\eval{DATUM|>=|24.12.2007} and \\eval{DATUM|<=|31.12.2007}",
+        "\\eval{DATUM|>|1.1.2007} or not \\eval{BETRAG|<|0}",
+        "\\eval{DATUM|>|0} and datum = \"20071224000000000\"",
+        "\\eval{ZEIT|=|0} or zeit = \"2\" or zeit = \"-0\"",
+        "\\eval{ZEIT|<|1} and 1 > zeit",
+        "\\eval{DATUM|>|0} and \\eval{DATUM|<|0.5}",
+        "(\\eval{NAME|=|\"Mei\"|8}) = \"1\" or StrStartsWith(name, \"M\") > 0.5",
+        "\\eval{KONTO|<|8|1} or \\eval{KONTO|>=|8|1}",
+        "\\eval{NAME|<>|\"\"} and \\eval{BETRAG|<>|0} and \\eval{ZEIT|>=|0} and \\eval{DATUM|>|0}",
+    };
+    for (const char* filter : filters) {
         SCOPED_TRACE(filter);
         QX_QueryCache oneByOne(db, filter, false);
         std::vector<int32_t> expected;
         for (int32_t id : db.order)
             if (oneByOne.EvaluateEntry(id))
                 expected.push_back(id);
-        QX_QueryCache atOnce(db, filter, false);
-        std::vector<int32_t> selected;
-        atOnce.SelectEntries(db.order, selected);
-        EXPECT_EQ(selected, expected);
-        EXPECT_EQ(atOnce.firstError(), oneByOne.firstError());
-        EXPECT_EQ(atOnce.currentEntry(), oneByOne.currentEntry());
+        for (const bool columns : {false, true}) {
+            SCOPED_TRACE(columns ? "from columns" : "entry values");
+            db.giveColumns = columns;
+            QX_QueryCache atOnce(db, filter, false);
+            std::vector<int32_t> selected;
+            atOnce.SelectEntries(db.order, selected);
+            EXPECT_EQ(selected, expected);
+            EXPECT_EQ(atOnce.firstError(), oneByOne.firstError());
+            EXPECT_EQ(atOnce.currentEntry(), oneByOne.currentEntry());
+        }
     }
 }
 

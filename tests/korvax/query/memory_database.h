@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -138,6 +139,28 @@ public:
         return std::string(stored);
     }
 
+    // Columns as a database that keeps them gives them (made anew at every
+    // call here); none unless asked for.
+    const FieldColumn* fieldColumn(std::span<const int32_t> ids, int32_t field, bool keys) const override
+    {
+        if (!giveColumns)
+            return nullptr;
+        FieldColumn& column = columns[{field, keys}];
+        column = {};
+        for (int32_t id : ids) {
+            const std::string_view text = getValue(id, field).value_or(std::string_view());
+            if (!keys) {
+                column.texts.push_back(text);
+                continue;
+            }
+            const long double key = dateSortKey(field, text, false);
+            const bool whole = key > -1e18L && key < 1e18L && key == static_cast<long double>(static_cast<int64_t>(key)) &&
+                               !(key == 0 && std::signbit(key));
+            column.keys.push_back(whole ? static_cast<int64_t>(key) : FieldColumn::kNoKey);
+        }
+        return &column;
+    }
+
     std::vector<int32_t> collectEntries() const override { return order; }
     bool namedFilterText(std::string_view name, std::string& text) const override
     {
@@ -167,6 +190,8 @@ public:
     int32_t current = -1;
     int32_t nextId = 1;
     int writes = 0;
+    bool giveColumns = false;
+    mutable std::map<std::pair<int32_t, bool>, FieldColumn> columns;
 };
 
 } // namespace korvax::query::testing

@@ -304,18 +304,24 @@ TEST_F(QueryBindingTest, DateAndPrefixFiltersFollowEveryChangeBetweenRuns)
     some.erase(some.begin() + 2, some.begin() + 5);
     check("subset", some, false);
 
-    // A date moves across the month end, a name gains the prefix, a record
-    // goes, one comes.
+    // A date moves across the month end, a name gains the prefix, a date
+    // goes: the same candidates.
     ASSERT_EQ(KORVAX_SetData(db, datum, "1.3.2008", all[4], 0, nullptr, nullptr), 1);
     ASSERT_EQ(KORVAX_SetData(db, name, "Meise", all[11], 0, nullptr, nullptr), 1);
     ASSERT_EQ(KORVAX_SetData(db, datum, "", all[12], 0, nullptr, nullptr), 1);
+    check("values changed", all, false);
+    std::vector<int32_t> moved;
+    ASSERT_TRUE(query::QX_SelectByFilter(manager(), "\\eval{DATUM|=|1.3.2008}", all, moved));
+    EXPECT_EQ(moved, (std::vector<int32_t>{all[4], all[5]}));
+
+    // A record goes, one comes.
     ASSERT_EQ(KORVAX_DeleteRecord(db, all[5], 0, 0, nullptr, 1), 1);
     all.erase(all.begin() + 5);
     const int32_t added = addRecord(-2, "Meiler");
     ASSERT_EQ(KORVAX_SetData(db, name, "Meiler", added, 0, nullptr, nullptr), 1);
     ASSERT_EQ(KORVAX_SetData(db, datum, "29.2.2008", added, 0, nullptr, nullptr), 1);
     all.push_back(added);
-    check("changed", all, false);
+    check("records changed", all, false);
     std::vector<int32_t> selected;
     ASSERT_TRUE(query::QX_SelectByFilter(manager(), "\\eval{DATUM|=|29.2.2008}", all, selected));
     EXPECT_EQ(selected, std::vector<int32_t>{added});
