@@ -93,9 +93,13 @@ const QX_Database::FieldColumn* TDBManagerQueryDatabase::fieldColumn(std::span<c
         db_.filterColumns = std::move(made);
     }
     if (kept->changeCount != db_.ChangeCount() || !std::ranges::equal(kept->entries, entries)) {
+        // The first run over a list after a change reads entry by entry;
+        // columns are made from the second run on, so that a list filtered
+        // once after each change costs no more than it did.
         kept->columns.clear();
         kept->entries.assign(entries.begin(), entries.end());
         kept->changeCount = db_.ChangeCount();
+        return nullptr;
     }
     auto& columns = kept->columns;
     for (auto it = columns.begin(); it != columns.end(); ++it) {

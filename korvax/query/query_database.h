@@ -48,10 +48,10 @@ public:
     // kept by a database that keeps it between runs: copies of the stored
     // texts (missing ones empty) or, for a date field, the sort keys of the plain
     // stored forms as dateSortKey gives them (kNoKey for any other text or a
-    // key of 10^18 and more, whose key is made per run). Made at the first
-    // call for the entries and given again while neither the data nor the
-    // entries asked for change; null when the database keeps none. Valid
-    // until the database changes.
+    // key of 10^18 and more, whose key is made per run). Null when the
+    // database keeps none, or (the engine) at the first run over a list
+    // after a change; then made once and given again while neither the data
+    // nor the entries asked for change. Valid until the database changes.
     struct FieldColumn {
         static constexpr int64_t kNoKey = INT64_MIN;
         std::vector<std::string_view> texts;

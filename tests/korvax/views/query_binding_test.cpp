@@ -288,8 +288,8 @@ TEST_F(QueryBindingTest, DateAndPrefixFiltersFollowEveryChangeBetweenRuns)
             if (againstKnown && c.known) {
                 EXPECT_EQ(expected, c.expected);
             }
-            // Twice: the second run may use what the first one kept.
-            for (int run = 0; run < 2; ++run) {
+            // Three times: later runs may use what earlier ones kept.
+            for (int run = 0; run < 3; ++run) {
                 std::vector<int32_t> selected;
                 ASSERT_TRUE(query::QX_SelectByFilter(manager(), c.filter, candidates, selected));
                 EXPECT_EQ(selected, expected);
