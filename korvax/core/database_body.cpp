@@ -6,6 +6,9 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <string>
+#include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -58,28 +61,80 @@ void EndCount(TBaseFile& stream, int64_t at, int32_t count)
     stream.Seek(end);
 }
 
-void WriteRecordData(TDBRecordData& data, TBaseFile& stream)
+// The stored form of one record is put together here and reaches the stream
+// in one write: a body holds millions of values, and a stream call for each
+// value and each length cost more than copying the bytes. Room is made for
+// the most a record can take before it is put together (Begin), so putting
+// checks nothing.
+class RecordBytes {
+public:
+    void Begin(size_t most)
+    {
+        if (most > room_.size())
+            room_.resize(std::max(most, room_.size() * 2));
+        at_ = room_.data();
+    }
+    template <class T>
+    void Put(T value)
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        std::memcpy(at_, &value, sizeof value);
+        at_ += sizeof value;
+    }
+    void PutTime(const zlv::SYSTEMTIME& time)
+    {
+        for (uint16_t part : {time.wYear, time.wMonth, time.wDayOfWeek, time.wDay, time.wHour, time.wMinute,
+                              time.wSecond, time.wMilliseconds})
+            Put(part);
+    }
+    // As WriteString: the length, then the text up to its first zero byte.
+    void PutString(std::string_view text)
+    {
+        const void* zero = text.empty() ? nullptr : std::memchr(text.data(), 0, text.size());
+        const size_t length = zero ? size_t(static_cast<const char*>(zero) - text.data()) : text.size();
+        Put(int32_t(length));
+        std::memcpy(at_, text.data(), length);
+        at_ += length;
+    }
+    size_t Size() const { return size_t(at_ - room_.data()); }
+    void Patch(size_t at, int32_t value) { std::memcpy(room_.data() + at, &value, sizeof value); }
+    void WriteTo(TBaseFile& stream) const { stream.Write(room_.data(), int64_t(Size())); }
+
+private:
+    std::vector<char> room_;
+    char* at_ = nullptr;
+};
+
+// The most bytes a record's stored form takes: its fixed part, and a length
+// and the bytes of every text.
+size_t MostStoredBytes(const TDBRecordData& data)
 {
-    WriteInt32(kRecordDataMagic, stream);
-    WriteValue<uint8_t>(stream, kRecordDataFormVersion);
-    const int64_t sizeAt = stream.Position();
-    WriteInt32(0, stream);
-    WriteInt32(data.dataKey, stream);
-    WriteInt32(data.referenceCount, stream);
-    WriteTime(data.changeTime, stream);
-    WriteTime(data.creationTime, stream);
-    WriteValue<uint8_t>(stream, data.changed ? 1 : 0);
-    WriteString(data.identifier, stream);
-    WriteString(data.title, stream);
-    WriteInt32(data.values.Size(), stream);
-    for (int32_t i = 0; i < data.values.Size(); ++i)
-        WriteString(*data.values.Get(i), stream);
-    const int64_t end = stream.Position();
-    data.storedSize = int32_t(end - sizeAt);
+    const size_t values = data.values.BlockSize();
+    return kMinimumRecordData + 1 + 4 + data.identifier.size() + data.title.size() + values;
+}
+
+void WriteRecordData(TDBRecordData& data, TBaseFile& stream, RecordBytes& bytes)
+{
+    bytes.Begin(MostStoredBytes(data));
+    bytes.Put(kRecordDataMagic);
+    bytes.Put(uint8_t(kRecordDataFormVersion));
+    const size_t sizeAt = bytes.Size();
+    bytes.Put(int32_t(0));
+    bytes.Put(int32_t(data.dataKey));
+    bytes.Put(int32_t(data.referenceCount));
+    bytes.PutTime(data.changeTime);
+    bytes.PutTime(data.creationTime);
+    bytes.Put(uint8_t(data.changed ? 1 : 0));
+    bytes.PutString(data.identifier);
+    bytes.PutString(data.title);
+    const int32_t count = data.values.Size();
+    bytes.Put(count);
+    for (int32_t i = 0; i < count; ++i)
+        bytes.PutString(*data.values.Get(i));
+    data.storedSize = int32_t(bytes.Size() - sizeAt);
     data.storedFormVersion = kRecordDataFormVersion;
-    stream.Seek(sizeAt);
-    WriteInt32(data.storedSize, stream);
-    stream.Seek(end);
+    bytes.Patch(sizeAt, data.storedSize);
+    bytes.WriteTo(stream);
 }
 
 // Room reused by every record of a body while its values are read.
@@ -190,10 +245,11 @@ void TDBBody::Write(TDBManager& db, TBaseFile& stream)
 
     at = BeginCount(stream);
     written = 0;
+    RecordBytes bytes;
     for (TDBRecordData* data : db.recordData_.All()) {
         if (data->temporary)
             continue;
-        WriteRecordData(*data, stream);
+        WriteRecordData(*data, stream, bytes);
         ++written;
     }
     EndCount(stream, at, written);
@@ -203,15 +259,17 @@ void TDBBody::Write(TDBManager& db, TBaseFile& stream)
     for (TDBCategoryData* entry : db.entries_.All()) {
         if (entry->temporary)
             continue;
-        WriteInt32(kFileMagic, stream);
-        WriteInt32(entry->id, stream);
-        WriteInt32(entry->categoryKey, stream);
-        WriteInt32(entry->dataKey, stream);
-        WriteValue<uint8_t>(stream, entry->isCategory ? 1 : 0);
-        WriteInt32(entry->siblingPosition, stream);
-        WriteValue<int16_t>(stream, kEntryFormWord);
+        bytes.Begin(4 * 8 + 1 + 2);
+        bytes.Put(kFileMagic);
+        bytes.Put(int32_t(entry->id));
+        bytes.Put(int32_t(entry->categoryKey));
+        bytes.Put(int32_t(entry->dataKey));
+        bytes.Put(uint8_t(entry->isCategory ? 1 : 0));
+        bytes.Put(int32_t(entry->siblingPosition));
+        bytes.Put(int16_t(kEntryFormWord));
         for (int32_t value : entry->userData)
-            WriteInt32(value, stream);
+            bytes.Put(value);
+        bytes.WriteTo(stream);
         ++written;
     }
     EndCount(stream, at, written);

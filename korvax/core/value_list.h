@@ -89,6 +89,11 @@ public:
 
     bool operator==(const TValueList& other) const;
 
+    // Bytes the list's block holds: the count, the ends and the values with
+    // their zero bytes (never fewer than a length and the bytes of every
+    // value); 0 for an empty list.
+    size_t BlockSize() const;
+
 private:
     // Offset of the end of a value's zero byte, from where the values start.
     uint32_t EndOf(int32_t position) const
@@ -98,7 +103,6 @@ private:
         return end;
     }
     const char* Values() const { return block_ + sizeof(uint32_t) * (1 + size_t(Size())); }
-    size_t BlockSize() const;
     void Replace(TValueBlock block);
 
     char* block_ = nullptr;   // null while the list is empty

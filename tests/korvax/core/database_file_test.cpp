@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <string_view>
+#include <vector>
 
 #include "korvax/base/mem_file.h"
 #include "korvax/core/database_file.h"
@@ -68,6 +70,49 @@ TEST_F(DatabaseFileTest, EveryFileVersionIsReadAndRewrittenAsVersion14)
         ASSERT_EQ(KORVAX_Save(db, nullptr), 1);
         EXPECT_EQ(readFile(name), saved) << "a file the engine wrote is rewritten byte for byte";
         KORVAX_CloseDB(db);
+    }
+}
+
+// The writer against the fixture built byte by byte: a newest-version file
+// read and saved again is the same file, whatever the values hold (a value
+// is stored up to its first zero byte, as the reader takes it).
+TEST_F(DatabaseFileTest, ASavedFileIsTheFixtureByteForByte)
+{
+    using namespace std::string_view_literals;
+    const struct {
+        const char* name;
+        std::vector<int16_t> positions;
+        std::string_view value;   // put in place of the record's first value before the save
+    } cases[] = {
+        {"one field", {0}, ""sv},
+        {"three fields, two empty values", {0, 1, 2}, ""sv},
+        {"fields out of order", {2, 0, 1}, ""sv},
+        {"value with a zero byte", {0, 1}, "Meier GmbH\0und Rest"sv},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixtureOptions options;
+        options.fieldPositions = c.positions;
+        const std::string fixture = FixtureFile(options);
+        writeFile("f.dbd", fixture);
+        KORVAX_DB db = Open("f.dbd");
+        ASSERT_NE(db, nullptr) << KORVAX_GetLastError();
+        if (!c.value.empty()) {
+            TDBRecordData* data = Db(db).GetRecordData(1);
+            ASSERT_NE(data, nullptr);
+            ASSERT_TRUE(data->SetValue(c.positions[0], c.value));
+        }
+        Db(db).MarkModified();
+        ASSERT_EQ(KORVAX_Save(db, nullptr), 1);
+        // The one thing the writer puts its own way: the category under the
+        // root names its parent -1 where the fixture has -2.
+        std::string expected = fixture;
+        const std::string rootParent = Bytes().i32(kYmra).i32(0).i32(-2).data;
+        const size_t at = expected.find(rootParent);
+        ASSERT_NE(at, std::string::npos);
+        expected.replace(at, rootParent.size(), Bytes().i32(kYmra).i32(0).i32(-1).data);
+        EXPECT_EQ(readFile("f.dbd"), expected);
+        ASSERT_EQ(KORVAX_CloseDB(db), 1);
     }
 }
 
