@@ -47,6 +47,27 @@ public:
         return true;
     }
 
+    bool WriteAt(int handle, int64_t offset, const char* data, size_t count) override
+    {
+        while (count > 0) {
+            const ssize_t n = ::pwrite(handle, data, count, off_t(offset));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            data += n;
+            offset += n;
+            count -= static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+    void StartWriteback(int handle, int64_t offset, int64_t count) override
+    {
+        ::sync_file_range(handle, off_t(offset), off_t(count), SYNC_FILE_RANGE_WRITE);
+    }
+
     bool Sync(int handle) override { return ::fsync(handle) == 0; }
     bool CloseFile(int handle) override { return ::close(handle) == 0; }
     bool Rename(const std::string& from, const std::string& to) override
@@ -151,10 +172,17 @@ void installFileLayer(FileLayer* layer) { g_installedLayer = layer; }
 bool replaceFileAtomically(FileLayer& layer, const std::string& target, const std::string& temporaryPath,
                            std::string_view bytes)
 {
+    return replaceFileAtomically(layer, target, temporaryPath,
+                                 [&](int handle) { return layer.Write(handle, bytes.data(), bytes.size()); });
+}
+
+bool replaceFileAtomically(FileLayer& layer, const std::string& target, const std::string& temporaryPath,
+                           const std::function<bool(int handle)>& write)
+{
     const int handle = layer.Create(temporaryPath, target);
     if (handle < 0)
         return false;
-    bool ok = layer.Write(handle, bytes.data(), bytes.size()) && layer.Sync(handle);
+    bool ok = write(handle) && layer.Sync(handle);
     ok = layer.CloseFile(handle) && ok;
     if (ok && layer.Rename(temporaryPath, target))
         return layer.SyncFolder(target);

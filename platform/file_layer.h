@@ -9,6 +9,8 @@
 // paths (1252, "\" or "/") to these in one place (korvax/base/native_path.h).
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +26,18 @@ public:
     virtual int Create(const std::string& path, const std::string& permissionsFrom) = 0;
     // Writes every byte or gives false.
     virtual bool Write(int handle, const char* data, size_t count) = 0;
+    // Writes every byte at an offset below what was written so far (a size
+    // filled in last) or gives false.
+    virtual bool WriteAt(int handle, int64_t offset, const char* data, size_t count) = 0;
+    // Asks the system to start putting written bytes on the disk now, so
+    // that the Sync at the end waits for less; nothing waits here and
+    // nothing is promised (Sync makes the bytes durable).
+    virtual void StartWriteback(int handle, int64_t offset, int64_t count)
+    {
+        (void)handle;
+        (void)offset;
+        (void)count;
+    }
     virtual bool Sync(int handle) = 0;
     // Always releases the handle; false when the system reported an error.
     virtual bool CloseFile(int handle) = 0;
@@ -62,6 +76,10 @@ void installFileLayer(FileLayer* layer);
 // write too (the new file is in place, but the caller must not count on it).
 bool replaceFileAtomically(FileLayer& layer, const std::string& target, const std::string& temporaryPath,
                            std::string_view bytes);
+// The same with the bytes written by the caller, through the layer, to the
+// handle of the temporary file; write gives false when they did not all go out.
+bool replaceFileAtomically(FileLayer& layer, const std::string& target, const std::string& temporaryPath,
+                           const std::function<bool(int handle)>& write);
 
 // Copies a file through the same steps.
 bool copyFileAtomically(FileLayer& layer, const std::string& source, const std::string& target,

@@ -22,6 +22,14 @@ public:
         return layer().Create(NativePath(path), permissionsFrom.empty() ? "" : NativePath(permissionsFrom));
     }
     bool Write(int handle, const char* data, size_t count) override { return layer().Write(handle, data, count); }
+    bool WriteAt(int handle, int64_t offset, const char* data, size_t count) override
+    {
+        return layer().WriteAt(handle, offset, data, count);
+    }
+    void StartWriteback(int handle, int64_t offset, int64_t count) override
+    {
+        layer().StartWriteback(handle, offset, count);
+    }
     bool Sync(int handle) override { return layer().Sync(handle); }
     bool CloseFile(int handle) override { return layer().CloseFile(handle); }
     bool Rename(const std::string& from, const std::string& to) override

@@ -110,6 +110,15 @@ bool LoadFromAttachedFile(TDBManager& db)
 
 bool WriteImageTo(TDBManager& db, const std::string& target, const std::string& temporary)
 {
+    // A plain body goes to the file as it is made; a compressed or framed
+    // one needs the whole body first.
+    if (SavesPlainBody(db)) {
+        TFileLayer& layer = CurrentFileLayer();
+        return zlv::replaceFileAtomically(layer, target, temporary, [&](int handle) {
+            TLayerFileStream out(layer, handle);
+            return WritePlainDatabaseImage(db, out) && out.Finish();
+        });
+    }
     // The stream grows by its first size at a time: starting near the last
     // known body size spares copying a large body over and over.
     const int64_t lastBody = std::max<int64_t>(db.FileState().bodySize, 0);

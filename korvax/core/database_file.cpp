@@ -1,5 +1,6 @@
 #include "korvax/core/database_file.h"
 
+#include <climits>
 #include <functional>
 #include <memory>
 
@@ -91,28 +92,63 @@ bool ReadBody(std::unique_ptr<TDBManager>& fresh, const std::function<std::uniqu
 
 } // namespace
 
+namespace {
+
+// The header, with the sizes still open, and the body behind it; gives
+// where the body starts.
+int64_t WriteHeaderAndBody(TDBManager& db, TDbdHeader& header, TBaseFile& out)
+{
+    // Deletes leave the views to settle on the next look; the file must
+    // hold the settled tree even when nothing looked since.
+    db.SettleViews();
+    db.NoteSaving(kNewestFileVersion, db.DefaultView().root.expanded);
+    const TDBFileState& state = db.FileState();
+    header.identifier = state.identifier;
+    header.currentEntry = db.CurrentEntry();
+    header.rootExpanded = state.rootExpanded ? 1 : 0;
+    WriteHeader(header, out);
+    const int64_t bodyStart = out.Position();
+    TDBBody::Write(db, out);
+    return bodyStart;
+}
+
+} // namespace
+
 bool WriteDatabaseImage(TDBManager& db, TMemFile& image)
 {
     try {
-        // Deletes leave the views to settle on the next look; the file must
-        // hold the settled tree even when nothing looked since.
-        db.SettleViews();
-        db.NoteSaving(kNewestFileVersion, db.DefaultView().root.expanded);
-        const TDBFileState& state = db.FileState();
-        TDbdHeader header;
-        header.identifier = state.identifier;
-        header.currentEntry = db.CurrentEntry();
-        header.rootExpanded = state.rootExpanded ? 1 : 0;
         image.SetLength(0);
         image.SeekToBegin();
-        WriteHeader(header, image);
-        const int64_t bodyStart = image.Position();
-        TDBBody::Write(db, image);
+        TDbdHeader header;
+        const int64_t bodyStart = WriteHeaderAndBody(db, header, image);
+        const TDBFileState& state = db.FileState();
         if (!FinishFileImage(image, bodyStart, header, state.compressed, state.encrypted, db.Password()))
             return false;
         // Without a password nothing is encrypted; a compression that failed
         // leaves the user's wish for the next save.
         db.NoteSaved(state.encrypted && !db.Password().empty(), header.bodySize, header.storedSize);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool SavesPlainBody(const TDBManager& db)
+{
+    return !db.FileState().compressed && !(db.FileState().encrypted && !db.Password().empty());
+}
+
+bool WritePlainDatabaseImage(TDBManager& db, TBaseFile& out)
+{
+    try {
+        TDbdHeader header;
+        const int64_t bodyStart = WriteHeaderAndBody(db, header, out);
+        const int64_t bodyLength = out.Length() - bodyStart;
+        if (bodyLength < 0 || bodyLength > INT32_MAX)
+            return false;
+        header.bodySize = header.storedSize = int32_t(bodyLength);
+        PatchHeaderSizes(header, out);
+        db.NoteSaved(false, header.bodySize, header.storedSize);
         return true;
     } catch (...) {
         return false;

@@ -12,12 +12,21 @@
 namespace korvax {
 
 class TDBManager;
+class TBaseFile;
 class TMemFile;
 
 // The complete file (header, payload) of the database into the image. False
 // when a password is set and the body could not be framed with it: then no
 // byte of the body may reach a file.
 bool WriteDatabaseImage(TDBManager& db, TMemFile& image);
+
+// True when the database's file holds its body plain (neither compressed
+// nor framed with a password): such a file can be written as it is made.
+bool SavesPlainBody(const TDBManager& db);
+// The complete file of a database that saves its body plain, written to the
+// stream as it is made (the sizes in the header are filled in last). False
+// when the stream failed.
+bool WritePlainDatabaseImage(TDBManager& db, TBaseFile& out);
 
 // Reads the database from a file image into a fresh object and takes that
 // over only when every block was read; on Refused or Cancelled the database

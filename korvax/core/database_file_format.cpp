@@ -135,14 +135,19 @@ bool FinishFileImage(TMemFile& image, int64_t bodyStart, TDbdHeader& header, boo
     } else {
         header.storedSize = header.bodySize;
     }
-    const int64_t end = image.Length();
-    image.Seek(kHeaderFlagsOffset);
-    image.Write(&header.compressed, 1);
-    image.Write(&header.encrypted, 1);
-    WriteInt32(header.bodySize, image);
-    WriteInt32(header.storedSize, image);
-    image.Seek(end);
+    PatchHeaderSizes(header, image);
     return true;
+}
+
+void PatchHeaderSizes(const TDbdHeader& header, TBaseFile& stream)
+{
+    const int64_t at = stream.Position();
+    stream.Seek(kHeaderFlagsOffset);
+    stream.Write(&header.compressed, 1);
+    stream.Write(&header.encrypted, 1);
+    WriteInt32(header.bodySize, stream);
+    WriteInt32(header.storedSize, stream);
+    stream.Seek(at);
 }
 
 DecodeResult DecodeFileImage(std::string_view image, TDbdHeader& header, TPasswordSource* passwords,

@@ -55,6 +55,10 @@ struct TDbdHeader {
 // Writes a version 14 header (version, flags and sizes as the header holds them).
 void WriteHeader(const TDbdHeader& header, TBaseFile& stream);
 
+// Puts the header's flags and sizes in their place in a stream that holds
+// the header from its start; the position stays where it was.
+void PatchHeaderSizes(const TDbdHeader& header, TBaseFile& stream);
+
 // Reads a header. False for a wrong magic or a version outside 1..14; the
 // fields an older version lacks keep the values the header had. A short
 // stream raises its exception.

@@ -5,6 +5,7 @@
 // nothing; a write that is stopped leaves half its bytes behind.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/file_layer.h"
@@ -15,8 +16,8 @@ class FaultFileLayer : public FileLayer {
 public:
     enum class Mode { Fail, Stop };
 
-    // Step numbers count from 1 over Create, Write, Sync, CloseFile, Rename,
-    // SyncFolder and Link; 0 injects nothing.
+    // Step numbers count from 1 over Create, Write, WriteAt, Sync, CloseFile,
+    // Rename, SyncFolder and Link; 0 injects nothing.
     void Arm(int step, Mode mode)
     {
         failAt_ = step;
@@ -41,6 +42,20 @@ public:
             return false;
         }
         return system().Write(handle, data, count);
+    }
+    bool WriteAt(int handle, int64_t offset, const char* data, size_t count) override
+    {
+        if (!Proceed()) {
+            if (stopped_ && justStopped_ && count > 1)
+                system().WriteAt(handle, offset, data, count / 2);
+            return false;
+        }
+        return system().WriteAt(handle, offset, data, count);
+    }
+    void StartWriteback(int handle, int64_t offset, int64_t count) override
+    {
+        if (!stopped_)
+            system().StartWriteback(handle, offset, count);
     }
     bool Sync(int handle) override { return Proceed() && system().Sync(handle); }
     bool CloseFile(int handle) override

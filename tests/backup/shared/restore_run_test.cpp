@@ -54,6 +54,11 @@ public:
         steps.emplace_back("write", names_[handle]);
         return system().Write(handle, data, count);
     }
+    bool WriteAt(int handle, int64_t offset, const char* data, size_t count) override
+    {
+        steps.emplace_back("write", names_[handle]);
+        return system().WriteAt(handle, offset, data, count);
+    }
     bool Sync(int handle) override
     {
         steps.emplace_back("sync", names_[handle]);

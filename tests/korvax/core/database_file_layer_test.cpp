@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "korvax/base/mem_file.h"
 #include "korvax/base/temp_folder.h"
 #include "korvax/core/fault_file_layer.h"
 
@@ -67,11 +73,95 @@ TEST_F(FileLayerTest, EveryInjectedFailureLeavesTheOldOrTheNewFile)
     }
 }
 
+// The stream that writes a file as it is made holds the same bytes a memory
+// stream holds after the same writes, also where bytes are written again
+// behind what already went to the file, whatever the size of its pieces.
+TEST_F(FileLayerTest, AFileWrittenInPiecesHoldsWhatAMemoryStreamHolds)
+{
+    const auto put = [](TBaseFile& out, const std::string& bytes) {
+        out.Write(bytes.data(), int64_t(bytes.size()));
+    };
+    const struct {
+        const char* what;
+        std::function<void(TBaseFile&)> writes;
+    } cases[] = {
+        {"only forward", [&](TBaseFile& out) { put(out, "abcdefghijklmnopqrstuvwxyz"); }},
+        {"a size at the start filled in last",
+         [&](TBaseFile& out) {
+             put(out, "0000");
+             put(out, std::string(3000, 'x'));
+             out.Seek(0);
+             put(out, "SIZE");
+             out.SeekToEnd();
+             put(out, "end");
+         }},
+        {"a patch across what went out and what did not",
+         [&](TBaseFile& out) {
+             put(out, std::string(100, 'a'));
+             out.Seek(90);
+             put(out, std::string(20, 'b'));
+             put(out, "tail");
+         }},
+        {"nothing", [](TBaseFile&) {}},
+    };
+    for (const size_t piece : {size_t(1), size_t(7), size_t(64), TLayerFileStream::kPiece}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << ", pieces of " << piece);
+            TMemFile memory(16);
+            c.writes(memory);
+            const int handle = ::open(path("f").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ASSERT_GE(handle, 0);
+            TLayerFileStream file(SystemFileLayer(), handle, piece);
+            c.writes(file);
+            EXPECT_EQ(file.Length(), memory.Length());
+            EXPECT_TRUE(file.Finish());
+            ::close(handle);
+            EXPECT_EQ(readFile("f"), std::string(memory.Data(), size_t(memory.Length())));
+        }
+    }
+}
+
+// A write of the layer that fails fails the stream: the write raises, or
+// Finish answers false, and nothing later is written.
+TEST_F(FileLayerTest, AFailedWriteOfTheLayerFailsTheStream)
+{
+    // Step 1 is the create; then the first piece, the rest, the bytes
+    // written again.
+    for (int step = 2; step <= 4; ++step) {
+        SCOPED_TRACE(step);
+        FaultFileLayer layer;
+        layer.Arm(step, FaultFileLayer::Mode::Fail);
+        const int handle = layer.Create(path("f"), "");
+        ASSERT_GE(handle, 0);
+        bool failed = false;
+        {
+            TLayerFileStream file(layer, handle, 8);
+            try {
+                file.Write("0123456789", 10);   // a whole piece goes out at once
+                file.Seek(0);
+                file.Write("AB", 2);            // kept for Finish
+                file.SeekToEnd();
+                file.Write("xyz", 3);
+                failed = !file.Finish();
+            } catch (...) {
+                failed = true;
+            }
+        }
+        layer.CloseFile(handle);
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(layer.Steps(), step + 1) << "nothing is written after the failure but the close";
+    }
+}
+
 // A layer that can make no second name of a file: the backup is copied.
 class NoLinks : public TFileLayer {
 public:
     int Create(const std::string& path, const std::string& model) override { return sys().Create(path, model); }
     bool Write(int handle, const char* data, size_t count) override { return sys().Write(handle, data, count); }
+    bool WriteAt(int handle, int64_t offset, const char* data, size_t count) override
+    {
+        return sys().WriteAt(handle, offset, data, count);
+    }
     bool Sync(int handle) override { return sys().Sync(handle); }
     bool CloseFile(int handle) override { return sys().CloseFile(handle); }
     bool Rename(const std::string& from, const std::string& to) override { return sys().Rename(from, to); }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -260,6 +261,59 @@ TEST_F(DatabaseSaveTest, EveryInjectedFailureLeavesACompleteFileThatOpens)
             KORVAX_DB again = Open("s.dbd");
             ASSERT_NE(again, nullptr);
             EXPECT_EQ(Value(again, 0, 1), "Meier GmbH");
+            KORVAX_CloseDB(again);
+        }
+    }
+}
+
+// A file larger than one piece goes out in several writes and gets its sizes
+// and counts last, in their places: every step of its save fails once, and
+// the process stops once at every step, and the file is the old or the new
+// complete file.
+TEST_F(DatabaseSaveTest, AFileWrittenInPiecesIsWholeAfterEveryInjectedFailure)
+{
+    KORVAX_DB db = MakeSample("g.dbd");
+    const std::string value(1000, 'w');
+    int32_t last = -1;
+    for (int r = 0; r < 3000; ++r) {
+        last = KORVAX_AddRecord(db, -2, ("Satz " + std::to_string(r)).c_str(), 0, nullptr, -1, 0, nullptr);
+        ASSERT_EQ(KORVAX_SetData(db, 0, (value + std::to_string(r)).c_str(), last, 0, nullptr, nullptr), 1);
+    }
+    ASSERT_EQ(KORVAX_Save(db, nullptr), 1);
+    const std::string oldFile = readFile("g.dbd");
+    ASSERT_GT(oldFile.size(), 2 * TLayerFileStream::kPiece);
+    KORVAX_AddCategory(db, -2, "Neu");
+    FaultFileLayer counter;
+    counter.Arm(0, FaultFileLayer::Mode::Fail);
+    InstallFileLayer(&counter);
+    ASSERT_EQ(KORVAX_Save(db, nullptr), 1);
+    InstallFileLayer(nullptr);
+    const int steps = counter.Steps();
+    const std::string newFile = readFile("g.dbd");
+    KORVAX_CloseDB(db);
+
+    for (auto mode : {FaultFileLayer::Mode::Fail, FaultFileLayer::Mode::Stop}) {
+        for (int step = 1; step <= steps; ++step) {
+            SCOPED_TRACE(testing::Message() << (mode == FaultFileLayer::Mode::Fail ? "fail " : "stop ") << step);
+            writeFile("g.dbd", oldFile);
+            db = Open("g.dbd");
+            ASSERT_NE(db, nullptr);
+            KORVAX_AddCategory(db, -2, "Neu");
+            FaultFileLayer layer;
+            layer.Arm(step, mode);
+            InstallFileLayer(&layer);
+            const int32_t saved = KORVAX_Save(db, nullptr);
+            InstallFileLayer(nullptr);
+            const std::string now = readFile("g.dbd");
+            EXPECT_TRUE(now == oldFile || (now.size() == newFile.size() && now.find("Neu") != std::string::npos));
+            if (saved == 1) {
+                EXPECT_NE(now, oldFile);
+            }
+            Db(db).ClearModified();
+            KORVAX_CloseDB(db);
+            KORVAX_DB again = Open("g.dbd");
+            ASSERT_NE(again, nullptr);
+            EXPECT_EQ(Value(again, 0, last), value + "2999");
             KORVAX_CloseDB(again);
         }
     }

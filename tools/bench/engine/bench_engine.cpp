@@ -17,6 +17,9 @@
 //           SQLite: COMMIT and close. SQLite's page cache is made large
 //           enough to hold the whole transaction, so that, as with the
 //           engine, add and set work in memory and the save writes it all.
+//           Both make it durable: SQLite runs with journal_mode DELETE and
+//           synchronous FULL (its defaults: the journal and the database
+//           file are synced), the engine syncs its new file and its folder.
 //   open    engine: KORVAX_OpenDB of the file (which reads every record);
 //           SQLite: open and a first full read of every column of every row.
 //   filter  a named filter selecting 10 % of the records (a number field
@@ -212,6 +215,8 @@ void Round(int records, const std::string& folder, Results& results)
     sqlite3* lite = nullptr;
     CheckLite(lite, sqlite3_open(liteFile.c_str(), &lite), "open");
     Exec(lite, "PRAGMA cache_size = -4000000");
+    Exec(lite, "PRAGMA journal_mode = DELETE");
+    Exec(lite, "PRAGMA synchronous = FULL");
     Exec(lite, "CREATE TABLE buchung(id INTEGER PRIMARY KEY" + LiteColumns(" TEXT", " REAL") + ")");
     std::vector<int32_t> ids(static_cast<size_t>(records));
 

@@ -29,6 +29,7 @@ public:
     explicit FailingRename(std::string suffix) : suffix_(std::move(suffix)) {}
     int Create(const std::string& p, const std::string& f) override { return sys().Create(p, f); }
     bool Write(int h, const char* d, size_t n) override { return sys().Write(h, d, n); }
+    bool WriteAt(int h, int64_t at, const char* d, size_t n) override { return sys().WriteAt(h, at, d, n); }
     bool Sync(int h) override { return sys().Sync(h); }
     bool CloseFile(int h) override { return sys().CloseFile(h); }
     bool Rename(const std::string& from, const std::string& to) override
