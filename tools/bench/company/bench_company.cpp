@@ -1,7 +1,7 @@
 // The company layer on a large company, each figure beside its reference
 // measured in the same run:
 //
-//   bench_company [bookings (100000)] [rounds (3)] [open|balances|post (all)]
+//   bench_company [bookings (100000)] [rounds (3)] [open|balances|save|post (all)]
 //
 // A new SKR03 company is made from the shipped templates beside the program
 // in a temporary data folder (the profile goes to a temporary folder too).
@@ -18,6 +18,11 @@
 //             a change of one booking's text. Reference: SQLite, one
 //             GROUP BY over the same rows (a file database, no index on
 //             either side). Target: balances <= 1 x SQLite.
+//   save      "Speichern" (CGlobal::SaveAll of every table) right after
+//             a change of one booking's text: the bookings table is written,
+//             the unchanged tables are not. Reference: the engine's save of
+//             the bookings table alone to a file of another name (no backup
+//             kept). Target: save <= 1.2 x the engine's save.
 //   post      CGlobal::BucheStapel of a batch of 10,000 bookings.
 //             Reference: SQLite inserts of the 10,000 rows in one
 //             transaction, committed. Target: post <= 2 x SQLite. Posting
@@ -174,6 +179,29 @@ int main(int argc, char** argv)
         return 1;
     }
     if (runs("balances")) Ratio("balances", balances, grouped, "GROUP BY", 1.0);
+
+    // --- save -------------------------------------------------------------
+    double saveAll = 1e9, engineSave = 1e9;
+    const std::string alone = home + "alone.dbd";
+    for (int round = 0; round < (runs("save") ? rounds : 0); ++round) {
+        if (all.count > 0)
+            theKorvaxApi.SetData(theGlobal.m_dbBuchungen, CBuchung::BUCHUNGSTEXT,
+                                 ("Gespeichert " + std::to_string(round)).c_str(), all.ids[round % all.count], 0,
+                                 nullptr, nullptr);
+        Clock::time_point start = Clock::now();
+        if (!theGlobal.SaveAll()) {
+            std::fprintf(stderr, "saving the company failed\n");
+            return 1;
+        }
+        saveAll = std::min(saveAll, SecondsSince(start));
+        start = Clock::now();
+        if (theKorvaxApi.Save(theGlobal.m_dbBuchungen, alone.c_str()) != 1) {
+            std::fprintf(stderr, "saving the bookings table alone failed\n");
+            return 1;
+        }
+        engineSave = std::min(engineSave, SecondsSince(start));
+    }
+    if (runs("save")) Ratio("save", saveAll, engineSave, "engine save", 1.2);
 
     // --- post -------------------------------------------------------------
     double post = 1e9, inserts = 1e9, save = 1e9;
