@@ -380,7 +380,7 @@ void CBuchungsDialog::MakeLayoutControls()
 }
 
 // A double click only tells the form (no editing in place); several rows
-// can be deleted at once; invalid bookings read "Unvollst\xE4ndig!".
+// can be deleted at once; invalid bookings read "Unvollständig!".
 void CBuchungsDialog::MakeList()
 {
     DBListOptions listOptions;
