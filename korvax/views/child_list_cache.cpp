@@ -30,8 +30,11 @@ TChildListCache& TChildListCache::Of(TDBManager& db)
 
 bool TChildListCache::Walk(TDBManager& db, const WalkArgs& args)
 {
-    // A walk that deletes have mostly emptied is walked again.
-    if (valid_ && changeCount_ == db.ChangeCount() && args_ == args && emptied_ <= ids_.size() / 2)
+    // A walk that deletes have mostly emptied is walked again (a small one
+    // only once the empty places are many).
+    constexpr size_t kEmptiedBeforeWalking = 65536;
+    if (valid_ && changeCount_ == db.ChangeCount() && args_ == args
+        && emptied_ <= std::max(ids_.size() / 2, kEmptiedBeforeWalking))
         return true;
     valid_ = false;
     slots_.clear();
