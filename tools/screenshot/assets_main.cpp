@@ -12,7 +12,7 @@
 #include "zelvaro/bookings/assets/afa_table.h"
 #include "zelvaro/bookings/assets/asset_fields.h"
 #include "zelvaro/bookings/assets/asset_register_logic.h"
-#include "zelvaro/bookings/assets/asset_register_widget.h"
+#include "zelvaro/forms/assets/asset_register_widget.h"
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/company_rules.h"
 #include "zelvaro/data/korvax_api.h"

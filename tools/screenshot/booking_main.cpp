@@ -10,7 +10,7 @@
 #include "platform/profile_store.h"
 #include "platform/regional.h"
 #include "platform/ui_services.h"
-#include "zelvaro/bookings/booking_form_widget.h"
+#include "zelvaro/forms/bookings/booking_form_widget.h"
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/company_prompts.h"
 #include "zelvaro/data/korvax_api.h"

@@ -4,7 +4,7 @@
 
 #include "platform/profile_store.h"
 #include "platform/temp_files.h"
-#include "zelvaro/bookings/booking_form_widget.h"
+#include "zelvaro/forms/bookings/booking_form_widget.h"
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/korvax_api.h"
 #include "zelvaro/shell/company_dialogs.h"
@@ -16,7 +16,7 @@
 #include "zelvaro/shell/exchange_dialogs.h"
 #include "zelvaro/shell/startup.h"
 #include "zelvaro/shell/tax_office_page.h"
-#include "zelvaro/shell/ustva_dialogs.h"
+#include "zelvaro/forms/reports/ustva_dialogs.h"
 #include "zelvaro/shell/zelvaro_app.h"
 #include "zelvaro/shell/zelvaro_view.h"
 

@@ -22,7 +22,7 @@
 #include "platform/file_lookup.h"
 #include "zelvaro/bookings/booking_form_logic.h"
 #include "zelvaro/data/company_rules.h"
-#include "zelvaro/shell/account_range_dialog.h"
+#include "zelvaro/forms/reports/account_range_dialog.h"
 #include "zelvaro/widgets/buttons.h"
 #include "zelvaro/widgets/edits.h"
 #include "zelvaro/shell/data_company.h"

@@ -7,7 +7,7 @@
 #include "zelvaro/elster/module_calls.h"
 #include "zelvaro/elster/offline_module.h"
 #include "zelvaro/widgets/qt_shell.h"
-#include "zelvaro/shell/ustva_dialogs.h"
+#include "zelvaro/forms/reports/ustva_dialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "zelvaro/bookings/master_list_dialogs.h"
+#include "zelvaro/forms/bookings/master_list_dialogs.h"
 
 #include "zelvaro/base/calendar.h"
 #include "zelvaro/bookings/booking_form_logic.h"

@@ -2,10 +2,10 @@
 // company, else the last one or the one the user chooses.
 
 #include "platform/profile_store.h"
-#include "zelvaro/bookings/assets/asset_register_widget.h"
-#include "zelvaro/bookings/booking_form_widget.h"
-#include "zelvaro/bookings/master_data_register.h"
-#include "zelvaro/bookings/statements/statement_dialogs.h"
+#include "zelvaro/forms/assets/asset_register_widget.h"
+#include "zelvaro/forms/bookings/booking_form_widget.h"
+#include "zelvaro/forms/bookings/master_data_register.h"
+#include "zelvaro/forms/statements/statement_dialogs.h"
 #include "platform/regional.h"
 #include "platform/text.h"
 #include "platform/win_time.h"

@@ -1,11 +1,10 @@
-#include "zelvaro/shell/report_dialogs.h"
+#include "zelvaro/forms/reports/report_dialogs.h"
 
 #include <QApplication>
 
 #include "zelvaro/bookings/booking_form_logic.h"
-#include "zelvaro/shell/account_range_dialog.h"
-#include "zelvaro/shell/main_frame.h"
-#include "zelvaro/widgets/tree_list.h"
+#include "zelvaro/forms/reports/account_range_dialog.h"
+#include "zelvaro/widgets/hooks.h"
 #include "zelvaro/widgets/messages.h"
 #include "zelvaro/widgets/period_dialogs.h"
 
@@ -21,14 +20,7 @@ public:
     {
         ShowMessage(text, zlv::MessageIcon::None, zlv::MessageButtons::Ok, QApplication::activeWindow());
     }
-    bool AccountTreeSelection(int32_t& id) override
-    {
-        CMainFrame* frame = CMainFrame::Current();
-        if (!frame || !frame->TreePane()) return false;
-        int32_t selected = -1;
-        if (frame->TreePane()->Tree()->GetSelectedRecord(selected) && selected != kTreeRootId) id = selected;
-        return true;
-    }
+    bool AccountTreeSelection(int32_t& id) override { return MainAccountTreeSelection(id); }
 };
 
 } // namespace

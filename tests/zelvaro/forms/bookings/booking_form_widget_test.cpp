@@ -18,10 +18,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "../data/local_day.h"
-#include "../data/widget_company.h"
+#include "../../data/local_day.h"
+#include "../../data/widget_company.h"
 #include "widget_checks.h"
-#include "zelvaro/bookings/booking_form_widget.h"
+#include "zelvaro/forms/bookings/booking_form_widget.h"
 #include "zelvaro/base/money.h"
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/company_rules.h"
@@ -46,7 +46,7 @@ using zelvaro::FromQ;
 using zelvaro::ToQ;
 
 [[maybe_unused]] ::testing::Environment* const environment =
-    OffscreenApplication("zelvaro_bookings_ui_test");
+    OffscreenApplication("zelvaro_forms_bookings_test");
 
 class SilentPrompts : public BookingPrompts {
 public:

@@ -1,4 +1,4 @@
-#include "zelvaro/bookings/accounts_dialog.h"
+#include "zelvaro/forms/bookings/accounts_dialog.h"
 
 #include "zelvaro/base/calendar.h"
 #include "zelvaro/bookings/booking_form_logic.h"

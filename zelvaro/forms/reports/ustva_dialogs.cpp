@@ -1,4 +1,4 @@
-#include "zelvaro/shell/ustva_dialogs.h"
+#include "zelvaro/forms/reports/ustva_dialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>

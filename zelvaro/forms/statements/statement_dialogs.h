@@ -17,8 +17,8 @@
 #include <map>
 #include <string>
 
-#include "zelvaro/bookings/booking_form_widget.h"
-#include "zelvaro/bookings/search_dialogs.h"
+#include "zelvaro/forms/bookings/booking_form_widget.h"
+#include "zelvaro/forms/bookings/search_dialogs.h"
 #include "zelvaro/bookings/statements/statement_dialog_logic.h"
 
 class QCheckBox;

@@ -1,7 +1,7 @@
-#include "zelvaro/bookings/booking_form_widget.h"
+#include "zelvaro/forms/bookings/booking_form_widget.h"
 #include "platform/cp1252_literal.h"
-#include "zelvaro/bookings/master_list_dialogs.h"
-#include "zelvaro/bookings/search_dialogs.h"
+#include "zelvaro/forms/bookings/master_list_dialogs.h"
+#include "zelvaro/forms/bookings/search_dialogs.h"
 
 #include "platform/profile_store.h"
 #include "platform/regional.h"

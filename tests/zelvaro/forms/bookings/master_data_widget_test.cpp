@@ -9,11 +9,11 @@
 #include <QTableWidget>
 #include <QTimer>
 
-#include "../data/widget_company.h"
-#include "zelvaro/bookings/accounts_dialog.h"
-#include "zelvaro/bookings/booking_form_widget.h"
-#include "zelvaro/bookings/master_list_dialogs.h"
-#include "zelvaro/bookings/search_dialogs.h"
+#include "../../data/widget_company.h"
+#include "zelvaro/forms/bookings/accounts_dialog.h"
+#include "zelvaro/forms/bookings/booking_form_widget.h"
+#include "zelvaro/forms/bookings/master_list_dialogs.h"
+#include "zelvaro/forms/bookings/search_dialogs.h"
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/company_rules.h"
 #include "zelvaro/widgets/buttons.h"

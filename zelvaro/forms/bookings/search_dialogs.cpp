@@ -1,6 +1,6 @@
-#include "zelvaro/bookings/search_dialogs.h"
+#include "zelvaro/forms/bookings/search_dialogs.h"
 
-#include "zelvaro/bookings/booking_form_widget.h"
+#include "zelvaro/forms/bookings/booking_form_widget.h"
 #include "zelvaro/bookings/master_data_common.h"
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/widgets/data_list.h"

@@ -1,10 +1,10 @@
-#include "zelvaro/bookings/master_data_register.h"
+#include "zelvaro/forms/bookings/master_data_register.h"
 
 #include "platform/profile_store.h"
-#include "zelvaro/bookings/accounts_dialog.h"
-#include "zelvaro/bookings/booking_form_widget.h"
-#include "zelvaro/bookings/master_list_dialogs.h"
-#include "zelvaro/bookings/search_dialogs.h"
+#include "zelvaro/forms/bookings/accounts_dialog.h"
+#include "zelvaro/forms/bookings/booking_form_widget.h"
+#include "zelvaro/forms/bookings/master_list_dialogs.h"
+#include "zelvaro/forms/bookings/search_dialogs.h"
 #include "zelvaro/widgets/command_ids.h"
 #include "zelvaro/widgets/hooks.h"
 

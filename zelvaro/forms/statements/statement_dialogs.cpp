@@ -1,4 +1,4 @@
-#include "zelvaro/bookings/statements/statement_dialogs.h"
+#include "zelvaro/forms/statements/statement_dialogs.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -17,8 +17,8 @@
 #include <memory>
 
 #include "../../data/widget_company.h"
-#include "zelvaro/bookings/search_dialogs.h"
-#include "zelvaro/bookings/statements/statement_dialogs.h"
+#include "zelvaro/forms/bookings/search_dialogs.h"
+#include "zelvaro/forms/statements/statement_dialogs.h"
 #include "zelvaro/data/korvax_api.h"
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/shell/commands.h"
@@ -33,7 +33,7 @@ using namespace zelvaro::statements;
 using zelvaro::ToQ;
 
 [[maybe_unused]] ::testing::Environment* const environment =
-    OffscreenApplication("zelvaro_bookings_statements_ui_test");
+    OffscreenApplication("zelvaro_forms_statements_test");
 
 class Answers : public BookingPrompts, public StatementPrompts {
 public:

@@ -1,4 +1,4 @@
-#include "zelvaro/shell/account_range_dialog.h"
+#include "zelvaro/forms/reports/account_range_dialog.h"
 
 #include "zelvaro/bookings/booking_form_logic.h"
 #include "zelvaro/widgets/buttons.h"

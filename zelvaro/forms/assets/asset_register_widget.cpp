@@ -1,4 +1,4 @@
-#include "zelvaro/bookings/assets/asset_register_widget.h"
+#include "zelvaro/forms/assets/asset_register_widget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
