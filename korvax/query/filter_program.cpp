@@ -519,6 +519,12 @@ const char* QX_FilterProgram::numberOf(int32_t index, const Scalar& value, long 
         number = value.number;
         return nullptr;
     case Scalar::Kind::Text:
+        // Flags hold one digit: read without the general reading, which
+        // gives the very same number.
+        if (value.text.size() == 1 && value.text[0] >= '0' && value.text[0] <= '9') {
+            number = value.text[0] - '0';
+            return nullptr;
+        }
         return QX_TextToNumber(value.text, number);
     case Scalar::Kind::Key:
         break;
