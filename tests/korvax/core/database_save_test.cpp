@@ -20,7 +20,49 @@
 namespace korvax::test {
 namespace {
 
-class DatabaseSaveTest : public DbdTest {};
+class DatabaseSaveTest : public DbdTest {
+protected:
+    // Saves a new category "Neu" into the file as it was, with every one of
+    // the save's steps failing once, and the process stopping once at every
+    // step: the file is then the old or the new complete file, and it opens
+    // with the record's value. A new file carries new identifiers and
+    // times, so it is known by its size and its new category.
+    void ExpectEveryInjectedFailureLeavesAWholeFile(const std::string& name, const std::string& oldFile,
+                                                    size_t newSize, int steps, int32_t record,
+                                                    const std::string& value)
+    {
+        for (auto mode : {FaultFileLayer::Mode::Fail, FaultFileLayer::Mode::Stop}) {
+            for (int step = 1; step <= steps; ++step) {
+                SCOPED_TRACE(testing::Message() << (mode == FaultFileLayer::Mode::Fail ? "fail " : "stop ") << step);
+                writeFile(name, oldFile);
+                ::unlink(path("~" + name).c_str());
+                KORVAX_DB db = Open(name);
+                ASSERT_NE(db, nullptr);
+                KORVAX_AddCategory(db, -2, "Neu");
+                FaultFileLayer layer;
+                layer.Arm(step, mode);
+                InstallFileLayer(&layer);
+                const int32_t saved = KORVAX_Save(db, nullptr);
+                InstallFileLayer(nullptr);
+                const std::string now = readFile(name);
+                EXPECT_TRUE(now == oldFile || (now.size() == newSize && now.find("Neu") != std::string::npos));
+                if (saved == 1) {
+                    EXPECT_NE(now, oldFile);
+                    EXPECT_FALSE(Db(db).IsModified());
+                } else {
+                    EXPECT_TRUE(Db(db).IsModified());
+                }
+                // Reopening the file works (a closed pool, no saving on the way).
+                Db(db).ClearModified();
+                KORVAX_CloseDB(db);
+                KORVAX_DB again = Open(name);
+                ASSERT_NE(again, nullptr);
+                EXPECT_EQ(Value(again, 0, record), value);
+                KORVAX_CloseDB(again);
+            }
+        }
+    }
+};
 
 TEST_F(DatabaseSaveTest, ANewFileGetsAnEmptyBackupAndLaterSavesKeepThePreviousFile)
 {
@@ -215,8 +257,7 @@ TEST_F(DatabaseSaveTest, AFailedSaveOnCloseKeepsTheDatabaseOpenAndModified)
     EXPECT_EQ(KORVAX_CloseDB(db), 1);
 }
 
-// Every step of a save fails once, and the process stops once at every step:
-// the database's file is then the old or the new complete file, and opens.
+// Every step of a save fails once, and the process stops once at every step.
 TEST_F(DatabaseSaveTest, EveryInjectedFailureLeavesACompleteFileThatOpens)
 {
     KORVAX_DB db = MakeSample("s.dbd");
@@ -231,45 +272,12 @@ TEST_F(DatabaseSaveTest, EveryInjectedFailureLeavesACompleteFileThatOpens)
     const std::string newFile = readFile("s.dbd");
     ASSERT_NE(oldFile, newFile);
     KORVAX_CloseDB(db);
-
-    for (auto mode : {FaultFileLayer::Mode::Fail, FaultFileLayer::Mode::Stop}) {
-        for (int step = 1; step <= 9; ++step) {
-            SCOPED_TRACE(testing::Message() << (mode == FaultFileLayer::Mode::Fail ? "fail " : "stop ") << step);
-            writeFile("s.dbd", oldFile);
-            ::unlink(path("~s.dbd").c_str());
-            db = Open("s.dbd");
-            ASSERT_NE(db, nullptr);
-            KORVAX_AddCategory(db, -2, "Neu");
-            FaultFileLayer layer;
-            layer.Arm(step, mode);
-            InstallFileLayer(&layer);
-            const int32_t saved = KORVAX_Save(db, nullptr);
-            InstallFileLayer(nullptr);
-            const std::string now = readFile("s.dbd");
-            // A new file carries new identifiers and times, so it is known
-            // by its size and its new category.
-            EXPECT_TRUE(now == oldFile || (now.size() == newFile.size() && now.find("Neu") != std::string::npos));
-            if (saved == 1) {
-                EXPECT_NE(now, oldFile);
-                EXPECT_FALSE(Db(db).IsModified());
-            } else {
-                EXPECT_TRUE(Db(db).IsModified());
-            }
-            // Reopening the file works (a closed pool, no saving on the way).
-            Db(db).ClearModified();
-            KORVAX_CloseDB(db);
-            KORVAX_DB again = Open("s.dbd");
-            ASSERT_NE(again, nullptr);
-            EXPECT_EQ(Value(again, 0, 1), "Meier GmbH");
-            KORVAX_CloseDB(again);
-        }
-    }
+    ExpectEveryInjectedFailureLeavesAWholeFile("s.dbd", oldFile, newFile.size(), 9, 1, "Meier GmbH");
 }
 
 // A file larger than one piece goes out in several writes and gets its sizes
 // and counts last, in their places: every step of its save fails once, and
-// the process stops once at every step, and the file is the old or the new
-// complete file.
+// the process stops once at every step.
 TEST_F(DatabaseSaveTest, AFileWrittenInPiecesIsWholeAfterEveryInjectedFailure)
 {
     KORVAX_DB db = MakeSample("g.dbd");
@@ -289,34 +297,10 @@ TEST_F(DatabaseSaveTest, AFileWrittenInPiecesIsWholeAfterEveryInjectedFailure)
     ASSERT_EQ(KORVAX_Save(db, nullptr), 1);
     InstallFileLayer(nullptr);
     const int steps = counter.Steps();
+    ASSERT_GT(steps, 9 + 1) << "the steps of a small file's save, and more writes";
     const std::string newFile = readFile("g.dbd");
     KORVAX_CloseDB(db);
-
-    for (auto mode : {FaultFileLayer::Mode::Fail, FaultFileLayer::Mode::Stop}) {
-        for (int step = 1; step <= steps; ++step) {
-            SCOPED_TRACE(testing::Message() << (mode == FaultFileLayer::Mode::Fail ? "fail " : "stop ") << step);
-            writeFile("g.dbd", oldFile);
-            db = Open("g.dbd");
-            ASSERT_NE(db, nullptr);
-            KORVAX_AddCategory(db, -2, "Neu");
-            FaultFileLayer layer;
-            layer.Arm(step, mode);
-            InstallFileLayer(&layer);
-            const int32_t saved = KORVAX_Save(db, nullptr);
-            InstallFileLayer(nullptr);
-            const std::string now = readFile("g.dbd");
-            EXPECT_TRUE(now == oldFile || (now.size() == newFile.size() && now.find("Neu") != std::string::npos));
-            if (saved == 1) {
-                EXPECT_NE(now, oldFile);
-            }
-            Db(db).ClearModified();
-            KORVAX_CloseDB(db);
-            KORVAX_DB again = Open("g.dbd");
-            ASSERT_NE(again, nullptr);
-            EXPECT_EQ(Value(again, 0, last), value + "2999");
-            KORVAX_CloseDB(again);
-        }
-    }
+    ExpectEveryInjectedFailureLeavesAWholeFile("g.dbd", oldFile, newFile.size(), steps, last, value + "2999");
 }
 
 TEST_F(DatabaseSaveTest, PasswordRulesOfTheExport)
