@@ -1,7 +1,7 @@
 // The data list control on a bookings-like table (receipt date, number,
 // amount, text, two accounts), offscreen:
 //
-//   bench_shell [rows ...]   (default: 1000 100000)
+//   bench_widgets [rows ...]   (default: 1000 100000)
 //
 //   first screen  CDBBaseList::Fill of every record plus the first paint of
 //                 a 900 x 600 list. Target: under 50 ms, and within 2x
@@ -85,13 +85,13 @@ int main(int argc, char** argv)
     zlv::keepCNumberForm();
     theKorvaxApi.Load();
     if (!theKorvaxApi.IsBound()) {
-        std::fprintf(stderr, "bench_shell: %s\n", theKorvaxApi.MissingExport().c_str());
+        std::fprintf(stderr, "bench_widgets: %s\n", theKorvaxApi.MissingExport().c_str());
         return 1;
     }
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty()) sizes = {1000, 100000};
-    const std::string folder = zlv::makeTempFolder("bench-shell-");
+    const std::string folder = zlv::makeTempFolder("bench-widgets-");
 
     std::printf("%10s %16s %12s %16s %12s\n", "rows", "first screen ms", "cells read", "to the end ms",
                 "cells read");
@@ -99,7 +99,7 @@ int main(int argc, char** argv)
     for (int rows : sizes) {
         KORVAX_DB db = MakeBookings(folder + "b" + std::to_string(rows) + ".dbd", rows);
         if (!db || theKorvaxApi.KORVAX_GetListDisplayFieldSize(db, "Buchungen#1") <= 0) {
-            std::fprintf(stderr, "bench_shell: table of %d rows not made\n", rows);
+            std::fprintf(stderr, "bench_widgets: table of %d rows not made\n", rows);
             return 1;
         }
         double bestList = 1e9;
@@ -131,7 +131,7 @@ int main(int argc, char** argv)
             if (first < best) best = first, reads = firstReads;
             if (end < bestEnd) bestEnd = end, readsEnd = list.Model()->cellReads - firstReads;
             if (list.model()->rowCount() != rows) {
-                std::fprintf(stderr, "bench_shell: %d rows listed, %d expected\n", list.model()->rowCount(), rows);
+                std::fprintf(stderr, "bench_widgets: %d rows listed, %d expected\n", list.model()->rowCount(), rows);
                 return 1;
             }
         }
