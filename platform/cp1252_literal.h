@@ -126,6 +126,12 @@ struct Stored {
 
 } // namespace cp1252_literal
 
+// The same text as a variable, for the initializer lists of containers
+// (std::vector<Row> rows = {{"..."_cp1252, 1}}), where clang 14 crashes on the
+// suffix: zlv::cp1252<"Ungültig">.
+template <cp1252_literal::Utf8 S>
+inline constexpr const auto& cp1252 = cp1252_literal::Stored<S>::value.text;
+
 inline namespace literals {
 template <cp1252_literal::Utf8 S>
 constexpr const auto& operator""_cp1252()

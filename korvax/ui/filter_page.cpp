@@ -62,7 +62,7 @@ const std::vector<TFilterDialog::Choice>& TFilterDialog::OperatorChoices()
 {
     static const std::vector<Choice> choices = {{"kleiner", 0},       {"kleiner gleich", 1},
                                                 {"gleich", 2},        {"ungleich", 3},
-                                                {"gr\xF6\xDF" "er", 4}, {"gr\xF6\xDF" "er gleich", 5}};
+                                                {zlv::cp1252<"größer">, 4}, {zlv::cp1252<"größer gleich">, 5}};
     return choices;
 }
 

@@ -59,6 +59,9 @@ TEST(Cp1252Literal, BehavesLikeAPlainLiteral)
     const char* p = "Ä"_cp1252;
     EXPECT_STREQ(p, "\xC4");
     EXPECT_EQ(sizeof(""_cp1252), 1u);
+    // The variable form is the same array.
+    EXPECT_EQ(&zlv::cp1252<"Gr" "öße">, &"Größe"_cp1252);
+    static_assert(sizeof(zlv::cp1252<"Größe">) == 6);
 }
 
 TEST(Cp1252Literal, RefusesWhatIsNot1252OrNotUtf8)
