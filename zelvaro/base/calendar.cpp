@@ -1,5 +1,6 @@
 #include "zelvaro/base/calendar.h"
 
+#include "platform/cp1252_literal.h"
 #include "zelvaro/base/path_helpers.h"
 #include "zelvaro/base/system_helpers.h"
 #include "zelvaro/base/tokenizer.h"
@@ -119,7 +120,7 @@ int ShowProgramHelp(void* owner, int context)
     if (ShowHelp(owner, page, context)) return 1;
     say("Die Hilfeseite '" + page +
         "' kann nicht angezeigt werden: Es ist kein Programm zum Anzeigen von HTML-Seiten eingerichtet "
-        "(xdg-open).\nSie k\xF6nnen die Seite auch direkt im Browser \xF6" "ffnen.");
+        "(xdg-open).\nSie können die Seite auch direkt im Browser öffnen."_cp1252);
     return 0;
 }
 

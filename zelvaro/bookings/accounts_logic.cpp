@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/cp1252_literal.h"
 #include "platform/text.h"
 #include "zelvaro/bookings/booking_form_logic.h"
 #include "zelvaro/bookings/master_data_common.h"
@@ -322,7 +323,7 @@ bool NewAccountLogic::Check(const std::string& numberText, const std::string& na
     KORVAX_DB konten = KontenOf(date_);
     const std::string number = TrimString(numberText, 0, ' ');
     if (!IsPositiveNumber(number)) {
-        prompts_.Message("Ung\xFCltige Kontonummer!");
+        prompts_.Message("Ungültige Kontonummer!"_cp1252);
         return false;
     }
     if (!zlv::equalsNoCase(number, start_.number) &&
@@ -332,7 +333,7 @@ bool NewAccountLogic::Check(const std::string& numberText, const std::string& na
     }
     const std::string name = TrimString(nameText, 0, ' ');
     if (name.empty()) {
-        prompts_.Message("Ung\xFCltige Kontobezeichnung!");
+        prompts_.Message("Ungültige Kontobezeichnung!"_cp1252);
         return false;
     }
     if (!zlv::equalsNoCase(name, start_.name) &&

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "platform/cp1252_literal.h"
 #include "platform/profile_store.h"
 #include "platform/regional.h"
 #include "zelvaro/base/calendar.h"
@@ -65,11 +66,11 @@ void BookingPrompts::OpenFile(const std::string& path) { zlv::ui().openWithDeskt
 bool BookingPrompts::Hint(int number)
 {
     static const char* const texts[3] = {
-        "Soll die ausgew\xE4hlte Buchung wirklich ge\xE4ndert werden!",
-        "Bitte buchen Sie Einnahmen \xFC" "ber ein Einnahmekonto.\n\nSie sollten nur R\xFC" "ckzahlungen/Stornierungen "
-        "als negative Einnahmen buchen.\n\nWollen Sie jetzt trotzdem buchen?",
-        "Bitte buchen Sie Ausgaben \xFC" "ber ein Ausgabenkonto.\n\nSie sollten nur Kostenerstattungen als negative "
-        "Ausgaben buchen.\n\nWollen Sie jetzt trotzdem buchen?",
+        "Soll die ausgewählte Buchung wirklich geändert werden!"_cp1252,
+        "Bitte buchen Sie Einnahmen über ein Einnahmekonto.\n\nSie sollten nur Rückzahlungen/Stornierungen "
+        "als negative Einnahmen buchen.\n\nWollen Sie jetzt trotzdem buchen?"_cp1252,
+        "Bitte buchen Sie Ausgaben über ein Ausgabenkonto.\n\nSie sollten nur Kostenerstattungen als negative "
+        "Ausgaben buchen.\n\nWollen Sie jetzt trotzdem buchen?"_cp1252,
     };
     if (number < 0 || number > 2) return true;
     if (zlv::ProfileStore().readInt("HINTS", std::to_string(number), 0) != 0) return true;
@@ -923,8 +924,8 @@ bool GetKontenFilter(int command, int32_t& root, std::string& filter, BookingPro
         theGlobal.m_Einstellungen.Read(theGlobal.m_dbEinstellungen);
         std::string text;
         if (!BuildKontonummernFilter(theGlobal.m_Einstellungen[CEinstellungen::BENUTZERFILTER], text)) {
-            prompts.Message("Sie m\xFCssen zuerst Konten in den Filter einf\xFCgen, dies geschieht unter "
-                            "<Verwaltung|Konten>.");
+            prompts.Message("Sie müssen zuerst Konten in den Filter einfügen, dies geschieht unter "
+                            "<Verwaltung|Konten>."_cp1252);
             return false;
         }
         filter = text;
@@ -934,7 +935,7 @@ bool GetKontenFilter(int command, int32_t& root, std::string& filter, BookingPro
     case filtercmd::Reduziert: {
         theGlobal.m_Einstellungen.Read(theGlobal.m_dbEinstellungen);
         if (zlv::ReadInteger(theGlobal.m_Einstellungen[CEinstellungen::KONTENRAHMEN_FIRMA]) != 0) {
-            prompts.Message("Ung\xFCltiger Kontenrahmen!");
+            prompts.Message("Ungültiger Kontenrahmen!"_cp1252);
             return false;
         }
         std::string text;
@@ -990,7 +991,7 @@ void BookingFormLogic::AccountListPicked(int32_t id)
     bool toSoll = simple_ || lastAccountSide == 1;
     if (!toSoll && lastAccountSide != 2) {
         const zlv::MessageAnswer answer =
-            prompts_.Question("Soll im Sollkonto ausgew\xE4hlt werden?", zlv::MessageButtons::YesNoCancel);
+            prompts_.Question("Soll im Sollkonto ausgewählt werden?"_cp1252, zlv::MessageButtons::YesNoCancel);
         if (answer != zlv::MessageAnswer::Yes && answer != zlv::MessageAnswer::No) return;
         toSoll = answer == zlv::MessageAnswer::Yes;
     }
@@ -1074,7 +1075,7 @@ void BookingFormLogic::UpdateStapelModus(bool stapel)
         groupCaption = std::string(simple_ ? "" : "Expertenmodus, ") + (stapel ? "Stapelbuchen" : "Buchen");
     OnNeu();
     const bool euer = zlv::ReadsAsOne(SettingText(CEinstellungen::UEBERSCHUSSRECHNUNG));
-    stornoCaption = isSplitDialog_ || stapel || euer ? "&L\xF6schen" : "&Storno";
+    stornoCaption = isSplitDialog_ || stapel || euer ? "&Löschen"_cp1252 : "&Storno";
     RefreshBuchungsliste(nullptr, true);
     labelBetrag = "Betrag:";
     if (!simple_ && !isSplitDialog_) {

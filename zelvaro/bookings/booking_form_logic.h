@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "korvax/korvax.h"
+#include "platform/cp1252_literal.h"
 #include "platform/ui_services.h"
 
 namespace zlv { class ProfileStore; }
@@ -168,7 +169,7 @@ public:
 
     // --- what the form shows -------------------------------------------------
     std::string buchenCaption = "&Buchen";
-    std::string stornoCaption = "&L\xF6schen";
+    std::string stornoCaption = "&Löschen"_cp1252;
     std::string sollSaldo, habenSaldo, steuerzeile, restText;
     std::string groupCaption, listCaption;
     std::string labelSoll, labelHaben, labelBetrag;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "korvax/korvax.h"
+#include "platform/cp1252_literal.h"
 
 namespace zlv { class ProfileStore; }
 
@@ -19,10 +20,10 @@ namespace zelvaro::bookings {
 
 class BookingPrompts;
 
-inline constexpr const char* kInvalidFormat = "Ung\xFCltiges Datenformat!";
-inline constexpr const char* kReallyDelete = "Soll der ausgew\xE4hlte Eintrag wirklich gel\xF6scht werden?";
+inline constexpr const char* kInvalidFormat = "Ungültiges Datenformat!"_cp1252;
+inline constexpr const char* kReallyDelete = "Soll der ausgewählte Eintrag wirklich gelöscht werden?"_cp1252;
 inline constexpr const char* kAccountHasBookings =
-    "Das Konto kann nicht gel\xF6scht werden, da eine Buchung zu diesem Konto vorliegt.";
+    "Das Konto kann nicht gelöscht werden, da eine Buchung zu diesem Konto vorliegt."_cp1252;
 
 // The stored (raw) text of a field; empty when the engine has none.
 std::string RawValue(KORVAX_DB table, int field, int32_t id);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/cp1252_literal.h"
 #include "platform/profile_store.h"
 #include "platform/text.h"
 #include "zelvaro/bookings/booking_form_logic.h"
@@ -59,7 +60,7 @@ bool TaxRatesLogic::ConfirmDelete(int32_t id)
     }
     if (TableReferences(theGlobal.m_dbKonten, kKontenSteuersatz, id) ||
         TableReferences(theGlobal.m_dbKonten07, kKontenSteuersatz, id)) {
-        prompts_.Message("Das Konto kann nicht gel\xF6scht werden, da ein Konto diesen Steuersatz benutzt.");
+        prompts_.Message("Das Konto kann nicht gelöscht werden, da ein Konto diesen Steuersatz benutzt."_cp1252);
         return false;
     }
     return AskDelete(prompts_);
@@ -165,10 +166,10 @@ bool ReceiptNumbersLogic::Ok()
 
 const char* ReceiptWizardText()
 {
-    return "Um das Buchen f\xFCr Sie m\xF6glichst einfach zu gestalten, ist es notwendig, die in die Buchf\xFChrung "
-           "eingehenden Konten zu erfassen.\r\n\r\nGeben Sie unter K\xFCrzel eine Abk\xFCrzung des Kontonamens ein "
-           "z.B. die Kontonummer des Kontos. Dieses K\xFCrzel erscheint sp\xE4ter im Buchungsdialog in einer "
-           "Auswahlliste.\r\nUnter Bezeichnung sollte der Name der Bank stehen, z.B.  Dresdner Bank1.";
+    return "Um das Buchen für Sie möglichst einfach zu gestalten, ist es notwendig, die in die Buchführung "
+           "eingehenden Konten zu erfassen.\r\n\r\nGeben Sie unter Kürzel eine Abkürzung des Kontonamens ein "
+           "z.B. die Kontonummer des Kontos. Dieses Kürzel erscheint später im Buchungsdialog in einer "
+           "Auswahlliste.\r\nUnter Bezeichnung sollte der Name der Bank stehen, z.B.  Dresdner Bank1."_cp1252;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/cp1252_literal.h"
 #include "platform/text.h"
 #include "zelvaro/base/number_text.h"
 #include "zelvaro/bookings/booking_form_logic.h"
@@ -186,7 +187,7 @@ int32_t KontierungsAbcPick(int32_t entryId, BookingPrompts& prompts)
     number = first == std::string::npos ? std::string{} : number.substr(first, number.find_last_not_of(' ') - first + 1);
     if (number.empty() || !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
         zlv::ReadInteger(number) <= 0) {
-        prompts.Message("Bitte w\xE4hlen Sie einen Unterpunkt aus.");
+        prompts.Message("Bitte wählen Sie einen Unterpunkt aus."_cp1252);
         return -1;
     }
     const int32_t account = FindKontoByNummer(number);

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/cp1252_literal.h"
 #include "zelvaro/base/money.h"
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/cglobal.h"
@@ -91,7 +92,7 @@ int32_t FindKategorie(const std::string& name, const std::time_t* date)
 }
 
 int32_t FindFinanzkontoKategorie(const std::time_t* date) { return FindKategorie("finanzkonto", date); }
-int32_t FindAnlagenKategorie(const std::time_t* date) { return FindKategorie("anlageverm\xF6gen", date); }
+int32_t FindAnlagenKategorie(const std::time_t* date) { return FindKategorie("anlagevermögen"_cp1252, date); }
 
 void MarkBelegnummernKonten(KORVAX_DB konten, const std::vector<int32_t>& ids, std::vector<std::string>& texts)
 {

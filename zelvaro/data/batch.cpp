@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/cp1252_literal.h"
 #include "platform/profile_store.h"
 #include "platform/ui_services.h"
 #include "zelvaro/data/buchung.h"
@@ -36,7 +37,7 @@ int CGlobal::DeleteStapel()
     for (int32_t id : list)
         if (theKorvaxApi.DeleteRecord(m_dbBuchungen, id, 6, 1, nullptr, 1) == 1) ++deleted;
     // One message, by what was really deleted.
-    Message(deleted > 0 ? "Der Buchungsstapel wurde gel\xF6scht!" : "Es befanden sich keine Eintr\xE4ge im Buchungsstapel!");
+    Message(deleted > 0 ? "Der Buchungsstapel wurde gelöscht!"_cp1252 : "Es befanden sich keine Einträge im Buchungsstapel!"_cp1252);
     return deleted;
 }
 
@@ -65,20 +66,20 @@ int CGlobal::BucheStapel()
     if (posted > 0) {
         const bool euer = m_Einstellungen.IsUeberschussrechnung();
         char text[256];
-        std::snprintf(text, sizeof text, "Es wurden %d Eintr\xE4ge in %s %s \xFC" "bernommen.", posted,
+        std::snprintf(text, sizeof text, "Es wurden %d Einträge in %s %s übernommen."_cp1252, posted,
                       euer ? "die" : "das", euer ? "Buchungsliste" : "Journal");
         Message(text);
     } else {
-        Message("Es befanden sich keine Eintr\xE4ge im Buchungsstapel!");
+        Message("Es befanden sich keine Einträge im Buchungsstapel!"_cp1252);
     }
     if (!failed.empty())
         Message("Die Buchungen mit den Nummern " + failed +
-                " konnten nicht \xFC" "bernommen werden und befinden sich weiter im Buchungsstapel.");
+                " konnten nicht übernommen werden und befinden sich weiter im Buchungsstapel."_cp1252);
     if (invalid > 0) {
         char text[256];
         std::snprintf(text, sizeof text,
-                      "Es befinden sich noch %d ung\xFCltige Eintr\xE4ge im Buchungsstapel, diese m\xFCssen manuell "
-                      "gebucht werden.",
+                      "Es befinden sich noch %d ungültige Einträge im Buchungsstapel, diese müssen manuell "
+                      "gebucht werden."_cp1252,
                       invalid);
         Message(text);
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/cp1252_literal.h"
 #include "platform/file_lookup.h"
 #include "zelvaro/base/money.h"
 #include "zelvaro/data/buchung.h"
@@ -227,7 +228,7 @@ StartupImportResult ReadStartupBookingFile(const std::string& company)
     if (!file) {
         if (errno == ENOENT) return result;
         result.fileFound = true;
-        result.message = "Die Datei '" + path + "' konnte nicht ge\xF6" "ffnet werden:\n" + std::strerror(errno);
+        result.message = "Die Datei '" + path + "' konnte nicht geöffnet werden:\n"_cp1252 + std::strerror(errno);
         Message(result.message);
         return result;
     }
@@ -259,7 +260,7 @@ StartupImportResult ReadStartupBookingFile(const std::string& company)
         for (std::string& f : fields) f = TrimBlanks(f);
         if (fields.size() != 7) {
             result.message = "Es werden 7 Datenfelder erwartet!\nZeile " + std::to_string(lineNumber) +
-                             " der Datei '" + path + "'. Es wurde keine Buchung \xFC" "bernommen; die Datei bleibt erhalten.";
+                             " der Datei '" + path + "'. Es wurde keine Buchung übernommen; die Datei bleibt erhalten."_cp1252;
             Message(result.message);
             return result;
         }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/cp1252_literal.h"
 #include "platform/file_lookup.h"
 #include "platform/profile_store.h"
 #include "platform/secret_text.h"
@@ -63,7 +64,7 @@ std::span<const CGlobal::TableSlot> CGlobal::CloseOrder()
         {&CGlobal::m_dbKonten07, "Konten07.dbd"},           {&CGlobal::m_dbKontentypen, "Kontentypen.dbd"},
         {&CGlobal::m_dbBelegnummern, "Belegnummern.dbd"},   {&CGlobal::m_dbBuchungstexte, "Buchungstexte.dbd"},
         {&CGlobal::m_dbBuchungen, "Buchungen.dbd"},         {&CGlobal::m_dbEinstellungen, "Einstellungen.dbd"},
-        {&CGlobal::m_dbEA, "EA.dbd"},                       {&CGlobal::m_dbEuer, "e\xFCr.dbd"},
+        {&CGlobal::m_dbEA, "EA.dbd"},                       {&CGlobal::m_dbEuer, "eür.dbd"_cp1252},
         {&CGlobal::m_dbBilanz, "bilanz.dbd"},               {&CGlobal::m_dbKassenbericht, "Kassenbericht.dbd"},
         {&CGlobal::m_dbAnlagen, "anlagen.dbd"},             {&CGlobal::m_dbSkr03, "skr-03.dbd"},
         {&CGlobal::m_dbSkr04, "skr-04.dbd"},                {&CGlobal::m_dbKontenABC, "kontenabc.dbd"},
@@ -78,7 +79,7 @@ std::span<const CGlobal::TableSlot> CGlobal::SaveOrder()
         {&CGlobal::m_dbKonten07, "Konten07.dbd"},           {&CGlobal::m_dbKontentypen, "Kontentypen.dbd"},
         {&CGlobal::m_dbBelegnummern, "Belegnummern.dbd"},   {&CGlobal::m_dbBuchungstexte, "Buchungstexte.dbd"},
         {&CGlobal::m_dbBuchungen, "Buchungen.dbd"},         {&CGlobal::m_dbEinstellungen, "Einstellungen.dbd"},
-        {&CGlobal::m_dbEA, "EA.dbd"},                       {&CGlobal::m_dbEuer, "e\xFCr.dbd"},
+        {&CGlobal::m_dbEA, "EA.dbd"},                       {&CGlobal::m_dbEuer, "eür.dbd"_cp1252},
         {&CGlobal::m_dbKassenbericht, "Kassenbericht.dbd"}, {&CGlobal::m_dbKontenABC, "kontenabc.dbd"},
         {&CGlobal::m_dbAnlagen, "anlagen.dbd"},             {&CGlobal::m_dbBilanz, "bilanz.dbd"},
     };
@@ -238,7 +239,7 @@ void AddCompanyFileNames(std::vector<std::string>& names)
 {
     for (const char* name : {"Steuersaetze.dbd", "Kontentypen.dbd", "Konten.dbd", "Konten07.dbd", "Belegnummern.dbd",
                              "Buchungstexte.dbd", "Buchungen.dbd", "Einstellungen.dbd", "EA.dbd", "Kassenbericht.dbd",
-                             "kontenabc.dbd", "skr-03.dbd", "skr-04.dbd", "anlagen.dbd", "e\xFCr.dbd", "bilanz.dbd"})
+                             "kontenabc.dbd", "skr-03.dbd", "skr-04.dbd", "anlagen.dbd", "eür.dbd"_cp1252, "bilanz.dbd"})
         names.emplace_back(name);
 }
 

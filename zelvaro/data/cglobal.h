@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "korvax/korvax.h"
+#include "platform/cp1252_literal.h"
 #include "zelvaro/base/file_handle.h"
 #include "zelvaro/data/date_selection.h"
 #include "zelvaro/data/einstellungen.h"
@@ -62,7 +63,7 @@ public:
     static constexpr const char* kBuchungenView = "Buchungen#1";
     static constexpr const char* kBuchungenMain = "BuchungenMain";
     static constexpr const char* kEAView = "EA#1";
-    static constexpr const char* kEuerView = "E\xDCR#1";
+    static constexpr const char* kEuerView = "EÜR#1"_cp1252;
     static constexpr const char* kABCView = "ABC#1";
     static constexpr const char* kAnlagenView = "Anlagen#1";
     static constexpr const char* kBilanzView = "Bilanz#1";

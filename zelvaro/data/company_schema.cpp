@@ -1,5 +1,7 @@
 #include "zelvaro/data/company_schema.h"
 
+#include "platform/cp1252_literal.h"
+
 #include <cstring>
 #include <string_view>
 
@@ -28,7 +30,7 @@ const TableSchema& SettingsSchema()
         {13, "KONTENRAHMEN_FIRMA", "Kontenrahmen Firma", KORVAX_FIELD_YESNO, 2, "0", false, false, false, false, false, false, nullptr, nullptr, nullptr, false, false},
         {14, "KONTENRAHMEN_FIRMA_NAME", "Kontenrahmen Firmenname", KORVAX_FIELD_TEXT, 2, "", false, false, false, false, false, false, nullptr, nullptr, nullptr, false, false},
         {15, "LETZTER_MANDANT", "Letzter Mandant", KORVAX_FIELD_TEXT, 2, "", false, false, false, false, false, false, nullptr, nullptr, nullptr, false, false},
-        {16, "\xDC" "BERSCHU\xDFRECHNUNG", "\xDC" "berschu\xDFrechnung", KORVAX_FIELD_YESNO, 2, "1", false, false, false, false, false, false, nullptr, nullptr, nullptr, false, false},
+        {16, zlv::cp1252<"ÜBERSCHUßRECHNUNG">, zlv::cp1252<"Überschußrechnung">, KORVAX_FIELD_YESNO, 2, "1", false, false, false, false, false, false, nullptr, nullptr, nullptr, false, false},
         {17, "FINANZAMT_NAME", "Finanzamt Name", KORVAX_FIELD_TEXT, 2, nullptr, false, false, false, false, false, false, nullptr, nullptr, nullptr, false, false},
         {18, "FINANZAMT_STRASSE", "Finanzamt Strasse", KORVAX_FIELD_TEXT, 2, nullptr, false, false, false, false, false, false, nullptr, nullptr, nullptr, false, false},
         {19, "FINANZAMT_PLZ", "Finanzamt PLZ", KORVAX_FIELD_TEXT, 2, nullptr, false, false, false, false, false, false, nullptr, nullptr, nullptr, false, false},
@@ -83,7 +85,7 @@ const TableSchema& BookingsSchema()
         {16, "BELEGNUMMERN_ID", "BelegnummernId", KORVAX_FIELD_LINK, 0, "-1", false, false, false, false, false, false, nullptr, "Belegnummern.dbd", "KURZBEZEICHNUNG", false, true},
         {17, "UST_SOLL", "Umsatzsteuer Soll", KORVAX_FIELD_NUMBER, 2, nullptr, false, false, false, false, false, false, nullptr, nullptr, nullptr, false, true},
         {18, "UST_HABEN", "Umsatzsteuer Haben", KORVAX_FIELD_NUMBER, 2, nullptr, false, false, false, false, false, false, nullptr, nullptr, nullptr, false, true},
-        {19, "STEUERSCHL\xDCSSEL", "Steuerschl\xFCssel", KORVAX_FIELD_NUMBER, 0, nullptr, false, false, false, false, false, false, nullptr, nullptr, nullptr, false, true},
+        {19, zlv::cp1252<"STEUERSCHLÜSSEL">, zlv::cp1252<"Steuerschlüssel">, KORVAX_FIELD_NUMBER, 0, nullptr, false, false, false, false, false, false, nullptr, nullptr, nullptr, false, true},
         {20, "LAUFENDE_NUMMER", "Laufende Nummer", KORVAX_FIELD_NUMBER, 0, nullptr, false, false, false, false, false, true, nullptr, nullptr, nullptr, false, true},
         {21, "IMPORT", "Importiert", KORVAX_FIELD_YESNO, 2, "0", false, false, false, false, false, false, nullptr, nullptr, nullptr, false, true},
         {22, "SPLITBUCHUNGS_ID", "Splitbuchungs-ID", KORVAX_FIELD_NUMBER, 0, "-1", false, false, false, false, false, false, nullptr, nullptr, nullptr, false, true},
@@ -95,8 +97,8 @@ const TableSchema& BookingsSchema()
         {28, "HABENKONTO_NUMMER_SICHERUNG", "Haben-Kontonr.", KORVAX_FIELD_NUMBER, 0, nullptr, false, false, false, false, false, false, nullptr, nullptr, nullptr, false, true},
         {29, "SOLLKONTO_NUMMER_SICHERUNG", "Soll-Kontonr.", KORVAX_FIELD_NUMBER, 0, nullptr, false, false, false, false, false, false, nullptr, nullptr, nullptr, false, true},
         {30, "BELEG", "Beleg", KORVAX_FIELD_TEXT, 2, nullptr, false, false, true, false, false, false, nullptr, nullptr, nullptr, false, true},
-        {31, "SPLIT_CHAIN", "Split Verkn\xFCpfung", KORVAX_FIELD_NUMBER, 2, nullptr, false, false, true, false, false, false, nullptr, nullptr, nullptr, false, true},
-        {32, "INVALID", "Ung\xFCltig", KORVAX_FIELD_YESNO, 2, "0", false, false, true, false, false, false, nullptr, nullptr, nullptr, false, true},
+        {31, "SPLIT_CHAIN", zlv::cp1252<"Split Verknüpfung">, KORVAX_FIELD_NUMBER, 2, nullptr, false, false, true, false, false, false, nullptr, nullptr, nullptr, false, true},
+        {32, "INVALID", zlv::cp1252<"Ungültig">, KORVAX_FIELD_YESNO, 2, "0", false, false, true, false, false, false, nullptr, nullptr, nullptr, false, true},
         {33, "SOLLKONTO_NAME_SICHERUNG", "Soll-Konto", KORVAX_FIELD_TEXT, 2, nullptr, false, false, false, false, false, false, nullptr, nullptr, nullptr, false, true},
         {34, "HABENKONTO_NAME_SICHERUNG", "Haben-Konto", KORVAX_FIELD_TEXT, 2, nullptr, false, false, false, false, false, false, nullptr, nullptr, nullptr, false, true},
         {35, "STEUERSATZ_NAME_SICHERUNG", "Steuersatzname Sicherung", KORVAX_FIELD_TEXT, 2, nullptr, false, false, true, false, false, false, nullptr, nullptr, nullptr, false, true},
@@ -149,7 +151,7 @@ const TableSchema& AccountsSchema()
         {23, "ZEIGE_IM_EXPERTEN_MODUS", "Zeige im Expertenmodus", KORVAX_FIELD_YESNO, 2, "1", false, false, false, false, false, false, nullptr, nullptr, nullptr, false, true},
         {24, "ZEIGE_IM_NICHT_EXPERTEN_MODUS", "Zeige im Nicht-Expertenmodus", KORVAX_FIELD_YESNO, 2, "1", false, false, false, false, false, false, nullptr, nullptr, nullptr, false, true},
         {25, "DRUCK_FLAGS", "DruckFlags", KORVAX_FIELD_TEXT, 2, "", false, false, true, false, false, false, nullptr, nullptr, nullptr, false, true},
-        {26, "E\xDCR_ZUORDNUNG", "E\xDCR Zuordnung", KORVAX_FIELD_NUMBER, 0, "", false, false, false, false, false, false, nullptr, nullptr, nullptr, false, true},
+        {26, zlv::cp1252<"EÜR_ZUORDNUNG">, zlv::cp1252<"EÜR Zuordnung">, KORVAX_FIELD_NUMBER, 0, "", false, false, false, false, false, false, nullptr, nullptr, nullptr, false, true},
     }, false};
     return schema;
 }
@@ -171,8 +173,8 @@ const TableSchema& TaxRatesSchema()
         {2, "BEZEICHNUNG", "Bezeichnung", KORVAX_FIELD_TEXT, 2, nullptr, false, false, false, false, false, false, nullptr, nullptr, nullptr, false, false},
         {3, "STEUERSATZ1_IN_PROZENT", "Steuersatz (%)", KORVAX_FIELD_NUMBER, 2, nullptr, false, false, false, true, false, false, nullptr, nullptr, nullptr, false, false},
         {4, "STEUERSATZ2_IN_PROZENT", "Steuersatz 2(%)", KORVAX_FIELD_NUMBER, 2, nullptr, false, false, false, false, false, false, nullptr, nullptr, nullptr, false, false},
-        {5, "STEUERSATZ1_GUELTIG_AB", "Steuersatz g\xFCltig ab", KORVAX_FIELD_DATE, 2, "1.4.1998", false, false, false, true, false, false, nullptr, nullptr, nullptr, false, false},
-        {6, "STEUERSATZ2_GUELTIG_AB", "Steuersatz 2 g\xFCltig ab", KORVAX_FIELD_DATE, 2, "", false, false, false, false, false, false, nullptr, nullptr, nullptr, false, false},
+        {5, "STEUERSATZ1_GUELTIG_AB", zlv::cp1252<"Steuersatz gültig ab">, KORVAX_FIELD_DATE, 2, "1.4.1998", false, false, false, true, false, false, nullptr, nullptr, nullptr, false, false},
+        {6, "STEUERSATZ2_GUELTIG_AB", zlv::cp1252<"Steuersatz 2 gültig ab">, KORVAX_FIELD_DATE, 2, "", false, false, false, false, false, false, nullptr, nullptr, nullptr, false, false},
         {7, "PROZENT_ART", "Art", KORVAX_FIELD_NUMBER, 0, "0", false, false, true, false, false, false, nullptr, nullptr, nullptr, false, false},
         {8, "KONTEN_ID", "Konto", KORVAX_FIELD_LINK, 0, "-1", false, false, true, false, false, false, nullptr, nullptr, nullptr, true, false},
         {9, "ANZEIGEN", "Anzeigen", KORVAX_FIELD_YESNO, 2, "1", false, false, false, false, false, false, nullptr, nullptr, nullptr, false, false},
@@ -185,9 +187,9 @@ const TableSchema& ReceiptNumbersSchema()
 {
     static const TableSchema schema{"Belegnummern.dbd", {
         {0, "ID", "ID", KORVAX_FIELD_NUMBER, 0, nullptr, true, true, false, false, false, false, nullptr, nullptr, nullptr, false, false},
-        {1, "KURZBEZEICHNUNG", "K\xFCrzel", KORVAX_FIELD_TEXT, 2, nullptr, false, false, false, false, false, false, nullptr, nullptr, nullptr, false, true},
+        {1, "KURZBEZEICHNUNG", zlv::cp1252<"Kürzel">, KORVAX_FIELD_TEXT, 2, nullptr, false, false, false, false, false, false, nullptr, nullptr, nullptr, false, true},
         {2, "BEZEICHNUNG", "Bezeichnung", KORVAX_FIELD_TEXT, 2, nullptr, false, false, false, false, false, false, nullptr, nullptr, nullptr, false, true},
-        {3, "ZAEHLERSTAND", "Z\xE4hlerstand", KORVAX_FIELD_NUMBER, 0, "1", false, false, false, false, false, false, nullptr, nullptr, nullptr, false, true},
+        {3, "ZAEHLERSTAND", zlv::cp1252<"Zählerstand">, KORVAX_FIELD_NUMBER, 0, "1", false, false, false, false, false, false, nullptr, nullptr, nullptr, false, true},
         {4, "ANZEIGEN", "Anzeigen", KORVAX_FIELD_YESNO, 2, "1", false, false, false, false, false, false, nullptr, nullptr, nullptr, false, true},
         {5, "GEGENKONTO_ID", "Konto", KORVAX_FIELD_LINK, 0, "-1", false, false, false, false, false, false, nullptr, "Konten.dbd", "NAME", false, true},
         {6, "SICHERE_GEGENKONTO", "Konto", KORVAX_FIELD_TEXT, 2, nullptr, false, false, true, false, false, false, nullptr, nullptr, nullptr, false, true},
@@ -271,7 +273,7 @@ const TableSchema& IncomeExpensesSchema()
 
 const TableSchema& EuerSchema()
 {
-    static const TableSchema schema{"e\xFCr.dbd", {
+    static const TableSchema schema{zlv::cp1252<"eür.dbd">, {
         {0, "KONTONUMMER", "Nummer", KORVAX_FIELD_NUMBER, 0, "", false, false, false, false, false, false, nullptr, nullptr, nullptr, false, true},
         {1, "BETRAG", "Betrag", KORVAX_FIELD_NUMBER, 2, "", false, false, false, false, false, false, nullptr, nullptr, nullptr, false, true},
         {2, "ZEILE", "Zeile", KORVAX_FIELD_NUMBER, 0, "", false, false, false, false, false, false, nullptr, nullptr, nullptr, false, true},

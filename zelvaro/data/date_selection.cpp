@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/cp1252_literal.h"
 #include "platform/profile_store.h"
 
 namespace zlv {
@@ -160,7 +161,7 @@ int BookingDates::Years(std::vector<int>& years, std::time_t& firstDate, std::ti
 
 namespace {
 
-const char* const kMonthNames[12] = {"Januar", "Februar", "M\xE4rz",  "April",   "Mai",      "Juni",
+const char* const kMonthNames[12] = {"Januar", "Februar", "März"_cp1252,  "April",   "Mai",      "Juni",
                                      "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
 
 std::string Section(const std::string& company) { return "DATESELECTION_" + company; }

@@ -1,5 +1,7 @@
 #include "zelvaro/elster/data_set.h"
 
+#include "platform/cp1252_literal.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -84,10 +86,10 @@ void ReadRecord1(std::string_view r, DataSetContents& c, Errors& e)
     e.Expect(Digits(c.officePostcode), "Satz 1: Postleitzahl des Finanzamts ist nicht numerisch.");
     e.Expect(r.substr(242, 3) == "UST", "Satz 1: Kennung \"UST\" fehlt.");
     c.created = std::string(r.substr(245, 8));
-    e.Expect(ValidDate(c.created), "Satz 1: Erstellungsdatum ist ung\xFCltig.");
+    e.Expect(ValidDate(c.created), "Satz 1: Erstellungsdatum ist ungültig."_cp1252);
     e.Expect(r.substr(253, 9) == "000000000", "Satz 1: Felder ab Stelle 254 sind nicht \"0\".");
     const std::string_view counter = r.substr(262, 4);
-    e.Expect(Digits(counter), "Satz 1: Z\xE4hler ist nicht numerisch.");
+    e.Expect(Digits(counter), "Satz 1: Zähler ist nicht numerisch."_cp1252);
     c.counter = Digits(counter) ? std::atoi(std::string(counter).c_str()) : 0;
     e.Expect(r.substr(266, 2) == "02", "Satz 1: Version ist nicht \"02\".");
     e.Expect(Blanks(r.substr(268, 728)), "Satz 1: Reserve ist nicht leer.");
@@ -98,11 +100,11 @@ void ReadRecord1(std::string_view r, DataSetContents& c, Errors& e)
 std::size_t ReadRecord2(std::string_view r, DataSetContents& c, Errors& e)
 {
     if (r.size() < kHead2 + kLength2 + 2) {
-        e.Add("Satz 2: Der Satz ist unvollst\xE4ndig.");
+        e.Add("Satz 2: Der Satz ist unvollständig."_cp1252);
         return 0;
     }
     e.Expect(r.substr(0, 1) == "2", "Satz 2: Satzart ist nicht \"2\".");
-    e.Expect(r.substr(1, 6) == "000001" && r.substr(7, 2) == "11", "Satz 2: Kopffelder sind ung\xFCltig.");
+    e.Expect(r.substr(1, 6) == "000001" && r.substr(7, 2) == "11", "Satz 2: Kopffelder sind ungültig."_cp1252);
     c.elsterNumber = std::string(r.substr(9, 13));
     e.Expect(Digits(c.elsterNumber), "Satz 2: Die Steuernummer hat nicht 13 Ziffern.");
     e.Expect(r.substr(22, 2) == "58", "Satz 2: Vordruckart ist nicht \"58\".");
@@ -114,24 +116,24 @@ std::size_t ReadRecord2(std::string_view r, DataSetContents& c, Errors& e)
     const std::string_view length = r.substr(29, 4);
     e.Expect(r.substr(33, 2) == "00", "Satz 2: Kennung an Stelle 34 ist nicht \"00\".");
     if (!Digits(length)) {
-        e.Add("Satz 2: Die Satzl\xE4nge ist nicht numerisch.");
+        e.Add("Satz 2: Die Satzlänge ist nicht numerisch."_cp1252);
         return 0;
     }
     const std::size_t declared = static_cast<std::size_t>(std::atoi(std::string(length).c_str()));
     if (declared < kLength2 || kHead2 + declared + 2 > r.size()) {
-        e.Add("Satz 2: Die Satzl\xE4nge passt nicht zur Datei.");
+        e.Add("Satz 2: Die Satzlänge passt nicht zur Datei."_cp1252);
         return 0;
     }
     std::size_t at = kHead2 + kLength2;
     const std::size_t end = kHead2 + declared;
     while (at < end) {
         if (end - at < 4 || !Digits(r.substr(at, 2)) || !Digits(r.substr(at + 2, 2))) {
-            e.Add("Satz 2: Ein Kennzahlfeld ist ung\xFCltig.");
+            e.Add("Satz 2: Ein Kennzahlfeld ist ungültig."_cp1252);
             return 0;
         }
         const std::size_t size = static_cast<std::size_t>(std::atoi(std::string(r.substr(at, 2)).c_str()));
         if (size < 5 || size > end - at) {
-            e.Add("Satz 2: Die L\xE4nge eines Kennzahlfelds passt nicht.");
+            e.Add("Satz 2: Die Länge eines Kennzahlfelds passt nicht."_cp1252);
             return 0;
         }
         const std::string kennzahl(r.substr(at + 2, 2));
@@ -151,7 +153,7 @@ void ReadRecord3(std::string_view r, DataSetContents& c, Errors& e)
 {
     e.Expect(r.substr(0, 1) == "3", "Satz 3: Satzart ist nicht \"3\".");
     e.Expect(r.substr(1, 6) == "000003" && r.substr(7, 6) == "000001" && r.substr(13, 12) == "000000000000",
-             "Satz 3: Z\xE4hlfelder sind ung\xFCltig.");
+             "Satz 3: Zählfelder sind ungültig."_cp1252);
     const std::string_view total = r.substr(25, 13);
     if (SignedField(total)) c.total = SignedFieldValue(total);
     else e.Add("Satz 3: Die Summe ist keine Zahl.");
@@ -166,15 +168,15 @@ void ReadHeader(std::string_view v, DataSetContents& c, Errors& e)
         e.Add("Vorsatz: Der Vorsatz hat nicht 2667 Zeichen.");
         return;
     }
-    e.Expect(v.substr(0, 1) == "V" && v.substr(1, 4) == "0004", "Vorsatz: Satzart ist ung\xFCltig.");
+    e.Expect(v.substr(0, 1) == "V" && v.substr(1, 4) == "0004", "Vorsatz: Satzart ist ungültig."_cp1252);
     c.landCode = std::string(v.substr(5, 2));
-    e.Expect(Digits(c.landCode) && v.substr(7, 2) == "  ", "Vorsatz: Die Landesnummer ist ung\xFCltig.");
+    e.Expect(Digits(c.landCode) && v.substr(7, 2) == "  ", "Vorsatz: Die Landesnummer ist ungültig."_cp1252);
     e.Expect(Blanks(v.substr(9, 36)), "Vorsatz: Feld an Stelle 10 ist nicht leer.");
     e.Expect(v.substr(45, 2) == "UV" && v.substr(47, 8) == "EDS-V   " && v.substr(55, 4) == "0001",
-             "Vorsatz: Verfahrenskennung ist ung\xFCltig.");
+             "Vorsatz: Verfahrenskennung ist ungültig."_cp1252);
     c.headerDate = std::string(v.substr(68, 8));
     c.headerTime = std::string(v.substr(76, 6));
-    e.Expect(ValidDate(c.headerDate) && Digits(c.headerTime), "Vorsatz: Datum oder Uhrzeit ist ung\xFCltig.");
+    e.Expect(ValidDate(c.headerDate) && Digits(c.headerTime), "Vorsatz: Datum oder Uhrzeit ist ungültig."_cp1252);
     c.producer = std::string(v.substr(82, 5));
     e.Expect(Digits(c.producer), "Vorsatz: Die Herstellernummer ist nicht numerisch.");
     e.Expect(Digits(v.substr(162, 5)), "Vorsatz: Die Postleitzahl ist nicht numerisch.");
@@ -200,7 +202,7 @@ std::string ReadDataSet(std::string_view file, std::string_view header, DataSetC
     Errors e;
     ReadHeader(header, contents, e);
     if (file.size() < kRecord1 + kHead2 + kLength2 + 2 + kRecord3) {
-        e.Add("Die Datensatz-Datei ist unvollst\xE4ndig.");
+        e.Add("Die Datensatz-Datei ist unvollständig."_cp1252);
         return e.text_;
     }
     ReadRecord1(file.substr(0, kRecord1), contents, e);

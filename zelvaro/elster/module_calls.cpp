@@ -1,5 +1,6 @@
 #include "zelvaro/elster/module_calls.h"
 
+#include "platform/cp1252_literal.h"
 #include "zelvaro/elster/offline_module.h"
 
 namespace zelvaro::elster {
@@ -32,7 +33,7 @@ int ModuleCalls::Init(int first, int second) { return static_cast<uint16_t>(modu
 
 std::string ModuleCalls::ErrorText(uint16_t code)
 {
-    if (code == kRefused) return "Der Aufruf des \xDC" "bertragungsmoduls wurde abgewiesen.";
+    if (code == kRefused) return "Der Aufruf des Übertragungsmoduls wurde abgewiesen."_cp1252;
     return WithinBuffer(module_.ErrorText(code), kAnswerMax);
 }
 
@@ -69,9 +70,9 @@ int ModuleCalls::ConvertTaxNumber(const std::string& entered, const std::string&
     elsterNumber.clear();
     errorText.clear();
     if (entered.size() > kTaxNumberMax)
-        return Refuse(errorText, "Die Steuernummer darf h\xF6" "chstens 13 Zeichen lang sein.");
+        return Refuse(errorText, "Die Steuernummer darf höchstens 13 Zeichen lang sein."_cp1252);
     if (office.size() > kOfficeMax)
-        return Refuse(errorText, "Die Finanzamtsnummer darf h\xF6" "chstens 4 Zeichen lang sein.");
+        return Refuse(errorText, "Die Finanzamtsnummer darf höchstens 4 Zeichen lang sein."_cp1252);
     const int result = static_cast<uint16_t>(module_.ConvertTaxNumber(entered, office, elsterNumber, errorText));
     elsterNumber = result == 0 ? WithinBuffer(elsterNumber, kElsterNumberMax) : std::string();
     errorText = WithinBuffer(errorText, kErrorTextMax);
@@ -107,7 +108,7 @@ void ModuleCalls::Shutdown() { module_.Shutdown(); }
 int ModuleCalls::Check(const std::string& header, const std::string& dataSetPath, std::string& answer)
 {
     answer.clear();
-    if (header.size() != kHeaderSize) return Refuse(answer, "Der Vorsatz hat nicht die vorgeschriebene L\xE4nge.");
+    if (header.size() != kHeaderSize) return Refuse(answer, "Der Vorsatz hat nicht die vorgeschriebene Länge."_cp1252);
     if (dataSetPath.empty() || dataSetPath.size() > kPathMax)
         return Refuse(answer, "Der Pfad der Datensatz-Datei ist zu lang.");
     const int result = module_.Check(header, dataSetPath, answer);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/atomic_file.h"
+#include "platform/cp1252_literal.h"
 #include "platform/file_lookup.h"
 #include "zelvaro/elster/tax_numbers.h"
 
@@ -53,14 +54,14 @@ std::string OfflineModule::ErrorText(uint16_t code)
     switch (code) {
     case kNoFile: return "Die Datensatz-Datei kann nicht gelesen werden.";
     case kMalformed: return "Der Datensatz ist fehlerhaft aufgebaut.";
-    case kNotChecked: return "Es liegt kein gepr\xFC" "fter Datensatz vor.";
+    case kNotChecked: return "Es liegt kein geprüfter Datensatz vor."_cp1252;
     case kNoPreview: return "Die Vorschau kann nicht angezeigt werden.";
     case kNotStored: return "Der Datensatz konnte nicht im Ausgangsordner gespeichert werden.";
-    case kUnknownMode: return "Unbekannte Anforderung an das \xDC" "bertragungsmodul.";
+    case kUnknownMode: return "Unbekannte Anforderung an das Übertragungsmodul."_cp1252;
     case kNoList: return "Ein Finanzamtsverzeichnis ist nicht vorhanden.";
-    case kBadNumber: return "Die Steuernummer ist ung\xFCltig.";
+    case kBadNumber: return "Die Steuernummer ist ungültig."_cp1252;
     case kNoDirectory: return "Die Anschrift des Finanzamts ist nicht bekannt.";
-    default: return "Unbekannter Fehler des \xDC" "bertragungsmoduls.";
+    default: return "Unbekannter Fehler des Übertragungsmoduls."_cp1252;
     }
 }
 
@@ -77,9 +78,9 @@ int OfflineModule::List(const std::string& selector, std::string& pairs)
 
 int OfflineModule::Info(std::string& text)
 {
-    text = "Zelvaro-\xDC" "bertragungsmodul (offline)\n\n"
-           "Dieses Modul pr\xFC" "ft und zeigt die Umsatzsteuervoranmeldung, \xFC" "bertr\xE4gt aber keine Daten "
-           "an die Finanzverwaltung. Beim Senden wird der Datensatz nur im Ausgangsordner der Firma gespeichert.";
+    text = "Zelvaro-Übertragungsmodul (offline)\n\n"
+           "Dieses Modul prüft und zeigt die Umsatzsteuervoranmeldung, überträgt aber keine Daten "
+           "an die Finanzverwaltung. Beim Senden wird der Datensatz nur im Ausgangsordner der Firma gespeichert."_cp1252;
     return 0;
 }
 
@@ -153,8 +154,8 @@ int OfflineModule::Com(int mode, std::string& answer, int)
         answer = ErrorText(kNotStored);
         return kNotStored;
     }
-    answer = "Es wurden keine Daten an das Finanzamt \xFC" "bertragen: dieses Programm versendet keine Steuerdaten.\n\n"
-             "Der gepr\xFC" "fte Datensatz wurde gespeichert unter\n" + zlv::engineName(dataSet) +
+    answer = "Es wurden keine Daten an das Finanzamt übertragen: dieses Programm versendet keine Steuerdaten.\n\n"
+             "Der geprüfte Datensatz wurde gespeichert unter\n"_cp1252 + zlv::engineName(dataSet) +
              "\nund der Vorsatz unter\n" + zlv::engineName(header) +
              "\n\nBitte reichen Sie die Voranmeldung auf einem anderen Weg beim Finanzamt ein.";
     return 0;

@@ -1,5 +1,7 @@
 #include "zelvaro/elster/tax_numbers.h"
 
+#include "platform/cp1252_literal.h"
+
 #include <algorithm>
 
 namespace zelvaro::elster {
@@ -69,12 +71,12 @@ std::vector<std::string> Split(const std::string& text, char at)
 const std::vector<Land>& Laender()
 {
     static const std::vector<Land> laender = {
-        {28, "Baden-W\xFCrttemberg"}, {9, "Bayern"},          {11, "Berlin"},
+        {28, zlv::cp1252<"Baden-Württemberg">}, {9, "Bayern"},          {11, "Berlin"},
         {30, "Brandenburg"},          {24, "Bremen"},          {22, "Hamburg"},
         {26, "Hessen"},               {40, "Mecklenburg-Vorpommern"}, {23, "Niedersachsen"},
         {5, "Nordrhein-Westfalen"},   {27, "Rheinland-Pfalz"}, {10, "Saarland"},
         {32, "Sachsen"},              {31, "Sachsen-Anhalt"},  {21, "Schleswig-Holstein"},
-        {41, "Th\xFCringen"},
+        {41, zlv::cp1252<"Thüringen">},
     };
     return laender;
 }
@@ -103,7 +105,7 @@ bool NationwideTaxNumber(const std::string& entered, const std::string& office, 
     }
     const Scheme* scheme = SchemeOfOffice(office);
     if (!scheme) {
-        reason = "Die Finanzamtsnummer " + office + " geh\xF6rt zu keinem Bundesland.";
+        reason = "Die Finanzamtsnummer " + office + zlv::cp1252<" gehört zu keinem Bundesland.">;
         return false;
     }
     const std::vector<std::string> parts = Split(entered, '/');

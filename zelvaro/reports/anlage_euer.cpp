@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/cp1252_literal.h"
 #include "zelvaro/base/system_helpers.h"
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/date_selection.h"
@@ -114,10 +115,10 @@ void BerechneAnlageEUR(int year, int variant)
 std::string AnlageEURRefusal(int variant, std::time_t start, std::time_t end)
 {
     if (zlv::YearOf(start) != zlv::YearOf(end))
-        return "Bitte w\xE4hlen Sie im Zeitfilter ein einzelnes Wirtschaftsjahr aus.";
+        return "Bitte wählen Sie im Zeitfilter ein einzelnes Wirtschaftsjahr aus."_cp1252;
     if (variant == 2 && zlv::YearOf(start) >= 2007)
-        return "Diese Ausgabe ist noch nicht verf\xFC" "gbar.\nDie Ausgabe wird in einem der n\xE4" "chsten kostenlosen "
-               "Updates m\xF6glich sein.";
+        return "Diese Ausgabe ist noch nicht verfügbar.\nDie Ausgabe wird in einem der nächsten kostenlosen "
+               "Updates möglich sein."_cp1252;
     return {};
 }
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "platform/cp1252_literal.h"
 #include "platform/text.h"
 #include "zelvaro/base/number_text.h"
 #include "zelvaro/data/buchung.h"
@@ -34,31 +35,31 @@ struct Position {
 
 const std::vector<Position>& Aktiva()
 {
-    static const char* A = "A. Anlageverm\xF6gen";
-    static const char* B = "B. Umlaufverm\xF6gen";
-    static const char* I = "I. Immaterielle Verm\xF6gensgegenst\xE4nde";
+    static const char* A = zlv::cp1252<"A. Anlagevermögen">;
+    static const char* B = zlv::cp1252<"B. Umlaufvermögen">;
+    static const char* I = zlv::cp1252<"I. Immaterielle Vermögensgegenstände">;
     static const char* II = "II. Sachanlagen";
     static const char* III = "III. Finanzanlagen";
-    static const char* BI = "I. Vorr\xE4te";
-    static const char* BII = "II. Forderungen und sonstige Verm\xF6gensgegenst\xE4nde";
+    static const char* BI = zlv::cp1252<"I. Vorräte">;
+    static const char* BII = zlv::cp1252<"II. Forderungen und sonstige Vermögensgegenstände">;
     static const char* BIII = "III. Wertpapiere";
     static const char* BIV = "IV. Kassenbestand, Guthaben bei Kreditinstituten, Postgiro";
     static const std::vector<Position> rows = {
         {A, "Ausstehende Einlagen auf das gezeichnete Kapital", "Ausstehende Einlagen auf das gezeichnete Kapital", {}},
-        {A, I, "1. Konzessionen, Lizenzen und \xE4hnliche Rechte und Werte", {}},
-        {A, I, "2. Gesch\xE4" "fts- oder Firmenwert", {}},
+        {A, I, zlv::cp1252<"1. Konzessionen, Lizenzen und ähnliche Rechte und Werte">, {}},
+        {A, I, zlv::cp1252<"2. Geschäfts- oder Firmenwert">, {}},
         {A, I, "3. Geleistete Anzahlungen", {}},
-        {A, II, "1. Grundst\xFC" "cke, grundst\xFC" "cksgleiche Rechte und Bauten", {}},
+        {A, II, zlv::cp1252<"1. Grundstücke, grundstücksgleiche Rechte und Bauten">, {}},
         {A, II, "2. Technische Anlagen und Maschinen", {"2. Technische  Anlagen und Maschinen"}},
-        {A, II, "3. Andere Anlagen, Betriebs- und Gesch\xE4" "ftsausstattung",
-         {"3. andere Anlagen. Betriebs- und Gesch\xE4" "ftsausstattung"}},
+        {A, II, zlv::cp1252<"3. Andere Anlagen, Betriebs- und Geschäftsausstattung">,
+         {zlv::cp1252<"3. andere Anlagen. Betriebs- und Geschäftsausstattung">}},
         {A, II, "4. Geleistete Anzahlungen und Anlagen im Bau", {}},
-        {A, III, "1. Anteile an verbundenen Unternehmen", {}, "Anlageverm\xF6gen"},
+        {A, III, "1. Anteile an verbundenen Unternehmen", {}, zlv::cp1252<"Anlagevermögen">},
         {A, III, "2. Ausleihungen an verbundene Unternehmen", {}},
         {A, III, "3. Beteiligungen", {}},
-        {A, III, "4. Ausleihungen an Unternehmen, mit denen ein Beteiligungsverh\xE4ltnis besteht",
+        {A, III, zlv::cp1252<"4. Ausleihungen an Unternehmen, mit denen ein Beteiligungsverhältnis besteht">,
          {"4. Ausleihungen an Unternehmen. mit denen ein Beteil.verh. besteht"}},
-        {A, III, "5. Wertpapiere des Anlageverm\xF6gens", {}},
+        {A, III, zlv::cp1252<"5. Wertpapiere des Anlagevermögens">, {}},
         {A, III, "6. sonstige Ausleihungen", {}},
         {B, BI, "1. Roh-, Hilfs- und Betriebsstoffe", {"1. Roh-. Hilfs- und Betriebsstoffe"}},
         {B, BI, "2. Unfertige Erzeugnisse", {}},
@@ -66,10 +67,10 @@ const std::vector<Position>& Aktiva()
         {B, BI, "4. Geleistete Anzahlungen", {}},
         {B, BII, "1. Forderungen aus Lieferungen und Leistungen", {}},
         {B, BII, "2. Forderungen gegen verbundene Unternehmen", {}},
-        {B, BII, "3. Forderungen gegen Unternehmen, mit denen ein Beteiligungsverh\xE4ltnis besteht",
+        {B, BII, zlv::cp1252<"3. Forderungen gegen Unternehmen, mit denen ein Beteiligungsverhältnis besteht">,
          {"3. Forderungen gegen Unternehmen. mit denen ein Beteil.verh. besteht"}},
-        {B, BII, "4. Sonstige Verm\xF6gensgegenst\xE4nde", {}},
-        {B, BIII, "1. Anteile an verbundenen Unternehmen", {}, "Umlaufverm\xF6gen"},
+        {B, BII, zlv::cp1252<"4. Sonstige Vermögensgegenstände">, {}},
+        {B, BIII, "1. Anteile an verbundenen Unternehmen", {}, zlv::cp1252<"Umlaufvermögen">},
         {B, BIII, "2. Eigene Anteile", {}},
         {B, BIII, "3. Sonstige Wertpapiere", {}},
         {B, BIV, BIV, {"IV. Kassenbestand, Guthaben b. Kreditinstituten, Postgiro"}},
@@ -81,32 +82,32 @@ const std::vector<Position>& Aktiva()
 const std::vector<Position>& Passiva()
 {
     static const char* A = "A. Eigenkapital";
-    static const char* B = "B. R\xFC" "ckstellungen";
+    static const char* B = zlv::cp1252<"B. Rückstellungen">;
     static const char* C = "C. Verbindlichkeiten";
-    static const char* III = "III. Gewinnr\xFC" "cklagen";
-    static const char* BII = "II. R\xFC" "ckstellungen";
+    static const char* III = zlv::cp1252<"III. Gewinnrücklagen">;
+    static const char* BII = zlv::cp1252<"II. Rückstellungen">;
     static const std::vector<Position> rows = {
         {A, "I. Kapital", "Ausstehende Einlagen auf das gezeichnete Kapital", {}},
         {A, "I. Kapital", "Einlagen/Entnahmen", {}},
-        {A, "II. Kapitalr\xFC" "cklagen", "II. Kapitalr\xFC" "cklagen", {}},
-        {A, III, "1. Gesetzliche R\xFC" "cklagen", {"1. gesetzliche R\xFC" "cklagen"}},
-        {A, III, "2. R\xFC" "cklagen f\xFCr eigene Anteile", {}},
-        {A, III, "3. Satzungsm\xE4\xDFige R\xFC" "cklagen", {"3. satzungsm\xE4\xDFige R\xFC" "cklagen"}},
-        {A, III, "4. Andere Gewinnr\xFC" "cklagen", {"4. andere Gewinnr\xFC" "cklagen"}},
+        {A, zlv::cp1252<"II. Kapitalrücklagen">, zlv::cp1252<"II. Kapitalrücklagen">, {}},
+        {A, III, zlv::cp1252<"1. Gesetzliche Rücklagen">, {zlv::cp1252<"1. gesetzliche Rücklagen">}},
+        {A, III, zlv::cp1252<"2. Rücklagen für eigene Anteile">, {}},
+        {A, III, zlv::cp1252<"3. Satzungsmäßige Rücklagen">, {zlv::cp1252<"3. satzungsmäßige Rücklagen">}},
+        {A, III, zlv::cp1252<"4. Andere Gewinnrücklagen">, {zlv::cp1252<"4. andere Gewinnrücklagen">}},
         {A, "IV. Gewinn- und Verlustvortrag", "IV. Gewinn- und Verlustvortrag", {}},
-        {A, "V. Jahres\xFC" "berschu\xDF/Jahresfehlbetrag", "V. Jahres\xFC" "berschu\xDF/Jahresfehlbetrag", {}},
-        {B, "I. Sonderposten mit R\xFC" "cklageanteil", "I. Sonderposten mit R\xFC" "cklageanteil", {}},
-        {B, BII, "1. R\xFC" "ckstellungen f\xFCr Pensionen und \xE4hnliche Verpflichtungen", {}},
-        {B, BII, "2. Steuerr\xFC" "ckstellungen", {}},
-        {B, BII, "3. sonstige R\xFC" "ckstellungen", {"3. sonstige R\xFC" "ckstellungenn"}},
+        {A, zlv::cp1252<"V. Jahresüberschuß/Jahresfehlbetrag">, zlv::cp1252<"V. Jahresüberschuß/Jahresfehlbetrag">, {}},
+        {B, zlv::cp1252<"I. Sonderposten mit Rücklageanteil">, zlv::cp1252<"I. Sonderposten mit Rücklageanteil">, {}},
+        {B, BII, zlv::cp1252<"1. Rückstellungen für Pensionen und ähnliche Verpflichtungen">, {}},
+        {B, BII, zlv::cp1252<"2. Steuerrückstellungen">, {}},
+        {B, BII, zlv::cp1252<"3. sonstige Rückstellungen">, {zlv::cp1252<"3. sonstige Rückstellungenn">}},
         {C, "", "1. Anleihen", {}},
-        {C, "", "2. Verbindlichkeiten gegen\xFC" "ber Kreditinstituten", {}},
+        {C, "", zlv::cp1252<"2. Verbindlichkeiten gegenüber Kreditinstituten">, {}},
         {C, "", "3. erhaltene Anzahlungen auf Bestellungen", {}},
         {C, "", "4. Verbindlichkeiten aus Lieferungen u. Leistungen", {}},
         {C, "", "5. Verbindlichkeiten aus Annahme gezeichneter Wechsel und Ausstellung eigener Wechsel",
          {"5. Verb. aus Annahme gez. Wechsel und Ausstellung eig. Wechsel"}},
-        {C, "", "6. Verbindlichkeiten gegen\xFC" "ber verbundenen Unternehmen", {}},
-        {C, "", "7. Verbindlichkeiten gegen\xFC" "ber Unternehmen, mit denen ein Beteiligungsverh\xE4ltnis besteht",
+        {C, "", zlv::cp1252<"6. Verbindlichkeiten gegenüber verbundenen Unternehmen">, {}},
+        {C, "", zlv::cp1252<"7. Verbindlichkeiten gegenüber Unternehmen, mit denen ein Beteiligungsverhältnis besteht">,
          {"7. Verbindl. geg. Unternehmen. mit denen ein Beteili.verh. best"}},
         {C, "", "8. Sonstige Verbindlichkeiten", {"8. sonstige Verbindlichkeiten"}},
         {"D. Rechnungsabgrenzungsposten", nullptr, nullptr, {}},
@@ -117,14 +118,14 @@ const std::vector<Position>& Passiva()
 const std::vector<const char*>& GuvNames()
 {
     static const std::vector<const char*> names = {
-        "Umsatzerl\xF6se", "Bestandsver\xE4nderungen fertige/unfertige Erzeugnisse", "Aktivierte Eigenleistungen",
-        "Sonstige betriebliche Ertr\xE4ge", "Materialaufwand", "Personalaufwand", "Abschreibungen",
-        "Andere betriebliche Aufwendungen", "Raumkosten", "Versicherungen, Beitr\xE4ge und Abgaben",
+        zlv::cp1252<"Umsatzerlöse">, zlv::cp1252<"Bestandsveränderungen fertige/unfertige Erzeugnisse">, "Aktivierte Eigenleistungen",
+        zlv::cp1252<"Sonstige betriebliche Erträge">, "Materialaufwand", "Personalaufwand", "Abschreibungen",
+        "Andere betriebliche Aufwendungen", "Raumkosten", zlv::cp1252<"Versicherungen, Beiträge und Abgaben">,
         "Reparaturen und Instandhaltungen", "Fahrzeugkosten", "Werbe- und Reisekosten", "Kosten der Warenabgabe",
-        "Verschiedene betriebliche Kosten", "Sonstige betriebliche Aufwendungen", "Ertr\xE4ge aus Beteiligungen",
-        "Ertr\xE4ge aus anderen Wertpapieren u. Ausleihungen", "Sonstige Zinsen und \xE4hnliche Ertr\xE4ge",
-        "Abschreibungen auf Finanzanlagen u. Wertpapiere des UV", "Zinsen und \xE4hnliche Aufwendungen",
-        "Au\xDF" "erordentliche Ertr\xE4ge", "Au\xDF" "erordentliche Aufwendungen",
+        "Verschiedene betriebliche Kosten", "Sonstige betriebliche Aufwendungen", zlv::cp1252<"Erträge aus Beteiligungen">,
+        zlv::cp1252<"Erträge aus anderen Wertpapieren u. Ausleihungen">, zlv::cp1252<"Sonstige Zinsen und ähnliche Erträge">,
+        "Abschreibungen auf Finanzanlagen u. Wertpapiere des UV", zlv::cp1252<"Zinsen und ähnliche Aufwendungen">,
+        zlv::cp1252<"Außerordentliche Erträge">, zlv::cp1252<"Außerordentliche Aufwendungen">,
     };
     return names;
 }
@@ -166,8 +167,8 @@ bool LoadBilanzMapping(std::string& error)
         db = theKorvaxApi.OpenDB(path.c_str());
     }
     if (!db) {
-        error = "Die Installation ist unvollst\xE4ndig.\nDie Vorlage \"bilanz_skr03.dbd\" fehlt oder kann nicht "
-                "gelesen werden.";
+        error = zlv::cp1252<"Die Installation ist unvollständig.\nDie Vorlage \"bilanz_skr03.dbd\" fehlt oder kann nicht "
+                "gelesen werden.">;
         return false;
     }
     std::unordered_map<int, TBilanzDaten> mapping;
@@ -185,7 +186,7 @@ bool LoadBilanzMapping(std::string& error)
     }
     theKorvaxApi.CloseDB(db);
     if (mapping.empty()) {
-        error = "Die Vorlage \"bilanz_skr03.dbd\" enth\xE4lt keine Zuordnungen.";
+        error = zlv::cp1252<"Die Vorlage \"bilanz_skr03.dbd\" enthält keine Zuordnungen.">;
         return false;
     }
     g_mapping = std::move(mapping);

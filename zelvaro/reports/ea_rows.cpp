@@ -3,6 +3,7 @@
 // result and the list of the other accounts, each an ordinary record whose
 // row-format field (4) says how it prints.
 
+#include "platform/cp1252_literal.h"
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/korvax_api.h"
 #include "zelvaro/reports/evaluations.h"
@@ -22,7 +23,7 @@ Labels LabelsOf(int type)
     if (IsEuer(type))
         return {"Betriebseinnahmen", "Betriebsausgaben", "Summe Betriebseinnahmen", "Summe Betriebsausgaben",
                 "Betriebsergebnis"};
-    return {"Einnahmen", "Ausgaben", "Summe Einnahmen", "Summe Ausgaben", "\xDC" "berschuss"};
+    return {"Einnahmen", "Ausgaben", "Summe Einnahmen", "Summe Ausgaben", "Überschuss"_cp1252};
 }
 
 // One record at the root with the given fields; a field left null is not written.

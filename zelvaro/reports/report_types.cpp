@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/cp1252_literal.h"
 #include "zelvaro/data/date_selection.h"
 #include "zelvaro/data/einstellungen.h"
 
@@ -22,39 +23,39 @@ constexpr const char* kKasse = "DruckKassenbericht";
 const std::vector<ReportTypeInfo>& ReportTypes()
 {
     static const std::vector<ReportTypeInfo> types = {
-        {0, "Journal ausf\xFChrlich", 0, T::Buchungen, kJournal, -1, 1, E::None},
-        {1, "Buchungsstapel ausf\xFChrlich", 1, T::Buchungen, kJournal, -1, 1, E::None},
-        {3, "Buchungsstapel und Journal ausf\xFChrlich", 2, T::Buchungen, kJournal, -1, 1, E::None},
+        {0, zlv::cp1252<"Journal ausführlich">, 0, T::Buchungen, kJournal, -1, 1, E::None},
+        {1, zlv::cp1252<"Buchungsstapel ausführlich">, 1, T::Buchungen, kJournal, -1, 1, E::None},
+        {3, zlv::cp1252<"Buchungsstapel und Journal ausführlich">, 2, T::Buchungen, kJournal, -1, 1, E::None},
         {18, "Journal vereinfacht", 0, T::Buchungen, kJournal2, -1, 1, E::JournalVereinfacht},
         {19, "Buchungsstapel vereinfacht", 1, T::Buchungen, kJournal2, -1, 1, E::JournalVereinfacht},
         {20, "Buchungsstapel und Journal vereinfacht", 2, T::Buchungen, kJournal2, -1, 1, E::JournalVereinfacht},
         {8, "Summen - und Saldenliste", 0, T::Konten, kSusa, 25, 0, E::SummenUndSalden},
-        {4, "Summen - und Saldenliste f\xFCr den Buchungsstapel", 1, T::Konten, kSusa, 25, 0, E::SummenUndSalden},
-        {2, "Summen - und Saldenliste f\xFCr alle Buchungen", 2, T::Konten, kSusa, 25, 0, E::SummenUndSalden},
-        {9, "Einnahme- \xDC" "berschussrechnung", 0, T::EA, "DruckEA", 4, 1, E::EinnahmenAusgaben},
-        {10, "Einnahme- \xDC" "berschussrechnung f\xFCr den Buchungsstapel", 1, T::EA, "DruckEA", 4, 1,
+        {4, zlv::cp1252<"Summen - und Saldenliste für den Buchungsstapel">, 1, T::Konten, kSusa, 25, 0, E::SummenUndSalden},
+        {2, zlv::cp1252<"Summen - und Saldenliste für alle Buchungen">, 2, T::Konten, kSusa, 25, 0, E::SummenUndSalden},
+        {9, zlv::cp1252<"Einnahme- Überschussrechnung">, 0, T::EA, "DruckEA", 4, 1, E::EinnahmenAusgaben},
+        {10, zlv::cp1252<"Einnahme- Überschussrechnung für den Buchungsstapel">, 1, T::EA, "DruckEA", 4, 1,
          E::EinnahmenAusgaben},
-        {11, "Vorl\xE4ufige Einnahme- \xDC" "berschussrechnung", 2, T::EA, "DruckEA", 4, 1, E::EinnahmenAusgaben},
+        {11, zlv::cp1252<"Vorläufige Einnahme- Überschussrechnung">, 2, T::EA, "DruckEA", 4, 1, E::EinnahmenAusgaben},
         {12, "Einnahmen/Ausgaben nach Buchungstexten", 0, T::EA, "DruckEA2", 4, 1, E::EinnahmenAusgaben},
-        {13, "Einnahmen/Ausgaben nach Buchungstexten f\xFCr den Buchungsstapel", 1, T::EA, "DruckEA2", 4, 1,
+        {13, zlv::cp1252<"Einnahmen/Ausgaben nach Buchungstexten für den Buchungsstapel">, 1, T::EA, "DruckEA2", 4, 1,
          E::EinnahmenAusgaben},
-        {14, "Einnahmen/Ausgaben nach Buchungstexten f\xFCr alle Buchungen", 2, T::EA, "DruckEA2", 4, 1,
+        {14, zlv::cp1252<"Einnahmen/Ausgaben nach Buchungstexten für alle Buchungen">, 2, T::EA, "DruckEA2", 4, 1,
          E::EinnahmenAusgaben},
-        {15, "Einnahmen/Ausgaben nach Buchungstexten (ausf\xFChrlich)", 0, T::EA, "DruckEA3", 4, 1,
+        {15, zlv::cp1252<"Einnahmen/Ausgaben nach Buchungstexten (ausführlich)">, 0, T::EA, "DruckEA3", 4, 1,
          E::EinnahmenAusgaben},
-        {16, "Einnahmen/Ausgaben nach Buchungstexten (ausf\xFChrlich) f\xFCr den Buchungsstapel", 1, T::EA,
+        {16, zlv::cp1252<"Einnahmen/Ausgaben nach Buchungstexten (ausführlich) für den Buchungsstapel">, 1, T::EA,
          "DruckEA3", 4, 1, E::EinnahmenAusgaben},
-        {17, "Einnahmen/Ausgaben nach Buchungstexten (ausf\xFChrlich) f\xFCr alle Buchungen", 2, T::EA, "DruckEA3",
+        {17, zlv::cp1252<"Einnahmen/Ausgaben nach Buchungstexten (ausführlich) für alle Buchungen">, 2, T::EA, "DruckEA3",
          4, 1, E::EinnahmenAusgaben},
         {21, "BWA", 0, T::EA, "DruckEA", 4, 1, E::EinnahmenAusgaben},
-        {22, "BWA f\xFCr den Buchungsstapel", 1, T::EA, "DruckEA", 4, 1, E::EinnahmenAusgaben},
-        {23, "BWA f\xFCr alle Buchungen", 2, T::EA, "DruckEA", 4, 1, E::EinnahmenAusgaben},
+        {22, zlv::cp1252<"BWA für den Buchungsstapel">, 1, T::EA, "DruckEA", 4, 1, E::EinnahmenAusgaben},
+        {23, zlv::cp1252<"BWA für alle Buchungen">, 2, T::EA, "DruckEA", 4, 1, E::EinnahmenAusgaben},
         {24, "Kontobuch", 0, T::Kassenbericht, kKasse, 13, 3, E::Kontobuch},
-        {25, "Kontobuch f\xFCr den Buchungsstapel", 1, T::Kassenbericht, kKasse, 13, 3, E::Kontobuch},
-        {26, "Kontobuch f\xFCr alle Buchungen", 2, T::Kassenbericht, kKasse, 13, 3, E::Kontobuch},
-        {30, "Ausf\xFCllhilfe Anlage E\xDCR", 0, T::Euer, "csEURView", 3, 0, E::None},
-        {31, "Ausf\xFCllhilfe Anlage E\xDCR f\xFCr den Buchungsstapel", 1, T::Euer, "csEURView", 3, 0, E::None},
-        {32, "Ausf\xFCllhilfe Anlage E\xDCR f\xFCr alle Buchungen", 2, T::Euer, "csEURView", 3, 0, E::None},
+        {25, zlv::cp1252<"Kontobuch für den Buchungsstapel">, 1, T::Kassenbericht, kKasse, 13, 3, E::Kontobuch},
+        {26, zlv::cp1252<"Kontobuch für alle Buchungen">, 2, T::Kassenbericht, kKasse, 13, 3, E::Kontobuch},
+        {30, zlv::cp1252<"Ausfüllhilfe Anlage EÜR">, 0, T::Euer, "csEURView", 3, 0, E::None},
+        {31, zlv::cp1252<"Ausfüllhilfe Anlage EÜR für den Buchungsstapel">, 1, T::Euer, "csEURView", 3, 0, E::None},
+        {32, zlv::cp1252<"Ausfüllhilfe Anlage EÜR für alle Buchungen">, 2, T::Euer, "csEURView", 3, 0, E::None},
     };
     return types;
 }
@@ -69,7 +70,7 @@ const ReportTypeInfo* FindReportType(int type)
 std::string ReportTitle(int type)
 {
     const ReportTypeInfo* info = FindReportType(type);
-    return std::string(info ? info->title : "Ung\xFCltige Ausgabe") + " in EUR ";
+    return std::string(info ? info->title : zlv::cp1252<"Ungültige Ausgabe">) + " in EUR ";
 }
 
 int ReportVariant(int type)

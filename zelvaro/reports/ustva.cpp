@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/atomic_file.h"
+#include "platform/cp1252_literal.h"
 #include "zelvaro/base/money.h"
 #include "zelvaro/base/number_text.h"
 #include "zelvaro/data/buchung.h"
@@ -101,21 +102,21 @@ bool UStVAPeriodOf(const UStVAChoice& choice, UStVAPeriod& period, std::string& 
     switch (choice.kind) {
     case 0:
         if (choice.month < 0 || choice.month > 11) {
-            message = "Ung\xFCltige Monatsauswahl!";
+            message = "Ungültige Monatsauswahl!"_cp1252;
             return false;
         }
         period.firstMonth = period.lastMonth = choice.month + 1;
         break;
     case 1:
         if (choice.quarter < 0 || choice.quarter > 3) {
-            message = "Ung\xFCltige Quartalsauswahl!";
+            message = "Ungültige Quartalsauswahl!"_cp1252;
             return false;
         }
         period.firstMonth = 3 * choice.quarter + 1;
         period.lastMonth = 3 * choice.quarter + 3;
         break;
     default:
-        message = "Die Umsatzsteuervoranmeldung wird f\xFCr einen Monat oder ein Quartal abgegeben.";
+        message = "Die Umsatzsteuervoranmeldung wird für einen Monat oder ein Quartal abgegeben."_cp1252;
         return false;
     }
     // The year reaches the filter and the data set: four digits only.

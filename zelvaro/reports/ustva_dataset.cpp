@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "platform/atomic_file.h"
+#include "platform/cp1252_literal.h"
 #include "platform/profile_store.h"
 #include "zelvaro/base/system_helpers.h"
 #include "zelvaro/elster/module_calls.h"
@@ -116,7 +117,7 @@ bool COrgData::Prepare(bool testMode, const UStVAAngaben& t, const KennzahlWerte
                           Trim(t.finanzamtOrt),    Trim(t.bundesland),      Trim(t.finanzamtNummer),
                           Trim(t.ersterMonat),     Trim(t.letzterMonat),    Trim(t.jahr)};
     if (PeriodCode(texts_.ersterMonat, texts_.letzterMonat) == "-" || texts_.jahr.size() != 4 || !Digits(texts_.jahr)) {
-        Message("Die Umsatzsteuervoranmeldung wird f\xFCr einen Monat oder ein Quartal abgegeben.");
+        Message("Die Umsatzsteuervoranmeldung wird für einen Monat oder ein Quartal abgegeben."_cp1252);
         return false;
     }
     for (std::size_t i = 0; i < values.size() && i < values.values.size(); ++i) {

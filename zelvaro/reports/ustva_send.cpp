@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/cp1252_literal.h"
 #include "platform/profile_store.h"
 #include "zelvaro/base/path_helpers.h"
 #include "zelvaro/base/system_helpers.h"
@@ -37,7 +38,7 @@ bool CSendData::InitTelemodul(bool testMode)
     if (module.Init(testMode ? 1 : 0, testMode ? 2 : 0) != 0) {
         // With the module's log at hand the failure is left to it.
         if (!FileExists(programFolder + "tmcalls.log"))
-            Message("Das \xDC" "berpr\xFC" "fen der Datenbank ist fehlgeschlagen.", MessageStyle::IconError);
+            Message("Das Überprüfen der Datenbank ist fehlgeschlagen."_cp1252, MessageStyle::IconError);
     }
     module.Shutdown();
     module.SetBuffers(std::string(30, ' '), std::string(30, ' '));
@@ -133,7 +134,7 @@ void SendDialogLogic::OnSenden()
     }
     // Nothing left the computer: say so, and where the data set is.
     const std::string& answer = sender_.SendAnswer();
-    Message(answer.empty() ? "Es wurden keine Daten an das Finanzamt \xFC" "bertragen." : answer.c_str(),
+    Message(answer.empty() ? "Es wurden keine Daten an das Finanzamt übertragen."_cp1252 : answer.c_str(),
             MessageStyle::IconInformation);
 }
 

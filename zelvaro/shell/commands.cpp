@@ -1,5 +1,6 @@
 #include "zelvaro/shell/commands.h"
 
+#include "platform/cp1252_literal.h"
 #include "zelvaro/reports/report_print.h"
 #include "zelvaro/reports/report_types.h"
 
@@ -27,11 +28,11 @@ std::vector<MenuEntry> BuildMainMenu()
     std::vector<MenuEntry> m;
     m.push_back(Popup("&Datei"));
     m.push_back(Item(cmd::NeueFirma, "&Neue Firma...\tStrg+N"));
-    m.push_back(Item(cmd::FirmaOeffnen, "Firma \xF6&" "ffnen...\tStrg+O"));
+    m.push_back(Item(cmd::FirmaOeffnen, "Firma ö&" "ffnen...\tStrg+O"_cp1252));
     m.push_back(Item(cmd::Speichern, "S&peichern\tStrg+S"));
-    m.push_back(Item(cmd::FirmaLoeschen, "Firma &l\xF6schen"));
+    m.push_back(Item(cmd::FirmaLoeschen, "Firma &löschen"_cp1252));
     m.push_back(Popup("&Import"));
-    m.push_back(Item(cmd::Kontoauszuege, "&Kontoausz\xFCge..."));
+    m.push_back(Item(cmd::Kontoauszuege, "&Kontoauszüge..."_cp1252));
     m.push_back(Sep());
     m.push_back(Item(cmd::ImportBuchungen, "&Buchungen..."));
     m.push_back(Sep());
@@ -44,13 +45,13 @@ std::vector<MenuEntry> BuildMainMenu()
     m.push_back(Popup("DATE&V-Buchungsdaten..."));
     AddSourceItems(m, 32857, 32858, 32859);
     m.push_back(End());
-    m.push_back(Item(32855, "&Daten Betriebspr\xFC" "fung..."));
+    m.push_back(Item(32855, "&Daten Betriebsprüfung..."_cp1252));
     m.push_back(End());
     m.push_back(Sep());
     m.push_back(Item(cmd::PasswortKompression, "Pass&wort und Kompression"));
     m.push_back(Sep());
     m.push_back(Popup("Datenaustausch"));
-    m.push_back(Item(cmd::DatenAnSteuerberater, "Daten an den Steuerberater \xFC" "bergeben..."));
+    m.push_back(Item(cmd::DatenAnSteuerberater, "Daten an den Steuerberater übergeben..."_cp1252));
     m.push_back(Item(cmd::DatenVomSteuerberater, "Daten vom Steuerberater entgegennehmen..."));
     m.push_back(End());
     m.push_back(Sep());
@@ -66,7 +67,7 @@ std::vector<MenuEntry> BuildMainMenu()
     m.push_back(Item(cmd::Stapelbuchen, "&Stapelbuchen"));
     m.push_back(Sep());
     m.push_back(Item(cmd::StapelAusbuchen, "Stapel ausbuchen"));
-    m.push_back(Item(cmd::StapelLoeschen, "Stapel l\xF6schen"));
+    m.push_back(Item(cmd::StapelLoeschen, "Stapel löschen"_cp1252));
     m.push_back(Sep());
     m.push_back(Item(cmd::BuchungSuchen, "Buchung suchen..."));
     m.push_back(End());
@@ -75,7 +76,7 @@ std::vector<MenuEntry> BuildMainMenu()
     m.push_back(Item(cmd::Belegnummern, "&Belegnummern..."));
     m.push_back(Item(cmd::Buchungstexte, "B&uchungstexte..."));
     m.push_back(Item(cmd::Konten, "&Konten..."));
-    m.push_back(Item(cmd::Steuersaetze, "&Steuers\xE4tze..."));
+    m.push_back(Item(cmd::Steuersaetze, "&Steuersätze..."_cp1252));
     m.push_back(Sep());
     m.push_back(Item(cmd::Anlagen, "Anlagen..."));
     m.push_back(Sep());
@@ -93,15 +94,15 @@ std::vector<MenuEntry> BuildMainMenu()
 
     m.push_back(Popup("Be&richte"));
     m.push_back(Popup("&Journal"));
-    m.push_back(Item(32782, "&ausf\xFChrlich"));
+    m.push_back(Item(32782, "&ausführlich"_cp1252));
     m.push_back(Item(32830, "&vereinfacht"));
     m.push_back(End());
     m.push_back(Popup("&Buchungsstapel"));
-    m.push_back(Item(32783, "&ausf\xFChrlich"));
+    m.push_back(Item(32783, "&ausführlich"_cp1252));
     m.push_back(Item(32831, "&vereinfacht"));
     m.push_back(End());
     m.push_back(Popup("Buchungsstapel &und Journal"));
-    m.push_back(Item(32800, "&ausf\xFChrlich"));
+    m.push_back(Item(32800, "&ausführlich"_cp1252));
     m.push_back(Item(32832, "&vereinfacht"));
     m.push_back(End());
     m.push_back(Sep());
@@ -111,14 +112,14 @@ std::vector<MenuEntry> BuildMainMenu()
     m.push_back(Item(32815, "Buchungsstapel &und Journal"));
     m.push_back(End());
     m.push_back(Sep());
-    m.push_back(Popup("Einnahme/\xDC" "berschuss"));
+    m.push_back(Popup("Einnahme/Überschuss"_cp1252));
     AddSourceItems(m, 32816, 32817, 32818);
     m.push_back(End());
     m.push_back(Popup("Einnahmen und Ausgaben"));
     m.push_back(Popup("Nach Buchungstexten"));
     AddSourceItems(m, 32821, 32822, 32823);
     m.push_back(End());
-    m.push_back(Popup("Nach Buchungstexten (ausf\xFChrlich)"));
+    m.push_back(Popup("Nach Buchungstexten (ausführlich)"_cp1252));
     AddSourceItems(m, 32824, 32825, 32826);
     m.push_back(End());
     m.push_back(End());
@@ -138,15 +139,15 @@ std::vector<MenuEntry> BuildMainMenu()
     AddSourceItems(m, 32844, 32845, 32846);
     m.push_back(End());
     m.push_back(Sep());
-    m.push_back(Popup("Anlage E\xDCR"));
+    m.push_back(Popup("Anlage EÜR"_cp1252));
     AddSourceItems(m, 32863, 32864, 32865);
     m.push_back(End());
     m.push_back(End());
 
     m.push_back(Popup("&?"));
-    m.push_back(Item(cmd::Info, "Inf&o \xFC" "ber Zelvaro..."));
+    m.push_back(Item(cmd::Info, "Inf&o über Zelvaro..."_cp1252));
     m.push_back(Sep());
-    m.push_back(Item(cmd::NeueVersion, "&Pr\xFC" "fe auf neue Version...  "));
+    m.push_back(Item(cmd::NeueVersion, "&Prüfe auf neue Version...  "_cp1252));
     m.push_back(Sep());
     m.push_back(Item(cmd::Hilfe, "&Hilfe"));
     m.push_back(End());

@@ -1,4 +1,5 @@
 #include "zelvaro/shell/company_dialogs.h"
+#include "platform/cp1252_literal.h"
 #include "zelvaro/shell/tax_office_page.h"
 #include "zelvaro/shell/settings_dialogs.h"
 
@@ -68,7 +69,7 @@ CFirmenauswahl::CFirmenauswahl(CompanyServices& companies, QWidget* parent) : QD
     setTabOrder(folder_, ok);
     browseForFolder = [this](const std::string& start) {
         return FromQ(QFileDialog::getExistingDirectory(
-            this, QStringLiteral("Bitte w\u00E4hlen Sie den Ordner aus, in dem Ihre Daten gespeichert werden sollen..."),
+            this, QStringLiteral("Bitte wählen Sie den Ordner aus, in dem Ihre Daten gespeichert werden sollen..."),
             ToQ(start)));
     };
 }
@@ -93,7 +94,7 @@ void CFirmenauswahl::FillList()
     const int index = ChooserSelection(names_, preselected);
     list_->setCurrentIndex(index);
     if (names_.empty()) {
-        ShowMessage("Es ist noch keine Auswahl m\xF6glich.", zlv::MessageIcon::None, zlv::MessageButtons::Ok, this);
+        ShowMessage("Es ist noch keine Auswahl möglich."_cp1252, zlv::MessageIcon::None, zlv::MessageButtons::Ok, this);
         emptyClose_ = true;
         if (isVisible()) QTimer::singleShot(0, this, &QDialog::reject);
     }
@@ -126,7 +127,7 @@ void CFirmenauswahl::OnDatenpfad()
     const std::string old = companies_.DataPath();
     std::string standard = old + "Standard/", templates = old + "Vorlagen/";
     if (!QDir(ToQ(standard)).exists() || !QDir(ToQ(templates)).exists())
-        ShowMessage("Der aktuelle Datenpfad ist ung\xFCltig.", zlv::MessageIcon::None, zlv::MessageButtons::Ok, this);
+        ShowMessage("Der aktuelle Datenpfad ist ungültig."_cp1252, zlv::MessageIcon::None, zlv::MessageButtons::Ok, this);
     const std::string chosen = browseForFolder ? browseForFolder(old) : std::string{};
     if (chosen.empty()) return;
     const DataFolderChange change = PlanDataFolderChange(old, chosen);
@@ -137,8 +138,8 @@ void CFirmenauswahl::OnDatenpfad()
                         zlv::MessageIcon::Information, zlv::MessageButtons::Ok, this);
         } else if (AskYesNo("Sollen die bisherigen Daten in den Ordner kopiert werden?", this)) {
             CopyFolderContent(old, change.newFolder);
-        } else if (AskYesNo("Sollen die von Zelvaro zum Programmbetrieb ben\xF6tigten Daten in den Ordner "
-                            "kopiert werden?",
+        } else if (AskYesNo("Sollen die von Zelvaro zum Programmbetrieb benötigten Daten in den Ordner "
+                            "kopiert werden?"_cp1252,
                             this)) {
             CopyFolderContent(standard, change.newFolder + "Standard/");
             CopyFolderContent(templates, change.newFolder + "Vorlagen/");
@@ -187,8 +188,8 @@ CFirmenProp::CFirmenProp(CompanyServices& companies, bool newCompany, QWidget* p
     grid->addWidget(year_, row++, 1);
 
     grid->addWidget(new QLabel(QStringLiteral("Gewinnermittlung:"), this), row, 0);
-    incomeSurplus_ = new QRadioButton(QStringLiteral("\u00DCberschu\u00DFrechnung"), this);
-    doubleEntry_ = new QRadioButton(QStringLiteral("Doppelte Buchf\u00FChrung"), this);
+    incomeSurplus_ = new QRadioButton(QStringLiteral("Überschußrechnung"), this);
+    doubleEntry_ = new QRadioButton(QStringLiteral("Doppelte Buchführung"), this);
     grid->addWidget(incomeSurplus_, row, 1, 1, 2);
     grid->addWidget(doubleEntry_, row++, 3);
 
@@ -305,7 +306,7 @@ void CFirmenProp::OnVorlageFirma()
 {
     CFirmenauswahl chooser(companies_, this);
     chooser.exclusions = {"Standard", "Vorlagen"};
-    chooser.title = "W\xE4hlen Sie den Kontenrahmen einer bestehenden Firma.";
+    chooser.title = "Wählen Sie den Kontenrahmen einer bestehenden Firma."_cp1252;
     if (chooser.exec() != QDialog::Accepted) return;
     std::string name;
     if (!chooser.GetSelectedCompany(name)) return;
@@ -428,7 +429,7 @@ bool RunNewCompanyWizard(CompanyServices& companies, CompanySettings& settings, 
     QWizard wizard(parent);
     wizard.setWindowTitle(QStringLiteral("Neuen Mandanten anlegen"));
     wizard.setWizardStyle(QWizard::ClassicStyle);
-    wizard.setButtonText(QWizard::BackButton, QStringLiteral("< &Zur\u00FCck"));
+    wizard.setButtonText(QWizard::BackButton, QStringLiteral("< &Zurück"));
     wizard.setButtonText(QWizard::NextButton, QStringLiteral("&Weiter >"));
     wizard.setButtonText(QWizard::FinishButton, QStringLiteral("Fertig stellen"));
     wizard.setButtonText(QWizard::CancelButton, QStringLiteral("Abbrechen"));

@@ -1,5 +1,6 @@
 #include "zelvaro/shell/company_rules.h"
 
+#include "platform/cp1252_literal.h"
 #include "platform/text.h"
 #include "zelvaro/data/date_selection.h"
 
@@ -131,7 +132,7 @@ CompanyPageLeave CompanyPageRules::Leave(const CompanyPageInput& input, const st
     name = first == std::string::npos ? std::string{} : name.substr(first, name.find_last_not_of(" \t\r\n") - first + 1);
     leave.name = name;
     if (name.empty()) {
-        leave.message = "Bitte geben Sie einen g\xFCltigen Namen ein.";
+        leave.message = "Bitte geben Sie einen gültigen Namen ein."_cp1252;
         return leave;
     }
     if (year < kFirstBusinessYear || year > kLastBusinessYear) {
@@ -141,11 +142,11 @@ CompanyPageLeave CompanyPageRules::Leave(const CompanyPageInput& input, const st
     }
     if (newCompany_) {
         if ((input.otherChecked && templateCompany.empty()) || (!input.otherChecked && input.chartIndex < 0)) {
-            leave.message = "Bitte w\xE4hlen Sie einen Kontenrahmen aus.";
+            leave.message = "Bitte wählen Sie einen Kontenrahmen aus."_cp1252;
             return leave;
         }
         if (!input.incomeSurplusChecked && !input.doubleEntryChecked) {
-            leave.message = "Bitte w\xE4hlen Sie eine Gewinnermittlung aus.";
+            leave.message = "Bitte wählen Sie eine Gewinnermittlung aus."_cp1252;
             return leave;
         }
     }

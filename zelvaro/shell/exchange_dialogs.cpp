@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "platform/cp1252_literal.h"
 #include "zelvaro/data/date_selection.h"
 #include "zelvaro/widgets/period_dialogs.h"
 #include "zelvaro/shell/settings_dialogs.h"
@@ -40,7 +41,7 @@ QDialogButtonBox* OkCancel(QDialog* dialog)
 
 CJahresAuswahl::CJahresAuswahl(const std::vector<int>& years, QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(ToQ("Bitte w\xE4hlen Sie ein Ausgabejahr aus:"));
+    setWindowTitle(ToQ("Bitte wählen Sie ein Ausgabejahr aus:"_cp1252));
     setMinimumWidth(320);
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
@@ -119,7 +120,7 @@ bool QtExchangeDialogs::EditDatevExport(CEinstellungen& settings, int selection,
 bool QtExchangeDialogs::ChooseTargetFolder(const std::string& start, std::string& folder)
 {
     const QString chosen = QFileDialog::getExistingDirectory(
-        QApplication::activeWindow(), ToQ("Bitte w\xE4hlen Sie das Zielverzeichnis aus..."),
+        QApplication::activeWindow(), ToQ("Bitte wählen Sie das Zielverzeichnis aus..."_cp1252),
         QString::fromStdString(start));
     if (chosen.isEmpty()) return false;
     folder = chosen.toStdString();

@@ -1,5 +1,6 @@
 #include "zelvaro/shell/main_frame.h"
 
+#include "platform/cp1252_literal.h"
 #include "zelvaro/reports/report_print.h"
 
 #include "platform/profile_store.h"
@@ -323,7 +324,7 @@ void CMainFrame::OnStapelAusbuchen()
 
 void CMainFrame::OnStapelLoeschen()
 {
-    if (!AskDelete("Wollen Sie den Buchungsstapel wirklich l\xF6schen?", this)) return;
+    if (!AskDelete("Wollen Sie den Buchungsstapel wirklich löschen?"_cp1252, this)) return;
     companies_.DeleteStapel();
     if (view_ && view_->Form()) view_->Form()->UpdateStapelModus(companies_.StapelMode());
 }
@@ -431,8 +432,8 @@ bool CMainFrame::ReportSave(const std::vector<std::string>& failed, bool askToCo
         ShowMessage(text, zlv::MessageIcon::Error, zlv::MessageButtons::Ok, this);
         return false;
     }
-    return ShowMessage(text + "\n\nWollen Sie das Programm trotzdem beenden? Ungespeicherte \xC4nderungen gehen "
-                              "dann verloren.",
+    return ShowMessage(text + "\n\nWollen Sie das Programm trotzdem beenden? Ungespeicherte Änderungen gehen "
+                              "dann verloren."_cp1252,
                        zlv::MessageIcon::Warning, zlv::MessageButtons::YesNo, this) == zlv::MessageAnswer::Yes;
 }
 
@@ -502,7 +503,7 @@ void CMainFrame::OnFirmaOeffnen()
     std::string name;
     for (;;) {
         CFirmenauswahl chooser(companies_, this);
-        chooser.title = "Bitte w\xE4hlen Sie eine Firma aus:";
+        chooser.title = "Bitte wählen Sie eine Firma aus:"_cp1252;
         chooser.exclusions = exclusions;
         chooser.programFolder = programFolder_;
         if (chooser.exec() != QDialog::Accepted || !chooser.GetSelectedCompany(name)) return;
@@ -521,12 +522,12 @@ void CMainFrame::OnFirmaLoeschen()
         return;
     }
     CFirmenauswahl chooser(companies_, this);
-    chooser.title = "W\xE4hlen Sie die zu l\xF6schende Firma aus.";
+    chooser.title = "Wählen Sie die zu löschende Firma aus."_cp1252;
     chooser.exclusions = exclusions;
     chooser.programFolder = programFolder_;
     std::string name;
     if (chooser.exec() != QDialog::Accepted || !chooser.GetSelectedCompany(name)) return;
-    if (!AskDelete("Wollen Sie die ausgew\xE4hlte Firma wirklich l\xF6schen?", this)) return;
+    if (!AskDelete("Wollen Sie die ausgewählte Firma wirklich löschen?"_cp1252, this)) return;
     const bool isOpen = companies_.IsOpen() && zlv::equalsNoCase(name, companies_.CompanyName());
     // A company another program holds is never deleted under its feet.
     if (!isOpen && companies_.IsCompanyLocked(name, true)) return;
@@ -535,7 +536,7 @@ void CMainFrame::OnFirmaLoeschen()
         companies_.CloseCompany();
     }
     if (!companies_.DeleteCompanyFolder(name))
-        ShowMessage("Die Firma '" + name + "' konnte nicht vollst\xE4ndig gel\xF6scht werden.",
+        ShowMessage("Die Firma '" + name + "' konnte nicht vollständig gelöscht werden."_cp1252,
                     zlv::MessageIcon::Error, zlv::MessageButtons::Ok, this);
     if (isOpen) {
         CompanyChanged();
@@ -610,8 +611,8 @@ void CMainFrame::OnCheckForUpdate()
 {
     const std::string address = UpdateInfoAddress(profile_.readString(kUpdateSection, kUpdateServerValue));
     if (address.empty()) {
-        ShowMessage(std::string("F\xFCr die Pr\xFC" "fung auf neue Versionen ist kein Server eingestellt.\n"
-                                "(Einstellung ") + kUpdateSection + " / " + kUpdateServerValue + ")",
+        ShowMessage(std::string("Für die Prüfung auf neue Versionen ist kein Server eingestellt.\n"
+                                "(Einstellung "_cp1252) + kUpdateSection + " / " + kUpdateServerValue + ")",
                     zlv::MessageIcon::Information, zlv::MessageButtons::Ok, this);
         return;
     }

@@ -1,5 +1,6 @@
 #include "zelvaro/shell/settings_dialogs.h"
 
+#include "platform/cp1252_literal.h"
 #include "zelvaro/widgets/messages.h"
 #include "zelvaro/widgets/qt_shell.h"
 
@@ -28,7 +29,7 @@ CProgrammEinstellungen::CProgrammEinstellungen(QWidget* parent) : QWidget(parent
     layout->addWidget(text_);
     layout->addWidget(receipt_);
     layout->addSpacing(8);
-    layout->addWidget(new QLabel(ToQ("Folgende Eintr\xE4ge schleppen:"), this));
+    layout->addWidget(new QLabel(ToQ("Folgende Einträge schleppen:"_cp1252), this));
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("CarryOver"));
     layout->addWidget(list_, 1);
@@ -75,7 +76,7 @@ namespace {
 
 constexpr int kDatevControls[6] = {1003, 1004, 1005, 1006, 1007, 1008};
 const char* const kDatevLabels[6] = {"Beraternummer:", "Beratername:", "Mandantennummer:",
-                                     "DFV-Kennzeichen:", "Datentr\xE4gernummer:", "Abrechnungsnummer:"};
+                                     "DFV-Kennzeichen:", "Datenträgernummer:"_cp1252, "Abrechnungsnummer:"};
 
 std::string* DatevValue(DatevSettings& s, int i)
 {

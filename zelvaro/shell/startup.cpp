@@ -1,5 +1,6 @@
 #include "zelvaro/shell/startup.h"
 
+#include "platform/cp1252_literal.h"
 #include "platform/profile_store.h"
 #include "platform/text.h"
 #include "zelvaro/shell/company_services.h"
@@ -33,12 +34,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     if (arguments.empty()) return line;
     if (arguments.size() > 1 || (!arguments[0].empty() && arguments[0][0] == '-')) {
         line.ok = false;
-        line.message = "Aufruf: zelvaro [Firma]\n\nDas Programm nimmt h\xF6" "chstens einen Firmennamen an.";
+        line.message = "Aufruf: zelvaro [Firma]\n\nDas Programm nimmt höchstens einen Firmennamen an."_cp1252;
         return line;
     }
     if (!IsPlainFolderName(arguments[0])) {
         line.ok = false;
-        line.message = "Der Firmenname '" + arguments[0] + "' ist ung\xFCltig.";
+        line.message = "Der Firmenname '" + arguments[0] + "' ist ungültig."_cp1252;
         return line;
     }
     line.company = arguments[0];
@@ -107,7 +108,7 @@ bool StartupSequence::Run(const std::vector<std::string>& arguments)
     // No company is touched while the engine is not fully there.
     const std::string missing = companies_.BindEngine();
     if (!missing.empty()) {
-        ShowMessage("Die Programmbibliothek ist unvollst\xE4ndig oder fehlt:\n" + missing +
+        ShowMessage("Die Programmbibliothek ist unvollständig oder fehlt:\n"_cp1252 + missing +
                         "\n\nBitte installieren Sie das Programm erneut.",
                     zlv::MessageIcon::Error);
         return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/cp1252_literal.h"
 #include "platform/text.h"
 #include "zelvaro/base/system_helpers.h"
 #include "zelvaro/data/einstellungen.h"
@@ -47,7 +48,7 @@ int IndexOf(const std::vector<ModuleListItem>& items, const std::string& text)
 
 bool AskSkip()
 {
-    return ShowMessageBox(nullptr, "Wollen Sie die \xDC" "berpr\xFC" "fung der Steuernummer wirklich \xFC" "berspringen?",
+    return ShowMessageBox(nullptr, "Wollen Sie die Überprüfung der Steuernummer wirklich überspringen?"_cp1252,
                           "Zelvaro", MessageStyle::YesNo | MessageStyle::IconQuestion) == IDYES;
 }
 
@@ -95,9 +96,9 @@ std::vector<ModuleListItem> TemplateLaender()
 {
     std::vector<ModuleListItem> items;
     for (const char* name :
-         {"Baden-W\xFCrttemberg", "Bayern", "Berlin", "Brandenburg", "Bremen", "Hamburg", "Hessen",
+         {"Baden-Württemberg"_cp1252, "Bayern", "Berlin", "Brandenburg", "Bremen", "Hamburg", "Hessen",
           "Mecklemburg-Vorpommern", "Niedersachsen", "Nordrhein-Westfalen", "Rheinland-Pfalz", "Saarland", "Sachsen",
-          "Sachsen-Anhalt", "Schleswig-Holstein", "Th\xFCringen"})
+          "Sachsen-Anhalt", "Schleswig-Holstein", "Thüringen"_cp1252})
         items.push_back({name, 0});
     return items;
 }
@@ -155,8 +156,8 @@ bool TaxOfficePageRules::Leave()
     std::string number, error;
     if (elster::Tm98().ConvertTaxNumber(values.steuernummer, values.nummer, number, error) == 0) return true;
     if (attempts >= 2 && AskSkip()) return true;
-    Tell("Die Steuernummer ist ung\xFCltig!\nBitte geben Sie die Steuernummer mit Trennzeichen ein, z.B. "
-         "'xx/xxx/xxxxx' und w\xE4hlen Sie die richtigen Werte f\xFCr 'Bundesland' und 'Name' aus.");
+    Tell("Die Steuernummer ist ungültig!\nBitte geben Sie die Steuernummer mit Trennzeichen ein, z.B. "
+         "'xx/xxx/xxxxx' und wählen Sie die richtigen Werte für 'Bundesland' und 'Name' aus."_cp1252);
     return false;
 }
 

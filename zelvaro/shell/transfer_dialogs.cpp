@@ -6,6 +6,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "platform/cp1252_literal.h"
 #include "platform/text.h"
 #include "zelvaro/shell/main_frame.h"
 #include "zelvaro/widgets/hooks.h"
@@ -34,14 +35,14 @@ CImportAbfrage1::CImportAbfrage1(int answer, QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("CImportAbfrage1"));
     setWindowTitle(Q("Frage:"));
     auto* layout = new QVBoxLayout(this);
-    auto* text = new QLabel(Q("Wie sollen Buchungen bei denen weder ein Steuerschl\xFCssel noch ein  Steuersatz "
-                              "angegeben wurde interpretiert werden?"),
+    auto* text = new QLabel(Q("Wie sollen Buchungen bei denen weder ein Steuerschlüssel noch ein  Steuersatz "
+                              "angegeben wurde interpretiert werden?"_cp1252),
                             this);
     text->setWordWrap(true);
     layout->addWidget(text);
     const char* captions[3] = {
-        "Die voreingestellte Steuer der Konten zuweisen, wenn f\xFCr das Konto die DATEV-Steuerautomatik aktiviert "
-        "ist, ansonsten keine Steuer zuweisen.",
+        "Die voreingestellte Steuer der Konten zuweisen, wenn für das Konto die DATEV-Steuerautomatik aktiviert "
+        "ist, ansonsten keine Steuer zuweisen."_cp1252,
         "Die voreingestellte Steuer der Konten zuweisen.", "Keine Steuer zuweisen."};
     for (int i = 0; i < 3; ++i) {
         buttons_[i] = new QRadioButton(Q(captions[i]), this);

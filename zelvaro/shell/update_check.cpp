@@ -1,5 +1,6 @@
 #include "zelvaro/shell/update_check.h"
 
+#include "platform/cp1252_literal.h"
 #include "platform/text.h"
 #include "zelvaro/base/url_download.h"
 
@@ -19,7 +20,7 @@ std::string_view Trim(std::string_view s)
 
 constexpr std::size_t kValueLimit = 2047; // the 2048-byte buffer of each value
 
-const char* kNotLoaded = "Die Informationsdatei konnte nicht geladen werden.\nSie m\xFCssen dazu online sein.";
+const char* kNotLoaded = "Die Informationsdatei konnte nicht geladen werden.\nSie müssen dazu online sein."_cp1252;
 
 } // namespace
 
@@ -85,7 +86,7 @@ UpdateDecision DecideUpdate(bool downloaded, std::string_view body, double ownVe
     // Compare at the precision of the version texts, so 1.80 is not above 1.8.
     if (std::round(LeadingNumber(*version) * 1e6) > std::round(ownVersion * 1e6)) {
         d.outcome = UpdateOutcome::NewVersion;
-        std::string text = "Es ist eine neue Version verf\xFC" "gbar, wollen Sie diese laden?";
+        std::string text = "Es ist eine neue Version verfügbar, wollen Sie diese laden?"_cp1252;
         const auto info = IniTextValue(body, "ZLV_MANDANT", "INFO");
         if (info && !info->empty()) {
             text += "\nWeitere Info:\n";
@@ -98,7 +99,7 @@ UpdateDecision DecideUpdate(bool downloaded, std::string_view body, double ownVe
         return d;
     }
     d.outcome = UpdateOutcome::NoNewVersion;
-    d.message = "Es ist keine neue Version verf\xFC" "gbar.";
+    d.message = "Es ist keine neue Version verfügbar."_cp1252;
     return d;
 }
 

@@ -1,5 +1,6 @@
 #include "zelvaro/widgets/control_rules.h"
 
+#include "platform/cp1252_literal.h"
 #include "platform/text.h"
 #include "zelvaro/base/calendar.h"
 #include "zelvaro/base/number_text.h"
@@ -109,7 +110,7 @@ int FindEntryExact(const std::vector<std::string>& entries, const std::string& t
 bool IsBuiltInFolderName(const std::string& name)
 {
     static const char* const kNames[] = {
-        "finanzkonto", "anlageverm\xF6gen", "Betriebsausgaben", "Einnahmen", "Erhaltene Anzahlungen",
+        "finanzkonto", "anlagevermögen"_cp1252, "Betriebsausgaben", "Einnahmen", "Erhaltene Anzahlungen",
         "Finanzkonto", "Geleistete Anzahlungen", "Interimskonto", "Kapital", "Privat", "Saldovortrag",
         "Umsatzsteuervorauszahlung"};
     for (const char* builtIn : kNames)
@@ -125,20 +126,20 @@ DropPlacement PlacementForDrop(bool targetIsFolder, bool controlKeyDown)
 std::string DeleteEntryQuestion(bool isFolder, const std::string& name)
 {
     return std::string("Wollen Sie den aktuellen ") + (isFolder ? "Ordner" : "Eintrag") + " '" + name +
-           "'  wirklich l\xF6schen?";
+           "'  wirklich löschen?"_cp1252;
 }
 
 std::string DeleteSubFoldersQuestion(int count)
 {
-    if (count == 1) return "Soll der Unterordner des ausgew\xE4hlten Ordners ebenfalls entfernt werden?";
+    if (count == 1) return "Soll der Unterordner des ausgewählten Ordners ebenfalls entfernt werden?"_cp1252;
     return "Sollen die " + std::to_string(count) +
-           " Unterordner des ausgew\xE4hlten Ordners ebenfalls entfernt werden?";
+           " Unterordner des ausgewählten Ordners ebenfalls entfernt werden?"_cp1252;
 }
 
 std::string DeleteEntriesQuestion(int count)
 {
-    if (count == 1) return "Soll der Eintrag des ausgew\xE4hlten Ordners ebenfalls entfernt werden?";
-    return "Sollen die " + std::to_string(count) + " Eintr\xE4ge des ausgew\xE4hlten Ordners ebenfalls entfernt werden?";
+    if (count == 1) return "Soll der Eintrag des ausgewählten Ordners ebenfalls entfernt werden?"_cp1252;
+    return "Sollen die " + std::to_string(count) + " Einträge des ausgewählten Ordners ebenfalls entfernt werden?"_cp1252;
 }
 
 int ClampColumnWidth(int width)

@@ -6,6 +6,8 @@
 // toggling and sort direction. Plain functions, tested without widgets.
 // Texts are Windows-1252.
 
+#include "platform/cp1252_literal.h"
+
 #include <ctime>
 #include <string>
 #include <vector>
@@ -71,7 +73,7 @@ inline constexpr int kDeleteEntry = 1;
 inline constexpr int kDeleteSubFolders = 2;
 inline constexpr int kDeleteEntries = 4;
 
-inline constexpr const char* kDeleteCaption = "L\xF6schen best\xE4tigen";
+inline constexpr const char* kDeleteCaption = "Löschen bestätigen"_cp1252;
 // "Wollen Sie den aktuellen Ordner 'X'  wirklich löschen?" (two blanks).
 std::string DeleteEntryQuestion(bool isFolder, const std::string& name);
 // The sub-folder question for that many sub-folders (singular for one).

@@ -1,5 +1,6 @@
 #include "zelvaro/widgets/data_list.h"
 
+#include "platform/cp1252_literal.h"
 #include "zelvaro/data/korvax_api.h"
 #include "zelvaro/widgets/control_rules.h"
 #include "zelvaro/widgets/engine_text.h"
@@ -59,7 +60,7 @@ std::string DataListModel::CellText(int row, int column) const
     if (c.runningNumber) {
         if (statusField >= 0) {
             const char* raw = Api().GetData(table_, statusField, id, 1, 0);
-            if (raw && std::atoi(raw) == 1) return "Unvollst\xE4ndig!";
+            if (raw && std::atoi(raw) == 1) return "Unvollständig!"_cp1252;
         }
         return std::to_string(row + 1);
     }

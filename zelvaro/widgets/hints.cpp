@@ -1,5 +1,6 @@
 #include "zelvaro/widgets/hints.h"
 
+#include "platform/cp1252_literal.h"
 #include "platform/profile_store.h"
 
 namespace zelvaro {
@@ -7,11 +8,11 @@ namespace zelvaro {
 std::string HintText(int number)
 {
     static const char* const texts[kHintCount] = {
-        "Soll die ausgew\xE4hlte Buchung wirklich ge\xE4ndert werden!",
-        "Bitte buchen Sie Einnahmen \xFC" "ber ein Einnahmekonto.\n\nSie sollten nur R\xFC" "ckzahlungen/Stornierungen "
-        "als negative Einnahmen buchen.\n\nWollen Sie jetzt trotzdem buchen?",
-        "Bitte buchen Sie Ausgaben \xFC" "ber ein Ausgabenkonto.\n\nSie sollten nur Kostenerstattungen als negative "
-        "Ausgaben buchen.\n\nWollen Sie jetzt trotzdem buchen?",
+        "Soll die ausgewählte Buchung wirklich geändert werden!"_cp1252,
+        "Bitte buchen Sie Einnahmen über ein Einnahmekonto.\n\nSie sollten nur Rückzahlungen/Stornierungen "
+        "als negative Einnahmen buchen.\n\nWollen Sie jetzt trotzdem buchen?"_cp1252,
+        "Bitte buchen Sie Ausgaben über ein Ausgabenkonto.\n\nSie sollten nur Kostenerstattungen als negative "
+        "Ausgaben buchen.\n\nWollen Sie jetzt trotzdem buchen?"_cp1252,
     };
     if (number < 0 || number >= kHintCount) return {};
     return texts[number];

@@ -1,5 +1,6 @@
 #include "zelvaro/widgets/period_dialogs.h"
 
+#include "platform/cp1252_literal.h"
 #include "zelvaro/data/date_selection.h"
 #include "zelvaro/widgets/edits.h"
 #include "zelvaro/widgets/messages.h"
@@ -23,7 +24,7 @@ namespace zelvaro {
 
 namespace {
 
-const char* const kMonths[12] = {"Januar", "Februar", "M\xE4rz",     "April",   "Mai",      "Juni",
+const char* const kMonths[12] = {"Januar", "Februar", "März"_cp1252,     "April",   "Mai",      "Juni",
                                  "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
 
 QDialogButtonBox* OkCancel(QDialog* dialog)
@@ -224,14 +225,14 @@ void CDateChoiceDialog::accept()
 
 CDatumsEingabeDialog::CDatumsEingabeDialog(QWidget* parent)
     : CDateChoiceDialog("Datumseingabe",
-                        "Es wurde ein ung\xFCltiges oder nicht vorhandenes Belegdatum gefunden, bitte w\xE4hlen Sie "
-                        "ein Datum aus, das f\xFCr ung\xFCltige Eingaben genutzt werden soll:",
+                        "Es wurde ein ungültiges oder nicht vorhandenes Belegdatum gefunden, bitte wählen Sie "
+                        "ein Datum aus, das für ungültige Eingaben genutzt werden soll:"_cp1252,
                         parent)
 {
 }
 
 CBelegDatumDialog::CBelegDatumDialog(QWidget* parent)
-    : CDateChoiceDialog("Bitte w\xE4hlen Sie ein Belegdatum aus:", "Datum:", parent)
+    : CDateChoiceDialog("Bitte wählen Sie ein Belegdatum aus:"_cp1252, "Datum:", parent)
 {
 }
 

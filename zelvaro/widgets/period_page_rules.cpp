@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/cp1252_literal.h"
 #include "platform/regional.h"
 #include "zelvaro/data/company_rules.h"
 
@@ -87,11 +88,11 @@ bool PeriodPageRules::Leave(const PeriodPageState& s, std::string& message)
     case PeriodChoice::Range: {
         d.m_UserRange = true;
         if (!ParseRegionalDate(s.from, d.m_Start)) {
-            message = "Ung\xFCltiges Jahr von...!";
+            message = "Ungültiges Jahr von...!"_cp1252;
             return false;
         }
         if (!ParseRegionalDate(s.to, d.m_Ende)) {
-            message = "Ung\xFCltiges Jahr bis...!";
+            message = "Ungültiges Jahr bis...!"_cp1252;
             return false;
         }
         break;

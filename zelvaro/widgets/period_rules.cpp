@@ -1,12 +1,13 @@
 #include "zelvaro/widgets/period_rules.h"
 
+#include "platform/cp1252_literal.h"
 #include "zelvaro/data/date_selection.h"
 
 namespace zelvaro::controls {
 
 namespace {
 
-const char* const kMonths[12] = {"Januar", "Februar", "M\xE4rz",     "April",   "Mai",      "Juni",
+const char* const kMonths[12] = {"Januar", "Februar", "März"_cp1252,     "April",   "Mai",      "Juni",
                                  "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
 
 void Separator(std::vector<PeriodMenuItem>& items) { items.push_back({-1, std::string(), true}); }

@@ -45,7 +45,7 @@ QImage LogoPicture()
     sub.setPixelSize(14);
     p.setFont(sub);
     p.drawText(QRect(0, 64, 320, 20), Qt::AlignCenter,
-               QStringLiteral("Buchhaltung  \u00B7  Version %1").arg(QString::fromLatin1(kVersionText)));
+               QStringLiteral("Buchhaltung  ·  Version %1").arg(QString::fromLatin1(kVersionText)));
     return image;
 }
 
@@ -159,7 +159,7 @@ void CMemoDlg::accept()
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Info \u00FCber Zelvaro"));
+    setWindowTitle(QStringLiteral("Info über Zelvaro"));
     auto* layout = new QHBoxLayout(this);
     auto* icon = new QLabel(this);
     icon->setPixmap(QPixmap::fromImage(LogoPicture().scaledToWidth(160, Qt::SmoothTransformation)));
@@ -169,7 +169,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     column->addWidget(new QLabel(QStringLiteral("Zelvaro Version %1").arg(QString::fromLatin1(kVersionText)), this));
     auto* purpose = new QLabel(this);
     purpose->setTextFormat(Qt::PlainText);
-    purpose->setText(QStringLiteral("Buchhaltung f\u00FCr kleine Unternehmen und Freiberufler"));
+    purpose->setText(QStringLiteral("Buchhaltung für kleine Unternehmen und Freiberufler"));
     column->addWidget(purpose);
     // Where the forms and rules the program works by are published: the tax
     // administration's portal (where the returns are filed) and the federal

@@ -1,5 +1,6 @@
 #include "zelvaro/widgets/tool_pane.h"
 
+#include "platform/cp1252_literal.h"
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/company_rules.h"
 #include "zelvaro/data/date_selection.h"
@@ -28,7 +29,7 @@ const ReportButtonText kReports[8] = {
     {"Journal", "Journal Druckvoransicht/Drucken"},
     {"Stapel", "Stapel Druckvoransicht/Drucken"},
     {"SuSa", "Summen und Salden Druckvoransicht/Drucken"},
-    {"E\xDCR", "Einnahmen-\xDC" "berschu\xDFrechnung Druckvoransicht/Drucken"},
+    {"EÜR"_cp1252, "Einnahmen-Überschußrechnung Druckvoransicht/Drucken"_cp1252},
     {"E/A", "Einnahmen/Ausgaben Druckvoransicht/Drucken"},
     {"BWA", "BWA Druckvoransicht/Drucken"},
     {"Konto", "Konto Druckvoransicht/Drucken"},

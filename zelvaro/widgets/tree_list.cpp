@@ -1,5 +1,6 @@
 #include "zelvaro/widgets/tree_list.h"
 
+#include "platform/cp1252_literal.h"
 #include "platform/ui_services.h"
 #include "zelvaro/data/korvax_api.h"
 #include "zelvaro/widgets/control_rules.h"
@@ -458,7 +459,7 @@ bool CTreeListCtrl::DeleteRecord(int32_t id)
     if (deleted) {
         EnsureRecordVisible(parent);
     } else {
-        zlv::ui().messageBox("Der Eintrag konnte nicht gel\xF6scht werden.", controls::kDeleteCaption,
+        zlv::ui().messageBox("Der Eintrag konnte nicht gelöscht werden."_cp1252, controls::kDeleteCaption,
                              zlv::MessageIcon::Warning, zlv::MessageButtons::Ok, this);
     }
     return deleted;

@@ -19,6 +19,8 @@
 // Every size read from a file is checked against the file's length before
 // anything is allocated; run-length data never write outside the pixel area.
 
+#include "platform/cp1252_literal.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -104,8 +106,8 @@ inline bool PictureSizeAllowed(int64_t width, int64_t height)
 }
 // What the user hears of a picture refused for its size (TooLarge).
 inline constexpr const char* kPictureTooLargeMessage =
-    "Das Bild ist zu gro\xDF. Gelesen werden Bilder bis 40 Millionen Bildpunkte und 32.767 Bildpunkte je Seite "
-    "(eine A4-Seite mit 600 dpi hat 35 Millionen).";
+    "Das Bild ist zu groß. Gelesen werden Bilder bis 40 Millionen Bildpunkte und 32.767 Bildpunkte je Seite "
+    "(eine A4-Seite mit 600 dpi hat 35 Millionen)."_cp1252;
 
 using PackedDib = std::vector<uint8_t>;
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/cp1252_literal.h"
 #include "zelvaro/base/calendar.h"
 #include "zelvaro/base/number_text.h"
 #include "zelvaro/base/tokenizer.h"
@@ -105,7 +106,7 @@ void EnsureSaleAccount(const char* number, const char* name, const std::time_t& 
 {
     if (FindKontoByNummer(number, &date) >= 0) return;
     KORVAX_DB konten = theGlobal.GetKontenDB(&date);
-    int32_t parent = FindKategorie("anlagenverk\xE4ufe", &date);
+    int32_t parent = FindKategorie("anlagenverkäufe"_cp1252, &date);
     // Charts without that category keep the account with the other sale revenues.
     if (parent < 0) parent = GetKontoKategorie("8820", &date);
     if (parent < 0) parent = -2;
@@ -137,7 +138,7 @@ int MakeAssetBookings(int32_t asset, std::time_t now, std::vector<std::string>& 
         if (!ParseDate(AssetText(asset, assetfield::DatumAktion), '.', actionDate)) {
             warnings.push_back("Die Aktion \"" + std::string(ActionName(static_cast<int>(action))) +
                                "\" der Anlage \"" + title +
-                               "\" hat kein g\xFCltiges Datum und wird nicht gebucht.");
+                               "\" hat kein gültiges Datum und wird nicht gebucht."_cp1252);
         } else if (actionDate <= end) {
             actionInForce = true;
             end = actionDate;
@@ -147,8 +148,8 @@ int MakeAssetBookings(int32_t asset, std::time_t now, std::vector<std::string>& 
     const bool ownChart = OwnChart();
     const double actionPercent = zlv::ReadNumber(AssetText(asset, assetfield::SteuernAktion));
     if (actionInForce && action == 1 && skr03 && !ownChart && !(actionPercent > 0)) {
-        EnsureSaleAccount("8829", "Erl\xF6se aus Verk\xE4ufen Sachanlageverm\xF6gen (bei Buchgewinn)", actionDate);
-        EnsureSaleAccount("8800", "Erl\xF6se aus Anlagenverk\xE4ufen", actionDate);
+        EnsureSaleAccount("8829", "Erlöse aus Verkäufen Sachanlagevermögen (bei Buchgewinn)"_cp1252, actionDate);
+        EnsureSaleAccount("8800", "Erlöse aus Anlagenverkäufen"_cp1252, actionDate);
     }
 
     const double amount = zlv::ReadNumber(AssetText(asset, assetfield::Betrag));
@@ -174,8 +175,8 @@ int MakeAssetBookings(int32_t asset, std::time_t now, std::vector<std::string>& 
         plan = BerechneAfaPlan(bought.day, bought.month, bought.year, static_cast<int>(years), net,
                                zlv::ReadsAsOne(AssetText(asset, assetfield::Linear)), memo);
     else
-        warnings.push_back("Die Anlage \"" + title + "\" hat keine g\xFCltige Nutzungsdauer (1 bis 100 Jahre) "
-                           "und wird nicht abgeschrieben.");
+        warnings.push_back("Die Anlage \"" + title + "\" hat keine gültige Nutzungsdauer (1 bis 100 Jahre) "
+                           "und wird nicht abgeschrieben."_cp1252);
 
     const double target = memo ? net - 1 : net;
     double booked = 0;

@@ -1,5 +1,6 @@
 #include "zelvaro/bookings/assets/asset_fields.h"
 
+#include "platform/cp1252_literal.h"
 #include "zelvaro/base/money.h"
 #include "zelvaro/base/number_text.h"
 #include "zelvaro/data/buchung.h"
@@ -13,7 +14,7 @@ const char* ActionName(int action)
     switch (action) {
     case 1: return "Verkauf";
     case 2: return "Privatentnahme";
-    case 3: return "Au\xDF" "erplanm\xE4\xDFige Verschrottung";
+    case 3: return "Außerplanmäßige Verschrottung"_cp1252;
     default: return "";
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/cp1252_literal.h"
 #include "platform/text.h"
 #include "platform/ui_services.h"
 #include "zelvaro/base/number_text.h"
@@ -19,12 +20,12 @@ namespace {
 
 constexpr int kKontoName = 1, kKontoNummer = 2;
 
-const char* const kChooseEntry = "Bitte w\xE4hlen Sie zuerst einen Eintrag aus.";
-const char* const kChooseAsset = "Bitte w\xE4hlen Sie zuerst eine Anlage aus.";
-const char* const kInvalidDate = "Ung\xFCltiges Datum.";
-const char* const kInvalidAccount = "Ung\xFCltiges Konto.";
-const char* const kInvalidTax = "Ung\xFCltige Steuerauswahl.";
-const char* const kInvalidAmount = "Ung\xFCltiger Betrag.";
+const char* const kChooseEntry = "Bitte wählen Sie zuerst einen Eintrag aus."_cp1252;
+const char* const kChooseAsset = "Bitte wählen Sie zuerst eine Anlage aus."_cp1252;
+const char* const kInvalidDate = "Ungültiges Datum."_cp1252;
+const char* const kInvalidAccount = "Ungültiges Konto."_cp1252;
+const char* const kInvalidTax = "Ungültige Steuerauswahl."_cp1252;
+const char* const kInvalidAmount = "Ungültiger Betrag."_cp1252;
 
 bool ParseDot(const std::string& text, std::time_t& out) { return ParseDate(text, '.', out); }
 
@@ -268,7 +269,7 @@ bool CAFAVerwaltung::SpeichereAnlage(bool isNew)
     }
     const std::string title = Trimmed(titel);
     if (title.empty()) {
-        prompts_.Message("Ung\xFCltiger Titel.");
+        prompts_.Message("Ungültiger Titel."_cp1252);
         return false;
     }
     if (isNew && std::any_of(auswahl.texts.begin(), auswahl.texts.end(),
@@ -278,7 +279,7 @@ bool CAFAVerwaltung::SpeichereAnlage(bool isNew)
         return false;
     // At most 100 years, so that no plan or monthly loop can run away.
     if (!IsValidUsefulLife(zlv::ReadInteger(jahre))) {
-        prompts_.Message("Ung\xFCltige Anzahl von Jahren.");
+        prompts_.Message("Ungültige Anzahl von Jahren."_cp1252);
         return false;
     }
     const double amount = ReadNumberText(betrag, 2, false);
@@ -288,7 +289,7 @@ bool CAFAVerwaltung::SpeichereAnlage(bool isNew)
     }
     const std::string assetName = SelectedAccountField(anlagekonto, kKontoName);
     if (assetName.empty()) {
-        prompts_.Message("Ung\xFCltiges Anlagekonto.");
+        prompts_.Message("Ungültiges Anlagekonto."_cp1252);
         return false;
     }
     if (konto.SelectedId() < 0) {
@@ -303,7 +304,7 @@ bool CAFAVerwaltung::SpeichereAnlage(bool isNew)
     const double percent = theGlobal.GetSteuersatz(steuern.SelectedId(), &date);
     const double net = NetAmount(amount, brutto, percent);
     if (RoundNumber(net, 2) <= 410.00) {
-        prompts_.Message("Bitte buchen Sie Betr\xE4ge bis 410 EUR netto als geringf\xFCgige Wirtschaftsg\xFCter.");
+        prompts_.Message("Bitte buchen Sie Beträge bis 410 EUR netto als geringfügige Wirtschaftsgüter."_cp1252);
         return false;
     }
     const int32_t id = isNew ? AddAssetRecord() : auswahl.SelectedId();
@@ -346,13 +347,13 @@ bool CAFAVerwaltung::OnAnlageLoeschen()
     if (!prompts_.AskDelete("Wollen Sie diese Anlage wirklich aus der Anlagenliste entfernen?")) return false;
     const bool discard = prompts_.AskDelete(
         "Durch das Entfernen der Anlage werden ebenfalls alle dazu vom Programm automatisch erstellten Buchungen "
-        "-- auch zur\xFC" "ckliegender Jahre -- gel\xF6scht.\n\nWollen Sie diese Buchungen verwerfen (J) oder "
-        "endg\xFCltig buchen (N) ?");
+        "-- auch zurückliegender Jahre -- gelöscht.\n\nWollen Sie diese Buchungen verwerfen (J) oder "
+        "endgültig buchen (N) ?"_cp1252);
     if (!discard) {
         // Kept: no longer automatic, so no rebuild removes them.
         const bool toBatch =
-            prompts_.AskYesNo("Sollen die Buchungen zwecks Nachbearbeitung in den Buchungsstapel \xFC" "berf\xFChrt "
-                              "werden?");
+            prompts_.AskYesNo("Sollen die Buchungen zwecks Nachbearbeitung in den Buchungsstapel überführt "
+                              "werden?"_cp1252);
         const std::string filter = "\\eval{ANLAGEN_NAME|=|" + std::to_string(id) + "|1}";
         zlv::IdList list;
         zlv::ListBookings(filter.c_str(), list);
@@ -372,7 +373,7 @@ bool CAFAVerwaltung::OnAnlageLoeschen()
 bool CAFAVerwaltung::OnAktionBearbeiten()
 {
     if (aktion < 1 || aktion > 3) {
-        prompts_.Message("Bitte w\xE4hlen Sie zuerst eine Aktion aus.");
+        prompts_.Message("Bitte wählen Sie zuerst eine Aktion aus."_cp1252);
         return false;
     }
     const int32_t id = auswahl.SelectedId();
@@ -486,7 +487,7 @@ void CAFAVerwaltung::SelectClass(int32_t id)
 bool CAFAVerwaltung::AskSubcategories()
 {
     if (mitUnterkategorien &&
-        !prompts_.AskYesNo("Wollen Sie diese Eigenschaft wirklich f\xFCr alle Unterkategorien \xE4ndern?"))
+        !prompts_.AskYesNo("Wollen Sie diese Eigenschaft wirklich für alle Unterkategorien ändern?"_cp1252))
         mitUnterkategorien = false;
     return mitUnterkategorien;
 }
@@ -521,7 +522,7 @@ void CAFAVerwaltung::OnAnlagekontoSetzen()
         if (skr04) {
             const long other = MapSKR04ToSKR03(number);
             if (other == -1) {
-                prompts_.Message("Zuweisung nicht m\xF6glich.\nEs existiert kein entsprechendes Konto im SKR03.");
+                prompts_.Message("Zuweisung nicht möglich.\nEs existiert kein entsprechendes Konto im SKR03."_cp1252);
                 return;
             }
             n04 = std::to_string(number);
@@ -529,7 +530,7 @@ void CAFAVerwaltung::OnAnlagekontoSetzen()
         } else {
             const long other = MapSKR03ToSKR04(number);
             if (other == -1) {
-                prompts_.Message("Zuweisung nicht m\xF6glich.\nEs existiert kein entsprechendes Konto im SKR04.");
+                prompts_.Message("Zuweisung nicht möglich.\nEs existiert kein entsprechendes Konto im SKR04."_cp1252);
                 return;
             }
             n03 = std::to_string(number);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/cp1252_literal.h"
 #include "platform/file_lookup.h"
 #include "platform/ui_services.h"
 #include "zelvaro/base/path_helpers.h"
@@ -118,22 +119,22 @@ void ReceiptActions::SelectNew(int32_t bookingId)
 void ReceiptActions::OnBelegEinscannen()
 {
     if (selectedId < 0) {
-        prompts_.Message("Bitte w\xE4hlen Sie zuerst einen Eintrag aus");
+        prompts_.Message("Bitte wählen Sie zuerst einen Eintrag aus"_cp1252);
         return;
     }
     // Automatic asset bookings are made anew at every rebuild, with new
     // identifiers: a picture of theirs would be lost.
     if (IsAutomaticAssetBooking(selectedId)) {
-        prompts_.Message("Automatisch erstellte Anlagenbuchungen k\xF6nnen keinen Beleg erhalten.");
+        prompts_.Message("Automatisch erstellte Anlagenbuchungen können keinen Beleg erhalten."_cp1252);
         return;
     }
     std::string name;
     bool exists = false;
     if (!ReceiptFileName(selectedId, name, &exists)) {
-        prompts_.Message("F\xFCr diese Buchung kann kein Beleg gespeichert werden.");
+        prompts_.Message("Für diese Buchung kann kein Beleg gespeichert werden."_cp1252);
         return;
     }
-    if (exists && !prompts_.AskYesNo("Wollen Sie den vorhandenen Beleg \xFC" "berschreiben?")) return;
+    if (exists && !prompts_.AskYesNo("Wollen Sie den vorhandenen Beleg überschreiben?"_cp1252)) return;
     if (!scannerReady) {
         if (!scanner_.SetUp()) return;
         if (!scanner_.SourceManagerAvailable())
@@ -189,9 +190,9 @@ void ReceiptActions::OnBelegEntfernen()
 {
     std::string name;
     if (!GetBelegDateiName(selectedId, name)) return;
-    if (!prompts_.AskDelete("Wollen Sie den Beleg wirklich l\xF6schen?")) return;
+    if (!prompts_.AskDelete("Wollen Sie den Beleg wirklich löschen?"_cp1252)) return;
     if (std::remove(SystemPath(name).c_str()) != 0) {
-        prompts_.Message("Der Beleg konnte nicht gel\xF6scht werden: " + std::string(std::strerror(errno)));
+        prompts_.Message("Der Beleg konnte nicht gelöscht werden: "_cp1252 + std::string(std::strerror(errno)));
         return;
     }
     viewEnabled = false;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/cp1252_literal.h"
 #include "zelvaro/base/picture/dib.h"
 
 namespace zelvaro::receipts {
@@ -164,7 +165,7 @@ bool SaneScanner::ScanPage(ScannedPage& page, std::string& error)
     SANE_Handle handle = nullptr;
     SANE_Status status = sane_open(device_.c_str(), &handle);
     if (status != SANE_STATUS_GOOD) {
-        error = std::string("Der Scanner konnte nicht ge\xF6" "ffnet werden: ") + sane_strstatus(status);
+        error = std::string("Der Scanner konnte nicht geöffnet werden: "_cp1252) + sane_strstatus(status);
         return false;
     }
     std::vector<Frame> frames;
@@ -192,7 +193,7 @@ bool SaneScanner::ScanPage(ScannedPage& page, std::string& error)
             }
             total += static_cast<uint64_t>(length);
             if (total > kMaxPageBytes) {
-                error = "Die gescannte Seite ist zu gro\xDF.";
+                error = "Die gescannte Seite ist zu groß."_cp1252;
                 ok = false;
                 break;
             }
@@ -207,7 +208,7 @@ bool SaneScanner::ScanPage(ScannedPage& page, std::string& error)
         }
         if (frames.size() == 3 && frames[0].bytes.empty() + frames[1].bytes.empty() + frames[2].bytes.empty() > 0 &&
             last) {
-            error = "Der Scanner lieferte nicht alle Farbausz\xFCge.";
+            error = "Der Scanner lieferte nicht alle Farbauszüge."_cp1252;
             ok = false;
         }
     }

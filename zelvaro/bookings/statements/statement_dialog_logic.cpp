@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <numeric>
 
+#include "platform/cp1252_literal.h"
 #include "platform/text.h"
 #include "platform/ui_services.h"
 #include "zelvaro/base/money.h"
@@ -311,7 +312,7 @@ bool CKontoauszuegeBuchen::OnOK()
     if (current >= 0) ShowBuchung(current);
     const std::string financeNumber = finance.SelectedNumber();
     if (financeNumber.empty()) {
-        prompts_.Message("Bitte w\xE4hlen Sie das dem Bankkonto zugeordnete Finanzkonto aus.");
+        prompts_.Message("Bitte wählen Sie das dem Bankkonto zugeordnete Finanzkonto aus."_cp1252);
         return false;
     }
     const StatementPostingResult result = PostStatementLines(lines, bank, financeNumber, texteSpeichern, receipts);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/cp1252_literal.h"
 #include "platform/file_lookup.h"
 #include "platform/text.h"
 #include "zelvaro/base/booking_text.h"
@@ -296,8 +297,8 @@ StatementFile ReadStatementFile(const std::string& path)
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         if (fd >= 0) ::close(fd);
-        failed.message = "Die Datei konnte nicht ge\xF6" "ffnet werden.\nBitte stellen Sie sicher, da\xDF die Datei "
-                         "nicht gerade exklusiv von einer anderen Anwendung ge\xF6" "ffnet wird.";
+        failed.message = "Die Datei konnte nicht geöffnet werden.\nBitte stellen Sie sicher, daß die Datei "
+                         "nicht gerade exklusiv von einer anderen Anwendung geöffnet wird."_cp1252;
         return failed;
     }
     // Larger files are no statement export; they are not read at all.
@@ -433,7 +434,7 @@ StatementConversion ConvertStatement(const StatementFile& file, int bank)
             }
         }
         if (!badDate.empty() || !dateFound) {
-            skip("Das Datum '" + TrimChar(badDate, 0, ' ') + "' ist ung\xFCltig.");
+            skip("Das Datum '" + TrimChar(badDate, 0, ' ') + "' ist ungültig."_cp1252);
             continue;
         }
         if (!badAmount.empty()) {
@@ -441,7 +442,7 @@ StatementConversion ConvertStatement(const StatementFile& file, int bank)
             continue;
         }
         if (amount.empty()) {
-            skip("Die Zeile enth\xE4lt keinen Betrag.");
+            skip("Die Zeile enthält keinen Betrag."_cp1252);
             continue;
         }
         if (amount.find_first_not_of("0.") == std::string::npos) {
@@ -506,7 +507,7 @@ std::string FoundMessage(const StatementConversion& conversion)
     std::snprintf(text, sizeof text, "Es wurden %d Buchungen gefunden.", static_cast<int>(conversion.lines.size()));
     std::string message = text;
     if (!conversion.skipped.empty()) {
-        std::snprintf(text, sizeof text, "\n\n%d Zeilen wurden nicht \xFC" "bernommen:",
+        std::snprintf(text, sizeof text, "\n\n%d Zeilen wurden nicht übernommen:"_cp1252,
                       static_cast<int>(conversion.skipped.size()));
         message += text;
         constexpr size_t kListed = 10;
@@ -516,7 +517,7 @@ std::string FoundMessage(const StatementConversion& conversion)
         if (conversion.skipped.size() > kListed) message += "\n...";
     }
     if (conversion.cutTexts > 0) {
-        std::snprintf(text, sizeof text, "\n\nBei %d Buchungen wurden zu lange Texte auf %d Zeichen gek\xFCrzt.",
+        std::snprintf(text, sizeof text, "\n\nBei %d Buchungen wurden zu lange Texte auf %d Zeichen gekürzt."_cp1252,
                       conversion.cutTexts, static_cast<int>(kMaxBookingTextLength));
         message += text;
     }

@@ -13,6 +13,8 @@
 // counted with its reason; texts longer than a booking takes are cut
 // (kMaxBookingTextLength) and counted.
 
+#include "platform/cp1252_literal.h"
+
 #include <cstddef>
 #include <ctime>
 #include <string>
@@ -34,7 +36,7 @@ int ColumnCode(int bank, std::string_view name);
 
 inline constexpr size_t kMaxStatementFileSize = 32u * 1024u * 1024u;
 inline constexpr const char* kStatementTooLarge =
-    "Die Datei ist zu gro\xDF f\xFCr einen Kontoauszug: Gelesen werden Dateien bis 32 MB.";
+    "Die Datei ist zu groß für einen Kontoauszug: Gelesen werden Dateien bis 32 MB."_cp1252;
 
 // One statement line.
 struct CBuchDaten1 {
@@ -102,7 +104,7 @@ struct StatementConversion {
     int cutTexts = 0;                   // lines whose booking text or payee was cut
 };
 
-inline constexpr const char* kInvalidFormat = "Ung\xFCltiges Dateiformat!";
+inline constexpr const char* kInvalidFormat = "Ungültiges Dateiformat!"_cp1252;
 
 // Converts the reader's block under the layout of bank.
 StatementConversion ConvertStatement(const StatementFile& file, int bank);

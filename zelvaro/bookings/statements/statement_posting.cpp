@@ -6,6 +6,7 @@
 #include <set>
 #include <tuple>
 
+#include "platform/cp1252_literal.h"
 #include "platform/text.h"
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/cglobal.h"
@@ -192,7 +193,7 @@ std::string PostedQuestion(int count)
 {
     char text[200];
     std::snprintf(text, sizeof text,
-                  "%d Buchungen wurden in den Buchungsstapel \xFC" "bertragen.\nWollen Sie weitere Daten importieren?",
+                  "%d Buchungen wurden in den Buchungsstapel übertragen.\nWollen Sie weitere Daten importieren?"_cp1252,
                   count);
     return text;
 }

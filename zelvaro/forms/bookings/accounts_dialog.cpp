@@ -1,5 +1,6 @@
 #include "zelvaro/forms/bookings/accounts_dialog.h"
 
+#include "platform/cp1252_literal.h"
 #include "zelvaro/base/calendar.h"
 #include "zelvaro/bookings/booking_form_logic.h"
 #include "zelvaro/bookings/master_data_print.h"
@@ -123,8 +124,8 @@ CNewCategoryDialog::CNewCategoryDialog(QWidget* parent) : QDialog(parent)
     layout->addWidget(new QLabel(ToQ("Bitte geben Sie den Namen der Kategorie ein:"), this));
     name_ = new QLineEdit(this);
     layout->addWidget(name_);
-    auto* note = new QLabel(ToQ("Hinweis: Die Position der Kategorie k\xF6nnen Sie nach dem Einf\xFCgen jederzeit "
-                                "mittels Drag & Drop ver\xE4ndern."),
+    auto* note = new QLabel(ToQ("Hinweis: Die Position der Kategorie können Sie nach dem Einfügen jederzeit "
+                                "mittels Drag & Drop verändern."_cp1252),
                             this);
     note->setWordWrap(true);
     layout->addWidget(note);
@@ -170,7 +171,7 @@ CKontenDialog::CKontenDialog(BookingPrompts& prompts, const std::time_t* date, Q
     catButtons->addWidget(button(1008, "Kategorie entfernen"), 1, 0);
     catButtons->addWidget(button(1009, "Kategorie umbenennen"), 1, 1);
     left->addLayout(catButtons);
-    left->addWidget(check(1013, "Ansicht ohne Konteneintr\xE4ge"));
+    left->addWidget(check(1013, "Ansicht ohne Konteneinträge"_cp1252));
     left->addWidget(check(1034, "Sichtbar in der Kontenauswahl im Expertenmodus"));
     left->addWidget(check(1035, "Sichtbar in der Kontenauswahl im Nicht-Expertenmodus"));
     auto* right = new QVBoxLayout;
@@ -178,11 +179,11 @@ CKontenDialog::CKontenDialog(BookingPrompts& prompts, const std::time_t* date, Q
     right->addWidget(list_, 1);
     auto* accountButtons = new QHBoxLayout;
     accountButtons->addWidget(button(1007, "Neues Konto"));
-    accountButtons->addWidget(button(1011, "Konto l\xF6schen"));
+    accountButtons->addWidget(button(1011, "Konto löschen"_cp1252));
     accountButtons->addWidget(button(1012, "Konto bearbeiten"));
     right->addLayout(accountButtons);
     auto* chartRow = new QGridLayout;
-    chartRow->addWidget(button(1010, "Konto einf\xFCgen in --->"), 0, 0);
+    chartRow->addWidget(button(1010, "Konto einfügen in --->"_cp1252), 0, 0);
     chartRow->addWidget(new QLabel(ToQ("Benutzerdefinierten Kontenrahmen"), this), 0, 1);
     chartRow->addWidget(button(1014, "<--- Konto entfernen aus"), 1, 0);
     chartRow->addWidget(chart_, 1, 1);

@@ -1,5 +1,6 @@
 #include "zelvaro/forms/bookings/master_list_dialogs.h"
 
+#include "platform/cp1252_literal.h"
 #include "zelvaro/base/calendar.h"
 #include "zelvaro/bookings/booking_form_logic.h"
 #include "zelvaro/bookings/master_data_print.h"
@@ -23,7 +24,7 @@ namespace zelvaro::bookings {
 
 namespace {
 
-constexpr const char* kListHint = "Die Daten k\xF6nnen direkt in der Listenansicht bearbeitet werden.";
+constexpr const char* kListHint = "Die Daten können direkt in der Listenansicht bearbeitet werden."_cp1252;
 
 } // namespace
 
@@ -167,10 +168,10 @@ template class CMasterLogicDialog<BookingTextsLogic>;
 // ---------------------------------------------------------------- tax rates
 
 CSteuersaetzeDialog::CSteuersaetzeDialog(BookingPrompts& prompts, QWidget* parent)
-    : CMasterLogicDialog("Steuers\xE4tze verwalten",
-                         {CGlobal::kSteuersaetzeView, "DruckSteuersaetze", "Steuers\xE4tze"}, prompts, parent)
+    : CMasterLogicDialog("Steuersätze verwalten"_cp1252,
+                         {CGlobal::kSteuersaetzeView, "DruckSteuersaetze", "Steuersätze"_cp1252}, prompts, parent)
 {
-    Build(logic_.Table(), {{1002, "Neu"}, {1001, "L\xF6schen"}, {1003, "Drucken"}, {0, nullptr}, {1, "OK"},
+    Build(logic_.Table(), {{1002, "Neu"}, {1001, "Löschen"_cp1252}, {1003, "Drucken"}, {0, nullptr}, {1, "OK"},
                            {2, "Abbrechen"}},
           false);
     resize(1060, 420);
@@ -190,7 +191,7 @@ CFilteredListDialog<ListLogic>::CFilteredListDialog(const FilteredListKind& kind
     : CMasterLogicDialog<ListLogic>(kind.caption, kind.listing, prompts, parent, profile), kind_(kind)
 {
     this->Build(this->logic_.Table(),
-                {{1002, "Neu"}, {1001, "L\xF6schen"}, {1003, kind.printCaption}, {1005, "Import..."},
+                {{1002, "Neu"}, {1001, "Löschen"_cp1252}, {1003, kind.printCaption}, {1005, "Import..."},
                  {1004, "Export..."}, {1007, "Hilfe"}, {0, nullptr}, {kind.ok, "OK"}, {kind.cancel, "Abbrechen"}},
                 true);
     this->resize(kind.width, kind.height);
@@ -301,7 +302,7 @@ CBelgenummernWizard::CBelgenummernWizard(QWidget* parent) : QDialog(parent)
     text->setFixedHeight(120);
     layout->addWidget(text);
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(ToQ("K\xFCrzel:"), this), 0, 1);
+    grid->addWidget(new QLabel(ToQ("Kürzel:"_cp1252), this), 0, 1);
     grid->addWidget(new QLabel(ToQ("Bezeichnung:"), this), 0, 2);
     for (int row = 0; row < 6; ++row) {
         grid->addWidget(new QLabel(ToQ("Bankverbindung #" + std::to_string(row + 1) + ":"), this), row + 1, 0);

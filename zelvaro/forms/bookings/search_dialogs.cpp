@@ -1,5 +1,6 @@
 #include "zelvaro/forms/bookings/search_dialogs.h"
 
+#include "platform/cp1252_literal.h"
 #include "zelvaro/forms/bookings/booking_form_widget.h"
 #include "zelvaro/bookings/master_data_common.h"
 #include "zelvaro/data/cglobal.h"
@@ -42,7 +43,7 @@ CSuchDialog::CSuchDialog(BookingPrompts& prompts, CBuchungsDialog& form, QWidget
     layout->addLayout(left, 1);
     auto* right = new QVBoxLayout;
     search_ = new QPushButton(ToQ("Suchen"), this);
-    next_ = new QPushButton(ToQ("N\xE4" "chster Eintrag"), this);
+    next_ = new QPushButton(ToQ("Nächster Eintrag"_cp1252), this);
     auto* end = new QPushButton(ToQ("Beenden"), this);
     search_->setDefault(true);
     right->addWidget(search_);

@@ -1,5 +1,6 @@
 #include "zelvaro/forms/reports/account_range_dialog.h"
 
+#include "platform/cp1252_literal.h"
 #include "zelvaro/bookings/booking_form_logic.h"
 #include "zelvaro/widgets/buttons.h"
 #include "zelvaro/widgets/qt_shell.h"
@@ -20,7 +21,7 @@ using bookings::AccountRangeLogic;
 CKontenauswahl::CKontenauswahl(zlv::ProfileStore& profile, bookings::BookingPrompts& prompts, QWidget* parent)
     : QDialog(parent), logic_(prompts, profile)
 {
-    setWindowTitle(ToQ("Bitte w\xE4hlen Sie ein Konto aus..."));
+    setWindowTitle(ToQ("Bitte wählen Sie ein Konto aus..."_cp1252));
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     const char* const captions[2] = {"Ausgabe ab Konto:", "Ausgabe bis Konto:"};

@@ -16,6 +16,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "platform/cp1252_literal.h"
 #include "zelvaro/elster/module_calls.h"
 #include "zelvaro/elster/offline_module.h"
 #include "zelvaro/widgets/qt_shell.h"
@@ -24,7 +25,7 @@ namespace zelvaro {
 
 namespace {
 
-const char* const kMonths[] = {"Januar", "Februar", "M\xE4rz",     "April",   "Mai",      "Juni",
+const char* const kMonths[] = {"Januar", "Februar", "März"_cp1252,     "April",   "Mai",      "Juni",
                                "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
 
 // Kennzahlen whose values are cents (taxes); the others are whole euros.
@@ -41,31 +42,31 @@ const char* KennzahlText(const std::string& k)
 {
     static const std::pair<const char*, const char*> names[] = {
         {"41", "Innergemeinschaftliche Lieferungen an Abnehmer mit USt-IdNr."},
-        {"43", "Weitere steuerfreie Ums\xE4tze mit Vorsteuerabzug"},
-        {"48", "Steuerfreie Ums\xE4tze ohne Vorsteuerabzug"},
-        {"51", "Steuerpflichtige Ums\xE4tze zu 16 %"},
-        {"81", "Steuerpflichtige Ums\xE4tze zu 19 %"},
-        {"86", "Steuerpflichtige Ums\xE4tze zu 7 %"},
-        {"35", "Ums\xE4tze zu anderen Steuers\xE4tzen"},
-        {"36", "Steuer auf Ums\xE4tze zu anderen Steuers\xE4tzen"},
+        {"43", "Weitere steuerfreie Umsätze mit Vorsteuerabzug"_cp1252},
+        {"48", "Steuerfreie Umsätze ohne Vorsteuerabzug"_cp1252},
+        {"51", "Steuerpflichtige Umsätze zu 16 %"_cp1252},
+        {"81", "Steuerpflichtige Umsätze zu 19 %"_cp1252},
+        {"86", "Steuerpflichtige Umsätze zu 7 %"_cp1252},
+        {"35", "Umsätze zu anderen Steuersätzen"_cp1252},
+        {"36", "Steuer auf Umsätze zu anderen Steuersätzen"_cp1252},
         {"89", "Innergemeinschaftliche Erwerbe zu 19 %"},
         {"93", "Innergemeinschaftliche Erwerbe zu 7 %"},
         {"97", "Innergemeinschaftliche Erwerbe zu 16 %"},
-        {"95", "Innergemeinschaftliche Erwerbe zu anderen Steuers\xE4tzen"},
-        {"98", "Steuer auf Erwerbe zu anderen Steuers\xE4tzen"},
-        {"52", "Leistungen ausl\xE4ndischer Unternehmer (\xA7 13b UStG)"},
-        {"53", "Steuer auf Leistungen ausl\xE4ndischer Unternehmer"},
-        {"84", "Andere Leistungen (\xA7 13b UStG)"},
-        {"85", "Steuer auf andere Leistungen (\xA7 13b UStG)"},
+        {"95", "Innergemeinschaftliche Erwerbe zu anderen Steuersätzen"_cp1252},
+        {"98", "Steuer auf Erwerbe zu anderen Steuersätzen"_cp1252},
+        {"52", "Leistungen ausländischer Unternehmer (§ 13b UStG)"_cp1252},
+        {"53", "Steuer auf Leistungen ausländischer Unternehmer"_cp1252},
+        {"84", "Andere Leistungen (§ 13b UStG)"_cp1252},
+        {"85", "Steuer auf andere Leistungen (§ 13b UStG)"_cp1252},
         {"65", "Steuer infolge Wechsels der Besteuerungsform"},
-        {"66", "Vorsteuerbetr\xE4ge aus Rechnungen anderer Unternehmer"},
+        {"66", "Vorsteuerbeträge aus Rechnungen anderer Unternehmer"_cp1252},
         {"61", "Vorsteuer aus innergemeinschaftlichem Erwerb"},
         {"62", "Entrichtete Einfuhrumsatzsteuer"},
-        {"67", "Vorsteuer aus Leistungen nach \xA7 13b UStG"},
+        {"67", "Vorsteuer aus Leistungen nach § 13b UStG"_cp1252},
         {"10", "Berichtigte Anmeldung"},
-        {"29", "Verrechnung des Erstattungsbetrags erw\xFCnscht"},
-        {"26", "Einzugserm\xE4" "chtigung f\xFCr diesen Zeitraum widerrufen"},
-        {"83", "Verbleibende Umsatzsteuer-Vorauszahlung bzw. \xDC" "berschuss"},
+        {"29", "Verrechnung des Erstattungsbetrags erwünscht"_cp1252},
+        {"26", "Einzugsermächtigung für diesen Zeitraum widerrufen"_cp1252},
+        {"83", "Verbleibende Umsatzsteuer-Vorauszahlung bzw. Überschuss"_cp1252},
     };
     for (const auto& [number, text] : names)
         if (k == number) return text;
@@ -154,13 +155,13 @@ CTmezbDlg::CTmezbDlg(reports::SendDialogLogic& logic, bool transmits, QWidget* p
     steps->addWidget(send_);
     layout->addLayout(steps);
     corrected_ = new QCheckBox(ToQ("Berichtigte Anmeldung?"), this);
-    offset_ = new QCheckBox(ToQ("Verrechnung der Erstattung erw\xFCnscht?"), this);
+    offset_ = new QCheckBox(ToQ("Verrechnung der Erstattung erwünscht?"_cp1252), this);
     noDebit_ = new QCheckBox(ToQ("Diesmal kein Einzug vom Konto"), this);
     for (QCheckBox* box : {corrected_, offset_, noDebit_}) layout->addWidget(box);
     // The firewall note belongs to a module that sends; ours says what it does.
     auto* note = new QLabel(transmits ? ToQ("Bei Verwendung einer Firewall geben Sie bitte den Port 8000 zum Senden frei.")
-                                      : ToQ("Es werden keine Daten an das Finanzamt \xFC" "bertragen: der Testversand "
-                                            "speichert den gepr\xFC" "ften Datensatz im Ordner \"ELSTER-Ausgang\" der Firma."),
+                                      : ToQ("Es werden keine Daten an das Finanzamt übertragen: der Testversand "
+                                            "speichert den geprüften Datensatz im Ordner \"ELSTER-Ausgang\" der Firma."_cp1252),
                             this);
     note->setWordWrap(true);
     layout->addWidget(note);
@@ -247,11 +248,11 @@ bool RunNoConnectionDialog(QWidget* parent)
     dialog.setWindowTitle(ToQ("Keine Verbindung zum Internet"));
     auto* layout = new QVBoxLayout(&dialog);
     auto* first = new QLabel(ToQ("Es wurde keine bestehende Internetverbindung gefunden.\n\nBitte stellen Sie vor dem "
-                                 "n\xE4" "chsten Versuch eine Verbindung mit dem Internet her."),
+                                 "nächsten Versuch eine Verbindung mit dem Internet her."_cp1252),
                              &dialog);
-    auto* second = new QLabel(ToQ("Wenn Sie sich wirklich sicher sind, da\xDF eine Internetverbindung besteht und diese "
-                                  "vom Programm evtl. nicht erkannt wird, ist es m\xF6glich, fortzufahren.\nAktivieren "
-                                  "Sie in diesem Fall den Schalter\n'Es besteht eine Internetverbindung'."),
+    auto* second = new QLabel(ToQ("Wenn Sie sich wirklich sicher sind, daß eine Internetverbindung besteht und diese "
+                                  "vom Programm evtl. nicht erkannt wird, ist es möglich, fortzufahren.\nAktivieren "
+                                  "Sie in diesem Fall den Schalter\n'Es besteht eine Internetverbindung'."_cp1252),
                               &dialog);
     for (QLabel* label : {first, second}) {
         label->setWordWrap(true);
@@ -313,9 +314,9 @@ UStVAPreviewWindow::UStVAPreviewWindow(const elster::DataSetContents& c, QWidget
     table->resizeColumnsToContents();
     table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     layout->addWidget(table, 1);
-    auto* note = new QLabel(ToQ("Nur Vorschau: es werden keine Daten an das Finanzamt \xFC" "bertragen."), this);
+    auto* note = new QLabel(ToQ("Nur Vorschau: es werden keine Daten an das Finanzamt übertragen."_cp1252), this);
     layout->addWidget(note);
-    auto* close = new QPushButton(ToQ("Schlie\xDF" "en"), this);
+    auto* close = new QPushButton(ToQ("Schließen"_cp1252), this);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     layout->addWidget(close, 0, Qt::AlignRight);
     resize(620, 460);

@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "platform/cp1252_literal.h"
 #include "platform/file_lookup.h"
 #include "zelvaro/base/calendar.h"
 #include "zelvaro/data/buchung.h"
@@ -127,7 +128,7 @@ CKontoauszuegeBuchenDialog::CKontoauszuegeBuchenDialog(QWidget* parent, CBuchung
       logic_(*prompts_, TheKontoFinder()),
       form_(form)
 {
-    setWindowTitle(ToQ("Kontoausz\xFCge buchen"));
+    setWindowTitle(ToQ("Kontoauszüge buchen"_cp1252));
     Build();
     logic_.OnInitDialog();
     FillCombo(static_cast<QComboBox*>(Control(k::Finanzkonto)), logic_.finance);
@@ -219,7 +220,7 @@ void CKontoauszuegeBuchenDialog::Build()
     auto* stl = new QVBoxLayout(statement);
     list_ = static_cast<QTableWidget*>(Make(k::Liste, new QTableWidget(0, 5, statement)));
     list_->setHorizontalHeaderLabels({QStringLiteral("Datum"), QStringLiteral("Betrag"), QStringLiteral("Einnahme"),
-                                      QStringLiteral("Buchungstext"), ToQ("Empf\xE4nger")});
+                                      QStringLiteral("Buchungstext"), ToQ("Empfänger"_cp1252)});
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -233,7 +234,7 @@ void CKontoauszuegeBuchenDialog::Build()
     list_->horizontalHeader()->setStretchLastSection(true);
     stl->addWidget(list_);
     auto* nav = new QHBoxLayout;
-    nav->addWidget(Make(k::Zurueck, new QPushButton(ToQ("Zur\xFC" "ck"), statement)));
+    nav->addWidget(Make(k::Zurueck, new QPushButton(ToQ("Zurück"_cp1252), statement)));
     nav->addWidget(Make(k::Vor, new QPushButton(QStringLiteral("Vor"), statement)));
     nav->addStretch(1);
     auto* position = static_cast<QLabel*>(Make(k::Position, new QLabel(statement)));
@@ -261,7 +262,7 @@ void CKontoauszuegeBuchenDialog::Build()
     eg->addLayout(radios, 0, 4, 1, 2);
     eg->addWidget(new QLabel(QStringLiteral("Buchungstext:"), entry), 1, 0);
     eg->addWidget(Make(k::Buchungstext, new QLineEdit(entry)), 1, 1, 1, 5);
-    eg->addWidget(new QLabel(ToQ("Auftraggeber/ Empf\xE4nger:"), entry), 2, 0);
+    eg->addWidget(new QLabel(ToQ("Auftraggeber/ Empfänger:"_cp1252), entry), 2, 0);
     eg->addWidget(Make(k::Empfaenger, ReadOnly(new QLineEdit(entry))), 2, 1, 1, 5);
     eg->addWidget(new QLabel(QStringLiteral("Kategorie:"), entry), 3, 0);
     auto* number = static_cast<QLineEdit*>(Make(k::Kontonummer, new QLineEdit(entry)));
@@ -278,11 +279,11 @@ void CKontoauszuegeBuchenDialog::Build()
     rule->addWidget(new QLabel(QStringLiteral("den Text"), entry));
     rule->addWidget(Make(k::Stichworte, new QLineEdit(entry)), 1);
     eg->addLayout(rule, 5, 0, 1, 6);
-    eg->addWidget(new QLabel(ToQ("enth\xE4lt, dann immer auf das ausgew\xE4hlte Gegenkonto buchen"), entry), 6, 1, 1, 5);
-    auto* hint = new QLabel(ToQ("Mehrfacheingaben bitte mit Semikolon trennen, eine Leereingabe l\xF6scht die Zuordnung"), entry);
+    eg->addWidget(new QLabel(ToQ("enthält, dann immer auf das ausgewählte Gegenkonto buchen"_cp1252), entry), 6, 1, 1, 5);
+    auto* hint = new QLabel(ToQ("Mehrfacheingaben bitte mit Semikolon trennen, eine Leereingabe löscht die Zuordnung"_cp1252), entry);
     hint->setWordWrap(true);
     eg->addWidget(hint, 7, 1, 1, 5);
-    eg->addWidget(Make(k::Richtung, new QCheckBox(ToQ("Einnahme mu\xDF dem aktuellen Typ entsprechen"), entry)), 8, 1, 1, 5);
+    eg->addWidget(Make(k::Richtung, new QCheckBox(ToQ("Einnahme muß dem aktuellen Typ entsprechen"_cp1252), entry)), 8, 1, 1, 5);
     eg->setColumnStretch(3, 1);
     eg->setColumnStretch(5, 1);
     root->addWidget(entry);
@@ -472,7 +473,7 @@ void CKontoauszugsAssistentDialog::Build()
     grid->addWidget(new QLabel(QStringLiteral("Wenn das Feld"), this), 0, 0);
     auto* flags = new QHBoxLayout;
     flags->addWidget(make(a::FlagText, new QCheckBox(QStringLiteral("Buchungstext"), this)));
-    flags->addWidget(make(a::FlagName, new QCheckBox(ToQ("Auftraggeber/Empf\xE4nger"), this)));
+    flags->addWidget(make(a::FlagName, new QCheckBox(ToQ("Auftraggeber/Empfänger"_cp1252), this)));
     flags->addStretch(1);
     grid->addLayout(flags, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("den Text"), this), 1, 0);
@@ -481,24 +482,24 @@ void CKontoauszugsAssistentDialog::Build()
     keyword->setInsertPolicy(QComboBox::NoInsert);
     grid->addWidget(keyword, 1, 1);
     auto* account = new QHBoxLayout;
-    account->addWidget(new QLabel(ToQ("enth\xE4lt, dann immer auf die ausgew\xE4hlte Kategorie"), this));
+    account->addWidget(new QLabel(ToQ("enthält, dann immer auf die ausgewählte Kategorie"_cp1252), this));
     auto* number = static_cast<QLineEdit*>(make(a::Kontonummer, ReadOnly(new QLineEdit(this))));
     number->setFixedWidth(number->fontMetrics().horizontalAdvance(QStringLiteral("000000000")) + 16);
     account->addWidget(number);
     account->addWidget(new QLabel(QStringLiteral("buchen."), this));
     account->addStretch(1);
     grid->addLayout(account, 2, 0, 1, 2);
-    auto* hint = new QLabel(ToQ("Mehrfacheingaben bitte mit Semikolon trennen, eine Leereingabe l\xF6scht die Zuordnung."), this);
+    auto* hint = new QLabel(ToQ("Mehrfacheingaben bitte mit Semikolon trennen, eine Leereingabe löscht die Zuordnung."_cp1252), this);
     hint->setWordWrap(true);
     grid->addWidget(hint, 4, 0, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Buchungstext:"), this), 5, 0);
     grid->addWidget(make(a::Buchungstext, ReadOnly(new QLineEdit(this))), 5, 1);
-    grid->addWidget(new QLabel(ToQ("Auftraggeber/ Empf\xE4nger:"), this), 6, 0);
+    grid->addWidget(new QLabel(ToQ("Auftraggeber/ Empfänger:"_cp1252), this), 6, 0);
     grid->addWidget(make(a::Empfaenger, ReadOnly(new QLineEdit(this))), 6, 1);
     grid->setColumnStretch(1, 1);
     root->addLayout(grid);
     auto* buttons = new QHBoxLayout;
-    auto* einfuegen = static_cast<QPushButton*>(make(a::Einfuegen, new QPushButton(ToQ("Einf\xFCgen"), this)));
+    auto* einfuegen = static_cast<QPushButton*>(make(a::Einfuegen, new QPushButton(ToQ("Einfügen"_cp1252), this)));
     auto* entfernen = static_cast<QPushButton*>(make(a::Entfernen, new QPushButton(QStringLiteral("Entfernen"), this)));
     auto* hilfe = static_cast<QPushButton*>(make(a::Hilfe, new QPushButton(QStringLiteral("Hilfe"), this)));
     auto* beenden = static_cast<QPushButton*>(make(a::Beenden, new QPushButton(QStringLiteral("Beenden"), this)));

@@ -1,5 +1,7 @@
 #include "zelvaro/reports/exchange/adviser_file.h"
 
+#include "platform/cp1252_literal.h"
+
 #include <cstring>
 
 namespace zelvaro::exchange {
@@ -97,7 +99,7 @@ std::string ReadAdviserFile(std::string_view bytes, AdviserFile& file)
     for (std::string* s : {&read.adviserEmail, &read.customerNumber, &read.senderEmail, &read.message,
                            &read.companyName, &read.guid})
         if (!in.Bytes(*s)) return kIncompatible;
-    if (read.companyName.empty() || read.guid.empty()) return "Unvollst\xE4ndige Daten.";
+    if (read.companyName.empty() || read.guid.empty()) return "Unvollständige Daten."_cp1252;
     int32_t count = 0;
     if (!in.Int32(count) || count != kAdviserTableCount) return kIncompatible;
     if (!IsGuidForm(read.guid) || !IsCompanyFolderName(read.companyName)) return kIncompatible;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/cp1252_literal.h"
 #include "platform/text.h"
 #include "platform/ui_services.h"
 #include "zelvaro/data/buchung.h"
@@ -34,8 +35,8 @@ std::string FailureText(const char* what)
 {
     const int32_t code = theKorvaxApi.KORVAX_GetLastError ? theKorvaxApi.KORVAX_GetLastError() : KORVAX_ERROR_UNKNOWN;
     if (code == KORVAX_ERROR_ODBC_LIBRARY)
-        return std::string("Die Buchungen k\xF6nnen nicht ") + what +
-               " werden: die Bibliothek f\xFCr den Datenaustausch (libodbc_merge.so) ist nicht installiert.";
+        return std::string("Die Buchungen können nicht "_cp1252) + what +
+               " werden: die Bibliothek für den Datenaustausch (libodbc_merge.so) ist nicht installiert."_cp1252;
     if (code == KORVAX_ERROR_IMPORT_CANCELLED || code == KORVAX_ERROR_CANCELLED) return {};
     const char* reason =
         theKorvaxApi.KORVAX_GetLastErrorString ? theKorvaxApi.KORVAX_GetLastErrorString(code) : nullptr;
@@ -81,7 +82,7 @@ bool IsImportFeldVerknuepft(const std::string& field)
 int32_t ImportFeldCallback(intptr_t /*context*/, const char* fieldName, int32_t linked, int32_t last)
 {
     if (!linked) {
-        Show("Bitte verkn\xFCpfen Sie zuerst die Datenfelder!");
+        Show("Bitte verknüpfen Sie zuerst die Datenfelder!"_cp1252);
         linkedFields.clear();
         return 0;
     }
@@ -191,7 +192,7 @@ bool ExportBuchungen(int selection)
             if (!failure.empty()) Show(failure, zlv::MessageIcon::Error);
         }
     } else {
-        Show("Es gibt keine Buchungen, die exportiert werden k\xF6nnen.");
+        Show("Es gibt keine Buchungen, die exportiert werden können."_cp1252);
     }
     if (!manual.Empty()) Show(manual.Text());
     return handedOver;

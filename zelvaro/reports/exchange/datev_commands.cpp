@@ -1,5 +1,6 @@
 #include "zelvaro/reports/exchange/datev_commands.h"
 
+#include "platform/cp1252_literal.h"
 #include "platform/file_lookup.h"
 #include "zelvaro/base/system_helpers.h"
 #include "zelvaro/data/cglobal.h"
@@ -78,7 +79,7 @@ void ExportDatenBetriebspruefung(std::time_t now)
     if (!g_dialogs->ChooseYear(theGlobal.m_Buchungszeitraum.m_Jahre, text)) return;
     int year = 0;
     if (!ParseTaxAuditYear(text, year)) {
-        Show("Bitte w\xE4hlen Sie ein g\xFCltiges Ausgabejahr aus.", MessageStyle::IconWarning);
+        Show("Bitte wählen Sie ein gültiges Ausgabejahr aus."_cp1252, MessageStyle::IconWarning);
         return;
     }
     const TaxAuditResult result = WriteTaxAuditExport(zlv::fileSystemName(theGlobal.m_FirmenPath), year, now);

@@ -1,6 +1,7 @@
 #include "zelvaro/reports/exchange/datev_export.h"
 
 #include "platform/atomic_file.h"
+#include "platform/cp1252_literal.h"
 #include "platform/text.h"
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/cglobal.h"
@@ -82,7 +83,7 @@ DatevExportResult WriteDatevExport(const std::string& folder, int selection, con
     }
     if (list.count <= 0) {
         result.status = DatevExportResult::Status::NoBookings;
-        result.message = "In dem augew\xE4hlten Bereich existieren keine Buchungen.";
+        result.message = "In dem augewählten Bereich existieren keine Buchungen."_cp1252;
         return result;
     }
 
@@ -122,7 +123,7 @@ DatevExportResult WriteDatevExport(const std::string& folder, int selection, con
     }
     if (records.empty()) {
         result.status = DatevExportResult::Status::NoBookings;
-        result.message = "In dem augew\xE4hlten Bereich existieren keine Buchungen.";
+        result.message = "In dem augewählten Bereich existieren keine Buchungen."_cp1252;
         return result;
     }
     records.back() += DatevTotalBytes(total);
@@ -132,7 +133,7 @@ DatevExportResult WriteDatevExport(const std::string& folder, int selection, con
     const std::string& dataBytes = data.Finish();
     if (data.Blocks() > 99999) {
         result.status = DatevExportResult::Status::Refused;
-        result.message = "Die Buchungsdaten sind zu umfangreich f\xFCr eine DATEV-Datei.";
+        result.message = "Die Buchungsdaten sind zu umfangreich für eine DATEV-Datei."_cp1252;
         return result;
     }
     const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";

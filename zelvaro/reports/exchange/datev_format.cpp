@@ -1,5 +1,7 @@
 #include "zelvaro/reports/exchange/datev_format.h"
 
+#include "platform/cp1252_literal.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -56,7 +58,7 @@ std::string DatevHeaderProblem(const DatevHeader& header)
     // The booking records carry day and month only; the reader takes the
     // year of the start date for all of them.
     if (header.start.year != header.end.year)
-        return "Der DATEV-Export ist nur f\xFCr einen Zeitraum innerhalb eines Kalenderjahres m\xF6glich.";
+        return "Der DATEV-Export ist nur für einen Zeitraum innerhalb eines Kalenderjahres möglich."_cp1252;
     return {};
 }
 

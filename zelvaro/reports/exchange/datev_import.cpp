@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "platform/atomic_file.h"
+#include "platform/cp1252_literal.h"
 #include "platform/file_lookup.h"
 #include "zelvaro/base/booking_text.h"
 #include "zelvaro/base/money.h"
@@ -106,7 +107,7 @@ DatevImportResult ReadDatevImport(const std::string& ev01Path, const DatevMessag
     DatevImportResult result;
     std::string administration;
     if (!IsFile(ev01Path) || !zlv::readWholeFile(ev01Path, administration)) {
-        result.error = "Die Verwaltungsdatei konnte nicht ge\xF6" "ffnet werden.";
+        result.error = "Die Verwaltungsdatei konnte nicht geöffnet werden."_cp1252;
         return result;
     }
     DatevAdministration values;
@@ -119,11 +120,11 @@ DatevImportResult ReadDatevImport(const std::string& ev01Path, const DatevMessag
     }
     std::string data;
     if (!zlv::readWholeFile(dataPath, data)) {
-        result.error = "Die Datendatei konnte nicht ge\xF6" "ffnet werden.";
+        result.error = "Die Datendatei konnte nicht geöffnet werden."_cp1252;
         return result;
     }
     if (!IsDatevDataLength(data.size())) {
-        result.error = "Ung\xFCltiges Dateiformat.";
+        result.error = "Ungültiges Dateiformat."_cp1252;
         return result;
     }
 
@@ -164,11 +165,11 @@ bool RunDatevImport(const std::string& ev01Path, const DatevMessage& message, co
     }
     if (!result.error.empty()) say(result.error);
     if (result.dropped > 0 || result.stopped)
-        say("Nicht alle Buchungss\xE4tze der Datei konnten gelesen werden; die fehlerhaften wurden nicht "
-            "\xFC" "bernommen.");
+        say("Nicht alle Buchungssätze der Datei konnten gelesen werden; die fehlerhaften wurden nicht "
+            "übernommen."_cp1252);
     if (result.cutTexts > 0)
         say("Bei " + std::to_string(result.cutTexts) + " Buchungen wurde der Buchungstext auf " +
-            std::to_string(kMaxBookingTextLength) + " Zeichen gek\xFCrzt.");
+            std::to_string(kMaxBookingTextLength) + " Zeichen gekürzt."_cp1252);
     if (result.ids.empty()) {
         say("Es wurden keine Buchungen gefunden.");
         return false;
@@ -176,7 +177,7 @@ bool RunDatevImport(const std::string& ev01Path, const DatevMessage& message, co
     if (!transfer) {
         // Raw records never stay in the bookings table.
         for (int32_t id : result.ids) theKorvaxApi.DeleteRecord(theGlobal.m_dbBuchungen, id, 0, 0, nullptr, 1);
-        say("Die Buchungen konnten nicht in den Buchungsstapel \xFC" "bernommen werden.");
+        say("Die Buchungen konnten nicht in den Buchungsstapel übernommen werden."_cp1252);
         return false;
     }
     transfer(result.ids);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/cp1252_literal.h"
 #include "zelvaro/base/mystring.h"
 #include "zelvaro/reports/exchange/datev_format.h"
 
@@ -115,7 +116,7 @@ RecordEnd ParseFields(Cursor& in, bool sollFirst, int year, DatevRawBooking& boo
 bool ReadDatevAdministration(std::string_view bytes, DatevAdministration& out, std::string& error)
 {
     if (bytes.size() != kDatevAdministrationSize) {
-        error = "Ung\xFCltiges Dateiformat.";
+        error = "Ungültiges Dateiformat."_cp1252;
         return false;
     }
     const std::string_view record = bytes.substr(128);
@@ -123,12 +124,12 @@ bool ReadDatevAdministration(std::string_view bytes, DatevAdministration& out, s
     const std::string_view year = record.substr(36, 2);
     for (char c : number)
         if (!IsDigit(c)) {
-            error = "Ung\xFCltiges Dateiformat.";
+            error = "Ungültiges Dateiformat."_cp1252;
             return false;
         }
     for (char c : year)
         if (!IsDigit(c)) {
-            error = "Ung\xFCltiges Dateiformat.";
+            error = "Ungültiges Dateiformat."_cp1252;
             return false;
         }
     out.dataFileNumber = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/cp1252_literal.h"
 #include "platform/text.h"
 #include "zelvaro/base/money.h"
 #include "zelvaro/base/number_text.h"
@@ -20,7 +21,7 @@ const std::array<ExchangeColumn, 14>& ImportColumns()
         {"HABENKONTO_NUMMER", "Haben-Konto-Nummer"},
         {"STEUERSATZ_IN_PROZENT", "Steuersatz (%)"},
         {"STORNO", "Storno"},
-        {"STEUERSCHL\xDCSSEL", "Steuerschl\xFCssel"},
+        {"STEUERSCHLÜSSEL"_cp1252, "Steuerschlüssel"_cp1252},
         {"BRUTTO_BETRAG", "Bruttobetrag"},
         {"NETTO_BETRAG", "Nettobetrag"},
         {"SPLITBUCHUNGS_ID", "Splitbuchungs-ID"},
@@ -42,7 +43,7 @@ const std::array<ExchangeColumn, 13>& ExportColumns()
         {"SOLLKONTO_NUMMER_SICHERUNG", "Soll-Konto-Nummer"},
         {"HABENKONTO_NUMMER_SICHERUNG", "Haben-Konto-Nummer"},
         {"STEUERSATZ_IN_PROZENT", "Steuersatz (%)"},
-        {"STEUERSCHL\xDCSSEL", "Steuerschl\xFCssel"},
+        {"STEUERSCHLÜSSEL"_cp1252, "Steuerschlüssel"_cp1252},
         {"IST_SPLIT", "Splitbuchung"},
         {"STORNO", "Storno"},
         {"SPLITBUCHUNGS_ID", "Splitbuchungs-ID"},
@@ -79,16 +80,16 @@ std::string ImportLinkRefusal(const std::vector<std::string>& linked)
     };
     const int splitLinks = isLinked("SPLITBUCHUNGS_ID") + isLinked("IST_SPLIT") + isLinked("ID");
     if (splitLinks == 1 || splitLinks == 2)
-        return Fill("Die Datenfelder '%s', %s und '%s' m\xFCssen entweder alle oder gar nicht nicht mit einem "
-                    "Importfeld verkn\xFCpft werden!",
+        return Fill("Die Datenfelder '%s', %s und '%s' müssen entweder alle oder gar nicht nicht mit einem "
+                    "Importfeld verknüpft werden!"_cp1252,
                     {CaptionOf("SPLITBUCHUNGS_ID"), CaptionOf("IST_SPLIT"), CaptionOf("ID")});
     for (const char* field : {"BELEGDATUM", "BUCHUNGSTEXT", "SOLLKONTO_NUMMER", "HABENKONTO_NUMMER"})
         if (!isLinked(field))
-            return Fill("Das Datenfeld '%s' mu\xDF mit einem Importfeld verkn\xFCpft werden!", {CaptionOf(field)});
-    const char* groups[2][2] = {{"STEUERSATZ_IN_PROZENT", "STEUERSCHL\xDCSSEL"}, {"BRUTTO_BETRAG", "NETTO_BETRAG"}};
+            return Fill("Das Datenfeld '%s' muß mit einem Importfeld verknüpft werden!"_cp1252, {CaptionOf(field)});
+    const char* groups[2][2] = {{"STEUERSATZ_IN_PROZENT", "STEUERSCHLÜSSEL"_cp1252}, {"BRUTTO_BETRAG", "NETTO_BETRAG"}};
     for (const auto& group : groups)
         if (!isLinked(group[0]) && !isLinked(group[1]))
-            return Fill("Eines der Datenfelder '%s' oder '%s' mu\xDF mit einem Importfeld verkn\xFCpft werden!",
+            return Fill("Eines der Datenfelder '%s' oder '%s' muß mit einem Importfeld verknüpft werden!"_cp1252,
                         {CaptionOf(group[0]), CaptionOf(group[1])});
     return {};
 }

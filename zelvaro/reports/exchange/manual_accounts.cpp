@@ -1,5 +1,6 @@
 #include "zelvaro/reports/exchange/manual_accounts.h"
 
+#include "platform/cp1252_literal.h"
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/einstellungen.h"
 #include "zelvaro/data/korvax_api.h"
@@ -33,8 +34,8 @@ void ManualAccountList::Note(int32_t id, std::time_t date)
 std::string ManualAccountList::Text() const
 {
     if (accounts_.empty()) return {};
-    std::string text = "Folgende Konten wurden im Programm manuell angelegt, diese m\xFCssen im Importprogramm "
-                       "evtl. vor dem Import ebenfalls erzeugt werden:\n\n";
+    std::string text = "Folgende Konten wurden im Programm manuell angelegt, diese müssen im Importprogramm "
+                       "evtl. vor dem Import ebenfalls erzeugt werden:\n\n"_cp1252;
     for (const ManualAccount& account : accounts_) {
         KORVAX_DB konten = theGlobal.GetKontenDB(&account.date);
         text += "Konto: " + Display(konten, NAME, account.id) + "\nNummer: " + Display(konten, NUMMER, account.id) +

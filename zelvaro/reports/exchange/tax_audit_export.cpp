@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "platform/atomic_file.h"
+#include "platform/cp1252_literal.h"
 #include "platform/temp_files.h"
 #include "platform/text.h"
 #include "zelvaro/data/buchung.h"
@@ -132,7 +133,7 @@ TaxAuditResult WriteTaxAuditExport(const std::string& baseFolder, int year, std:
     TaxAuditResult result;
     const std::string base = baseFolder.empty() || baseFolder.back() == '/' ? baseFolder : baseFolder + "/";
     if (!MakeOwnFolder(base, TaxAuditStamp(now), result.folder)) {
-        result.message = "Der Ordner f\xFCr die Daten der Betriebspr\xFC" "fung konnte nicht angelegt werden.";
+        result.message = "Der Ordner für die Daten der Betriebsprüfung konnte nicht angelegt werden."_cp1252;
         result.folder.clear();
         return result;
     }
@@ -182,7 +183,7 @@ TaxAuditResult WriteTaxAuditExport(const std::string& baseFolder, int year, std:
         }
     }
     result.ok = true;
-    result.message = "Die Daten f\xFCr die Betriebspr\xFC" "fung " + std::to_string(year) +
+    result.message = "Die Daten für die Betriebsprüfung "_cp1252 + std::to_string(year) +
                      " wurden in den Ordner '" + zlv::cp1252FromUtf8(result.folder) + "' geschrieben.";
     return result;
 }
