@@ -145,17 +145,12 @@ bool CGlobal::OpenCompany(const char* name, bool choose, CompanyPrompts& prompts
 
 namespace {
 
-struct TableFailure {
-    std::string file;
-};
-
 // Hashes texts and views of texts alike, so a stored value is looked up
 // without a copy.
 struct TextHash {
     using is_transparent = void;
     size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
-
 
 } // namespace
 

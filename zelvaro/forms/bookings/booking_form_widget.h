@@ -117,9 +117,6 @@ private:
     QCheckBox* MakeCheck(int id, const char* text);
     QComboBox* MakeCombo(int id, bool editable);
     CIntegerEdit* MakeNumberEdit(int id, bool emptyAllowed, int decimals);
-    void BuildExpert();
-    void BuildSimple();
-    void BuildSplit();
     QWidget* Make(int id, QWidget* widget);
     void Wire();
     void Pull();
