@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "../../data/local_day.h"
 #include "../../data/widget_company.h"
@@ -306,19 +307,74 @@ std::string ProgramFolder()
     return text.substr(0, text.rfind('/') + 1);
 }
 
-class RoadTest : public CompanyTest {};
+using zelvaro::CMainFrame;
+
+// The program as main() runs it, on a new SKR03 company of the shipped
+// chart. The tear-down gives the form factory and the engine back to the
+// suite even when a case ends early.
+class RoadTest : public CompanyTest {
+protected:
+    // The running program and the booking form its main window shows.
+    struct Program {
+        Program(zlv::ProfileStore& profile, const std::string& folder)
+            : companies(profile, folder), app(companies, profile, folder)
+        {
+        }
+        zelvaro::DataCompanyServices companies;
+        zelvaro::CZelvaroApp app;
+        CMainFrame* frame = nullptr;
+        BookingFormPage* page = nullptr;
+        CBuchungsDialog* form = nullptr;
+    };
+
+    void TearDown() override
+    {
+        program.reset();
+        zelvaro::SetBookingFormFactory(nullptr);
+        // A case that ends early must not leave a runner over its locals.
+        zelvaro::SetAssetRegisterRunner(nullptr);
+        // ExitInstance lets go of the engine the suite bound.
+        if (!theKorvaxApi.IsBound()) SetUpTestSuite();
+        CompanyTest::TearDown();
+    }
+    // Made through the wizard and closed again, for the program to open.
+    void MakeCompany(const std::string& name)
+    {
+        SetTemplateSourceFolder(programFolder);
+        prompts.wizard = NewCompany(name, 0, false);
+        ASSERT_TRUE(ClosingModals([&] { return Open(nullptr); }));
+        ASSERT_TRUE(theGlobal.CloseCompany());
+    }
+    // style, where given, is the booking form's style stored first: 0 the
+    // expert form, 4 the simple one.
+    void Start(const std::string& company, std::optional<int> style = std::nullopt)
+    {
+        if (style) profile.writeInt("DLG_BUCHEN", "STYLE", *style);
+        RegisterBookingForm();
+        program = std::make_unique<Program>(profile, programFolder);
+        ASSERT_TRUE(program->app.InitInstance({company}, false)) << (ui.messages.empty() ? "" : ui.messages.back());
+        program->frame = program->app.MainFrame();
+        program->page = dynamic_cast<BookingFormPage*>(program->frame->View()->Form());
+        ASSERT_NE(program->page, nullptr);
+        program->form = program->page->Form();
+        ASSERT_NE(program->form->Logic(), nullptr);
+    }
+    // closeWindow false ends the program with its main window still open.
+    void Stop(bool closeWindow = true)
+    {
+        if (closeWindow) program->frame->close();
+        EXPECT_EQ(program->app.ExitInstance(), 0);
+        program.reset();
+    }
+
+    const std::string programFolder = ProgramFolder();
+    zlv::ProfileStore profile;
+    std::unique_ptr<Program> program;
+};
 
 TEST_F(RoadTest, TenBookingsThroughTheProgramReachTheJournalAndSurviveARestart)
 {
-    const std::string program = ProgramFolder();
-    SetTemplateSourceFolder(program);
-    prompts.wizard = NewCompany("Strandkorb", 0, false);
-    ASSERT_TRUE(ClosingModals([&] { return Open(nullptr); }));
-    ASSERT_TRUE(theGlobal.CloseCompany());
-
-    zlv::ProfileStore profile;
-    profile.writeInt("DLG_BUCHEN", "STYLE", 0);  // the expert form
-    RegisterBookingForm();
+    ASSERT_NO_FATAL_FAILURE(MakeCompany("Strandkorb"));
     struct Entry {
         const char *date, *text, *amount, *soll, *haben;
     };
@@ -331,12 +387,9 @@ TEST_F(RoadTest, TenBookingsThroughTheProgramReachTheJournalAndSurviveARestart)
     };
     std::map<int, long long> balances;
     {
-        zelvaro::DataCompanyServices companies(profile, program);
-        zelvaro::CZelvaroApp app(companies, profile, program);
-        ASSERT_TRUE(app.InitInstance({"Strandkorb"}, false)) << (ui.messages.empty() ? "" : ui.messages.back());
-        auto* page = dynamic_cast<BookingFormPage*>(app.MainFrame()->View()->Form());
-        ASSERT_NE(page, nullptr);
-        CBuchungsDialog& f = *page->Form();
+        ASSERT_NO_FATAL_FAILURE(Start("Strandkorb", 0));
+        BookingFormPage* page = program->page;
+        CBuchungsDialog& f = *program->form;
         auto* numbers = qobject_cast<QCheckBox*>(f.Control(ctl::KontonrAnzeigen));
         if (!numbers->isChecked()) numbers->click();
         for (const Entry& e : entries) {
@@ -394,15 +447,11 @@ TEST_F(RoadTest, TenBookingsThroughTheProgramReachTheJournalAndSurviveARestart)
             balances[account] = std::llround(100 * theGlobal.GetKontoSaldo(account, "01.01.2007", "31.12.2007", true,
                                                                               -1, 0, 0, false, false, nullptr, 0));
         EXPECT_EQ(balances[1200], (5000 - 1190 - 800 + 2380 - 59.5 - 476 + 300) * 100);
-        app.MainFrame()->close();
-        EXPECT_EQ(app.ExitInstance(), 0);
+        Stop();
     }
     {
-        zelvaro::DataCompanyServices companies(profile, program);
-        zelvaro::CZelvaroApp app(companies, profile, program);
-        ASSERT_TRUE(app.InitInstance({"Strandkorb"}, false));
-        auto* page = dynamic_cast<BookingFormPage*>(app.MainFrame()->View()->Form());
-        ASSERT_NE(page, nullptr);
+        ASSERT_NO_FATAL_FAILURE(Start("Strandkorb"));
+        BookingFormPage* page = program->page;
         page->UpdateStapelModus(false);
         EXPECT_EQ(page->Form()->List()->Model()->rowCount(), 10);
         EXPECT_EQ(Records(theGlobal.m_dbBuchungen, "\\eval{IM_STAPEL|=|0|1}").size(), 10u);
@@ -411,10 +460,8 @@ TEST_F(RoadTest, TenBookingsThroughTheProgramReachTheJournalAndSurviveARestart)
                                                                  false, false, nullptr, 0)),
                       cents)
                 << account;
-        EXPECT_EQ(app.ExitInstance(), 0);
+        Stop(/*closeWindow=*/false);
     }
-    zelvaro::SetBookingFormFactory(nullptr);
-    if (!theKorvaxApi.IsBound()) SetUpTestSuite();
 }
 
 
@@ -422,26 +469,13 @@ TEST_F(RoadTest, TenBookingsThroughTheProgramReachTheJournalAndSurviveARestart)
 // "Stapel ausbuchen" and its two account panes, each reaching the form.
 TEST_F(RoadTest, MainWindowCommandsAndAccountPanesReachTheForm)
 {
-    using zelvaro::CMainFrame;
     namespace cmd = zelvaro::cmd;
-    const std::string program = ProgramFolder();
-    SetTemplateSourceFolder(program);
-    prompts.wizard = NewCompany("Wattwurm", 0, false);
-    ASSERT_TRUE(ClosingModals([&] { return Open(nullptr); }));
-    ASSERT_TRUE(theGlobal.CloseCompany());
-
-    zlv::ProfileStore profile;
-    profile.writeInt("DLG_BUCHEN", "STYLE", 0);  // the expert form
-    RegisterBookingForm();
+    ASSERT_NO_FATAL_FAILURE(MakeCompany("Wattwurm"));
     {
-        zelvaro::DataCompanyServices companies(profile, program);
-        zelvaro::CZelvaroApp app(companies, profile, program);
-        ASSERT_TRUE(app.InitInstance({"Wattwurm"}, false)) << (ui.messages.empty() ? "" : ui.messages.back());
-        CMainFrame& frame = *app.MainFrame();
-        auto* page = dynamic_cast<BookingFormPage*>(frame.View()->Form());
-        ASSERT_NE(page, nullptr);
-        CBuchungsDialog& f = *page->Form();
-        ASSERT_NE(f.Logic(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(Start("Wattwurm", 0));
+        CMainFrame& frame = *program->frame;
+        BookingFormPage* page = program->page;
+        CBuchungsDialog& f = *program->form;
         for (int id : {cmd::Buchen, cmd::Stapelbuchen, cmd::StapelLoeschen})
             EXPECT_TRUE(frame.StateOf(id).enabled) << id;
         EXPECT_FALSE(frame.StateOf(cmd::StapelAusbuchen).enabled) << "always shown disabled";
@@ -554,16 +588,13 @@ TEST_F(RoadTest, MainWindowCommandsAndAccountPanesReachTheForm)
         EXPECT_LT(f.Logic()->soll.Count(), f.Logic()->haben.Count());
 
         // Without a company the commands are off.
-        ASSERT_TRUE(companies.CloseCompany().empty());
+        ASSERT_TRUE(program->companies.CloseCompany().empty());
         frame.CompanyChanged();
         EXPECT_FALSE(page->CanBook());
         for (int id : {cmd::Buchen, cmd::Stapelbuchen, cmd::StapelLoeschen, cmd::StapelAusbuchen})
             EXPECT_FALSE(frame.StateOf(id).enabled) << id;
-        frame.close();
-        EXPECT_EQ(app.ExitInstance(), 0);
+        Stop();
     }
-    zelvaro::SetBookingFormFactory(nullptr);
-    if (!theKorvaxApi.IsBound()) SetUpTestSuite();
 }
 
 // The main window on a 1024 x 768 screen (less a panel and the title bar):
@@ -572,30 +603,18 @@ TEST_F(RoadTest, MainWindowCommandsAndAccountPanesReachTheForm)
 // the list shown.
 TEST_F(RoadTest, TheMainWindowFitsASmallScreenWithUniqueKeysAndTabInReadingOrder)
 {
-    using zelvaro::CMainFrame;
-    const std::string program = ProgramFolder();
-    SetTemplateSourceFolder(program);
-    prompts.wizard = NewCompany("Kleinbild", 0, false);
-    ASSERT_TRUE(ClosingModals([&] { return Open(nullptr); }));
-    ASSERT_TRUE(theGlobal.CloseCompany());
-    RegisterBookingForm();
+    ASSERT_NO_FATAL_FAILURE(MakeCompany("Kleinbild"));
     const QSize screen(1024, 768 - 60);
     for (const int style : {4, 0}) {
         SCOPED_TRACE(style == 4 ? "simple form" : "expert form");
-        zlv::ProfileStore profile;
-        profile.writeInt("DLG_BUCHEN", "STYLE", style);
-        zelvaro::DataCompanyServices companies(profile, program);
-        zelvaro::CZelvaroApp app(companies, profile, program);
-        ASSERT_TRUE(app.InitInstance({"Kleinbild"}, false)) << (ui.messages.empty() ? "" : ui.messages.back());
-        CMainFrame& frame = *app.MainFrame();
+        ASSERT_NO_FATAL_FAILURE(Start("Kleinbild", style));
+        CMainFrame& frame = *program->frame;
         frame.showNormal();
         frame.resize(screen);
         QApplication::processEvents();
         EXPECT_LE(frame.width(), screen.width());
         EXPECT_LE(frame.minimumSizeHint().width(), screen.width());
-        auto* page = dynamic_cast<BookingFormPage*>(frame.View()->Form());
-        ASSERT_NE(page, nullptr);
-        CBuchungsDialog& form = *page->Form();
+        CBuchungsDialog& form = *program->form;
         // Every control of the form lies inside the view, which the panes
         // border but never cover.
         const QRect view = frame.View()->rect();
@@ -627,11 +646,8 @@ TEST_F(RoadTest, TheMainWindowFitsASmallScreenWithUniqueKeysAndTabInReadingOrder
         QTest::keyClick(&frame, Qt::Key_P, Qt::ControlModifier);
         delete closer;
         EXPECT_EQ(preview, QStringLiteral("Druckvoransicht"));
-        frame.close();
-        EXPECT_EQ(app.ExitInstance(), 0);
+        Stop();
     }
-    zelvaro::SetBookingFormFactory(nullptr);
-    if (!theKorvaxApi.IsBound()) SetUpTestSuite();
 }
 
 // The tool pane's period reaches the booking form: its list shows the new
@@ -639,25 +655,11 @@ TEST_F(RoadTest, TheMainWindowFitsASmallScreenWithUniqueKeysAndTabInReadingOrder
 // chart, so a 2006 booking never takes an account only the 2007 chart has.
 TEST_F(RoadTest, ThePeriodOfTheToolPaneReachesTheForm)
 {
-    using zelvaro::CMainFrame;
-    const std::string program = ProgramFolder();
-    SetTemplateSourceFolder(program);
-    prompts.wizard = NewCompany("Zeitraum", 0, false);
-    ASSERT_TRUE(ClosingModals([&] { return Open(nullptr); }));
-    ASSERT_TRUE(theGlobal.CloseCompany());
-
-    zlv::ProfileStore profile;
-    profile.writeInt("DLG_BUCHEN", "STYLE", 0);  // the expert form
-    RegisterBookingForm();
+    ASSERT_NO_FATAL_FAILURE(MakeCompany("Zeitraum"));
     {
-        zelvaro::DataCompanyServices companies(profile, program);
-        zelvaro::CZelvaroApp app(companies, profile, program);
-        ASSERT_TRUE(app.InitInstance({"Zeitraum"}, false)) << (ui.messages.empty() ? "" : ui.messages.back());
-        CMainFrame& frame = *app.MainFrame();
-        auto* page = dynamic_cast<BookingFormPage*>(frame.View()->Form());
-        ASSERT_NE(page, nullptr);
-        CBuchungsDialog& f = *page->Form();
-        ASSERT_NE(f.Logic(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(Start("Zeitraum", 0));
+        CMainFrame& frame = *program->frame;
+        CBuchungsDialog& f = *program->form;
         BookingFormLogic& logic = *f.Logic();
         // 4930 is taken out of the 2006 chart: only the 2007 chart has it.
         const std::time_t in2006 = LocalDay(1, 6, 2006), in2007 = LocalDay(1, 6, 2007);
@@ -725,11 +727,8 @@ TEST_F(RoadTest, ThePeriodOfTheToolPaneReachesTheForm)
         choose(2007);
         EXPECT_EQ(logic.soll.table, theGlobal.m_dbKonten07);
         EXPECT_EQ(logic.soll.SelectedId(), FindKontoByNummer("4930", &in2007));
-        frame.close();
-        EXPECT_EQ(app.ExitInstance(), 0);
+        Stop();
     }
-    zelvaro::SetBookingFormFactory(nullptr);
-    if (!theKorvaxApi.IsBound()) SetUpTestSuite();
 }
 
 // "Aktuelle Auswahl im Kontenbaum" of both filter menus asks the main
@@ -737,25 +736,11 @@ TEST_F(RoadTest, ThePeriodOfTheToolPaneReachesTheForm)
 // chart stays, and without the main window the filter is not changed.
 TEST_F(RoadTest, TreeFilterMenusTakeTheAccountTreeSelection)
 {
-    using zelvaro::CMainFrame;
-    const std::string program = ProgramFolder();
-    SetTemplateSourceFolder(program);
-    prompts.wizard = NewCompany("Baumfilter", 0, false);
-    ASSERT_TRUE(ClosingModals([&] { return Open(nullptr); }));
-    ASSERT_TRUE(theGlobal.CloseCompany());
-
-    zlv::ProfileStore profile;
-    profile.writeInt("DLG_BUCHEN", "STYLE", 0);  // the expert form
-    RegisterBookingForm();
+    ASSERT_NO_FATAL_FAILURE(MakeCompany("Baumfilter"));
     {
-        zelvaro::DataCompanyServices companies(profile, program);
-        zelvaro::CZelvaroApp app(companies, profile, program);
-        ASSERT_TRUE(app.InitInstance({"Baumfilter"}, false)) << (ui.messages.empty() ? "" : ui.messages.back());
-        CMainFrame& frame = *app.MainFrame();
-        auto* page = dynamic_cast<BookingFormPage*>(frame.View()->Form());
-        ASSERT_NE(page, nullptr);
-        CBuchungsDialog& f = *page->Form();
-        ASSERT_NE(f.Logic(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(Start("Baumfilter", 0));
+        CMainFrame& frame = *program->frame;
+        CBuchungsDialog& f = *program->form;
         BookingFormLogic& logic = *f.Logic();
         const int32_t bank = FindKontoId(1200);
         ASSERT_GE(bank, 0);
@@ -832,11 +817,8 @@ TEST_F(RoadTest, TreeFilterMenusTakeTheAccountTreeSelection)
             EXPECT_EQ(f.Logic()->habenFilterType, habenType);
         }
         zelvaro::SetAssetRegisterRunner(nullptr);
-        frame.close();
-        EXPECT_EQ(app.ExitInstance(), 0);
+        Stop();
     }
-    zelvaro::SetBookingFormFactory(nullptr);
-    if (!theKorvaxApi.IsBound()) SetUpTestSuite();
 
     // Without the main window there is no tree to ask.
     ASSERT_EQ(CMainFrame::Current(), nullptr);
