@@ -16,21 +16,23 @@
 namespace zlv {
 namespace cp1252_literal {
 
-// Code points of 0x80-0x9F; the five bytes 1252 leaves undefined are 0 here
-// (a C1 control in the source is refused rather than stored).
+// Code points of 0x80-0x9F, the one table of the runtime conversion too
+// (platform/text.cpp); the rest of 1252 equals Latin-1. The five bytes 1252
+// leaves undefined stand for their C1 controls.
 inline constexpr char32_t kHigh[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-// The 1252 byte of a code point, or -1 when 1252 has no such character.
+// The 1252 byte of a code point, or -1 when 1252 has no such character. A C1
+// control in the source is refused rather than stored.
 constexpr int byteOf(char32_t cp)
 {
     if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
     for (int i = 0; i < 32; ++i)
-        if (kHigh[i] != 0 && kHigh[i] == cp) return 0x80 + i;
+        if (kHigh[i] == cp && cp > 0x9F) return 0x80 + i;
     return -1;
 }
 
