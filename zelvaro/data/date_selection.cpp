@@ -1,6 +1,7 @@
 #include "zelvaro/data/date_selection.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -20,22 +21,58 @@ bool DateExists(int day, int month, int year)
     return day <= days;
 }
 
+namespace {
+
+// mktime and localtime_r look at the time zone again on every call (without
+// TZ they read the zone file's status each time); the company layer turns
+// every booking's date into a time and back, so what they gave is kept per
+// thread, as long as TZ stays the same.
+struct LocalDays {
+    struct Day {
+        int day, month, year;
+    };
+    std::string zone;
+    std::unordered_map<int32_t, std::time_t> midnights;   // by year * 10000 + month * 100 + day
+    std::unordered_map<std::time_t, Day> days;
+};
+
+LocalDays& KeptDays()
+{
+    thread_local LocalDays kept;
+    const char* tz = std::getenv("TZ");
+    const char* zone = tz ? tz : "\x01";
+    if (kept.zone != zone) {
+        kept.midnights.clear();
+        kept.days.clear();
+        kept.zone = zone;
+    }
+    return kept;
+}
+
+constexpr size_t kKeptDays = 8192;
+
+// The local day of a time; day 0 of January 1900 for one localtime_r
+// cannot turn into a date.
+LocalDays::Day LocalDayOf(std::time_t time)
+{
+    LocalDays& kept = KeptDays();
+    if (const auto known = kept.days.find(time); known != kept.days.end()) return known->second;
+    std::tm tm{};
+    localtime_r(&time, &tm);
+    const LocalDays::Day day{tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900};
+    if (kept.days.size() >= kKeptDays) kept.days.clear();
+    kept.days.emplace(time, day);
+    return day;
+}
+
+} // namespace
+
 bool MakeLocalDate(int day, int month, int year, std::time_t& out)
 {
     if (!DateExists(day, month, year)) return false;
-    // mktime looks at the time zone again on every call (without TZ it
-    // reads the zone file's status each time); the company layer turns every
-    // booking's date into a time, so the midnights found are kept per thread,
-    // as long as TZ stays the same.
-    thread_local std::unordered_map<int32_t, std::time_t> midnights;
-    thread_local std::string zone;
-    const char* tz = std::getenv("TZ");
-    if (zone != (tz ? tz : "\x01")) {
-        midnights.clear();
-        zone = tz ? tz : "\x01";
-    }
+    LocalDays& kept = KeptDays();
     const int32_t key = year * 10000 + month * 100 + day;
-    if (const auto known = midnights.find(key); known != midnights.end()) {
+    if (const auto known = kept.midnights.find(key); known != kept.midnights.end()) {
         out = known->second;
         return true;
     }
@@ -45,18 +82,19 @@ bool MakeLocalDate(int day, int month, int year, std::time_t& out)
     tm.tm_year = year - 1900;
     tm.tm_isdst = -1;
     out = std::mktime(&tm);
-    if (midnights.size() >= 8192) midnights.clear();
-    midnights.emplace(key, out);
+    if (kept.midnights.size() >= kKeptDays) kept.midnights.clear();
+    kept.midnights.emplace(key, out);
     return true;
 }
 
 std::string FormatDateDMY(std::time_t time)
 {
-    std::tm tm{};
-    localtime_r(&time, &tm);
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d.%02d.%d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
-    return text;
+    // "%02d.%02d.%d" of the local day, without a trip through printf
+    const LocalDays::Day day = LocalDayOf(time);
+    char text[32] = {char('0' + day.day / 10), char('0' + day.day % 10), '.', char('0' + day.month / 10),
+                     char('0' + day.month % 10), '.'};
+    const auto end = std::to_chars(text + 6, text + sizeof text, day.year).ptr;
+    return std::string(text, end);
 }
 
 bool ParseDateDMY(const std::string& text, std::time_t& out)
@@ -122,12 +160,7 @@ bool ParseDayMonthYear(std::string_view text, int& day, int& month, int& year)
     return true;
 }
 
-int YearOf(std::time_t time)
-{
-    std::tm tm{};
-    localtime_r(&time, &tm);
-    return tm.tm_year + 1900;
-}
+int YearOf(std::time_t time) { return LocalDayOf(time).year; }
 
 void BookingDates::Add(int day, int month, int year)
 {

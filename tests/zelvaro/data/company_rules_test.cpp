@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -894,6 +896,66 @@ TEST(LocalDates, FollowTheTimeZone)
     EXPECT_TRUE(zlv::MakeLocalDate(29, 2, 2008, again));
     if (saved) setenv("TZ", before.c_str(), 1);
     else unsetenv("TZ");
+    tzset();
+}
+
+// Dates to times and back give what mktime and localtime_r give in the
+// zone in force, also when TZ changes between calls (the conversions are
+// kept per zone): every day of three years, times within a day and around
+// the clock changes, before 1970 and far off.
+TEST(LocalDates, FollowTheCLibraryInEveryZone)
+{
+    const char* before = std::getenv("TZ");
+    const std::string saved = before ? before : "";
+    const auto reference = [](std::time_t t) {
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        char text[32];
+        std::snprintf(text, sizeof text, "%02d.%02d.%d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
+        return std::make_pair(std::string(text), tm.tm_year + 1900);
+    };
+    const auto check = [&](const char* zone) {
+        SCOPED_TRACE(zone ? zone : "(TZ unset)");
+        if (zone)
+            setenv("TZ", zone, 1);
+        else
+            unsetenv("TZ");
+        tzset();
+        for (int year : {1969, 2007, 2008, 9999}) {
+            for (int month = 1; month <= 12; ++month) {
+                for (int day = 1; day <= 31; ++day) {
+                    if (!zlv::DateExists(day, month, year)) continue;
+                    std::tm tm{};
+                    tm.tm_mday = day;
+                    tm.tm_mon = month - 1;
+                    tm.tm_year = year - 1900;
+                    tm.tm_isdst = -1;
+                    const std::time_t expected = std::mktime(&tm);
+                    std::time_t midnight = 0;
+                    ASSERT_TRUE(zlv::MakeLocalDate(day, month, year, midnight));
+                    ASSERT_EQ(midnight, expected) << day << "." << month << "." << year;
+                    for (std::time_t t : {midnight, midnight + 1, midnight + 3 * 3600, midnight + 86399}) {
+                        ASSERT_EQ(zlv::FormatDateDMY(t), reference(t).first) << t;
+                        ASSERT_EQ(zlv::YearOf(t), reference(t).second) << t;
+                    }
+                }
+            }
+        }
+        for (std::time_t t : {std::time_t(0), std::time_t(-1), std::time_t(-86400 * 400), std::time_t(1'174'784'400),
+                              std::time_t(1'193'533'200), std::time_t(253'402'300'799), std::time_t(1) << 40}) {
+            EXPECT_EQ(zlv::FormatDateDMY(t), reference(t).first) << t;
+            EXPECT_EQ(zlv::YearOf(t), reference(t).second) << t;
+        }
+    };
+    // Each zone twice, after another: a kept conversion of the zone before
+    // would show here.
+    for (const char* zone : {"Europe/Berlin", "America/New_York", "Asia/Kathmandu", "UTC", "Pacific/Kiritimati",
+                             "Europe/Berlin", static_cast<const char*>(nullptr), "America/New_York"})
+        check(zone);
+    if (before)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
     tzset();
 }
 

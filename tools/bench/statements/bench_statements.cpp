@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/temp_files.h"
+#include "platform/win_time.h"
 #include "tools/bench/company_setup.h"
 #include "zelvaro/bookings/statements/statement_posting.h"
 #include "zelvaro/data/cglobal.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv)
 {
     const int count = argc > 1 ? std::max(10, std::atoi(argv[1])) : 50000;
     const int ruleCount = argc > 2 ? std::max(1, std::atoi(argv[2])) : 500;
+    zlv::settleLocalTimeZone();   // as the program does at start-up
     const std::string home = bench::MakeBenchHome("zlv-bench-statements-");
     if (home.empty() || !bench::BindEngine()) return 1;
     bench::BenchPrompts companyPrompts(false);
