@@ -232,8 +232,10 @@ bool SafeSaveDatabase(TDBManager& db)
     // Unchanged since it was read or saved, and the file is still the one
     // it was read from or written to: the file already holds these bytes.
     // (A change undone by hand is still a change, and is written.)
-    if (!db.IsModified() && !db.knownFileStamp.empty() && db.knownFileStamp == FileStampOf(db.FileName()))
+    if (!db.FileFormChanged() && !db.knownFileStamp.empty() && db.knownFileStamp == FileStampOf(db.FileName())) {
+        db.ClearModified();
         return true;
+    }
     db.blocks.file.reset();
 
     // The database stays attached whatever happens: when the folder is gone

@@ -128,15 +128,22 @@ public:
     void MarkModified()
     {
         modified_ = true;
+        formChanged_ = true;
         NoteDataChange();
         // Also when another database's export made the change.
         ++ownChanges_;
     }
+    // Marked modified, as the exports promise, by a change that gave the
+    // database what it already had.
+    void MarkModifiedAsItWas() { modified_ = true; }
+    // False while only such changes marked it since it was read or saved:
+    // then the file still holds the database as it stands.
+    bool FileFormChanged() const { return formChanged_; }
     // Moves with every change of this database's data (change_count.h).
     uint64_t ChangeCount() const { return ownChanges_ + g_unattributedChanges; }
     // Changes counted for this database alone while its export runs.
     uint64_t* OwnChangeCount() { return &ownChanges_; }
-    void ClearModified() { modified_ = false; }
+    void ClearModified() { modified_ = formChanged_ = false; }
     // Opened (or fallen back to) read-only: nothing is saved.
     bool IsReadOnly() const { return readOnly_; }
     void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
@@ -149,13 +156,19 @@ public:
     void SetPassword(std::string_view password) { password_ = password; }
     void ClearPassword() { password_.Clear(); }
     // A password and compression chosen by the user: the file is enciphered
-    // exactly when there is a password. Marks the database modified.
+    // exactly when there is a password. Marks the database modified; the
+    // protection it already had changes nothing the file holds.
     void SetProtection(std::string_view password, bool compress)
     {
+        const bool same = password_ == password && fileState_.encrypted == !password.empty()
+                          && fileState_.compressed == compress;
         password_ = password;
         fileState_.encrypted = !password_.empty();
         fileState_.compressed = compress;
-        MarkModified();
+        if (same)
+            MarkModifiedAsItWas();
+        else
+            MarkModified();
     }
     // The file the database belongs to (engine form), "" for none.
     const std::string& FileName() const { return fileName_; }
@@ -514,6 +527,7 @@ private:
     bool tidyPending_ = false;
     bool savesOnClose_ = true;
     bool modified_ = false;
+    bool formChanged_ = false;
     uint64_t ownChanges_ = 0;
     bool readOnly_ = false;
     int32_t currentEntry_ = kIdRoot;

@@ -190,9 +190,16 @@ ErrorCode DeleteRecord(TDBManager& db, int32_t id, int32_t mode, bool ask, void*
 
 ErrorCode EmptyData(TDBManager& db, bool keepStructure)
 {
+    // Emptying what holds no entry (the evaluation tables at every opening)
+    // leaves the stored database as it was.
+    const bool empty = keepStructure && db.EntryCount() == 0 && db.CategoryCount() == 0 && db.RecordDataCount() == 0;
+    const int32_t current = db.CurrentEntry();
     db.Clear(keepStructure, true);
-    db.MarkModified();
     db.SetCurrentEntry(db.ResolveId(kIdFirst));
+    if (empty && db.CurrentEntry() == current)
+        db.MarkModifiedAsItWas();
+    else
+        db.MarkModified();
     db.Notify(kNotifyTreeChanged, db.CurrentEntry(), kNotifyNoValue);
     db.Notify(kNotifyCurrentChanged, db.CurrentEntry(), kNotifyNoValue);
     return kErrorNone;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <string>
+#include <sys/stat.h>
 
 #include "korvax/core/hooks.h"
 #include "korvax/core/dbd_fixture.h"
@@ -111,6 +112,36 @@ TEST_F(DatabaseClearTest, EmptyingKeepsOrDropsTheStructure)
         ASSERT_NE(db, nullptr) << KORVAX_GetLastError();
         EXPECT_EQ(Count(db), c.expected) << "as stored";
         EXPECT_EQ(KORVAX_CloseDB(db), 1);
+    }
+}
+
+// Emptying what holds no entry, keeping the structure, marks the database
+// modified, but the file already holds it as it stands: the save writes
+// nothing. Emptying what holds entries, or dropping the structure, is written.
+TEST_F(DatabaseClearTest, EmptyingAnEmptyDatabaseWritesNothing)
+{
+    const struct {
+        bool entries;
+        int32_t keepStructure;
+        bool written;
+    } cases[] = {{false, 1, false}, {true, 1, true}, {false, 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.entries << " " << c.keepStructure);
+        KORVAX_DB db = MakeSample("e.dbd");
+        if (!c.entries)
+            ASSERT_EQ(KORVAX_EmptyData(db, 1), 1);
+        ASSERT_EQ(KORVAX_CloseDB(db), 1);
+        db = Open("e.dbd");
+        ASSERT_NE(db, nullptr);
+        struct stat before {}, after {};
+        ASSERT_EQ(::stat(path("e.dbd").c_str(), &before), 0);
+        ASSERT_EQ(KORVAX_EmptyData(db, c.keepStructure), 1);
+        EXPECT_TRUE(Db(db).IsModified());
+        ASSERT_EQ(KORVAX_CloseDB(db), 1);
+        ASSERT_EQ(::stat(path("e.dbd").c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino != before.st_ino, c.written);
+        ::unlink(path("e.dbd").c_str());
+        ::unlink(path("e.dbd_backup").c_str());
     }
 }
 

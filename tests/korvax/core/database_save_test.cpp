@@ -118,6 +118,49 @@ TEST_F(DatabaseSaveTest, AnUnchangedDatabaseIsNotWrittenAgain)
     EXPECT_EQ(Value(again, 0, 1), "Anders");
 }
 
+// Setting the protection a database already has marks it modified, as the
+// export promises, but the file already holds the database as it stands:
+// the save writes nothing. Any other protection is written.
+TEST_F(DatabaseSaveTest, TheProtectionItHadAlreadyWritesNothing)
+{
+    const auto inode = [&] {
+        struct stat info {};
+        EXPECT_EQ(::stat(path("p.dbd").c_str(), &info), 0);
+        return info.st_ino;
+    };
+    const struct {
+        const char* openWith;   // the password given to the open of a plain file
+        const char* password;
+        int32_t compress;
+        bool written;
+    } cases[] = {
+        {nullptr, " ", 0, false},
+        {nullptr, "", 1, true},
+        // The password a plain file was opened with is no protection yet.
+        {"geheim", "geheim", 0, true},
+        {nullptr, "geheim", 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.password << " " << c.compress);
+        ASSERT_EQ(KORVAX_CloseDB(MakeSample("p.dbd")), 1);
+        KORVAX_DB db = Open("p.dbd", c.openWith);
+        ASSERT_NE(db, nullptr);
+        const ino_t before = inode();
+        ASSERT_EQ(KORVAX_SetPWDAndCompression(db, c.password, c.compress), 1);
+        EXPECT_TRUE(Db(db).IsModified());
+        ASSERT_EQ(KORVAX_Save(db, nullptr), 1);
+        EXPECT_FALSE(Db(db).IsModified());
+        EXPECT_EQ(inode() != before, c.written);
+        const std::string file = readFile("p.dbd");
+        EXPECT_EQ(file[10] != 0, c.compress != 0);
+        EXPECT_EQ(file[11] != 0, *c.password > ' ');
+        ASSERT_EQ(KORVAX_CloseDB(db), 1);
+        EXPECT_EQ(inode() != before, c.written) << "nor on closing";
+        ::unlink(path("p.dbd").c_str());
+        ::unlink(path("p.dbd_backup").c_str());
+    }
+}
+
 // The backup is the previous file itself under a second name: its bytes,
 // not a copy of them.
 TEST_F(DatabaseSaveTest, TheBackupIsThePreviousFileUnderASecondName)

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sys/stat.h>
 
 #include "company_fixture.h"
 #include "zelvaro/data/buchung.h"
@@ -195,7 +196,11 @@ TEST_F(UpgradeTest, OlderCompanyGoesThroughEveryStepOnce)
             const std::string name = entry.path().filename().string();
             if (name.find(".dbd") == std::string::npos) continue;
             std::ifstream in(entry.path(), std::ios::binary);
-            all[name] = std::string(std::istreambuf_iterator<char>(in), {});
+            // A file written again is a new file in the folder, even with
+            // the same bytes.
+            struct stat info {};
+            ::stat(entry.path().c_str(), &info);
+            all[name] = std::to_string(info.st_ino) + "|" + std::string(std::istreambuf_iterator<char>(in), {});
         }
         return all;
     };
@@ -214,9 +219,20 @@ TEST_F(UpgradeTest, OlderCompanyGoesThroughEveryStepOnce)
     before = files();
     ASSERT_GE(before.size(), 16u);
     ASSERT_TRUE(Open("Alt"));
-    const std::map<std::string, std::string> after = files();
-    EXPECT_EQ(after.size(), before.size());
-    for (const auto& [name, content] : after) EXPECT_TRUE(before.count(name) && before.at(name) == content) << name;
+    const auto unchanged = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const std::map<std::string, std::string> after = files();
+        EXPECT_EQ(after.size(), before.size());
+        for (const auto& [name, content] : after)
+            EXPECT_TRUE(before.count(name) && before.at(name) == content) << name;
+    };
+    unchanged("opened");
+    // Nor does saving ("Speichern") or closing right after: the opening
+    // changed no table, so none is written.
+    ASSERT_TRUE(theGlobal.SaveAll());
+    unchanged("saved");
+    ASSERT_TRUE(theGlobal.CloseCompany());
+    unchanged("closed");
 }
 
 // The booking years of the opening come from the dates the integrity pass
