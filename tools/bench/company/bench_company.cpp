@@ -21,8 +21,11 @@
 //   save      "Speichern" (CGlobal::SaveAll of every table) right after
 //             a change of one booking's text: the bookings table is written,
 //             the unchanged tables are not. Reference: the engine's save of
-//             the bookings table alone to a file of another name (no backup
-//             kept). Target: save <= 1.2 x the engine's save.
+//             the bookings table alone over a file of another name (no backup
+//             kept), which is there before the first round, as the program's
+//             file is: both replace a file of that size. Target: save <= 1.2 x
+//             the engine's save. The save right after the opening, with
+//             nothing changed, follows as an extra line.
 //   post      CGlobal::BucheStapel of a batch of 10,000 bookings.
 //             Reference: SQLite inserts of the 10,000 rows in one
 //             transaction, committed. Target: post <= 2 x SQLite. Posting
@@ -144,6 +147,9 @@ int main(int argc, char** argv)
 
     // --- balances ---------------------------------------------------------
     theGlobal.OpenCompany(kCompany, false, prompts);
+    Clock::time_point opened = Clock::now();
+    const bool savedUnchanged = theGlobal.SaveAll();
+    const double unchangedSave = SecondsSince(opened);
     zlv::MakeLocalDate(1, 1, 2008, theGlobal.m_Buchungszeitraum.m_Start);
     zlv::MakeLocalDate(31, 12, 2008, theGlobal.m_Buchungszeitraum.m_Ende);
     double balances = 1e9, grouped = 1e9;
@@ -183,6 +189,7 @@ int main(int argc, char** argv)
     // --- save -------------------------------------------------------------
     double saveAll = 1e9, engineSave = 1e9;
     const std::string alone = home + "alone.dbd";
+    if (runs("save")) theKorvaxApi.Save(theGlobal.m_dbBuchungen, alone.c_str());
     for (int round = 0; round < (runs("save") ? rounds : 0); ++round) {
         if (all.count > 0)
             theKorvaxApi.SetData(theGlobal.m_dbBuchungen, CBuchung::BUCHUNGSTEXT,
@@ -201,7 +208,11 @@ int main(int argc, char** argv)
         }
         engineSave = std::min(engineSave, SecondsSince(start));
     }
-    if (runs("save")) Ratio("save", saveAll, engineSave, "engine save", 1.2);
+    if (runs("save")) {
+        Ratio("save", saveAll, engineSave, "engine save", 1.2);
+        std::printf("%-9s %9.3f s   (\"Speichern\" right after the opening, nothing changed%s)\n", "save",
+                    unchangedSave, savedUnchanged ? "" : ": FAILED");
+    }
 
     // --- post -------------------------------------------------------------
     double post = 1e9, inserts = 1e9, save = 1e9;
