@@ -135,6 +135,8 @@ int32_t QX_FilterProgram::add(const QX_Expression& node, const QX_Database& data
                             nodes_[static_cast<size_t>(out.right)].op == Op::Number;
         out.testWithNumber = !failed_ && nodes_[static_cast<size_t>(out.left)].op == Op::TextTest &&
                              nodes_[static_cast<size_t>(out.right)].op == Op::Number;
+        out.fieldWithNumber = !failed_ && nodes_[static_cast<size_t>(out.left)].op == Op::Field &&
+                              nodes_[static_cast<size_t>(out.right)].op == Op::Number;
         out.mask = holdMask(out.kindCode);
         if (out.keyWithNumber) {
             const long double r = nodes_[static_cast<size_t>(out.right)].number;
@@ -306,6 +308,15 @@ const char* QX_FilterProgram::truthOf(int32_t index, bool& truth)
             const long double r = nodes_[static_cast<size_t>(node.right)].number;
             truth = holds(node.mask, l, r);
             return nullptr;
+        }
+        if (node.fieldWithNumber) {
+            // A flag's one digit against a number, the common test, reads as
+            // the general step reads it: a digit is its number, never empty.
+            const std::string_view text = storedValue(nodes_[static_cast<size_t>(node.left)]);
+            if (text.size() == 1 && text[0] >= '0' && text[0] <= '9') {
+                truth = holds<long double>(node.mask, text[0] - '0', nodes_[static_cast<size_t>(node.right)].number);
+                return nullptr;
+            }
         }
         Scalar left;
         Scalar right;

@@ -66,6 +66,7 @@ private:
         int32_t kindCode = 0; // comparisons: which of the six
         bool keyWithNumber = false; // comparisons: a date field (left) against a number literal (right)
         bool testWithNumber = false; // comparisons: a text test (left) against a number literal (right)
+        bool fieldWithNumber = false; // comparisons: a stored field (left) against a number literal (right)
         uint8_t mask = 0;            // comparisons: the signs of left - right they hold for
         bool wholeRight = false;     // date comparisons: the number is whole below 10^18 ...
         int64_t rightWhole = 0;      // ... and this
