@@ -10,6 +10,7 @@
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/company_rules.h"
+#include "zelvaro/data/date_selection.h"
 #include "zelvaro/data/einstellungen.h"
 #include "zelvaro/data/korvax_api.h"
 #include "zelvaro/reports/evaluations.h"
@@ -143,15 +144,46 @@ struct SusaRun {
     KORVAX_DB konten = nullptr, buchungen = nullptr;
     int toDate = 0, startDate = 0, fromDate = 0;
     bool skr03 = false;
+    // The receipt date is a date field: its plain stored form shows as
+    // "dd.mm.yyyy" of its first three parts.
+    bool plainDates = false;
     SusaLines lines;
 };
 
+// The receipt date in its shown form, which the booking's other rules read.
+void ReadShownDate(const SusaRun& run, CBuchung& b, int32_t id)
+{
+    const char* shown = theKorvaxApi.GetData(run.buchungen, CBuchung::BELEGDATUM, id, 0, 0);
+    b[CBuchung::BELEGDATUM] = shown ? shown : "";
+}
+
+// The receipt date as DateNumber reads its shown text (0 for none). A plain
+// stored date is read as it is stored, without making that text: the
+// record's receipt date then stays unread until a rule needs it.
+int ReceiptDate(const SusaRun& run, CBuchung& b, int32_t id, bool& shownRead)
+{
+    if (run.plainDates) {
+        const char* stored = theKorvaxApi.GetData(run.buchungen, CBuchung::BELEGDATUM, id, 1, 0);
+        int day = 0, month = 0, year = 0;
+        const int plain = stored ? zlv::ParseStoredDate(stored, day, month, year) : -1;
+        if (plain >= 0) {
+            shownRead = false;
+            return plain == 1 ? year * 10000 + month * 100 + day : 0;
+        }
+    }
+    ReadShownDate(run, b, id);
+    shownRead = true;
+    return DateNumber(b[CBuchung::BELEGDATUM]);
+}
+
 // Saved account types filled in where they are missing.
-void FillSavedAccountTypes(const SusaRun& run, CBuchung& b, int32_t id)
+void FillSavedAccountTypes(const SusaRun& run, CBuchung& b, int32_t id, bool& shownRead)
 {
     for (auto [typeField, kontoField] : {std::pair{CBuchung::HABENKONTOTYP_SICHERUNG, CBuchung::HABENKONTO_NAME},
                                          std::pair{CBuchung::SOLLKONTOTYP_SICHERUNG, CBuchung::SOLLKONTO_NAME}}) {
         if (!b[typeField].empty()) continue;
+        if (!shownRead) ReadShownDate(run, b, id);
+        shownRead = true;
         std::time_t when = 0;
         KORVAX_DB table = zlv::ParseDateDMY(b[CBuchung::BELEGDATUM], when) ? theGlobal.GetKontenDB(&when) : run.konten;
         const char* kind = theKorvaxApi.GetData(table, 4, static_cast<int32_t>(zlv::ReadInteger(b[kontoField])), 1, 0);
@@ -188,10 +220,10 @@ bool ReadAmounts(CBuchung& b, int32_t id)
 // start.
 void AddBookingSums(SusaRun& run, CBuchung& b, int32_t id)
 {
-    if (!ReadPosting(b, id, {CBuchung::BELEGDATUM, CBuchung::HABENKONTOTYP_SICHERUNG, CBuchung::SOLLKONTOTYP_SICHERUNG}))
-        return;
-    const int date = DateNumber(b[CBuchung::BELEGDATUM]);
-    FillSavedAccountTypes(run, b, id);
+    if (!ReadPosting(b, id, {CBuchung::HABENKONTOTYP_SICHERUNG, CBuchung::SOLLKONTOTYP_SICHERUNG})) return;
+    bool shownRead = false;
+    const int date = ReceiptDate(run, b, id, shownRead);
+    FillSavedAccountTypes(run, b, id, shownRead);
     // Every listed booking has its types filled in; only those from the year
     // start to the end of the period count, and the rest of a booking is
     // read for those alone (asking for its automatic VAT account changes
@@ -209,8 +241,11 @@ void AddBookingSums(SusaRun& run, CBuchung& b, int32_t id)
         ToCents(b[CBuchung::STEUERSATZ_IN_PROZENT]) > 0 ||
         IsSteuerautomatikSonderkonto(zlv::ReadInteger(b[CBuchung::SOLLKONTO_NUMMER_SICHERUNG]), run.skr03) ||
         IsSteuerautomatikSonderkonto(zlv::ReadInteger(b[CBuchung::HABENKONTO_NUMMER_SICHERUNG]), run.skr03);
-    if (mayHaveVat)
+    if (mayHaveVat) {
         ReadMore(b, id, {CBuchung::UST_SOLL, CBuchung::UST_HABEN, CBuchung::BRUTTO_BETRAG});
+        // The VAT account depends on the receipt date.
+        if (!shownRead) ReadShownDate(run, b, id);
+    }
     const bool vat = mayHaveVat &&
                      GetSteuerautomatikKonto(b, vatNummer, vatId, tax, side, twoSided, secondNummer, secondId);
 
@@ -326,6 +361,9 @@ void BerechneSummenUndSalden(std::time_t& to, std::time_t yearStart, std::time_t
     run.startDate = DateNumber(yearStart);
     run.fromDate = DateNumber(from);
     run.skr03 = theGlobal.IsSKR03();
+    FieldDesc dateField = DefaultFieldDesc();
+    run.plainDates = theKorvaxApi.GetFieldInfo(run.buchungen, CBuchung::BELEGDATUM, &dateField, nullptr) == 1 &&
+                     dateField.type == KORVAX_FIELD_DATE;
     // One record for every booking: each field used is read anew for each
     // booking (the VAT fields before any use, when the booking may have an
     // automatic VAT account), so nothing of an earlier one counts.

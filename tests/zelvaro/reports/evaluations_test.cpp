@@ -295,6 +295,36 @@ TEST_F(EvaluationsTest, SummenUndSaldenFillsInLostSavedAccountTypes)
     EXPECT_EQ(Value(buchungen, CBuchung::SOLLKONTOTYP_SICHERUNG, written[14].id), "");
 }
 
+// A lost type comes from the accounts table of the booking's own receipt
+// year, also for the bookings after a period of 2006 (listed after those of
+// 2006): here the 2006 chart gives 8400 another type than the 2007 chart.
+TEST_F(EvaluationsTest, SummenUndSaldenTakesLostTypesFromTheChartOfTheReceiptYear)
+{
+    ASSERT_EQ(theKorvaxApi.SetData(theGlobal.m_dbKonten, 4, "2", AccountId(8400, 2006), 0, nullptr, nullptr), 1);
+    const std::string type2006 = Value(theGlobal.m_dbKonten, 4, AccountId(8400, 2006));
+    const std::string type2007 = Value(theGlobal.m_dbKonten07, 4, AccountId(8400, 2007));
+    ASSERT_NE(type2006, type2007);
+    KORVAX_DB buchungen = theGlobal.m_dbBuchungen;
+    for (const WrittenBooking& w : written)
+        ASSERT_EQ(theKorvaxApi.SetData(buchungen, CBuchung::HABENKONTOTYP_SICHERUNG, "", w.id, 0, nullptr, nullptr), 1);
+    std::time_t to = Day(31, 12, 2006);
+    int32_t count = 0;
+    int32_t* ids = nullptr;
+    BerechneSummenUndSalden(to, Day(1, 1, 2006), Day(1, 1, 2006), &count, &ids, 8);
+    theKorvaxApi.GetCategoryDeleteChildList(ids);
+    int checked[2] = {};
+    for (const WrittenBooking& w : written) {
+        const TestBooking& b = w.spec;
+        if (b.haben != 8400 || b.stapel || b.storno) continue;
+        SCOPED_TRACE(b.date);
+        const bool in2006 = std::string(b.date).ends_with("2006");
+        EXPECT_EQ(Value(buchungen, CBuchung::HABENKONTOTYP_SICHERUNG, w.id), in2006 ? type2006 : type2007);
+        ++checked[in2006 ? 0 : 1];
+    }
+    EXPECT_EQ(checked[0], 1);
+    EXPECT_EQ(checked[1], 2);
+}
+
 TEST_F(EvaluationsTest, SummenUndSaldenMarksTheFirstAccountOfEachClass)
 {
     std::time_t to = Day(31, 12, 2007);
