@@ -15,7 +15,9 @@ struct CaseTables {
     std::array<unsigned char, 256> primary{};  // base letter (upper case) or the byte itself
 };
 
-CaseTables makeTables()
+// Built by the compiler: a function-local static would cost a guard check
+// on every character compared.
+constexpr CaseTables makeTables()
 {
     CaseTables t;
     for (int i = 0; i < 256; ++i) {
@@ -58,11 +60,9 @@ CaseTables makeTables()
     return t;
 }
 
-const CaseTables& tables()
-{
-    static const CaseTables t = makeTables();
-    return t;
-}
+constexpr CaseTables kTables = makeTables();
+
+constexpr const CaseTables& tables() { return kTables; }
 
 inline unsigned char u(char c) { return static_cast<unsigned char>(c); }
 
