@@ -22,6 +22,11 @@ inline uint64_t g_unattributedChanges = 0;
 // The own count of the database whose export runs, or null.
 inline uint64_t* g_changingDatabase = nullptr;
 
+// Moves whenever a database joins or leaves the pool or starts closing:
+// what a link reaches by name holds only while it stays the same (the
+// chains links.cpp keeps). Never 0, which stands for nothing kept.
+inline uint64_t g_poolGeneration = 1;
+
 inline uint64_t DataChangeCount() { return g_dataChangeCount; }
 inline void NoteDataChange()
 {

@@ -6,6 +6,7 @@
 
 #include "korvax/core/environment.h"
 #include "korvax/core/identity_table.h"
+#include "korvax/core/links.h"
 #include "korvax/settings/filter_list.h"
 #include "korvax/settings/list_sort_settings.h"
 #include "platform/text.h"

@@ -31,6 +31,7 @@ namespace korvax {
 extern bool g_notificationArmed;
 
 class TIdentityTable;
+struct TLinkChainMemo;
 class TDBFilterList;
 class TListAndSortDisplayFieldInfoMananger;
 struct TListAndSortDisplayFieldInfoData;
@@ -102,6 +103,9 @@ public:
     // The values and date keys filters read, for the last list of entries
     // they ran over (query layer).
     std::unique_ptr<TDBDerivedCache> filterColumns;
+    // The chain each link field resolved to when last followed, by field
+    // index (links.cpp); empty slots for fields never followed.
+    std::vector<std::unique_ptr<TLinkChainMemo>> linkChains;
 
     // Filled from an import definition (".imp") rather than read from a .dbd
     // file: it is never saved, and stays so for its life.
@@ -116,7 +120,11 @@ public:
     void NoteFileTimeCheck(uint64_t now) { lastFileTimeCheck_ = now; }
     // Being destroyed: an open of its name (also a link's) gives nothing.
     bool IsClosing() const { return closing_; }
-    void MarkClosing() { closing_ = true; }
+    void MarkClosing()
+    {
+        closing_ = true;
+        ++g_poolGeneration;
+    }
     // A close saves a modified database unless its changes were written to
     // the recovery file at the end of the process.
     bool SavesOnClose() const { return savesOnClose_; }

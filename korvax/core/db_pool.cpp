@@ -45,14 +45,20 @@ bool TDBPoolManager::Find(const TDBManager* db) const
     return false;
 }
 
-TDBManager* TDBPoolManager::FindByName(const char* fileName) const
+TDBManager* TDBPoolManager::FindByName(const char* fileName, bool* asRegistered) const
 {
+    if (asRegistered)
+        *asRegistered = false;
     if (!fileName)
         return nullptr;
     const std::string name = TrimBlanks(fileName);
-    for (size_t i = 0; i < names_.size(); ++i)
-        if (zlv::equalsNoCase(names_[i], name))
+    for (size_t i = 0; i < names_.size(); ++i) {
+        if (zlv::equalsNoCase(names_[i], name)) {
+            if (asRegistered)
+                *asRegistered = true;
             return handles_[i].get();
+        }
+    }
     // Another spelling of the same file. Registered files are looked at
     // each time: a save replaces a file, and with it its inode.
     if (name.empty())
@@ -72,6 +78,7 @@ TDBManager* TDBPoolManager::Add(const std::string& fileName, std::unique_ptr<TDB
     }
     handles_.push_back(std::move(db));
     names_.push_back(TrimBlanks(fileName));
+    ++g_poolGeneration;
     return handles_.back().get();
 }
 
@@ -79,6 +86,7 @@ TDBManager* TDBPoolManager::AddUnnamed(std::unique_ptr<TDBManager> db)
 {
     handles_.push_back(std::move(db));
     names_.emplace_back();
+    ++g_poolGeneration;
     return handles_.back().get();
 }
 
@@ -90,6 +98,7 @@ std::unique_ptr<TDBManager> TDBPoolManager::Remove(TDBManager* db)
             handles_.erase(handles_.begin() + static_cast<std::ptrdiff_t>(i));
             names_.erase(names_.begin() + static_cast<std::ptrdiff_t>(i));
             lastFound_ = nullptr;
+            ++g_poolGeneration;
             return owned;
         }
     }
@@ -119,6 +128,7 @@ bool TDBPoolManager::CloseAll()
         handles_[i].reset();
         handles_.erase(handles_.begin() + static_cast<std::ptrdiff_t>(i));
         names_.erase(names_.begin() + static_cast<std::ptrdiff_t>(i));
+        ++g_poolGeneration;
     }
     return kept.empty();
 }

@@ -27,8 +27,10 @@ public:
     // Compares addresses only; the pointer is never dereferenced.
     bool Find(const TDBManager* db) const;
     // The database registered under the name (trimmed, compared without
-    // regard to case), or nullptr; nullptr for a NULL name.
-    TDBManager* FindByName(const char* fileName) const;
+    // regard to case), or nullptr; nullptr for a NULL name. Failing that,
+    // one registered under another spelling of the same file; asRegistered
+    // tells which of the two found it.
+    TDBManager* FindByName(const char* fileName, bool* asRegistered = nullptr) const;
     // Registers a database under the trimmed name; when one is registered
     // under it already, that one is returned and the given one is destroyed.
     TDBManager* Add(const std::string& fileName, std::unique_ptr<TDBManager> db);

@@ -29,9 +29,10 @@ void FillLinkInfo(char* info, const TDBManager& target, const TDBFieldInfo& fiel
     CopyToBuffer(info + kLinkInfoFieldOffset, kLinkInfoSize - kLinkInfoFieldOffset, field.name);
 }
 
-TDBRecursChecker* ResolveCrossField(TDBManager& db, int32_t fieldIndex, TDBChainList& chains, const char* where)
+const TDBRecursChecker* ResolveCrossField(TDBManager& db, int32_t fieldIndex, TDBChainList& chains,
+                                          const char* where)
 {
-    TDBRecursChecker* chain = SingleIntactChain(db, fieldIndex, chains);
+    const TDBRecursChecker* chain = SingleIntactChain(db, fieldIndex, chains);
     if (!chain)
         Trace(InvalidCrossDataText(where, db, *db.Field(fieldIndex), fieldIndex));
     return chain;

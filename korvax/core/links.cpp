@@ -67,29 +67,42 @@ void MarkBroken(TDBRecursChecker* extending, int32_t depth)
         extending->broken = true;
 }
 
+bool IsLocalLink(const TDBFieldInfo& field)
+{
+    return Settings().resolveReferencesLocally || (field.typeInfo.flags & kFieldInfoFlagLocalLink);
+}
+
 // The linked database of a field: beside this database first when asked
 // (the field then names that file), else from the pool or its file.
-TDBManager* FindLinkedDatabase(TDBManager& db, TDBFieldInfo& field)
+// byNames is cleared unless the answer came from the names registered in
+// the pool alone (no other spelling, no file looked at or opened).
+TDBManager* FindLinkedDatabase(TDBManager& db, TDBFieldInfo& field, bool& byNames)
 {
     TDBPoolManager& pool = TDBPoolManager::Instance();
     std::string folder;
     ExtractFilePath(db.FileName(), folder);
-    const bool local = Settings().resolveReferencesLocally || (field.typeInfo.flags & kFieldInfoFlagLocalLink);
+    const bool local = IsLocalLink(field);
+    bool asRegistered = false;
     if (local) {
         std::string namePart;
         if (ExtractFileName(field.typeInfo.linkDatabaseFile, namePart)) {
             const std::string candidate = folder + namePart;
-            TDBManager* open = pool.FindByName(candidate.c_str());
+            TDBManager* open = pool.FindByName(candidate.c_str(), &asRegistered);
             if (open && !open->IsClosing()) {
                 field.typeInfo.linkDatabaseFile = candidate;
+                byNames = byNames && asRegistered;
                 return open;
             }
+            byNames = false;
             if (!folder.empty() && !ExistingFile(candidate).empty())
                 field.typeInfo.linkDatabaseFile = candidate;
         }
     }
-    if (TDBManager* open = pool.FindByName(field.typeInfo.linkDatabaseFile.c_str()))
+    if (TDBManager* open = pool.FindByName(field.typeInfo.linkDatabaseFile.c_str(), &asRegistered)) {
+        byNames = byNames && asRegistered;
         return open->IsClosing() ? nullptr : open;
+    }
+    byNames = false;
     LinkOpenRequest request;
     request.fileName = field.typeInfo.linkDatabaseFile;
     request.password = db.Password();
@@ -117,8 +130,10 @@ int32_t LeadingEntryId(std::string_view value)
     return static_cast<int32_t>(id);
 }
 
-void BuildLinkChains(TDBManager* db, TDBChainList& chains, int32_t fieldIndex, TDBRecursChecker* extending,
-                     int32_t depth)
+namespace {
+
+void WalkLinks(TDBManager* db, TDBChainList& chains, int32_t fieldIndex, TDBRecursChecker* extending,
+               int32_t depth, bool& byNames)
 {
     ++depth;
     if (!db) {
@@ -133,7 +148,7 @@ void BuildLinkChains(TDBManager* db, TDBChainList& chains, int32_t fieldIndex, T
         TDBFieldInfo* field = db->Field(i);
         if (!field || !IsFollowableLink(*field))
             continue;
-        TDBManager* linked = FindLinkedDatabase(*db, *field);
+        TDBManager* linked = FindLinkedDatabase(*db, *field, byNames);
         if (!linked || !TDBPoolManager::Instance().Find(linked)) {
             MarkBroken(extending, depth);
             continue;
@@ -159,15 +174,78 @@ void BuildLinkChains(TDBManager* db, TDBChainList& chains, int32_t fieldIndex, T
         }
         chain->databases.push_back(linked);
         chain->fieldIndexes.push_back(found);
-        BuildLinkChains(linked, chains, found, chain, depth);
+        WalkLinks(linked, chains, found, chain, depth, byNames);
     }
 }
 
-TDBRecursChecker* SingleIntactChain(TDBManager& db, int32_t fieldIndex, TDBChainList& chains)
+// The walk reads, per link followed, the linking field's definition and
+// (for a local lookup) its database's file name, the pool's names and the
+// names of the linked database's fields; the pool is taken as unchanged
+// while its generation is.
+bool StillHolds(const TLinkChainMemo& memo)
 {
-    BuildLinkChains(&db, chains, fieldIndex, nullptr, 0);
+    if (memo.poolGeneration != g_poolGeneration)
+        return false;
+    const std::vector<TDBManager*>& databases = memo.chain.databases;
+    const std::vector<int32_t>& fieldIndexes = memo.chain.fieldIndexes;
+    for (size_t k = 0; k < memo.steps.size(); ++k) {
+        const TLinkChainMemo::Step& step = memo.steps[k];
+        const TDBFieldInfo* field = databases[k]->Field(fieldIndexes[k]);
+        if (!field || !IsFollowableLink(*field) || IsLocalLink(*field) != step.local
+            || field->typeInfo.linkDatabaseFile != step.linkDatabaseFile
+            || field->typeInfo.linkDisplayField != step.linkDisplayField
+            || (step.local && databases[k]->FileName() != step.linkingFileName)
+            || databases[k + 1]->FindFieldPos(step.linkDisplayField.c_str(), false) != fieldIndexes[k + 1])
+            return false;
+    }
+    // The walk goes on where the last field has become a link.
+    const TDBFieldInfo* last = databases.back()->Field(fieldIndexes.back());
+    return last && !IsFollowableLink(*last);
+}
+
+void Remember(TLinkChainMemo& memo, const TDBRecursChecker& chain)
+{
+    memo.chain.databases = chain.databases;
+    memo.chain.fieldIndexes = chain.fieldIndexes;
+    memo.steps.resize(chain.databases.size() - 1);
+    for (size_t k = 0; k < memo.steps.size(); ++k) {
+        const TDBFieldInfo& field = *chain.databases[k]->Field(chain.fieldIndexes[k]);
+        TLinkChainMemo::Step& step = memo.steps[k];
+        step.local = IsLocalLink(field);
+        step.linkDatabaseFile = field.typeInfo.linkDatabaseFile;
+        step.linkDisplayField = field.typeInfo.linkDisplayField;
+        step.linkingFileName = step.local ? chain.databases[k]->FileName() : std::string();
+    }
+    memo.poolGeneration = g_poolGeneration;
+}
+
+} // namespace
+
+void BuildLinkChains(TDBManager* db, TDBChainList& chains, int32_t fieldIndex, TDBRecursChecker* extending,
+                     int32_t depth)
+{
+    bool byNames = true;
+    WalkLinks(db, chains, fieldIndex, extending, depth, byNames);
+}
+
+const TDBRecursChecker* SingleIntactChain(TDBManager& db, int32_t fieldIndex, TDBChainList& chains)
+{
+    const auto slot = static_cast<size_t>(fieldIndex);
+    if (fieldIndex >= 0 && slot < db.linkChains.size() && db.linkChains[slot]
+        && StillHolds(*db.linkChains[slot]))
+        return &db.linkChains[slot]->chain;
+    bool byNames = true;
+    WalkLinks(&db, chains, fieldIndex, nullptr, 0, byNames);
     if (chains.size() != 1 || !chains.front()->Intact())
         return nullptr;
+    // The walk may have called out (an open), so the slot is found afresh.
+    if (byNames && fieldIndex >= 0 && fieldIndex < db.FieldCount()) {
+        if (db.linkChains.size() <= slot)
+            db.linkChains.resize(slot + 1);
+        if (!db.linkChains[slot])
+            db.linkChains[slot] = std::make_unique<TLinkChainMemo>();
+        Remember(*db.linkChains[slot], *chains.front());
+    }
     return chains.front().get();
 }
 
@@ -177,7 +255,7 @@ bool GetLinkTarget(TDBManager& db, int32_t fieldIndex, TDBManager*& targetDb, TD
     if (!field || field->Type() != kTypeLink)
         return false;
     TDBChainList chains;
-    TDBRecursChecker* chain = SingleIntactChain(db, fieldIndex, chains);
+    const TDBRecursChecker* chain = SingleIntactChain(db, fieldIndex, chains);
     if (!chain)
         return false;
     targetDb = chain->databases.back();

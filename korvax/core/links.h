@@ -43,8 +43,25 @@ void BuildLinkChains(TDBManager* db, TDBChainList& chains, int32_t fieldIndex, T
 bool GetLinkTarget(TDBManager& db, int32_t fieldIndex, TDBManager*& targetDb, TDBFieldInfo*& targetField);
 
 // The single intact chain of a field, or nullptr (then chains may hold
-// broken ones).
-TDBRecursChecker* SingleIntactChain(TDBManager& db, int32_t fieldIndex, TDBChainList& chains);
+// broken ones). A chain found by names registered in the pool alone is kept
+// by the database and given again, without a walk, while the pool and every
+// definition the walk read stay as they were; the chain given may then be
+// that kept one, good until the next look at the same field.
+const TDBRecursChecker* SingleIntactChain(TDBManager& db, int32_t fieldIndex, TDBChainList& chains);
+
+// What SingleIntactChain keeps of a field's walk: per link followed, what
+// the walk read of the linking field and database.
+struct TLinkChainMemo {
+    struct Step {
+        bool local = false;
+        std::string linkDatabaseFile;
+        std::string linkDisplayField;
+        std::string linkingFileName;   // only read for a local lookup
+    };
+    uint64_t poolGeneration = 0;   // 0: nothing kept
+    TDBRecursChecker chain;
+    std::vector<Step> steps;
+};
 
 // The entry id a link value names: its leading decimal number; -1 when the
 // value holds none (an unset link).
@@ -77,7 +94,8 @@ void ClearLinkInfo(char* info);
 void FillLinkInfo(char* info, const TDBManager& target, const TDBFieldInfo& field);
 // The one intact chain of a link field, else a trace text and nullptr (the
 // caller's error is kErrorCrossTable).
-TDBRecursChecker* ResolveCrossField(TDBManager& db, int32_t fieldIndex, TDBChainList& chains, const char* where);
+const TDBRecursChecker* ResolveCrossField(TDBManager& db, int32_t fieldIndex, TDBChainList& chains,
+                                          const char* where);
 
 // The trace text of a link that cannot be followed.
 std::string InvalidCrossDataText(const char* where, const TDBManager& db, const TDBFieldInfo& field,

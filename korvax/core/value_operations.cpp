@@ -70,7 +70,7 @@ ErrorCode SetValue(TDBManager& db, int32_t fieldIndex, const char* value, int32_
     // current entry stays.
     if (field->Type() == kTypeLink) {
         TDBChainList chains;
-        if (TDBRecursChecker* chain = SingleIntactChain(db, fieldIndex, chains))
+        if (const TDBRecursChecker* chain = SingleIntactChain(db, fieldIndex, chains))
             chain->databases[1]->Notify(kNotifyCurrentChanged, LeadingEntryId(stored), kNotifyNoValue);
     }
     return kErrorNone;

@@ -263,6 +263,72 @@ TEST_F(NotificationTest, SettingALinkFieldTellsTheLinkedDatabaseWithoutMovingIt)
     EXPECT_EQ(of(b).CurrentEntry(), last);
 }
 
+// The chain a link field resolves to is kept between value sets; every
+// change of what the walk reads in between must show at the next set: the
+// entry told and the value shown are those of the database and field the
+// link now names. Two databases named kunden.dbd, in a's folder and
+// elsewhere, with the display field at other places.
+TEST_F(NotificationTest, ALinkSetAgainFollowsWhatChangedSinceTheLastSet)
+{
+    KORVAX_DB a = named("/daten/firma/a.dbd");
+    KORVAX_DB far = named("/data/kunden.dbd");
+    KORVAX_DB near = named("/daten/firma/kunden.dbd");
+    const int32_t farEntry = record(far, field(far, "Name"), "Fern");
+    const int32_t nearCity = field(near, "Ort");
+    const int32_t nearEntry = record(near, field(near, "Name"), "Nah");
+    KORVAX_SetData(near, nearCity, "Bonn", nearEntry, 0, nullptr, nullptr);
+    const int32_t kunde = link(a, "Kunde", "/data/kunden.dbd", "Name");
+    const int32_t order = record(a);
+    TDBFieldInfo& linkField = *of(a).Field(kunde);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        KORVAX_DB* told;   // nullptr: the link is broken, nobody is told
+        int32_t entry;
+        const char* shown;
+    };
+    KORVAX_DB reopened = nullptr;
+    const Case cases[] = {
+        {"as defined", [] {}, &far, farEntry, "Fern"},
+        {"once more, unchanged", [] {}, &far, farEntry, "Fern"},
+        {"the local lookup switched on", [] { KORVAX_SetTryResolveDBReferencesLocal(1); }, &near, nearEntry,
+         "Nah"},
+        {"the display field renamed, another takes its name",
+         [&] {
+             of(near).Field(nearCity + 1)->name = "Alt";
+             of(near).Field(nearCity)->name = "Name";
+         },
+         &near, nearEntry, "Bonn"},
+        {"the linked database closed and another opened under its name",
+         [&] {
+             ASSERT_EQ(KORVAX_CloseDB(near), 1);
+             reopened = named("/daten/firma/kunden.dbd");
+             field(reopened, "PLZ");
+             ASSERT_EQ(record(reopened, field(reopened, "Name"), "Neu"), nearEntry);
+         },
+         &reopened, nearEntry, "Neu"},
+        {"the link's file changed in place",
+         [&] {
+             KORVAX_SetTryResolveDBReferencesLocal(0);
+             linkField.typeInfo.linkDatabaseFile = "/data/kunden.dbd";
+         },
+         &far, farEntry, "Fern"},
+        {"the linked database closed", [&] { ASSERT_EQ(KORVAX_CloseDB(far), 1); }, nullptr, farEntry, ""},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        seen.clear();
+        ASSERT_EQ(KORVAX_SetData(a, kunde, std::to_string(c.entry).c_str(), order, 0, nullptr, nullptr), 1)
+            << c.what;
+        std::vector<SeenEvent> expected = {{kNotifyValueChanged, a, order, -2, 0, kunde}};
+        if (c.told)
+            expected.push_back({kNotifyCurrentChanged, *c.told, c.entry, -2, 0, kNotifyNoValue});
+        EXPECT_EQ(seen, expected) << c.what;
+        EXPECT_EQ(shown(a, kunde, order), c.shown) << c.what;
+    }
+}
+
 TEST_F(NotificationTest, UpdateCrossValueTellsTheLinkingAndTheLinkedDatabase)
 {
     KORVAX_DB a = named("/data/a.dbd");
