@@ -44,11 +44,7 @@ bool TChildListCache::Walk(TDBManager& db, const WalkArgs& args)
     positionsMade_ = false;
     emptied_ = 0;
     valuesLookedUp_ = haveValues_ = false;
-    std::vector<TDBCategoryData*> found;
-    db.CollectChildren(*args.node, found, args.kind, args.recursive, args.onlyExpanded, nullptr, args.includeSelf);
-    ids_.reserve(found.size());
-    for (const TDBCategoryData* entry : found)
-        ids_.push_back(entry->id);
+    db.CollectChildIds(*args.node, ids_, args.kind, args.recursive, args.onlyExpanded, nullptr, args.includeSelf);
     args_ = args;
     changeCount_ = db.ChangeCount();
     valid_ = true;
@@ -172,6 +168,19 @@ TChildListCache::Entries TChildListCache::All(const query::QX_Database& database
             all.values.push_back(values_[i]);
     }
     return all;
+}
+
+void TChildListCache::Ids(std::vector<int32_t>& out) const
+{
+    if (emptied_ == 0) {
+        out = ids_;
+        return;
+    }
+    out.clear();
+    out.reserve(ids_.size() - emptied_);
+    for (int32_t id : ids_)
+        if (id != kIdNone)
+            out.push_back(id);
 }
 
 TChildListCache::Entries TChildListCache::Candidates(const query::QX_Database& database,

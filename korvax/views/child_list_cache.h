@@ -58,6 +58,8 @@ public:
         std::vector<const TValueList*> values;
     };
     Entries All(const query::QX_Database& database);
+    // The entries of the last Walk alone, in walk order.
+    void Ids(std::vector<int32_t>& out) const;
     Entries Candidates(const query::QX_Database& database, std::span<const query::QX_KeyTest> tests);
 
     void KeepPastLayout(uint64_t before, uint64_t now) override;

@@ -233,6 +233,12 @@ ErrorCode GetChildList(TDBManager& db, int32_t id, const ChildListRequest& reque
             }
             db.KeepListForReading(std::move(listed), std::move(values));
         }
+    } else if (!test && TChildListCache::Keeps(walk)) {
+        // Without a filter the list is the walk itself, kept for the next
+        // call (a list shown again after a booking is not walked again).
+        TChildListCache& cache = TChildListCache::Of(db);
+        cache.Walk(db, walk);
+        cache.Ids(selected);
     } else {
         db.CollectChildIds(*node, selected, walk.kind, walk.recursive, walk.onlyExpanded, test.get(), walk.includeSelf);
     }

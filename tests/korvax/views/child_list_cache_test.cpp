@@ -3,6 +3,7 @@
 // what evaluating the filter on every entry selects; searches for a value
 // that keep the values by text find what the walk finds.
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <random>
@@ -56,6 +57,21 @@ protected:
         args.filter = filter.c_str();
         EXPECT_EQ(children(-2, args), expected) << what << ": " << filter;
         EXPECT_EQ(children(-2, args), expected) << what << " (again): " << filter;
+    }
+
+    // The walk itself, past every kept list: what an unfiltered list is.
+    Ids walked(int32_t parent, const ListArgs& args)
+    {
+        TDBManager& manager = *reinterpret_cast<TDBManager*>(db);
+        TDBNode* node = manager.FindNode(manager.GetEntry(manager.ResolveId(parent)), args.view);
+        if (!node)
+            return {-1};
+        const int32_t kind = args.kind == KORVAX_KIND_VIEW ? manager.View(args.view)->kind : args.kind;
+        Ids ids;
+        manager.CollectChildIds(*node, ids, kind, args.recursive, args.onlyExpanded, nullptr, args.includeSelf);
+        if (args.reverse)
+            std::reverse(ids.begin(), ids.end());
+        return ids;
     }
 
     int32_t nummer = 0, betrag = 0;
@@ -366,6 +382,15 @@ TEST_F(ChildListCacheTest, KeptListsFollowAMixedRunOfChanges)
             for (int32_t kind : {2, 3}) {
                 if (!(recursive && kind == 2) && !otherWalks)
                     continue;
+                {
+                    // The unfiltered list keeps its walk as well.
+                    ListArgs plain;
+                    plain.recursive = recursive;
+                    plain.kind = kind;
+                    const int32_t parent = recursive ? -2 : A;
+                    ASSERT_EQ(children(parent, plain), walked(parent, plain)) << step << ": no filter";
+                    ASSERT_EQ(children(parent, plain), walked(parent, plain)) << step << " (again): no filter";
+                }
                 for (int flag : {0, 1})
                     for (bool amount : {false, true}) {
                         ListArgs args;
