@@ -310,12 +310,20 @@ const char* QX_FilterProgram::truthOf(int32_t index, bool& truth)
             return nullptr;
         }
         if (node.fieldWithNumber) {
-            // A flag's one digit against a number, the common test, reads as
-            // the general step reads it: a digit is its number, never empty.
+            // A flag or a link's id against a number, the common tests: up to
+            // 18 digits alone read as the general step reads them (exactly,
+            // never empty, never an error).
             const std::string_view text = storedValue(nodes_[static_cast<size_t>(node.left)]);
-            if (text.size() == 1 && text[0] >= '0' && text[0] <= '9') {
-                truth = holds<long double>(node.mask, text[0] - '0', nodes_[static_cast<size_t>(node.right)].number);
-                return nullptr;
+            if (!text.empty() && text.size() <= 18) {
+                uint64_t whole = 0;
+                size_t i = 0;
+                for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+                    whole = whole * 10 + static_cast<uint64_t>(text[i] - '0');
+                if (i == text.size()) {
+                    truth = holds(node.mask, static_cast<long double>(whole),
+                                  nodes_[static_cast<size_t>(node.right)].number);
+                    return nullptr;
+                }
             }
         }
         Scalar left;

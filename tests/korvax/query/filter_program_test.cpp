@@ -11,8 +11,9 @@ using testing::MemoryDatabase;
 
 // A compiled filter must give, entry by entry, the truth and the error that
 // walking the tree gives. Values cover missing and empty fields, texts that
-// are no numbers or overflow, dates that are no plain date, keys beyond
-// 10^18 and keys with fractions (rounded to whole numbers in their text).
+// are no numbers or overflow, long runs of digits, dates that are no plain
+// date, keys beyond 10^18 and keys with fractions (rounded to whole numbers
+// in their text).
 class FilterProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -35,6 +36,8 @@ protected:
         db.addEntry("Fuenfte", {{name, "1e99999"}, {datum, "1e30.1.2007.0.0.0.0"}, {betrag, "abc"}});
         db.addEntry("Sechste", {{name, "7"}, {betrag, "7"}, {konto, "007"}});
         db.addEntry("Siebte", {{konto, "abc"}});
+        // Digits alone, up to 18 of them and beyond.
+        db.addEntry("Achte", {{name, "1234567890123456789"}, {betrag, "123456789012345678"}, {konto, "0042"}});
     }
 
     MemoryDatabase db;
