@@ -2,6 +2,7 @@
 // KORVAX_SetListDisplayFieldPos leave the last error code alone and report
 // failures as negative results.
 
+#include "korvax/core/change_count.h"
 #include "korvax/core/db_manager.h"
 #include "korvax/core/frame.h"
 #include "korvax/korvax.h"
@@ -31,6 +32,9 @@ KORVAX_API int32_t KORVAX_SetListSortTopInfo(KORVAX_DB handle, const char* sortN
                                              int32_t direction, int32_t mustExist)
 {
     return RunPlainDb(handle, kListSettingBadHandle, kListSettingBadHandle, [&](TDBManager& db) -> int32_t {
+        // A sort setting is this database's alone: what others keep holds
+        // (a report sets its chart's sort before every run).
+        TChangingDatabase changing(db.OwnChangeCount());
         return SetSortTopKey(db, sortName, fieldIndex, static_cast<uint8_t>(direction & 0xFF), mustExist != 0);
     });
 }
