@@ -128,8 +128,9 @@ TEST_F(DatabaseClearTest, EmptyingAnEmptyDatabaseWritesNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.entries << " " << c.keepStructure);
         KORVAX_DB db = MakeSample("e.dbd");
-        if (!c.entries)
+        if (!c.entries) {
             ASSERT_EQ(KORVAX_EmptyData(db, 1), 1);
+        }
         ASSERT_EQ(KORVAX_CloseDB(db), 1);
         db = Open("e.dbd");
         ASSERT_NE(db, nullptr);
