@@ -546,6 +546,7 @@ void TDBBody::TakeOver(TDBManager& db, TDBManager& fresh)
     db.recordData_.Swap(fresh.recordData_);
     db.entries_.Swap(fresh.entries_);
     std::swap(db.views_, fresh.views_);
+    db.ForgetViewsTidy();
 
     db.fileState_ = fresh.fileState_;
     db.counters_ = fresh.counters_;

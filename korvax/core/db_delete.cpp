@@ -96,6 +96,7 @@ void TDBManager::Clear(bool keepStructure, bool sql)
     entries_.Clear();
     for (auto& view : views_)
         view->ClearNodes();
+    ForgetViewsTidy();
 }
 
 bool TDBManager::NotifyDeleting(int32_t id, int32_t& deleteMode)

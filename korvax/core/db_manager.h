@@ -388,6 +388,22 @@ public:
     // settling first.
     void TidyViewsLater() { tidyPending_ = true; }
     bool TidyPending() const { return tidyPending_; }
+    // The views are known tidy while the change count stays where the last
+    // tidying pass left it, or moves only past changes that keep the views
+    // tidy but for what the next settling does anyway (nodes taken out,
+    // their numbers) and the stored positions noted below. The tidying pass
+    // of SettleViews then touches only what those changes touched.
+    bool ViewsTidyAt(uint64_t count) const { return tidyKnown_ && tidyCount_ == count; }
+    // Only values were set, or records deleted with the tidy flag, since
+    // the count was `before`.
+    void KeepViewsTidyPast(uint64_t before)
+    {
+        if (ViewsTidyAt(before))
+            tidyCount_ = ChangeCount();
+    }
+    // A record was placed as the last child of its list (KORVAX_AddRecord)
+    // since the count was `before`: its stored position waits.
+    void KeepViewsTidyPastNewRecord(uint64_t before, const TDBCategoryData& entry);
     // The entry's node in each view (nullptr where it has none), also for
     // records at the top level of a named view.
     std::vector<TDBNode*> NodesInViews(const TDBCategoryData& entry);
@@ -432,6 +448,15 @@ public:
         // Only slots of deleted entries (which hold nothing kept) go, and
         // numbers change: every walk stays as it was.
         const uint64_t before = ChangeCount();
+        if (tidyPending_ && ViewsTidyAt(before)) {
+            tidyPending_ = false;
+            for (size_t i = 0; i < views_.size(); ++i)
+                views_[i]->SettleTidy(*this, i == 0 ? &stalePositions_ : nullptr);
+            stalePositions_.clear();
+            tidyCount_ = ChangeCount();
+            KeepListsPastLayout(before);
+            return;
+        }
         for (auto& view : views_) {
             // The tidying pass renumbers every view anyway.
             if (tidyPending_)
@@ -532,7 +557,18 @@ private:
     zlv::FILETIME fileTimeAsRead_;
     uint64_t lastFileTimeCheck_;
     bool closing_ = false;
+    // Views made again or taken from elsewhere are of unknown state,
+    // whichever database their changes counted for.
+    void ForgetViewsTidy()
+    {
+        tidyKnown_ = false;
+        stalePositions_.clear();
+    }
     bool tidyPending_ = false;
+    bool tidyKnown_ = false;
+    uint64_t tidyCount_ = 0;
+    // Default-view lists whose stored positions may be stale from the slot on.
+    std::unordered_map<TDBNode*, int32_t> stalePositions_;
     bool savesOnClose_ = true;
     bool modified_ = false;
     bool formChanged_ = false;

@@ -56,6 +56,7 @@ int32_t TDBManager::CreateView(const char* name, int32_t kind)
             return i;
         }
     }
+    ForgetViewsTidy();
     auto view = std::make_unique<TDBNodeManagerItem>();
     view->name = name;
     view->kind = kind;
@@ -167,6 +168,29 @@ void TDBManager::TidyViews()
         PurgeDeletedNodes(view.root, i == 0);
         view.RenumberAll();
     }
+    // Nodes taken out but not settled are still in their lists.
+    bool waiting = false;
+    for (const auto& view : views_)
+        waiting = waiting || !view->parentsHoldingTakenOut.empty();
+    tidyKnown_ = !waiting;
+    tidyCount_ = ChangeCount();
+    stalePositions_.clear();
+}
+
+void TDBManager::KeepViewsTidyPastNewRecord(uint64_t before, const TDBCategoryData& entry)
+{
+    if (!ViewsTidyAt(before))
+        return;
+    TDBNode* parent = entry.node ? entry.node->parent : nullptr;
+    if (!parent || parent->children.empty() || parent->children.back() != entry.node) {
+        tidyKnown_ = false;
+        return;
+    }
+    const int32_t slot = parent->ChildCount() - 1;
+    auto [at, made] = stalePositions_.emplace(parent, slot);
+    if (!made)
+        at->second = std::min(at->second, slot);
+    tidyCount_ = ChangeCount();
 }
 
 std::vector<TDBNode*> TDBManager::NodesInViews(const TDBCategoryData& entry)
@@ -267,6 +291,7 @@ void TDBManager::WalkCategoryTree(TDBNode& start, intptr_t parentHandle, NodeCal
 
 void TDBManager::RebuildViews()
 {
+    ForgetViewsTidy();
     for (auto& view : views_)
         view->ClearNodes();
     std::vector<TDBCategoryData*> all = entries_.All();

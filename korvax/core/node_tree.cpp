@@ -410,6 +410,7 @@ void TDBNodeManagerItem::TakeOutLater(TDBNode& node)
         parent->holdsTakenOut = true;
         parentsHoldingTakenOut.push_back(parent);
     }
+    ++takenOutCounts[parent];
 }
 
 void TDBNodeManagerItem::Settle()
@@ -427,9 +428,110 @@ void TDBNodeManagerItem::Settle()
         parent->holdsTakenOut = false;
     }
     parentsHoldingTakenOut.clear();
+    takenOutCounts.clear();
     if (renumberPending) {
         renumberPending = false;
         RenumberAll();
+    }
+}
+
+void TDBNodeManagerItem::SettleTidy(TDBManager& db, const std::unordered_map<TDBNode*, int32_t>* stalePositions)
+{
+    NoteDataChange();
+    constexpr int32_t kNone = INT32_MAX;
+    int32_t renumberFrom = kNone;
+    std::unordered_map<TDBNode*, int32_t> positionsFrom;
+    if (stalePositions)
+        positionsFrom = *stalePositions;
+    for (TDBNode* parent : parentsHoldingTakenOut) {
+        auto& slots = parent->children;
+        // The taken-out nodes are found from the end of the list, where a
+        // run of deletes mostly takes them: the rest is not looked at.
+        int32_t left = takenOutCounts[parent];
+        int32_t first = parent->ChildCount();
+        for (int32_t i = first - 1; i >= 0 && left > 0; --i) {
+            TDBNode* child = slots[static_cast<size_t>(i)];
+            if (child && child->removed) {
+                child->parent = nullptr;
+                first = i;
+                --left;
+            }
+        }
+        slots.erase(std::remove_if(slots.begin() + first, slots.end(),
+                                   [](const TDBNode* child) { return child && child->removed; }),
+                    slots.end());
+        // The links before the first slot lead past no taken-out node.
+        TDBNode* before = nullptr;
+        for (int32_t i = first - 1; i >= 0 && !before; --i)
+            before = slots[static_cast<size_t>(i)];
+        for (size_t i = static_cast<size_t>(first); i < slots.size(); ++i) {
+            TDBNode* child = slots[i];
+            if (!child)
+                continue;
+            child->previousSibling = before;
+            if (before)
+                before->nextSibling = child;
+            before = child;
+        }
+        if (before)
+            before->nextSibling = nullptr;
+        parent->holdsTakenOut = false;
+
+        if (stalePositions) {
+            auto [at, made] = positionsFrom.emplace(parent, first);
+            if (!made)
+                at->second = std::min(at->second, first);
+        }
+        int32_t top = first;
+        if (parent != &root) {
+            TDBNode* ancestor = parent->TopLevelAncestor();
+            top = ancestor ? root.SlotOf(ancestor) : -1;
+        }
+        renumberFrom = std::min(renumberFrom, std::max(top, 0));
+    }
+    parentsHoldingTakenOut.clear();
+    takenOutCounts.clear();
+    renumberPending = false;
+
+    for (const auto& [parent, from] : positionsFrom)
+        for (int32_t slot = std::max(from, 0); slot < parent->ChildCount(); ++slot) {
+            const TDBNode* child = parent->children[static_cast<size_t>(slot)];
+            if (!child || child->id < 0)
+                continue;
+            if (TDBCategoryData* entry = db.GetEntry(child->id))
+                entry->siblingPosition = slot;
+        }
+    if (renumberFrom != kNone)
+        RenumberFromTopLevel(renumberFrom);
+}
+
+void TDBNodeManagerItem::RenumberFromTopLevel(int32_t slot)
+{
+    NoteDataChange();
+    if (!root.ShowsChildren())
+        return;
+    TRunningCounters counters;
+    for (int32_t i = std::min(slot, root.ChildCount()) - 1; i >= 0; --i) {
+        TDBNode* last = root.children[static_cast<size_t>(i)];
+        if (!last)
+            continue;
+        // The last node numbered before the slot holds the counters as its
+        // numbering left them.
+        while (last->ShowsChildren() && !last->children.empty()) {
+            TDBNode* child = last->LastChild();
+            if (!child)
+                break;
+            last = child;
+        }
+        counters = {last->recordNumber, last->categoryNumber, last->overallNumber};
+        break;
+    }
+    for (int32_t i = slot; i < root.ChildCount(); ++i) {
+        TDBNode* node = root.children[static_cast<size_t>(i)];
+        if (!node)
+            continue;
+        NumberNode(*node, counters);
+        node->Renumber(counters);
     }
 }
 
@@ -438,6 +540,7 @@ void TDBNodeManagerItem::ClearNodes()
     NoteDataChange();
     // The nodes that waited to leave their lists go with the rest.
     parentsHoldingTakenOut.clear();
+    takenOutCounts.clear();
     renumberPending = false;
     root.holdsTakenOut = false;
     root.children.clear();

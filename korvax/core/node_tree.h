@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "korvax/base/small_block_heap.h"
@@ -163,6 +164,8 @@ struct TDBNodeManagerItem {
     // view; instead the node leaves the sibling links at once and the rest
     // waits for the next look at the view (TDBManager::SettleViews).
     std::vector<TDBNode*> parentsHoldingTakenOut;
+    // How many taken-out nodes each of those lists holds.
+    std::unordered_map<TDBNode*, int32_t> takenOutCounts;
     bool renumberPending = false;
 
     // Places pending entries into this view; the list is emptied. Entries
@@ -178,6 +181,17 @@ struct TDBNodeManagerItem {
     // every sibling link there renewed), then the full renumbering when one
     // is pending: the view as if each delete had done this at once.
     void Settle();
+    // Settle and the tidying pass together, for a view that was tidy (as
+    // TDBManager::TidyViews leaves it) before record nodes were taken out:
+    // each list is compacted and relinked from its first taken-out slot on,
+    // the default view's stored positions are given from there on and from
+    // each noted slot of stalePositions on, and the running numbers follow
+    // from the first top-level node that can have changed. The view is then
+    // the one both full passes give, for the cost of what changed.
+    void SettleTidy(TDBManager& db, const std::unordered_map<TDBNode*, int32_t>* stalePositions);
+    // Numbers the top-level nodes from the slot on (with what they show),
+    // going on from the numbers of the last node shown before it.
+    void RenumberFromTopLevel(int32_t slot);
     // Every node freed, the root without children.
     void ClearNodes();
 

@@ -41,8 +41,10 @@ void PublishNewEntry(TDBManager& db, TDBCategoryData& entry, std::optional<uint6
     db.InsertIntoViews(pending, true);
     db.SetCurrentEntry(entry.id);
     db.MarkModified();
-    if (before && !entry.isCategory)
+    if (before && !entry.isCategory) {
         db.KeepListsPastNewRecord(*before, entry);
+        db.KeepViewsTidyPastNewRecord(*before, entry);
+    }
     db.Notify(kNotifyEntryAdded, entry.id, kNotifyNoValue);
     db.Notify(kNotifyCurrentChanged, entry.id, kNotifyNoValue);
 }

@@ -58,6 +58,7 @@ ErrorCode SetValue(TDBManager& db, int32_t fieldIndex, const char* value, int32_
     data->temporary = false;
     entry->temporary = false;
     db.MarkModified();
+    db.KeepViewsTidyPast(before);
     if (!wasTemporary)
         db.KeepValueLookupPast(before, field->valuePosition);
     // A shared data block changes the values of more than this entry.

@@ -110,6 +110,12 @@ ErrorCode DeleteRecord(TDBManager& db, int32_t id, int32_t mode, bool ask, void*
     if (node && node->PreviousNodeMeetsTakenOut())
         db.SettleViews();
     const int32_t before = node ? db.StepSibling(id, -1, true, true) : kIdNone;
+    // A record deleted with the tidy flag keeps the views tidy for the
+    // settling to come, when nothing but this delete changes the database
+    // (no host hears of it, no linked table takes part).
+    const uint64_t start = db.ChangeCount();
+    const bool keepsTidy = tidy && recordOnly && db.ViewsTidyAt(start) && !NotificationReachesHost()
+                           && db.SqlLink().connection == 0;
 
     bool structureChanged = false;
     bool movedAny = false;
@@ -184,6 +190,8 @@ ErrorCode DeleteRecord(TDBManager& db, int32_t id, int32_t mode, bool ask, void*
     const uint64_t unchanged = db.ChangeCount();
     db.MarkModified();
     db.KeepListsPastLayout(unchanged);
+    if (keepsTidy && !movedAny && !structureChanged)
+        db.KeepViewsTidyPast(start);
     db.Notify(kNotifyCurrentChanged, db.CurrentEntry(), kNotifyNoValue);
     return kErrorNone;
 }

@@ -309,6 +309,130 @@ TEST_F(DeleteSequenceTest, TidyingDeletesInARowLeaveWhatTidyingAfterEachLeaves)
     }
 }
 
+// Every node of every view as it stands, read past the pool (a look through
+// the exports would settle first): id, parent, depth, running numbers,
+// sibling links in list order; then every entry's stored position.
+std::vector<std::string> Nodes(KORVAX_DB db)
+{
+    TDBManager& m = *reinterpret_cast<TDBManager*>(db);
+    std::vector<std::string> lines;
+    const auto idOf = [](const TDBNode* node) { return node ? std::to_string(node->id) : std::string("-"); };
+    for (int32_t view = 0; view < m.ViewCount(); ++view) {
+        TDBNodeManagerItem& item = *m.View(view);
+        const auto list = [&](TDBNode& node) {
+            std::string line = "view " + std::to_string(view) + " node " + std::to_string(node.id) + ":";
+            for (const TDBNode* child : node.children)
+                line += " " + idOf(child);
+            lines.push_back(line);
+        };
+        list(item.root);
+        WalkBelow(item.root, [&](TDBNode& node) {
+            lines.push_back("view " + std::to_string(view) + " id " + std::to_string(node.id) + " parent "
+                            + idOf(node.parent) + " depth " + std::to_string(node.depth) + " numbers "
+                            + std::to_string(node.recordNumber) + "/" + std::to_string(node.categoryNumber) + "/"
+                            + std::to_string(node.overallNumber) + " links " + idOf(node.previousSibling) + " "
+                            + idOf(node.nextSibling) + (node.removed ? " removed" : ""));
+            if (node.isCategory)
+                list(node);
+            return true;
+        });
+    }
+    std::vector<std::pair<int32_t, int32_t>> positions;
+    for (const TDBCategoryData* entry : m.AllEntries())
+        positions.emplace_back(entry->id, entry->siblingPosition);
+    std::sort(positions.begin(), positions.end());
+    for (const auto& [id, position] : positions)
+        lines.push_back("entry " + std::to_string(id) + " position " + std::to_string(position));
+    return lines;
+}
+
+// The settling after tidying record deletes touches only what the deletes
+// (and the records added and values set since the views were last tidy)
+// touched. Both databases take the same random run of deletes, adds and
+// values, in the tree and at the top level; the full one is made to forget
+// that its views were tidy, so that it takes the full tidying pass. Views,
+// links, numbers, stored positions, what is deleted and what the filtered
+// lists give must be the same.
+TEST_F(DeleteSequenceTest, TheNarrowSettlingGivesWhatTheFullPassGives)
+{
+    KORVAX_DB full = eager;
+    const Layout& at = layout;
+    FieldDesc field{};
+    field.maxLength = -1;
+    field.allowEmpty = 1;
+    field.allowDuplicates = 1;
+    field.name = "NUMMER";
+    field.caption = "NUMMER";
+    ASSERT_EQ(KORVAX_AddField(db, &field, -1, 1), 1);
+    ASSERT_EQ(KORVAX_AddField(full, &field, -1, 1), 1);
+    Ids records = Concat({at.topFirst, at.c1a, at.c1b, at.c1, at.topMiddle, at.c2, at.topLast});
+    const Ids parents{-2, -2, -2, at.C1, at.C1a, at.C1b, at.C2, at.C3};
+    const auto both = [&](auto&& call) {
+        const int32_t mine = call(db), theirs = call(full);
+        EXPECT_EQ(mine, theirs);
+        return mine;
+    };
+    const auto list = [&](KORVAX_DB handle, const char* filter) {
+        int32_t count = 0;
+        int32_t* ids = nullptr;
+        Ids out;
+        if (KORVAX_GetCategoryChildList(handle, -2, 0, 0, 1, 0, &count, &ids, 2, filter, 0) == 1) {
+            out.assign(ids, ids + count);
+            KORVAX_GetCategoryDeleteChildList(ids);
+        }
+        return out;
+    };
+    // The first tidying delete finds views of unknown state: both take the
+    // full pass and know their views tidy from then on.
+    both([&](KORVAX_DB h) { return KORVAX_DeleteRecord(h, records.back(), 0, 0, nullptr, 1); });
+    records.pop_back();
+    settle(db);
+    settle(full);
+    std::mt19937 random(2026);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        // Kept lists before the run, so that the run has lists to keep.
+        list(db, "\\eval{NUMMER|=|1}");
+        list(full, "\\eval{NUMMER|=|1}");
+        const int steps = 1 + int(random() % 12);
+        for (int step = 0; step < steps && !records.empty(); ++step) {
+            const unsigned what = random() % 8;
+            if (what < 5) {
+                // Runs of neighbours and single records anywhere.
+                const size_t from = random() % records.size();
+                const size_t run = what == 0 ? std::min<size_t>(1 + random() % 6, records.size() - from) : 1;
+                for (size_t i = 0; i < run; ++i) {
+                    const int32_t id = records[from];
+                    both([&](KORVAX_DB h) { return KORVAX_DeleteRecord(h, id, 0, 0, nullptr, 1); });
+                    records.erase(records.begin() + long(from));
+                }
+            } else if (what < 7) {
+                const int32_t parent = parents[random() % parents.size()];
+                records.push_back(
+                    both([&](KORVAX_DB h) { return KORVAX_AddRecord(h, parent, "neu", 0, nullptr, -1, 0, nullptr); }));
+            } else {
+                const int32_t id = records[random() % records.size()];
+                const std::string value = std::to_string(random() % 3);
+                both([&](KORVAX_DB h) { return KORVAX_SetData(h, field.fieldIndex, value.c_str(), id, 0, nullptr, nullptr); });
+            }
+        }
+        TDBManager& narrow = *reinterpret_cast<TDBManager*>(db);
+        TDBManager& wide = *reinterpret_cast<TDBManager*>(full);
+        // A change of its own count alone: what it knew no longer holds.
+        ++*wide.OwnChangeCount();
+        EXPECT_TRUE(narrow.ViewsTidyAt(narrow.ChangeCount())) << "the narrow settling is tested";
+        EXPECT_FALSE(wide.ViewsTidyAt(wide.ChangeCount()));
+        settle(db);
+        settle(full);
+        ExpectSame(Nodes(db), Nodes(full), "nodes");
+        ExpectSame(Snapshot(db, layout), Snapshot(full, layout), "views");
+        EXPECT_EQ(list(db, "\\eval{NUMMER|=|1}"), list(full, "\\eval{NUMMER|=|1}"));
+        EXPECT_EQ(list(db, nullptr), list(full, nullptr));
+        if (HasFailure())
+            return;
+    }
+}
+
 // A save straight after the deletes, with no look in between (as closing
 // all databases does), writes the settled tree.
 TEST_F(DeleteSequenceTest, AnImageWrittenRightAfterTheDeletesHoldsTheSettledTree)
