@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unordered_map>
+
+#include <unistd.h>
 
 #include "platform/cp1252_literal.h"
 #include "platform/profile_store.h"
@@ -36,10 +40,34 @@ struct LocalDays {
     std::unordered_map<std::time_t, Day> days;
 };
 
+// TZ as the environment holds it now, nullptr when unset. The program names
+// its zone in TZ at start-up; seeing that the environment still holds the
+// entry found last time costs far less than getenv's walk through it (a
+// value set or unset replaces or moves the entry; one changed in place shows
+// in the caller's comparison of the text).
+const char* CurrentZone()
+{
+    thread_local char** knownEnviron = nullptr;
+    thread_local size_t knownIndex = SIZE_MAX;
+    thread_local const char* knownEntry = nullptr;
+    if (environ && environ == knownEnviron && knownIndex != SIZE_MAX && environ[knownIndex] == knownEntry)
+        return knownEntry + 3;
+    knownEnviron = environ;
+    knownIndex = SIZE_MAX;
+    for (size_t i = 0; environ && environ[i]; ++i) {
+        if (std::strncmp(environ[i], "TZ=", 3) == 0) {
+            knownIndex = i;
+            knownEntry = environ[i];
+            return knownEntry + 3;
+        }
+    }
+    return nullptr;
+}
+
 LocalDays& KeptDays()
 {
     thread_local LocalDays kept;
-    const char* tz = std::getenv("TZ");
+    const char* tz = CurrentZone();
     const char* zone = tz ? tz : "\x01";
     if (kept.zone != zone) {
         kept.midnights.clear();

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <cstdio>
 #include <filesystem>
@@ -914,13 +915,7 @@ TEST(LocalDates, FollowTheCLibraryInEveryZone)
         std::snprintf(text, sizeof text, "%02d.%02d.%d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
         return std::make_pair(std::string(text), tm.tm_year + 1900);
     };
-    const auto check = [&](const char* zone) {
-        SCOPED_TRACE(zone ? zone : "(TZ unset)");
-        if (zone)
-            setenv("TZ", zone, 1);
-        else
-            unsetenv("TZ");
-        tzset();
+    const auto compare = [&] {
         for (int year : {1969, 2007, 2008, 9999}) {
             for (int month = 1; month <= 12; ++month) {
                 for (int day = 1; day <= 31; ++day) {
@@ -947,11 +942,32 @@ TEST(LocalDates, FollowTheCLibraryInEveryZone)
             EXPECT_EQ(zlv::YearOf(t), reference(t).second) << t;
         }
     };
+    const auto check = [&](const char* zone) {
+        SCOPED_TRACE(zone ? zone : "(TZ unset)");
+        if (zone)
+            setenv("TZ", zone, 1);
+        else
+            unsetenv("TZ");
+        tzset();
+        compare();
+    };
     // Each zone twice, after another: a kept conversion of the zone before
     // would show here.
     for (const char* zone : {"Europe/Berlin", "America/New_York", "Asia/Kathmandu", "UTC", "Pacific/Kiritimati",
                              "Europe/Berlin", static_cast<const char*>(nullptr), "America/New_York"})
         check(zone);
+    {
+        // A zone changed in place, in an entry the host put there itself.
+        SCOPED_TRACE("TZ changed in place");
+        static char entry[40] = "TZ=Europe/Berlin";
+        putenv(entry);
+        tzset();
+        compare();
+        std::strcpy(entry + 3, "America/New_York");
+        tzset();
+        compare();
+        unsetenv("TZ");
+    }
     if (before)
         setenv("TZ", saved.c_str(), 1);
     else
