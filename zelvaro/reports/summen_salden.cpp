@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <unordered_map>
 
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/cglobal.h"
@@ -79,15 +78,22 @@ void Merge(CSusaSort& at, const CSusaSort& line)
 // The lines of one computation merged by account number as AddSusaZeile
 // merges them (the first line of a number gives its record id), found by
 // hash; they reach the sorted list once each at the end, which gives the
-// list AddSusaZeile line by line gives.
+// list AddSusaZeile line by line gives. Every posting finds its lines here,
+// so the index is one flat table of line numbers (open addressing, at most
+// half full) that stays in the cache beside the lines.
 class SusaLines {
 public:
     void Add(const CSusaSort& line)
     {
         if (line.Kontonummer == 0) return;
-        const auto [at, made] = index_.try_emplace(line.Kontonummer, lines_.size());
-        if (made) lines_.push_back(line);
-        else Merge(lines_[at->second], line);
+        if (2 * (lines_.size() + 1) > slots_.size()) Grow();
+        uint32_t& slot = SlotOf(line.Kontonummer);
+        if (slot != 0) {
+            Merge(lines_[slot - 1], line);
+            return;
+        }
+        lines_.push_back(line);
+        slot = static_cast<uint32_t>(lines_.size());
     }
     void IntoList() const
     {
@@ -95,7 +101,28 @@ public:
     }
 
 private:
-    std::unordered_map<int32_t, size_t> index_;
+    // The slot holding the number's line (its index + 1), else the free
+    // slot where it goes.
+    uint32_t& SlotOf(int32_t nummer)
+    {
+        // The high bits of a Fibonacci product: numbers a step of ten or
+        // a hundred apart spread too.
+        const size_t mask = slots_.size() - 1;
+        size_t at = static_cast<size_t>((static_cast<uint64_t>(static_cast<uint32_t>(nummer)) * 0x9E3779B97F4A7C15ull) >>
+                                        (64 - bits_));
+        while (slots_[at] != 0 && lines_[slots_[at] - 1].Kontonummer != nummer) at = (at + 1) & mask;
+        return slots_[at];
+    }
+    void Grow()
+    {
+        // Small at first, so that every run with a few accounts grows it.
+        bits_ = slots_.empty() ? 4 : bits_ + 1;
+        slots_.assign(size_t{1} << bits_, 0);
+        for (size_t i = 0; i < lines_.size(); ++i) SlotOf(lines_[i].Kontonummer) = static_cast<uint32_t>(i + 1);
+    }
+
+    int bits_ = 0;
+    std::vector<uint32_t> slots_;
     std::vector<CSusaSort> lines_;
 };
 
