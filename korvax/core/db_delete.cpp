@@ -73,6 +73,7 @@ void TDBManager::TakeOutRemoved(std::vector<TDBNode*>& touched)
     touched.clear();
     for (auto& view : views_)
         view->renumberPending = true;
+    settlePending_ = true;
     KeepListsPastLayout(before);
 }
 

@@ -444,6 +444,10 @@ public:
     // database through the pool (FindDatabase) does this first.
     void SettleViews()
     {
+        // Only deletes leave views to settle (TakeOutRemoved).
+        if (!settlePending_ && !tidyPending_)
+            return;
+        settlePending_ = false;
         TChangingDatabase changing(&ownChanges_);
         // Only slots of deleted entries (which hold nothing kept) go, and
         // numbers change: every walk stays as it was.
@@ -569,6 +573,7 @@ private:
     uint64_t tidyCount_ = 0;
     // Default-view lists whose stored positions may be stale from the slot on.
     std::unordered_map<TDBNode*, int32_t> stalePositions_;
+    bool settlePending_ = false;   // a view may wait for SettleViews
     bool savesOnClose_ = true;
     bool modified_ = false;
     bool formChanged_ = false;
