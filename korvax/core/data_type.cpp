@@ -44,15 +44,58 @@ std::vector<std::string> Split(const std::string& text, char separator)
     }
 }
 
+// Split's pieces without copies: how many there are, and the first ones
+// (each trimmed of blanks) as views into the text.
+struct Pieces {
+    static constexpr size_t kKept = 3;
+    std::string_view kept[kKept];
+    size_t count = 0;
+};
+
+std::string_view TrimmedView(std::string_view text)
+{
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+Pieces SplitViews(std::string_view text, char separator)
+{
+    Pieces pieces;
+    size_t start = 0;
+    for (;;) {
+        size_t end = text.find(separator, start);
+        const bool last = end == std::string_view::npos;
+        if (last)
+            end = text.size();
+        const std::string_view piece = TrimmedView(text.substr(start, end - start));
+        if (!last || !piece.empty()) {
+            if (pieces.count < Pieces::kKept)
+                pieces.kept[pieces.count] = piece;
+            ++pieces.count;
+        }
+        if (last)
+            return pieces;
+        start = end + 1;
+    }
+}
+
+int64_t PartValue(const Pieces& pieces, size_t index)
+{
+    return index < pieces.count && index < Pieces::kKept ? ReadInteger(pieces.kept[index]) : 0;
+}
+
 std::string Join7(int64_t a, int64_t b, int64_t c, int64_t d, int64_t e, int64_t f, int64_t g)
 {
-    std::string out;
+    char text[7 * 21];
+    char* at = text;
     for (int64_t part : {a, b, c, d, e, f, g}) {
-        if (!out.empty())
-            out += '.';
-        out += std::to_string(part);
+        if (at != text)
+            *at++ = '.';
+        at = std::to_chars(at, text + sizeof text, part).ptr;
     }
-    return out;
+    return std::string(text, at);
 }
 
 std::string NowStoredForm()
@@ -62,10 +105,6 @@ std::string NowStoredForm()
                  now.wMilliseconds);
 }
 
-int64_t PartValue(const std::vector<std::string>& parts, size_t index)
-{
-    return index < parts.size() ? ReadInteger(parts[index]) : 0;
-}
 
 
 std::string NormalizeYesNo(const std::string& input)
@@ -236,7 +275,7 @@ bool TDataTypeInfo::Normalize(std::string& input, std::string& output, bool vali
         output = NowStoredForm();
         return true;
     }
-    if (Split(input, '.').size() == 7) {
+    if (SplitViews(input, '.').count == 7) {
         output = input;
         return true;
     }
@@ -244,8 +283,8 @@ bool TDataTypeInfo::Normalize(std::string& input, std::string& output, bool vali
     const zlv::RegionalSettings& regional = RegionalCharacters();
 
     if (type == kTypeDate) {
-        const std::vector<std::string> parts = Split(input, regional.dateSeparator);
-        if (parts.size() < 3) {
+        const Pieces parts = SplitViews(input, regional.dateSeparator);
+        if (parts.count < 3) {
             output.clear();
             return true;
         }
@@ -264,8 +303,8 @@ bool TDataTypeInfo::Normalize(std::string& input, std::string& output, bool vali
     }
 
     if (type == kTypeTime) {
-        const std::vector<std::string> parts = Split(input, regional.timeSeparator);
-        if (parts.size() < 3)
+        const Pieces parts = SplitViews(input, regional.timeSeparator);
+        if (parts.count < 3)
             output.clear();
         else
             output = Join7(0, 0, 0, PartValue(parts, 0), PartValue(parts, 1), PartValue(parts, 2), 0);
@@ -274,11 +313,12 @@ bool TDataTypeInfo::Normalize(std::string& input, std::string& output, bool vali
 
     // Date and time: the date before the first blank, the time after it.
     const size_t blank = input.find(' ');
-    const std::string datePart = input.substr(0, blank);
-    const std::string timePart = blank == std::string::npos ? std::string() : input.substr(blank + 1);
-    const std::vector<std::string> date = Split(datePart, regional.dateSeparator);
-    const std::vector<std::string> time = Split(timePart, regional.timeSeparator);
-    if (date.size() != 3)
+    const std::string_view whole(input);
+    const std::string_view datePart = whole.substr(0, blank);
+    const std::string_view timePart = blank == std::string::npos ? std::string_view() : whole.substr(blank + 1);
+    const Pieces date = SplitViews(datePart, regional.dateSeparator);
+    const Pieces time = SplitViews(timePart, regional.timeSeparator);
+    if (date.count != 3)
         output.clear();
     else
         output = Join7(PartValue(date, 0), PartValue(date, 1), PartValue(date, 2), PartValue(time, 0),

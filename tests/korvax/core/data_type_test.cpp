@@ -119,6 +119,11 @@ TEST_F(DataTypeTest, DateInputs)
         {"1.2", ""},                      {"1.2.", ""},
         {" 24.12.2007 ", "24.12.2007.0.0.0.0"}, {"32.1.2007", "32.1.2007.0.0.0.0"},
         {"1.2.2007.0.0.0.0", "1.2.2007.0.0.0.0"},
+        // Seven pieces (a blank last one is none) are taken as stored; more
+        // are read as a date.
+        {"1.2.2007.0.0.0.0. ", "1.2.2007.0.0.0.0. "}, {"1.2.2007.0.0.0. ", "1.2.2007.0.0.0.0"},
+        {"1.2.2007.9.9.9.9.9", "1.2.2007.0.0.0.0"},
+        {" 1 . 2 . 07 ", "1.2.2007.0.0.0.0"},
     };
     for (const Conversion& c : cases)
         EXPECT_EQ(stored(field, c.input), c.expected) << c.input;
