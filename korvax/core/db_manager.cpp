@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "korvax/core/environment.h"
 #include "korvax/core/identity_table.h"
@@ -35,6 +37,11 @@ TDBCategoryData& RootHeader()
 
 std::string CounterText(long double value)
 {
+    // A whole count, as counters are, is its digits; printf's rounding is
+    // left for the rest (and for -0, which it writes with its sign).
+    constexpr long double kExact = 1e18L;
+    if (value > -kExact && value < kExact && value == std::trunc(value) && !(value == 0 && std::signbit(value)))
+        return std::to_string(static_cast<int64_t>(value));
     char text[64];
     std::snprintf(text, sizeof text, "%.0Lf", value);
     return text;
@@ -257,22 +264,29 @@ void TDBManager::FitValues(std::unique_ptr<TDBRecordData> data)
 TDBRecordData* TDBManager::NewRecordData(const std::string& title)
 {
     auto data = std::make_unique<TDBRecordData>();
-    // A new record is mostly filled value by value right away; room for a
-    // short value per field saves growing the block again and again.
-    data->values.Resize(FieldCount(), kNewRecordRoomPerValue * size_t(FieldCount()));
     data->dataKey = counters_.dataKey++;
     data->title = title;
     data->creationTime = data->changeTime = StampTime();
     data->identifier = NewGuidText();
+    // The initial values go into one block built once: set one by one, each
+    // would move every value behind it.
+    const size_t count = fields_.size();
+    std::vector<std::string> initial(count);
     for (auto& field : fields_) {
         // A field without an initial value mostly keeps the empty value it has.
         const TDataTypeInfo& type = field->typeInfo;
         if (!type.counting && type.initialValue.empty() && type.KeepsEmptyInputEmpty())
             continue;
-        const std::string value = NextInitialValue(*field);
-        if (!value.empty())
-            data->SetValue(field->valuePosition, value.c_str());
+        std::string value = NextInitialValue(*field);
+        // Up to a zero byte, as every stored value.
+        value.resize(std::strlen(value.c_str()));
+        const auto position = static_cast<size_t>(field->valuePosition);
+        if (!value.empty() && position < count)
+            initial[position] = std::move(value);
     }
+    // A new record is mostly filled value by value right away; room for a
+    // short value per field saves growing the block again and again.
+    data->values.Fill(initial, kNewRecordRoomPerValue * count);
     const int32_t key = data->dataKey;
     FitValues(std::move(data));
     return recordData_.Find(key);

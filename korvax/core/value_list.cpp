@@ -128,7 +128,17 @@ bool TValueList::Set(int32_t position, std::string_view text)
         const uint32_t delta = uint32_t(text.size()) - uint32_t(old->size());   // wraps when shrinking
         const int32_t count = Size();
         char* const ends = block_ + sizeof(uint32_t);
-        for (int32_t i = position; i < count; ++i) {
+        // Four ends at a time: a record has some dozens of values.
+        using Lanes = uint32_t __attribute__((vector_size(16)));
+        int32_t i = position;
+        for (; i + 4 <= count; i += 4) {
+            char* at = ends + sizeof(uint32_t) * size_t(i);
+            Lanes lanes;
+            std::memcpy(&lanes, at, sizeof lanes);
+            lanes += delta;
+            std::memcpy(at, &lanes, sizeof lanes);
+        }
+        for (; i < count; ++i) {
             char* at = ends + sizeof(uint32_t) * size_t(i);
             uint32_t end;
             std::memcpy(&end, at, sizeof end);
@@ -158,6 +168,13 @@ void TValueList::Resize(int32_t count, size_t room)
     Replace(BuildBlock(
         uint32_t(std::max(count, 0)), [&](uint32_t i) { return Get(int32_t(i)).value_or(std::string_view()); },
         room));
+}
+
+void TValueList::Fill(std::span<const std::string> values, size_t room)
+{
+    NoteDataChange();
+    Replace(BuildBlock(
+        uint32_t(values.size()), [&](uint32_t i) { return std::string_view(values[i]); }, room));
 }
 
 bool TValueList::Erase(int32_t position)

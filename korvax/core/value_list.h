@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "korvax/core/change_count.h"
@@ -78,6 +79,9 @@ public:
     // room: bytes kept free behind the values, so that values set later fit
     // without a new block.
     void Resize(int32_t count, size_t room = 0);
+    // The list holds exactly these values, with room bytes kept free behind
+    // them as Resize keeps them.
+    void Fill(std::span<const std::string> values, size_t room);
     // False for a position outside the list.
     bool Erase(int32_t position);
     void Clear();

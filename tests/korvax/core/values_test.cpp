@@ -194,6 +194,26 @@ TEST_F(ValuesTest, CountingFieldNumbersEntriesConsecutively)
     EXPECT_EQ(raw(0, KORVAX_AddCategory(db, -2, "K")), "23");
 }
 
+// The next count is written as printf's "%.0Lf" writes it, whole or not.
+TEST_F(ValuesTest, ACountThatIsNotWholeIsRoundedAsPrintfRoundsIt)
+{
+    const struct {
+        double before;
+        const char* next;
+    } cases[] = {
+        {16, "17"}, {-3, "-2"}, {-1, "0"}, {16.5, "18"}, {17.5, "18"}, {-1.25, "-0"}, {1e18, "1000000000000000001"},
+    };
+    for (const auto& c : cases) {
+        KORVAX_CloseDB(db);
+        db = KORVAX_OpenDB(nullptr, nullptr, 0, 0, nullptr, 1, 0, 0);
+        FieldDesc counter = desc("Nr", kTypeNumber);
+        counter.counting = 1;
+        counter.counterValue = c.before;
+        ASSERT_EQ(KORVAX_AddField(db, &counter, -1, 1), 1);
+        EXPECT_EQ(raw(0, addRecord()), c.next) << c.before;
+    }
+}
+
 TEST_F(ValuesTest, HasDataMemberFindsTheFirstEntryInTreeOrder)
 {
     const int32_t amount = addField("Betrag", kTypeNumber);
