@@ -77,6 +77,36 @@ void TDBManager::TakeOutRemoved(std::vector<TDBNode*>& touched)
     KeepListsPastLayout(before);
 }
 
+void TDBManager::SettlePendingViews()
+{
+    settlePending_ = false;
+    TChangingDatabase changing(&ownChanges_);
+    // Only slots of deleted entries (which hold nothing kept) go, and
+    // numbers change: every walk stays as it was.
+    const uint64_t before = ChangeCount();
+    if (tidyPending_ && ViewsTidyAt(before)) {
+        tidyPending_ = false;
+        for (size_t i = 0; i < views_.size(); ++i)
+            views_[i]->SettleTidy(*this, i == 0 ? &stalePositions_ : nullptr);
+        stalePositions_.clear();
+        tidyCount_ = ChangeCount();
+        KeepListsPastLayout(before);
+        return;
+    }
+    for (auto& view : views_) {
+        // The tidying pass renumbers every view anyway.
+        if (tidyPending_)
+            view->renumberPending = false;
+        if (!view->parentsHoldingTakenOut.empty() || view->renumberPending)   // mostly nothing to do
+            view->Settle();
+    }
+    if (tidyPending_) {
+        tidyPending_ = false;
+        TidyViews();
+    }
+    KeepListsPastLayout(before);
+}
+
 void TDBManager::Clear(bool keepStructure, bool sql)
 {
     if (!keepStructure) {

@@ -445,34 +445,8 @@ public:
     void SettleViews()
     {
         // Only deletes leave views to settle (TakeOutRemoved).
-        if (!settlePending_ && !tidyPending_)
-            return;
-        settlePending_ = false;
-        TChangingDatabase changing(&ownChanges_);
-        // Only slots of deleted entries (which hold nothing kept) go, and
-        // numbers change: every walk stays as it was.
-        const uint64_t before = ChangeCount();
-        if (tidyPending_ && ViewsTidyAt(before)) {
-            tidyPending_ = false;
-            for (size_t i = 0; i < views_.size(); ++i)
-                views_[i]->SettleTidy(*this, i == 0 ? &stalePositions_ : nullptr);
-            stalePositions_.clear();
-            tidyCount_ = ChangeCount();
-            KeepListsPastLayout(before);
-            return;
-        }
-        for (auto& view : views_) {
-            // The tidying pass renumbers every view anyway.
-            if (tidyPending_)
-                view->renumberPending = false;
-            if (!view->parentsHoldingTakenOut.empty() || view->renumberPending)   // mostly nothing to do
-                view->Settle();
-        }
-        if (tidyPending_) {
-            tidyPending_ = false;
-            TidyViews();
-        }
-        KeepListsPastLayout(before);
+        if (settlePending_ || tidyPending_)
+            SettlePendingViews();
     }
     // Empties the database (keepStructure: the data fields stay).
     void Clear(bool keepStructure, bool sql);
@@ -602,6 +576,8 @@ private:
     static std::string NextInitialValue(TDBFieldInfo& field);
     // ResolveId for the ids with fixed meanings (below 0).
     int32_t ResolvePositionId(int32_t id);
+    // SettleViews' work once a delete left some.
+    void SettlePendingViews();
 
     std::vector<std::unique_ptr<TDBFieldInfo>> fields_;
     OwningTable<TDBCategoryDef> categories_;
