@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include "korvax/base/path_helpers.h"
@@ -120,12 +119,24 @@ TDBManager* FindLinkedDatabase(TDBManager& db, TDBFieldInfo& field, bool& byName
 int32_t LeadingEntryId(std::string_view value)
 {
     // An empty or non-numeric value links to nothing; read as 0 it would
-    // name the linked database's entry 0.
-    const std::string terminated(value);
-    const char* text = terminated.c_str();
-    char* end = nullptr;
-    const long id = std::strtol(text, &end, 10);
-    if (end == text || id < INT32_MIN || id > INT32_MAX)
+    // name the linked database's entry 0. Read as strtol reads base 10:
+    // white space, a sign, digits; a number outside int32 names nothing.
+    size_t i = 0;
+    while (i < value.size() && (value[i] == ' ' || (value[i] >= '\t' && value[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < value.size() && (value[i] == '+' || value[i] == '-'))
+        negative = value[i++] == '-';
+    const size_t digitsStart = i;
+    int64_t id = 0;
+    constexpr int64_t kBeyond = int64_t{INT32_MAX} + 2;   // stays beyond either bound once reached
+    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i)
+        id = std::min(id * 10 + (value[i] - '0'), kBeyond);
+    if (i == digitsStart)
+        return kIdNone;
+    if (negative)
+        id = -id;
+    if (id < INT32_MIN || id > INT32_MAX)
         return kIdNone;
     return static_cast<int32_t>(id);
 }

@@ -4,6 +4,7 @@
 // appear only where the lookup itself is tested.
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -157,6 +158,25 @@ TEST_F(ThreeDatabases, AMissingDisplayFieldOrDatabaseBreaksTheLink)
     EXPECT_EQ(KORVAX_GetLastError(), kErrorFieldIndex);
     // The missing file was looked for, never made.
     EXPECT_EQ(KORVAX_GetDBCount(), 4);
+}
+
+// A link value names the entry strtol reads from it in base 10, when that
+// fits an int32; else none.
+TEST(LeadingEntryIdTest, ReadsAsStrtolReadsAndRefusesWhatIsNoInt32)
+{
+    const std::string values[] = {
+        "12", " \t\n12x", "+5", "-0", "-2", "0x10", "", " ", "-", "+-5", "abc",
+        "2147483647", "2147483648", "-2147483648", "-2147483649", "99999999999999999999999",
+        std::string("7\0" "8", 3),
+    };
+    for (const std::string& value : values) {
+        char* end = nullptr;
+        const long read = std::strtol(value.c_str(), &end, 10);
+        const int32_t expected = end == value.c_str() || read < INT32_MIN || read > INT32_MAX
+                                     ? kIdNone
+                                     : static_cast<int32_t>(read);
+        EXPECT_EQ(LeadingEntryId(value), expected) << '"' << value << '"';
+    }
 }
 
 TEST_F(LinksTest, TwoDatabasesLinkingEachOtherGiveBrokenChains)
