@@ -23,35 +23,6 @@ namespace {
 
 const char* const kNowInput = "\\RVALUE:NOW";
 
-// The pieces TUSStrings(text, separator) holds: each trimmed of blanks, an
-// empty last piece left out; without building the list's lookups.
-std::vector<std::string> Split(const std::string& text, char separator)
-{
-    std::vector<std::string> items;
-    const std::string_view all(text);
-    size_t start = 0;
-    for (;;) {
-        size_t end = all.find(separator, start);
-        const bool last = end == std::string_view::npos;
-        if (last)
-            end = all.size();
-        std::string piece = TrimBlanks(all.substr(start, end - start));
-        if (!last || !piece.empty())
-            items.push_back(std::move(piece));
-        if (last)
-            return items;
-        start = end + 1;
-    }
-}
-
-// Split's pieces without copies: how many there are, and the first ones
-// (each trimmed of blanks) as views into the text.
-struct Pieces {
-    static constexpr size_t kKept = 3;
-    std::string_view kept[kKept];
-    size_t count = 0;
-};
-
 std::string_view TrimmedView(std::string_view text)
 {
     const size_t first = text.find_first_not_of(' ');
@@ -60,9 +31,12 @@ std::string_view TrimmedView(std::string_view text)
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-Pieces SplitViews(std::string_view text, char separator)
+// Gives each piece TUSStrings(text, separator) holds to take: each trimmed
+// of blanks, an empty last piece left out; without building the list's
+// lookups.
+template <class Take>
+void ForEachPiece(std::string_view text, char separator, Take take)
 {
-    Pieces pieces;
     size_t start = 0;
     for (;;) {
         size_t end = text.find(separator, start);
@@ -70,15 +44,38 @@ Pieces SplitViews(std::string_view text, char separator)
         if (last)
             end = text.size();
         const std::string_view piece = TrimmedView(text.substr(start, end - start));
-        if (!last || !piece.empty()) {
-            if (pieces.count < Pieces::kKept)
-                pieces.kept[pieces.count] = piece;
-            ++pieces.count;
-        }
+        if (!last || !piece.empty())
+            take(piece);
         if (last)
-            return pieces;
+            return;
         start = end + 1;
     }
+}
+
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    std::vector<std::string> items;
+    ForEachPiece(text, separator, [&](std::string_view piece) { items.emplace_back(piece); });
+    return items;
+}
+
+// The pieces without copies: how many there are, and the first ones as
+// views into the text.
+struct Pieces {
+    static constexpr size_t kKept = 3;
+    std::string_view kept[kKept];
+    size_t count = 0;
+};
+
+Pieces SplitViews(std::string_view text, char separator)
+{
+    Pieces pieces;
+    ForEachPiece(text, separator, [&](std::string_view piece) {
+        if (pieces.count < Pieces::kKept)
+            pieces.kept[pieces.count] = piece;
+        ++pieces.count;
+    });
+    return pieces;
 }
 
 int64_t PartValue(const Pieces& pieces, size_t index)
