@@ -136,11 +136,14 @@ void TDBNode::TakeOutSlot(int32_t position)
     RelinkSiblings(position < ChildCount() ? children[static_cast<size_t>(position)] : nullptr, position);
 }
 
-void TDBNode::RelinkChildren()
+void TDBNode::RelinkChildren(int32_t from)
 {
     NoteDataChange();
     TDBNode* before = nullptr;
-    for (TDBNode* child : children) {
+    for (int32_t i = std::min(from, ChildCount()) - 1; i >= 0 && !before; --i)
+        before = children[static_cast<size_t>(i)];
+    for (size_t i = static_cast<size_t>(std::max(from, 0)); i < children.size(); ++i) {
+        TDBNode* child = children[i];
         if (!child)
             continue;
         child->previousSibling = before;
@@ -461,20 +464,7 @@ void TDBNodeManagerItem::SettleTidy(TDBManager& db, const std::unordered_map<TDB
                                    [](const TDBNode* child) { return child && child->removed; }),
                     slots.end());
         // The links before the first slot lead past no taken-out node.
-        TDBNode* before = nullptr;
-        for (int32_t i = first - 1; i >= 0 && !before; --i)
-            before = slots[static_cast<size_t>(i)];
-        for (size_t i = static_cast<size_t>(first); i < slots.size(); ++i) {
-            TDBNode* child = slots[i];
-            if (!child)
-                continue;
-            child->previousSibling = before;
-            if (before)
-                before->nextSibling = child;
-            before = child;
-        }
-        if (before)
-            before->nextSibling = nullptr;
+        parent->RelinkChildren(first);
         parent->holdsTakenOut = false;
 
         if (stalePositions) {

@@ -89,9 +89,9 @@ struct TDBNode : TSmallBlockObject {
     void RelinkSiblings(TDBNode* node, int32_t position);
     // Takes a slot out of the list (later slots move down) and relinks.
     void TakeOutSlot(int32_t position);
-    // Links every occupied slot with its nearest occupied neighbours, in one
-    // pass over the list.
-    void RelinkChildren();
+    // Links every occupied slot from the given one on with its nearest
+    // occupied neighbours, in one pass over that part of the list.
+    void RelinkChildren(int32_t from = 0);
 
     // Depth of every node below = parent depth + 1.
     void UpdateDepth();
