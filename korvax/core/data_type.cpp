@@ -106,7 +106,7 @@ std::string NowStoredForm()
 
 std::string NormalizeYesNo(const std::string& input)
 {
-    const std::string trimmed = TrimBlanks(input);
+    const std::string_view trimmed = TrimmedView(input);
     if (!trimmed.empty()) {
         const char first = trimmed.front();
         if (!(first >= '0' && first <= '9') && first != '-' && first != '+') {

@@ -29,8 +29,8 @@ ErrorCode SetValue(TDBManager& db, int32_t fieldIndex, const char* value, int32_
     std::string normalized;
     std::string_view stored;
     const bool refusedEmpty = check && !field->typeInfo.allowEmpty && *value == '\0';
-    if (field->Type() == kTypeText && !refusedEmpty) {
-        stored = value;   // text is stored as given, without a copy
+    if ((field->Type() == kTypeText || field->Type() == kTypeLink) && !refusedEmpty) {
+        stored = value;   // text and a link's id are stored as given, without a copy
     } else if (field->Type() == kTypeNumber && !refusedEmpty) {
         field->typeInfo.NormalizeNumberInput(value, normalized);
         stored = normalized;   // digits, sign and point only
