@@ -98,9 +98,11 @@ int32_t TDBManager::FindFieldPos(const char* name, bool byPosition,
 {
     if (!name)
         return -1;
+    const std::string_view wanted(name);
     for (int32_t i = 0; i < FieldCount(); ++i) {
         const TDBFieldInfo& field = *fields_[static_cast<size_t>(i)];
-        if (!zlv::equalsNoCase(field.name, name))
+        // Names of another length differ without a look at their letters.
+        if (field.name.size() != wanted.size() || !zlv::equalsNoCase(field.name, wanted))
             continue;
         if (!byPosition)
             return i;
