@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 
 #include "platform/cp1252_literal.h"
 #include "platform/text.h"
@@ -37,9 +37,22 @@ long long Cents(const std::string& amount) { return std::llround(zlv::ReadNumber
 // What makes two statement bookings the same: text, amount, day.
 using BookingKey = std::tuple<std::string, long long, std::string>;
 
-std::map<BookingKey, int> ExistingStatementBookings()
+struct BookingKeyHash {
+    size_t operator()(const BookingKey& key) const
+    {
+        const size_t text = std::hash<std::string>()(std::get<0>(key));
+        const size_t day = std::hash<std::string>()(std::get<2>(key));
+        return text ^ (std::hash<long long>()(std::get<1>(key)) + 0x9e3779b97f4a7c15ULL + (text << 6) + (text >> 2)) ^
+               (day * 0x100000001b3ULL);
+    }
+};
+
+// Bookings by key, counted: only looked up, never walked in order.
+using BookingCounts = std::unordered_map<BookingKey, int, BookingKeyHash>;
+
+BookingCounts ExistingStatementBookings()
 {
-    std::map<BookingKey, int> counts;
+    BookingCounts counts;
     KORVAX_DB bookings = theGlobal.m_dbBuchungen;
     zlv::IdList list;
     zlv::ListEntries(bookings, nullptr, list);
@@ -111,8 +124,8 @@ StatementPostingResult PostStatementLines(const std::vector<CBuchDaten1>& lines,
                                           ReceiptNumbering* receipts)
 {
     StatementPostingResult result;
-    const std::map<BookingKey, int> existing = ExistingStatementBookings();
-    std::map<BookingKey, int> seen;
+    const BookingCounts existing = ExistingStatementBookings();
+    BookingCounts seen;
 
     // Booking-text names in upper case, for the case-blind equality.
     std::set<std::string> textNames;
