@@ -113,7 +113,8 @@ void AddFinanzkontoBelegnummern(const std::string& nummer, const std::time_t* da
 
 int32_t ImportBuchung(const std::string& dateText, const std::string& text, const std::string& amount,
                       const std::string& konto1, const std::string& konto2, bool swap, bool batch, bool gross,
-                      int32_t habenRateId, int32_t sollRateId)
+                      int32_t habenRateId, int32_t sollRateId,
+                      const std::vector<std::pair<int, std::string>>& more)
 {
     // Checked before anything is written.
     std::time_t date = 0;
@@ -186,6 +187,7 @@ int32_t ImportBuchung(const std::string& dateText, const std::string& text, cons
     b[CBuchung::SOLL_NETTO] = zelvaro::CentsText(brutto - ustSoll);
     if (soll >= 0) theGlobal.IncBenutzungsgrad(soll, &date);
     if (haben >= 0) theGlobal.IncBenutzungsgrad(haben, &date);
+    for (const auto& [field, value] : more) b[field] = value;
     b.Write(newId, true);
     return newId;
 }

@@ -5,6 +5,7 @@
 
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "korvax/korvax.h"
@@ -65,10 +66,12 @@ int GetBuchungsjahre(int selection, std::vector<int>& years, std::time_t& first,
 
 // The new booking's id, or -1 when the values do not check (a date that is
 // no date, an amount or account number that is no number) or the engine
-// refuses the record; nothing is written then.
+// refuses the record; nothing is written then. `more` gives further fields of
+// the booking (field, text), written with the others.
 int32_t ImportBuchung(const std::string& date, const std::string& text, const std::string& amount,
                       const std::string& konto1, const std::string& konto2, bool swap, bool batch, bool gross,
-                      int32_t habenRateId, int32_t sollRateId);
+                      int32_t habenRateId, int32_t sollRateId,
+                      const std::vector<std::pair<int, std::string>>& more = {});
 // A receipt number range for a finance account (by its number) unless one
 // names it already: short name the account's name, description its number.
 void AddFinanzkontoBelegnummern(const std::string& nummer, const std::time_t* date);

@@ -5,6 +5,8 @@
 #include <set>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/cp1252_literal.h"
 #include "platform/text.h"
@@ -136,7 +138,6 @@ StatementPostingResult PostStatementLines(const std::vector<CBuchDaten1>& lines,
         for (int32_t id : list) textNames.insert(zlv::upper1252(Raw(texts, T_BEZEICHNUNG, id)));
     }
 
-    KORVAX_DB bookings = theGlobal.m_dbBuchungen;
     for (const CBuchDaten1& line : lines) {
         std::time_t date = line.m_Datum;
         if (!line.m_HatDatum && !zlv::ParseDateDMY(line.m_DatumText, date)) {
@@ -155,20 +156,21 @@ StatementPostingResult PostStatementLines(const std::vector<CBuchDaten1>& lines,
         const bool valid = IsDigits(counter) && FindKontoByNummer(counter, &date) >= 0;
         // An account that is not found leaves the counter side open: the
         // import marks the booking invalid and keeps it in the batch.
+        // What marks a statement booking goes in with the booking's other
+        // fields, not as a second write of each.
+        std::vector<std::pair<int, std::string>> marks = {{CBuchung::ORIGINALER_BUCHUNGSTEXT, line.m_Buchungstext},
+                                                          {CBuchung::EMPFAENGERTEXT, line.m_Empfaenger},
+                                                          {CBuchung::IST_KONTOAUSZUG, "1"},
+                                                          {CBuchung::BASISKONTO, std::to_string(bank)}};
+        if (!valid) marks.emplace_back(CBuchung::INVALID, "1");
         const int32_t id = ImportBuchung(zlv::FormatDateDMY(date), line.m_Buchungstext, line.m_Betrag, financeNumber,
-                                         valid ? counter : std::string("0"), line.m_Einnahme, true, true, -1, -1);
+                                         valid ? counter : std::string("0"), line.m_Einnahme, true, true, -1, -1,
+                                         marks);
         if (id < 0) {
             ++result.failed;
             continue;
         }
-        Set(bookings, CBuchung::ORIGINALER_BUCHUNGSTEXT, line.m_Buchungstext, id);
-        Set(bookings, CBuchung::EMPFAENGERTEXT, line.m_Empfaenger, id);
-        Set(bookings, CBuchung::IST_KONTOAUSZUG, "1", id);
-        Set(bookings, CBuchung::BASISKONTO, std::to_string(bank), id);
-        if (!valid) {
-            Set(bookings, CBuchung::INVALID, "1", id);
-            ++result.invalid;
-        }
+        if (!valid) ++result.invalid;
         if (receipts && receipts->use) SetReceiptNumber(id, *receipts);
         ++result.posted;
         result.ids.push_back(id);
