@@ -74,5 +74,7 @@ private:
 
 // Blanks (byte 32) cut from both ends.
 std::string TrimBlanks(std::string_view text);
+// The same, as a view into the text.
+std::string_view TrimBlanksView(std::string_view text);
 
 } // namespace korvax

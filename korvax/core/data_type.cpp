@@ -23,14 +23,6 @@ namespace {
 
 const char* const kNowInput = "\\RVALUE:NOW";
 
-std::string_view TrimmedView(std::string_view text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // Gives each piece TUSStrings(text, separator) holds to take: each trimmed
 // of blanks, an empty last piece left out; without building the list's
 // lookups.
@@ -43,7 +35,7 @@ void ForEachPiece(std::string_view text, char separator, Take take)
         const bool last = end == std::string_view::npos;
         if (last)
             end = text.size();
-        const std::string_view piece = TrimmedView(text.substr(start, end - start));
+        const std::string_view piece = TrimBlanksView(text.substr(start, end - start));
         if (!last || !piece.empty())
             take(piece);
         if (last)
@@ -102,11 +94,9 @@ std::string NowStoredForm()
                  now.wMilliseconds);
 }
 
-
-
 std::string NormalizeYesNo(const std::string& input)
 {
-    const std::string_view trimmed = TrimmedView(input);
+    const std::string_view trimmed = TrimBlanksView(input);
     if (!trimmed.empty()) {
         const char first = trimmed.front();
         if (!(first >= '0' && first <= '9') && first != '-' && first != '+') {

@@ -153,20 +153,17 @@ TChildListCache::Entries TChildListCache::All(const query::QX_Database& database
 {
     Entries all;
     const bool haveValues = LookUpValues(database);
+    Ids(all.ids);
+    if (!haveValues)
+        return all;
     if (emptied_ == 0) {
-        all.ids = ids_;
-        if (haveValues)
-            all.values = values_;
+        all.values = values_;
         return all;
     }
-    all.ids.reserve(ids_.size() - emptied_);
-    for (size_t i = 0; i < ids_.size(); ++i) {
-        if (ids_[i] == kIdNone)
-            continue;
-        all.ids.push_back(ids_[i]);
-        if (haveValues)
+    all.values.reserve(all.ids.size());
+    for (size_t i = 0; i < ids_.size(); ++i)
+        if (ids_[i] != kIdNone)
             all.values.push_back(values_[i]);
-    }
     return all;
 }
 
