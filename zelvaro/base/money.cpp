@@ -1,5 +1,6 @@
 #include "zelvaro/base/money.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -39,7 +40,7 @@ int64_t ParseCents(const std::string& text)
     return negative ? -value : value;
 }
 
-int64_t RateHundredths(double percent) { return ParseCents(FormatFixed(percent, 2)); }
+int64_t RateHundredths(double percent) { return ToCents(percent); }
 
 int64_t MulDivRound(int64_t a, int64_t b, int64_t c)
 {
@@ -59,12 +60,16 @@ int64_t TaxOnNet(int64_t netCents, int64_t rateHundredths) { return MulDivRound(
 
 std::string CentsText(int64_t cents)
 {
-    const int64_t magnitude = cents < 0 ? -cents : cents;
-    std::string text = std::to_string(magnitude / 100) + ".";
-    const int64_t rest = magnitude % 100;
-    if (rest < 10) text += "0";
-    text += std::to_string(rest);
-    return cents < 0 ? "-" + text : text;
+    const uint64_t magnitude = cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
+    char text[32];
+    char* at = text;
+    if (cents < 0) *at++ = '-';
+    at = std::to_chars(at, text + sizeof text, magnitude / 100).ptr;
+    const auto rest = static_cast<unsigned>(magnitude % 100);
+    *at++ = '.';
+    *at++ = static_cast<char>('0' + rest / 10);
+    *at++ = static_cast<char>('0' + rest % 10);
+    return std::string(text, at);
 }
 
 std::string CentsDisplay(int64_t cents, bool group)
@@ -74,6 +79,11 @@ std::string CentsDisplay(int64_t cents, bool group)
 
 double CentsValue(int64_t cents) { return static_cast<double>(cents) / 100.0; }
 
-int64_t ToCents(double value) { return ParseCents(FormatFixed(value, 2)); }
+int64_t ToCents(double value)
+{
+    // The hundredths of the value's text, without writing the text.
+    if (int64_t cents = 0; FixedHundredths(value, cents)) return cents;
+    return ParseCents(FormatFixed(value, 2));
+}
 
 } // namespace zelvaro

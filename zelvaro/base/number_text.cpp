@@ -68,6 +68,22 @@ std::string FormatFixed(double value, int decimals)
     return out;
 }
 
+bool FixedHundredths(double value, int64_t& cents)
+{
+    if (!(value > -1e13 && value < 1e13)) return false;
+    // value * 100 == scaled + error exactly (the error below half a unit of
+    // scaled's last place in any rounding mode); off is exact below 2^52.
+    // FormatFixed rounds the exact binary value, an exact tie away from zero.
+    const double scaled = value * 100.0;
+    const double error = std::fma(value, 100.0, -scaled);
+    const double lower = std::floor(scaled);
+    const double off = scaled - lower;
+    double shown = lower;
+    if (off > 0.5 || (off == 0.5 && (error > 0 || (error == 0 && value > 0)))) shown = lower + 1;
+    cents = static_cast<int64_t>(shown);
+    return true;
+}
+
 double RoundNumber(double value, int decimals)
 {
     const std::string text = FormatFixed(value, decimals);

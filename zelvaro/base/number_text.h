@@ -3,6 +3,7 @@
 // texts and reads back: decimal comma, "." between thousands, day.month.year.
 // Every conversion runs in the "C" locale whatever the process locale is.
 
+#include <cstdint>
 #include <ctime>
 #include <string>
 
@@ -20,6 +21,10 @@ double RoundNumber(double value, int decimals);
 // The value in fixed-point notation with that many decimals and a point,
 // rounded as RoundNumber.
 std::string FormatFixed(double value, int decimals);
+// The whole hundredths FormatFixed(value, 2) shows, with their sign ("-0.00"
+// gives 0), worked out without the text; false for a value that is not
+// finite or not below 10^13 in size, where only the text tells.
+bool FixedHundredths(double value, int64_t& cents);
 // Trims the text and puts a "." between the thousands of its integer part
 // (the decimal separator is ","): 1234567,891 gives 1.234.567,891.
 void GroupThousands(std::string& text);

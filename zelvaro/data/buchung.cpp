@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "zelvaro/base/money.h"
 #include "zelvaro/base/number_text.h"
 #include "zelvaro/data/cglobal.h"
 #include "zelvaro/data/korvax_api.h"
@@ -12,42 +13,15 @@ namespace zlv {
 
 bool ListBookings(const char* filter, IdList& list) { return ListEntries(theGlobal.m_dbBuchungen, filter, list); }
 
-namespace {
-
-// The whole hundredths the amount's text shows (zelvaro::FormatFixed): the
-// exact binary value rounded to the nearest hundredth, an exact tie away
-// from zero. False where that is not worked out here (large values, not
-// finite).
-bool PrintedCents(double value, double& cents)
-{
-    if (!(value > -1e13 && value < 1e13)) return false;
-    // value * 100 == scaled + error exactly (the error below half a unit of
-    // scaled's last place in any rounding mode); off is exact below 2^52.
-    const double scaled = value * 100.0;
-    const double error = std::fma(value, 100.0, -scaled);
-    const double lower = std::floor(scaled);
-    const double off = scaled - lower;
-    if (off > 0.5) cents = lower + 1;
-    else if (off < 0.5) cents = lower;
-    else cents = error > 0 || (error == 0 && value > 0) ? lower + 1 : lower;
-    return true;
-}
-
-} // namespace
-
 std::string FormatAmount(double value)
 {
-    double cents = 0;
-    if (!PrintedCents(value, cents)) {
+    int64_t cents = 0;
+    if (!zelvaro::FixedHundredths(value, cents)) {
         const std::string text = zelvaro::FormatFixed(value, 2);
         return text == "-0.00" ? "0.00" : text;
     }
     // "-0.00" reads as a negative zero nowhere else; keep the plain form.
-    const long long whole = static_cast<long long>(cents);
-    const long long magnitude = whole < 0 ? -whole : whole;
-    char text[32];
-    std::snprintf(text, sizeof text, "%s%lld.%02lld", whole < 0 ? "-" : "", magnitude / 100, magnitude % 100);
-    return text;
+    return zelvaro::CentsText(cents);
 }
 
 double Round2(double value)
@@ -57,15 +31,16 @@ double Round2(double value)
     if (value > -1e15 && value < 1e15 && value == std::trunc(value)) return value == 0 ? 0.0 : value;
     // The printed hundredths read back: the nearest number to cents / 100,
     // which the division gives.
-    if (double cents = 0; PrintedCents(value, cents)) return cents == 0 ? 0.0 : cents / 100.0;
+    if (int64_t cents = 0; zelvaro::FixedHundredths(value, cents))
+        return cents == 0 ? 0.0 : static_cast<double>(cents) / 100.0;
     return std::strtod(FormatAmount(value).c_str(), nullptr);
 }
 
 bool SameAmountText(double a, double b)
 {
     // Equal texts are equal hundredths ("-0.00" is written "0.00").
-    double centsA = 0, centsB = 0;
-    if (PrintedCents(a, centsA) && PrintedCents(b, centsB)) return centsA == centsB;
+    int64_t centsA = 0, centsB = 0;
+    if (zelvaro::FixedHundredths(a, centsA) && zelvaro::FixedHundredths(b, centsB)) return centsA == centsB;
     return FormatAmount(a) == FormatAmount(b);
 }
 

@@ -2,7 +2,14 @@
 // parts rounded half away from zero, at the x,xx5 edges on both signs.
 #include <gtest/gtest.h>
 
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <random>
+
 #include "zelvaro/base/money.h"
+#include "zelvaro/base/number_text.h"
 
 namespace zelvaro {
 namespace {
@@ -36,6 +43,45 @@ TEST(Money, ExactDecimalRounding)
     EXPECT_EQ(CentsText(-1250), "-12.50");
     EXPECT_EQ(CentsText(-5), "-0.05");
     EXPECT_EQ(CentsDisplay(123456, true), "1.234,56");
+}
+
+// Cents of a double are the hundredths its fixed-point text shows; the
+// text itself is the reference, for the ties, both signs, the edges of the
+// worked-out range and a sweep of values of every size up to it.
+TEST(Money, CentsOfAValueAreThoseOfItsText)
+{
+    std::vector<double> values = {0.0, -0.0, 0.005, -0.005, 0.125, -0.125, 7.125, 1.005, 2.675, 0.015, 1e-300,
+                                  -1e-300, 0.004999999999, 99.995, 19.0, 5.5, 16.0, 9999999999999.99,
+                                  -9999999999999.99, 1e13, -1e13, 2.5e14, 1e300,
+                                  std::numeric_limits<double>::infinity(), std::nan("")};
+    std::mt19937_64 random(20261219);
+    for (int i = 0; i < 20000; ++i) {
+        const int64_t whole = static_cast<int64_t>(random() % 100000000000000ULL) >> (random() % 48);
+        const double sign = random() % 2 ? -1.0 : 1.0;
+        values.push_back(sign * (static_cast<double>(whole) + static_cast<double>(random() % 1000) / 1000.0));
+        values.push_back(sign * static_cast<double>(whole % 100000) / 100.0);   // hundredths of a typed amount
+        values.push_back(sign * std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 60)));
+    }
+    for (const double value : values) {
+        const int64_t fromText = ParseCents(FormatFixed(value, 2));
+        EXPECT_EQ(ToCents(value), fromText) << FormatFixed(value, 30);
+        EXPECT_EQ(RateHundredths(value), fromText) << FormatFixed(value, 30);
+    }
+}
+
+TEST(Money, CentsTextIsThePrintedForm)
+{
+    std::vector<int64_t> cents = {0, 1, -1, 9, -9, 10, 99, -99, 100, -100, 12345, -1234567,
+                                  std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min() + 1};
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 2000; ++i) cents.push_back(static_cast<int64_t>(random()) >> (random() % 63));
+    for (const int64_t c : cents) {
+        const uint64_t magnitude = c < 0 ? 0 - static_cast<uint64_t>(c) : static_cast<uint64_t>(c);
+        char printed[40];
+        std::snprintf(printed, sizeof printed, "%s%" PRIu64 ".%02" PRIu64, c < 0 ? "-" : "", magnitude / 100,
+                      magnitude % 100);
+        EXPECT_EQ(CentsText(c), printed);
+    }
 }
 
 } // namespace
