@@ -90,16 +90,16 @@ void GetKreditorKonto(const std::string& nummer, const char* name, const std::ti
     PartnerAccount(nummer, name, date, 70000, 99999, "kreditoren", "Kreditor %d");
 }
 
-void AddFinanzkontoBelegnummern(const std::string& nummer, const std::time_t* date)
+bool AddFinanzkontoBelegnummern(const std::string& nummer, const std::time_t* date)
 {
     KORVAX_DB series = theGlobal.m_dbBelegnummern;
     const std::string number = std::to_string(zlv::ReadInteger(nummer));
     int32_t existing = -1;
-    if (theKorvaxApi.HasDataMember(series, 6, number.c_str(), 1, 0, &existing, -1) > 0) return;
+    if (theKorvaxApi.HasDataMember(series, 6, number.c_str(), 1, 0, &existing, -1) > 0) return true;
     const int32_t account = FindKontoByNummer(nummer, date);
-    if (account < 0) return;
+    if (account < 0) return false;
     const int32_t s = theKorvaxApi.AddRecord(series, -2, nullptr, 0, nullptr, -1, 0, nullptr);
-    if (s < 0) return;
+    if (s < 0) return false;
     KORVAX_DB konten = theGlobal.GetKontenDB(date);
     const char* name = theKorvaxApi.GetData(konten, 1, account, 0, 0);
     Set(series, 1, name ? name : "", s);
@@ -109,13 +109,54 @@ void AddFinanzkontoBelegnummern(const std::string& nummer, const std::time_t* da
     Set(series, 5, std::to_string(account), s);
     const std::time_t now = std::time(nullptr);
     Set(series, 7, std::to_string(zlv::YearOf(date ? *date : now)), s);
+    return true;
+}
+
+int32_t ImportLookups::KontoId(const std::string& nummer, const std::time_t* date)
+{
+    auto& ids = kontoIds_[theGlobal.GetKontenDB(date) == theGlobal.m_dbKonten ? 0 : 1];
+    const auto [at, added] = ids.try_emplace(nummer, -1);
+    if (added) at->second = FindKontoByNummer(nummer, date);
+    return at->second;
+}
+
+int32_t ImportLookups::KontoSteuersatzId(KORVAX_DB konten, int32_t account)
+{
+    const int64_t key = (konten == theGlobal.m_dbKonten ? 0 : int64_t(1) << 32) | static_cast<uint32_t>(account);
+    const auto [at, added] = kontoRates_.try_emplace(key, -1);
+    if (added) at->second = static_cast<int32_t>(zlv::ReadInteger(Stored(konten, 5, account)));
+    return at->second;
+}
+
+double ImportLookups::Steuersatz(int32_t rateId, const std::time_t* date)
+{
+    const std::time_t when = date ? *date : std::time(nullptr);
+    const auto [at, added] = rates_.try_emplace({rateId, when}, 0.0);
+    if (added) at->second = theGlobal.GetSteuersatz(rateId, &when);
+    return at->second;
+}
+
+int32_t ImportLookups::ZeroRate()
+{
+    if (!zeroRate_) zeroRate_ = theGlobal.FindSteuersatz(0.0);
+    return *zeroRate_;
+}
+
+void ImportLookups::FinanzkontoBelegnummern(const std::string& nummer, const std::time_t* date)
+{
+    const std::string number = std::to_string(zlv::ReadInteger(nummer));
+    if (ranges_.count(number)) return;
+    if (AddFinanzkontoBelegnummern(nummer, date)) ranges_.insert(number);
 }
 
 int32_t ImportBuchung(const std::string& dateText, const std::string& text, const std::string& amount,
                       const std::string& konto1, const std::string& konto2, bool swap, bool batch, bool gross,
                       int32_t habenRateId, int32_t sollRateId,
-                      const std::vector<std::pair<int, std::string>>& more)
+                      const std::vector<std::pair<int, std::string>>& more, ImportLookups* lookups)
 {
+    // A single import looks everything up afresh.
+    ImportLookups single;
+    ImportLookups& look = lookups ? *lookups : single;
     // Checked before anything is written.
     std::time_t date = 0;
     if (!zlv::ParseDateDMY(dateText, date) || !IsAmount(amount) || !IsAccountNumber(konto1) ||
@@ -123,8 +164,8 @@ int32_t ImportBuchung(const std::string& dateText, const std::string& text, cons
         return -1;
     CBuchung b;
     b[CBuchung::BELEGDATUM] = zlv::FormatDateDMY(date);
-    const int32_t id1 = FindKontoByNummer(konto1, &date);
-    const int32_t id2 = FindKontoByNummer(konto2, &date);
+    const int32_t id1 = look.KontoId(konto1, &date);
+    const int32_t id2 = look.KontoId(konto2, &date);
     KORVAX_DB bookings = theGlobal.m_dbBuchungen;
     const int32_t newId = theKorvaxApi.AddRecord(bookings, -2, nullptr, 0, nullptr, -1, 0, nullptr);
     if (newId < 0) return -1;
@@ -134,7 +175,7 @@ int32_t ImportBuchung(const std::string& dateText, const std::string& text, cons
     const std::string finance = IsFinanzkontoNummer(zlv::ReadInteger(konto1))   ? konto1
                                 : IsFinanzkontoNummer(zlv::ReadInteger(konto2)) ? konto2
                                                                                  : std::string();
-    if (!finance.empty()) AddFinanzkontoBelegnummern(finance, &date);
+    if (!finance.empty()) look.FinanzkontoBelegnummern(finance, &date);
 
     // An account that is not found makes an incomplete booking: it goes to
     // the batch marked invalid, as the integrity pass does.
@@ -150,12 +191,12 @@ int32_t ImportBuchung(const std::string& dateText, const std::string& text, cons
 
     auto rateId = [&](int32_t given, int32_t account) -> int32_t {
         if (given >= 0) return given;
-        if (account >= 0) return static_cast<int32_t>(zlv::ReadInteger(Stored(konten, 5, account)));
+        if (account >= 0) return look.KontoSteuersatzId(konten, account);
         return -1;
     };
     const int32_t habenRate = rateId(habenRateId, haben), sollRate = rateId(sollRateId, soll);
-    const double habenPercent = habenRate >= 0 ? theGlobal.GetSteuersatz(habenRate, &date) : 0;
-    const double sollPercent = sollRate >= 0 ? theGlobal.GetSteuersatz(sollRate, &date) : 0;
+    const double habenPercent = habenRate >= 0 ? look.Steuersatz(habenRate, &date) : 0;
+    const double sollPercent = sollRate >= 0 ? look.Steuersatz(sollRate, &date) : 0;
     // Rate, tax rate id and tax amount all come from one side: Haben when it
     // carries tax, else Soll.
     const bool habenTax = zlv::Round2(habenPercent) > 0;
@@ -179,7 +220,7 @@ int32_t ImportBuchung(const std::string& dateText, const std::string& text, cons
         ustSoll = tax;
         b[CBuchung::STEUERSATZ_NAME] = std::to_string(sollRate);
     } else {
-        b[CBuchung::STEUERSATZ_NAME] = std::to_string(theGlobal.FindSteuersatz(0.0));
+        b[CBuchung::STEUERSATZ_NAME] = std::to_string(look.ZeroRate());
     }
     b[CBuchung::UST_SOLL] = zelvaro::CentsText(ustSoll);
     b[CBuchung::UST_HABEN] = zelvaro::CentsText(ustHaben);

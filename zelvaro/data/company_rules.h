@@ -4,7 +4,11 @@
 // relinking saved account numbers and the import of single bookings.
 
 #include <ctime>
+#include <map>
+#include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -64,17 +68,44 @@ int GetBuchungsjahre(int selection, std::vector<int>& years, std::time_t& first,
 
 // --- Import of single bookings -------------------------------------------------
 
+// What a run of imports looks up in the tables it does not change, kept for
+// the run: account ids by number, the tax rate an account links, rates by
+// id and day, the zero rate, and the finance accounts whose receipt number
+// range is there. A run writes bookings, ranges, usage counts and settings;
+// the charts of accounts and the tax rates stay as they are while it lasts.
+class ImportLookups {
+public:
+    // FindKontoByNummer.
+    int32_t KontoId(const std::string& nummer, const std::time_t* date);
+    // The tax rate id the account's rate field names.
+    int32_t KontoSteuersatzId(KORVAX_DB konten, int32_t account);
+    // CGlobal::GetSteuersatz and CGlobal::FindSteuersatz(0.0).
+    double Steuersatz(int32_t rateId, const std::time_t* date);
+    int32_t ZeroRate();
+    // AddFinanzkontoBelegnummern, once the range is there not asked again.
+    void FinanzkontoBelegnummern(const std::string& nummer, const std::time_t* date);
+
+private:
+    std::unordered_map<std::string, int32_t> kontoIds_[2];   // before 2007, from 2007
+    std::unordered_map<int64_t, int32_t> kontoRates_;        // by table slot and account id
+    std::map<std::pair<int32_t, std::time_t>, double> rates_;
+    std::optional<int32_t> zeroRate_;
+    std::unordered_set<std::string> ranges_;
+};
+
 // The new booking's id, or -1 when the values do not check (a date that is
 // no date, an amount or account number that is no number) or the engine
 // refuses the record; nothing is written then. `more` gives further fields of
-// the booking (field, text), written with the others.
+// the booking (field, text), written with the others. A run of imports may
+// pass one `lookups` to all of its calls.
 int32_t ImportBuchung(const std::string& date, const std::string& text, const std::string& amount,
                       const std::string& konto1, const std::string& konto2, bool swap, bool batch, bool gross,
                       int32_t habenRateId, int32_t sollRateId,
-                      const std::vector<std::pair<int, std::string>>& more = {});
+                      const std::vector<std::pair<int, std::string>>& more = {}, ImportLookups* lookups = nullptr);
 // A receipt number range for a finance account (by its number) unless one
 // names it already: short name the account's name, description its number.
-void AddFinanzkontoBelegnummern(const std::string& nummer, const std::time_t* date);
+// True when the range is there afterwards.
+bool AddFinanzkontoBelegnummern(const std::string& nummer, const std::time_t* date);
 // Creates a debtor (10000-69999) or creditor (70000-99999) account when
 // none has the number; an existing account keeps its name.
 void GetDebitorKonto(const std::string& nummer, const char* name = nullptr, const std::time_t* date = nullptr);

@@ -128,6 +128,9 @@ StatementPostingResult PostStatementLines(const std::vector<CBuchDaten1>& lines,
     StatementPostingResult result;
     const BookingCounts existing = ExistingStatementBookings();
     BookingCounts seen;
+    // Posting writes bookings, receipt ranges, usage counts and settings:
+    // accounts and tax rates are looked up once for the whole statement.
+    ImportLookups lookups;
 
     // Booking-text names in upper case, for the case-blind equality.
     std::set<std::string> textNames;
@@ -153,7 +156,7 @@ StatementPostingResult PostStatementLines(const std::vector<CBuchDaten1>& lines,
         }
 
         const std::string counter = Trimmed(line.m_Kontonummer);
-        const bool valid = IsDigits(counter) && FindKontoByNummer(counter, &date) >= 0;
+        const bool valid = IsDigits(counter) && lookups.KontoId(counter, &date) >= 0;
         // An account that is not found leaves the counter side open: the
         // import marks the booking invalid and keeps it in the batch.
         // What marks a statement booking goes in with the booking's other
@@ -165,7 +168,7 @@ StatementPostingResult PostStatementLines(const std::vector<CBuchDaten1>& lines,
         if (!valid) marks.emplace_back(CBuchung::INVALID, "1");
         const int32_t id = ImportBuchung(zlv::FormatDateDMY(date), line.m_Buchungstext, line.m_Betrag, financeNumber,
                                          valid ? counter : std::string("0"), line.m_Einnahme, true, true, -1, -1,
-                                         marks);
+                                         marks, &lookups);
         if (id < 0) {
             ++result.failed;
             continue;

@@ -119,6 +119,70 @@ TEST_F(StatementPostingTest, PostsIntoTheBatchOnceWithSidesAndMarks)
               2);
 }
 
+// One posting run looks accounts and rates up once for all of its lines;
+// each booking must still be what an import of that line alone writes: over
+// the change of year (the charts of 2006 and 2007, 16 and 19 %), income and
+// expense, an account without tax, one that is not there, one of the 2006
+// chart alone, and the bank's receipt range made by the first line.
+TEST_F(StatementPostingTest, ARunWritesWhatEachLineImportedAloneWrites)
+{
+    CKontoFinder finder;
+    const std::pair<int, const char*> rules[] = {{3400, "Ware"}, {8400, "Honorar"}, {1800, "Privat"}, {99999, "Raetsel"}, {4999, "Alt"}};
+    for (const auto& [account, word] : rules) {
+        CKontoFinderData rule;
+        rule.m_Kontonummer = account;
+        rule.m_Einnahme = account == 8400;
+        rule.m_Stichworte = word;
+        finder.AddKontoFinderRegel(rule);
+    }
+    // An account of the 2006 chart only.
+    const int32_t old = theKorvaxApi.AddRecord(theGlobal.m_dbKonten, -2, nullptr, 0, nullptr, -1, 0, nullptr);
+    ASSERT_GE(old, 0);
+    theKorvaxApi.SetData(theGlobal.m_dbKonten, 1, "Altkonto", old, 0, nullptr, nullptr);
+    theKorvaxApi.SetData(theGlobal.m_dbKonten, 2, "4999", old, 0, nullptr, nullptr);
+    theKorvaxApi.SetData(theGlobal.m_dbKonten, 4, "1", old, 0, nullptr, nullptr);
+    theKorvaxApi.SetData(theGlobal.m_dbKonten, 5, "2", old, 0, nullptr, nullptr);
+    const std::string body = "30.12.2006;Ware A;-116,00;\r\n31.12.2006;Honorar B;;232,00\r\n"
+                             "31.12.2006;Privat C;-500,00;\r\n01.01.2007;Ware D;-119,00;\r\n"
+                             "01.01.2007;Honorar E;;238,00\r\n02.01.2007;Raetsel F;-7,00;\r\n"
+                             "30.12.2006;Ware G;-58,00;\r\n02.01.2007;Privat H;-500,00;\r\n"
+                             "02.01.2007;Unbekannt I;-1,00;\r\n31.12.2006;Alt J;-11,60;\r\n02.01.2007;Alt K;-1,19;\r\n";
+    const std::vector<CBuchDaten1> lines = Lines(body, finder);
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_LT(Records(theGlobal.m_dbBelegnummern).size(), 20u);
+    const StatementPostingResult run = PostStatementLines(lines, DeutscheBank, "1200", false, nullptr);
+    ASSERT_EQ(run.posted, 11);
+    EXPECT_EQ(run.invalid, 3);
+    const size_t ranges = Records(theGlobal.m_dbBelegnummern).size();
+
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const CBuchDaten1& line = lines[i];
+        const std::string counter = line.m_Kontonummer;
+        const std::time_t day = line.m_Datum;
+        const bool valid = !counter.empty() && FindKontoByNummer(counter, &day) >= 0;
+        std::vector<std::pair<int, std::string>> marks = {{CBuchung::ORIGINALER_BUCHUNGSTEXT, line.m_Buchungstext},
+                                                          {CBuchung::EMPFAENGERTEXT, line.m_Empfaenger},
+                                                          {CBuchung::IST_KONTOAUSZUG, "1"},
+                                                          {CBuchung::BASISKONTO, "0"}};
+        if (!valid) marks.emplace_back(CBuchung::INVALID, "1");
+        const int32_t alone = ImportBuchung(zlv::FormatDateDMY(line.m_Datum), line.m_Buchungstext, line.m_Betrag,
+                                            "1200", valid ? counter : "0", line.m_Einnahme, true, true, -1, -1, marks);
+        ASSERT_GE(alone, 0);
+        for (int field = 1; field < CBuchung::kFieldCount; ++field) {
+            if (field == CBuchung::SPLIT_CHAIN) continue;   // the booking's own id
+            EXPECT_EQ(Field(run.ids[i], field), Field(alone, field)) << line.m_Buchungstext << ", field " << field;
+        }
+    }
+    // 16 % before 2007, 19 % from then on.
+    EXPECT_EQ(zlv::ReadNumber(Field(run.ids[0], CBuchung::NETTO_BETRAG)), 100.0);
+    EXPECT_EQ(zlv::ReadNumber(Field(run.ids[3], CBuchung::NETTO_BETRAG)), 100.0);
+    EXPECT_EQ(zlv::ReadNumber(Field(run.ids[6], CBuchung::NETTO_BETRAG)), 50.0);
+    EXPECT_EQ(zlv::ReadNumber(Field(run.ids[9], CBuchung::NETTO_BETRAG)), 10.0);
+    EXPECT_EQ(Field(run.ids[10], CBuchung::INVALID), "1");
+    // The bank's range came with the run, once.
+    EXPECT_EQ(Records(theGlobal.m_dbBelegnummern).size(), ranges);
+}
+
 TEST_F(StatementPostingTest, ReceiptNumbersAdvanceTheSeriesOrTheCompanyCounter)
 {
     KORVAX_DB series = theGlobal.m_dbBelegnummern;
