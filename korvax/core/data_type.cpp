@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -204,7 +206,67 @@ bool FormatPlainDateParts(std::string_view stored, std::string_view format, std:
     return true;
 }
 
+bool IsDateType(int16_t type) { return type == kTypeDateTime || type == kTypeDate || type == kTypeTime; }
+
+// Whether Normalize reads the regional characters for this input of the
+// type: a number with both a comma and a point, a date not yet stored.
+bool ReadsRegional(int16_t type, std::string_view input)
+{
+    if (type == kTypeNumber)
+        return input.find(',') != std::string_view::npos && input.find('.') != std::string_view::npos;
+    return IsDateType(type) && input != kNowInput && SplitViews(input, '.').count != 7;
+}
+
+std::string CounterText(long double value)
+{
+    // A whole count, as counters are, is its digits; printf's rounding is
+    // left for the rest (and for -0, which it writes with its sign).
+    constexpr long double kExact = 1e18L;
+    if (value > -kExact && value < kExact && value == std::trunc(value) && !(value == 0 && std::signbit(value)))
+        return std::to_string(static_cast<int64_t>(value));
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0Lf", value);
+    return text;
+}
+
 } // namespace
+
+std::string_view TDataTypeInfo::NextInitialValue()
+{
+    TInitialForm& form = initialForm_;
+    if (counting) {
+        counterValue += 1;
+        form.kept = false;
+        form.stored = CounterText(counterValue);
+        return form.stored;
+    }
+    if (form.kept && form.type == type && form.decimals == decimals && form.allowEmpty == allowEmpty
+        && form.text == initialValue) {
+        if (!form.regional)
+            return form.stored;
+        const zlv::RegionalSettings& regional = RegionalCharacters();
+        if (form.dateSeparator == regional.dateSeparator && form.timeSeparator == regional.timeSeparator
+            && form.german == IsGermanSystem())
+            return form.stored;
+    }
+    form.kept = false;
+    std::string input = initialValue;
+    Normalize(input, form.stored, false, nullptr);
+    form.type = type;
+    form.decimals = decimals;
+    form.allowEmpty = allowEmpty;
+    form.text = initialValue;
+    form.regional = ReadsRegional(type, initialValue);
+    if (form.regional) {
+        const zlv::RegionalSettings& regional = RegionalCharacters();
+        form.dateSeparator = regional.dateSeparator;
+        form.timeSeparator = regional.timeSeparator;
+        form.german = IsGermanSystem();
+    }
+    // "Now" moves on from entry to entry.
+    form.kept = !(IsDateType(type) && initialValue == kNowInput);
+    return form.stored;
+}
 
 void TDataTypeInfo::NormalizeNumberInput(std::string_view input, std::string& output) const
 {

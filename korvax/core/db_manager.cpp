@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "korvax/core/environment.h"
@@ -33,18 +32,6 @@ TDBCategoryData& RootHeader()
         return header;
     }();
     return root;
-}
-
-std::string CounterText(long double value)
-{
-    // A whole count, as counters are, is its digits; printf's rounding is
-    // left for the rest (and for -0, which it writes with its sign).
-    constexpr long double kExact = 1e18L;
-    if (value > -kExact && value < kExact && value == std::trunc(value) && !(value == 0 && std::signbit(value)))
-        return std::to_string(static_cast<int64_t>(value));
-    char text[64];
-    std::snprintf(text, sizeof text, "%.0Lf", value);
-    return text;
 }
 
 } // namespace
@@ -234,22 +221,9 @@ TDBCategoryData* TDBManager::NewEntry(int32_t categoryKey, int32_t dataKey, bool
     return header;
 }
 
-std::string TDBManager::NextInitialValue(TDBFieldInfo& field)
-{
-    std::string value;
-    if (field.typeInfo.counting) {
-        field.typeInfo.counterValue += 1;
-        value = CounterText(field.typeInfo.counterValue);
-    } else {
-        std::string initial = field.typeInfo.initialValue;
-        field.typeInfo.Normalize(initial, value, false, nullptr);
-    }
-    return value;
-}
-
 int32_t TDBManager::AppendFieldValue(TDBRecordData& data, TDBFieldInfo& field)
 {
-    data.values.Append(NextInitialValue(field));
+    data.values.Append(field.typeInfo.NextInitialValue());
     return data.values.Size();
 }
 
@@ -273,18 +247,19 @@ TDBRecordData* TDBManager::NewRecordData(const std::string& title)
     // The initial values go into one block built once: set one by one, each
     // would move every value behind it.
     const size_t count = fields_.size();
-    std::vector<std::string> initial(count);
+    // Views into each field's own initial value, which stays until the
+    // field's next one.
+    std::vector<std::string_view> initial(count);
     for (auto& field : fields_) {
         // A field without an initial value mostly keeps the empty value it has.
-        const TDataTypeInfo& type = field->typeInfo;
+        TDataTypeInfo& type = field->typeInfo;
         if (!type.counting && type.initialValue.empty() && type.KeepsEmptyInputEmpty())
             continue;
-        std::string value = NextInitialValue(*field);
         // Up to a zero byte, as every stored value.
-        value.resize(std::strlen(value.c_str()));
+        const std::string_view value = type.NextInitialValue().data();
         const auto position = static_cast<size_t>(field->valuePosition);
         if (!value.empty() && position < count)
-            initial[position] = std::move(value);
+            initial[position] = value;
     }
     // A new record is mostly filled value by value right away; room for a
     // short value per field saves growing the block again and again.

@@ -570,10 +570,6 @@ private:
     friend TListAndSortDisplayFieldInfoMananger& ListAndSortSettingsOf(TDBManager& db);
     friend TIdentityTable& IdentityTableOf(TDBManager& db);
 
-    // The value a new entry gets for a field: the counter's next number for a
-    // counting field (the counter advances), else the initial value in
-    // stored form.
-    static std::string NextInitialValue(TDBFieldInfo& field);
     // ResolveId for the ids with fixed meanings (below 0).
     int32_t ResolvePositionId(int32_t id);
     // SettleViews' work once a delete left some.

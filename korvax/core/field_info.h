@@ -76,6 +76,11 @@ public:
     // True when Normalize gives an empty text for an empty input (so a new
     // record need not ask it for an empty initial value).
     bool KeepsEmptyInputEmpty() const { return type != kTypeYesNo && (type != kTypeNumber || allowEmpty); }
+    // The value a new entry gets: a counting field's next number (the
+    // counter advances), else the initial value in stored form. Valid until
+    // the next call. The stored form is kept from call to call while all
+    // that Normalize reads for it stays the same; "now" is read every time.
+    std::string_view NextInitialValue();
 
     // Stored form to display; fills output (may be input itself).
     // ShowPlainDate gives the same for a date, time or date-and-time field
@@ -107,6 +112,23 @@ public:
     // Both raise the stream's exception when the bytes do not fit.
     void Write(TBaseFile& stream);
     void Read(TBaseFile& stream);
+
+private:
+    // The initial value's stored form and what it was made from: the
+    // settings and regional characters Normalize reads for it.
+    struct TInitialForm {
+        bool kept = false;
+        int16_t type = 0;
+        int16_t decimals = 0;
+        bool allowEmpty = false;
+        bool regional = false;   // the regional characters below were read
+        char dateSeparator = 0;
+        char timeSeparator = 0;
+        bool german = false;
+        std::string text;
+        std::string stored;
+    };
+    TInitialForm initialForm_;
 };
 
 class TDBFieldInfo {

@@ -170,11 +170,10 @@ void TValueList::Resize(int32_t count, size_t room)
         room));
 }
 
-void TValueList::Fill(std::span<const std::string> values, size_t room)
+void TValueList::Fill(std::span<const std::string_view> values, size_t room)
 {
     NoteDataChange();
-    Replace(BuildBlock(
-        uint32_t(values.size()), [&](uint32_t i) { return std::string_view(values[i]); }, room));
+    Replace(BuildBlock(uint32_t(values.size()), [&](uint32_t i) { return values[i]; }, room));
 }
 
 bool TValueList::Erase(int32_t position)

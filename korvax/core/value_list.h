@@ -81,7 +81,7 @@ public:
     void Resize(int32_t count, size_t room = 0);
     // The list holds exactly these values, with room bytes kept free behind
     // them as Resize keeps them.
-    void Fill(std::span<const std::string> values, size_t room);
+    void Fill(std::span<const std::string_view> values, size_t room);
     // False for a position outside the list.
     bool Erase(int32_t position);
     void Clear();

@@ -1,9 +1,13 @@
 // Stored forms, display forms and comparison of values of every field type,
 // with pinned regional settings.
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "core_test_support.h"
 #include "korvax/core/field_info.h"
@@ -303,6 +307,75 @@ TEST_F(DataTypeTest, EveryTypeThatKeepsEmptyInputEmptyNormalizesItSo)
         }
     EXPECT_EQ(kept, 13);   // all but yes/no and numbers that must hold a value
     EXPECT_EQ(stored(fieldOf(kTypeNumber, 2, false), ""), "0.00");
+}
+
+// A new entry's initial value is kept in stored form from entry to entry;
+// every change of what normalising reads for it gives the value anew.
+TEST_F(DataTypeTest, TheKeptInitialValueFollowsEveryChangeNormalizingReads)
+{
+    zlv::RegionalSettings english;
+    english.languageId = 1033;
+    zlv::RegionalSettings slashDate;
+    slashDate.dateSeparator = '/';
+    zlv::RegionalSettings dotTime;
+    dotTime.timeSeparator = '.';
+    zlv::RegionalSettings both = slashDate;
+    both.timeSeparator = '.';
+    struct Step {
+        const char* what;
+        std::function<void(TDataTypeInfo&)> change;
+    };
+    const Step steps[] = {
+        {"number", [](TDataTypeInfo& t) { t.type = kTypeNumber, t.initialValue = "1,5"; }},
+        {"unchanged", [](TDataTypeInfo&) {}},
+        {"decimals", [](TDataTypeInfo& t) { t.decimals = 3; }},
+        {"comma and point", [](TDataTypeInfo& t) { t.initialValue = "1.234,5"; }},
+        {"language", [&](TDataTypeInfo&) { pin(english); }},
+        {"language back", [&](TDataTypeInfo&) { pin(zlv::RegionalSettings()); }},
+        {"empty", [](TDataTypeInfo& t) { t.initialValue.clear(); }},
+        {"empty allowed", [](TDataTypeInfo& t) { t.allowEmpty = true; }},
+        {"empty refused", [](TDataTypeInfo& t) { t.allowEmpty = false; }},
+        {"yes/no", [](TDataTypeInfo& t) { t.type = kTypeYesNo, t.initialValue = "Ja"; }},
+        {"text of the same length", [](TDataTypeInfo& t) { t.initialValue = "Na"; }},
+        {"date", [](TDataTypeInfo& t) { t.type = kTypeDate, t.initialValue = "3.4.99"; }},
+        {"date separator", [&](TDataTypeInfo&) { pin(slashDate); }},
+        {"date with that separator", [](TDataTypeInfo& t) { t.initialValue = "3/4/99"; }},
+        {"stored date", [](TDataTypeInfo& t) { t.initialValue = "3.4.1999.0.0.0.0"; }},
+        {"separators back", [&](TDataTypeInfo&) { pin(zlv::RegionalSettings()); }},
+        {"time", [](TDataTypeInfo& t) { t.type = kTypeTime, t.initialValue = "14.05.09"; }},
+        {"time separator", [&](TDataTypeInfo&) { pin(dotTime); }},
+        {"date and time", [](TDataTypeInfo& t) { t.type = kTypeDateTime, t.initialValue = "3/4/2001 7.8.9"; }},
+        {"both separators", [&](TDataTypeInfo&) { pin(both); }},
+        {"text", [](TDataTypeInfo& t) { t.type = kTypeText; }},
+        {"binary", [](TDataTypeInfo& t) { t.type = kTypeBinary; }},
+        {"link", [](TDataTypeInfo& t) { t.type = kTypeLink, t.initialValue = "-1"; }},
+        {"number again", [](TDataTypeInfo& t) { t.type = kTypeNumber; }},
+    };
+    TDBFieldInfo field = fieldOf(kTypeText);
+    for (const Step& step : steps) {
+        step.change(field.typeInfo);
+        for (int round = 0; round < 2; ++round)
+            EXPECT_EQ(field.typeInfo.NextInitialValue(), stored(field, field.typeInfo.initialValue))
+                << step.what << " " << round;
+    }
+
+    // A counting field gives the next number; once it no longer counts, the
+    // initial value again.
+    field.typeInfo.counting = true;
+    field.typeInfo.counterValue = 16;
+    EXPECT_EQ(field.typeInfo.NextInitialValue(), "17");
+    EXPECT_EQ(field.typeInfo.NextInitialValue(), "18");
+    field.typeInfo.counting = false;
+    EXPECT_EQ(field.typeInfo.NextInitialValue(), stored(field, field.typeInfo.initialValue));
+
+    // "Now" is read for every entry.
+    field.typeInfo.type = kTypeDateTime;
+    field.typeInfo.initialValue = "\\RVALUE:NOW";
+    const std::string first(field.typeInfo.NextInitialValue());
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const std::string second(field.typeInfo.NextInitialValue());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(std::count(second.begin(), second.end(), '.'), 6) << second;
 }
 
 TEST_F(DataTypeTest, ValueClassAndSqlTypes)

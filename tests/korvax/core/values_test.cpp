@@ -180,6 +180,24 @@ TEST_F(ValuesTest, InitialValuesOfEveryTypeAreStoredForms)
         EXPECT_EQ(raw(i, id), cases[i].stored) << cases[i].type;
 }
 
+// What a field's settings say when the entry is made counts, however many
+// entries got its initial value before.
+TEST_F(ValuesTest, NewEntriesTakeTheInitialValueAsTheFieldNowHasIt)
+{
+    FieldDesc amount = desc("Betrag", kTypeNumber);
+    amount.initialValue = "1,5";
+    ASSERT_EQ(KORVAX_AddField(db, &amount, -1, 1), 1);
+    EXPECT_EQ(raw(0, addRecord()), "1.50");
+    EXPECT_EQ(raw(0, addRecord()), "1.50");
+    amount.decimals = 3;
+    ASSERT_EQ(KORVAX_AddField(db, &amount, -1, 0), 1);   // the existing field takes the decimals
+    EXPECT_EQ(raw(0, addRecord()), "1.500");
+    amount.type = kTypeYesNo;
+    ASSERT_EQ(KORVAX_AddField(db, &amount, -1, 0), 1);
+    EXPECT_EQ(raw(0, addRecord()), "1");
+    EXPECT_EQ(raw(0, 0), "1.50");   // the values already stored stay
+}
+
 TEST_F(ValuesTest, CountingFieldNumbersEntriesConsecutively)
 {
     for (int i = 0; i < 5; ++i)
