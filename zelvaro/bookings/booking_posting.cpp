@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <exception>
 #include <map>
+#include <optional>
+#include <string_view>
 
 #include "platform/cp1252_literal.h"
 #include "zelvaro/base/calendar.h"
@@ -41,10 +43,20 @@ struct Stop {};
 bool WrittenAsMeant(int32_t id, const CBuchung& b, std::time_t meant)
 {
     KORVAX_DB table = theGlobal.m_dbBuchungen;
-    for (int f : {CBuchung::SOLLKONTO_NAME, CBuchung::HABENKONTO_NAME, CBuchung::IM_STAPEL, CBuchung::SPLITBUCHUNGS_ID})
-        if (zlv::ReadInteger(Raw(table, f, id)) != zlv::ReadInteger(b[f])) return false;
-    for (int f : {CBuchung::BRUTTO_BETRAG, CBuchung::NETTO_BETRAG, CBuchung::UST_SOLL, CBuchung::UST_HABEN})
-        if (ParseCents(Raw(table, f, id)) != ParseCents(b[f])) return false;
+    // The stored text as the engine gives it; a text equal to the one
+    // written reads as the same value, so only a different one is read.
+    auto storedText = [&](int f) {
+        const char* value = theKorvaxApi.GetData(table, f, id, 1, 0);
+        return std::string_view(value ? value : "");
+    };
+    for (int f : {CBuchung::SOLLKONTO_NAME, CBuchung::HABENKONTO_NAME, CBuchung::IM_STAPEL, CBuchung::SPLITBUCHUNGS_ID}) {
+        const std::string_view v = storedText(f);
+        if (v != b[f] && zlv::ReadInteger(std::string(v)) != zlv::ReadInteger(b[f])) return false;
+    }
+    for (int f : {CBuchung::BRUTTO_BETRAG, CBuchung::NETTO_BETRAG, CBuchung::UST_SOLL, CBuchung::UST_HABEN}) {
+        const std::string_view v = storedText(f);
+        if (v != b[f] && ParseCents(std::string(v)) != ParseCents(b[f])) return false;
+    }
     const char* date = theKorvaxApi.GetData(table, CBuchung::BELEGDATUM, id, 0, 0);
     if (!date) return false;
     if (b[CBuchung::BELEGDATUM] == date) return true;
@@ -103,7 +115,7 @@ bool BookingFormLogic::OnBuchen()
 struct BookingFormLogic::Posting {
     SplitInfo split;
     bool hasParts = false;
-    CBuchung stored;
+    std::optional<CBuchung> stored;   // the booking being changed
     std::string storedSplitId = "-1";
     std::string date, seriesText, receipt, digits, text;
     int64_t amount = 0;
@@ -162,18 +174,19 @@ bool BookingFormLogic::CheckFormAndParts(Posting& p)
 bool BookingFormLogic::CheckStoredBooking(Posting& p)
 {
     if (!editing) return true;
-    p.stored.Read(editedId);
-    if (zlv::ReadNumber(p.stored[CBuchung::STORNO]) >= 1) {
+    CBuchung& stored = p.stored.emplace();
+    stored.Read(editedId);
+    if (zlv::ReadNumber(stored[CBuchung::STORNO]) >= 1) {
         prompts_.Message("Storno-Buchungen können nicht mehr bearbeitet werden."_cp1252);
         OnNeu();
         return false;
     }
-    if (zlv::ReadNumber(p.stored[CBuchung::ANLAGEN_NAME]) >= 1) {
+    if (zlv::ReadNumber(stored[CBuchung::ANLAGEN_NAME]) >= 1) {
         prompts_.Message("Automatische Anlage-Buchungen müssen über die Anlageverwaltung geändert werden."_cp1252);
         OnNeu();
         return false;
     }
-    p.storedSplitId = p.stored[CBuchung::SPLITBUCHUNGS_ID];
+    p.storedSplitId = stored[CBuchung::SPLITBUCHUNGS_ID];
     return true;
 }
 
@@ -360,7 +373,7 @@ CBuchung BookingFormLogic::AssembleBooking(Posting& p)
 {
     CBuchung b;
     if (isSplitDialog_) b.Read(splitMainId);
-    else if (editing) b = p.stored;
+    else if (editing && p.stored) b = *p.stored;
     b[CBuchung::SOLLKONTO_NAME] = std::to_string(p.sideSoll);
     b[CBuchung::HABENKONTO_NAME] = std::to_string(p.sideHaben);
     if (!isSplitDialog_) {
@@ -480,14 +493,14 @@ bool BookingFormLogic::WriteBooking(const Posting& p, CBuchung& b, int32_t& id)
         prompts_.Message("Es ist ein Problem beim Buchen aufgetaucht!");
         return false;
     }
-    CBuchung before;
+    std::optional<CBuchung> before;
     const bool restore = editing || useMain;
-    if (restore) before.Read(id);
+    if (restore) before.emplace().Read(id);
     b[CBuchung::SPLIT_CHAIN] = std::to_string(id);
     b.Write(id, true);
     if (!WrittenAsMeant(id, b, p.receiptDate)) {
         if (created) theKorvaxApi.DeleteRecord(theGlobal.m_dbBuchungen, id, 6, 1, nullptr, 1);
-        else if (restore) before.Write(id, false);
+        else if (restore) before->Write(id, false);
         ClearBalanceCache();
         prompts_.Message("Es ist ein Problem beim Buchen aufgetaucht!");
         return false;
