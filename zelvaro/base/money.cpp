@@ -72,6 +72,15 @@ std::string CentsText(int64_t cents)
     return std::string(text, at);
 }
 
+std::string FixedCentsText(double value)
+{
+    int64_t cents = 0;
+    if (!FixedHundredths(value, cents)) return FormatFixed(value, 2);
+    // The text's sign is the value's, also where the hundredths are 0.
+    if (cents == 0 && std::signbit(value)) return "-0.00";
+    return CentsText(cents);
+}
+
 std::string CentsDisplay(int64_t cents, bool group)
 {
     return FormatNumber(CentsValue(cents), 2, true, group);

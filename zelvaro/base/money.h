@@ -22,6 +22,9 @@ int64_t NetFromGross(int64_t grossCents, int64_t rateHundredths);
 int64_t TaxOnNet(int64_t netCents, int64_t rateHundredths);
 // "%.2f": "-12.50".
 std::string CentsText(int64_t cents);
+// FormatFixed(value, 2) ("-0.00" for a negative value that shows no cents),
+// written from the value's hundredths where those can be worked out.
+std::string FixedCentsText(double value);
 // With the regional decimal separator, and grouped when asked: "-1.234,50".
 std::string CentsDisplay(int64_t cents, bool group);
 double CentsValue(int64_t cents);

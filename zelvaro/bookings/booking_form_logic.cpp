@@ -38,6 +38,15 @@ std::string Raw(KORVAX_DB table, int field, int32_t id)
 
 bool HasId(const std::string& text) { return !text.empty() && zlv::ReadNumber(text) >= 0; }
 
+// The receipt-number counter as the form shows it, FormatNumber(max(1,
+// counter), 0): a whole number a double holds exactly shows its digits.
+std::string CounterText(long counter)
+{
+    const double shown = std::max<double>(1, static_cast<double>(counter));
+    if (shown < 9007199254740992.0) return std::to_string(static_cast<long>(shown));
+    return FormatNumber(shown, 0, false, false);
+}
+
 // Digits only (the account numbers of the user's filter list).
 bool AllDigits(const std::string& text)
 {
@@ -308,9 +317,7 @@ void BookingFormLogic::SetUp()
         windowCaption = splitOnSoll ? "Soll splitten" : "Haben splitten";
         dateText = splitDateText;
     }
-    belegnummerText =
-        FormatNumber(std::max<double>(1, zlv::ReadInteger(SettingText(CEinstellungen::BELEGNUMMERNZAEHLER))), 0,
-                     false, false);
+    belegnummerText = CounterText(zlv::ReadInteger(SettingText(CEinstellungen::BELEGNUMMERNZAEHLER)));
     if (!isSplitDialog_) AnnounceFirstSeries();
     if (simple_) einnahme = true;
     OnSchnellbuchmodus();
@@ -426,9 +433,7 @@ void BookingFormLogic::OnNeu()
     brutto = bruttoMemory;
     const std::string oldDate = dateText;
     if (!(flags & 1)) dateText.clear();
-    belegnummerText =
-        FormatNumber(std::max<double>(1, zlv::ReadInteger(SettingText(CEinstellungen::BELEGNUMMERNZAEHLER))), 0,
-                     false, false);
+    belegnummerText = CounterText(zlv::ReadInteger(SettingText(CEinstellungen::BELEGNUMMERNZAEHLER)));
     if (!isSplitDialog_) AnnounceFirstSeries();
     if (!(flags & 4)) buchungstext.Unselect();
     if (!(flags & 8)) betragText.clear();

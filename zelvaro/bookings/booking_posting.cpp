@@ -377,9 +377,7 @@ CBuchung BookingFormLogic::AssembleBooking(Posting& p)
     b[CBuchung::SOLLKONTO_NAME] = std::to_string(p.sideSoll);
     b[CBuchung::HABENKONTO_NAME] = std::to_string(p.sideHaben);
     if (!isSplitDialog_) {
-        std::string normalised;
-        FormatDatum(p.receiptDate, normalised);
-        b[CBuchung::BELEGDATUM] = normalised;
+        b[CBuchung::BELEGDATUM] = zlv::FormatDateDMY(p.receiptDate);
         b[CBuchung::BELEGNUMMER] = p.receipt;
     } else {
         b[CBuchung::BELEGDATUM] = p.date;
@@ -428,7 +426,7 @@ void BookingFormLogic::SetAmounts(const Posting& p, CBuchung& b)
         gross = net + TaxOnNet(net, rateH);
     }
     int64_t ustSoll = 0, ustHaben = 0, habenNet = 0, sollNet = 0;
-    std::string ratePercent = FormatFixed(p.rate, 2);
+    std::string ratePercent = FixedCentsText(p.rate);
     int64_t steuerWert = gross - net;
     if (isSplitDialog_) {
         if (splitOnSoll) {

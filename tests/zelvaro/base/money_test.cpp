@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "zelvaro/base/money.h"
 #include "zelvaro/base/number_text.h"
@@ -45,14 +46,13 @@ TEST(Money, ExactDecimalRounding)
     EXPECT_EQ(CentsDisplay(123456, true), "1.234,56");
 }
 
-// Cents of a double are the hundredths its fixed-point text shows; the
-// text itself is the reference, for the ties, both signs, the edges of the
-// worked-out range and a sweep of values of every size up to it.
-TEST(Money, CentsOfAValueAreThoseOfItsText)
+// The ties, both signs, the edges of the range whose hundredths are worked
+// out and a sweep of values of every size up to it.
+std::vector<double> ValuesOfEverySize()
 {
     std::vector<double> values = {0.0, -0.0, 0.005, -0.005, 0.125, -0.125, 7.125, 1.005, 2.675, 0.015, 1e-300,
-                                  -1e-300, 0.004999999999, 99.995, 19.0, 5.5, 16.0, 9999999999999.99,
-                                  -9999999999999.99, 1e13, -1e13, 2.5e14, 1e300,
+                                  -1e-300, 0.004999999999, -0.004999999999, 99.995, 19.0, 5.5, 16.0,
+                                  9999999999999.99, -9999999999999.99, 1e13, -1e13, 2.5e14, 1e300,
                                   std::numeric_limits<double>::infinity(), std::nan("")};
     std::mt19937_64 random(20261219);
     for (int i = 0; i < 20000; ++i) {
@@ -62,11 +62,26 @@ TEST(Money, CentsOfAValueAreThoseOfItsText)
         values.push_back(sign * static_cast<double>(whole % 100000) / 100.0);   // hundredths of a typed amount
         values.push_back(sign * std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 60)));
     }
+    return values;
+}
+
+// Cents of a double are the hundredths its fixed-point text shows; the
+// text itself is the reference.
+TEST(Money, CentsOfAValueAreThoseOfItsText)
+{
+    const std::vector<double> values = ValuesOfEverySize();
     for (const double value : values) {
         const int64_t fromText = ParseCents(FormatFixed(value, 2));
         EXPECT_EQ(ToCents(value), fromText) << FormatFixed(value, 30);
         EXPECT_EQ(RateHundredths(value), fromText) << FormatFixed(value, 30);
     }
+}
+
+// The text of a rate written from its hundredths is the fixed-point text,
+// sign and "-0.00" included.
+TEST(Money, FixedCentsTextIsTheFixedPointText)
+{
+    for (const double value : ValuesOfEverySize()) ASSERT_EQ(FixedCentsText(value), FormatFixed(value, 2)) << value;
 }
 
 TEST(Money, CentsTextIsThePrintedForm)

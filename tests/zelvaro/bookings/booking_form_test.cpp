@@ -11,6 +11,7 @@
 #include "zelvaro/base/path_helpers.h"
 #include "zelvaro/base/picture/dib.h"
 #include "zelvaro/base/money.h"
+#include "zelvaro/base/number_text.h"
 #include "zelvaro/bookings/receipts/receipt_logic.h"
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/company_rules.h"
@@ -321,6 +322,19 @@ TEST_P(FormTest, ReceiptNumbersAndCounters)
     const int32_t settings = theKorvaxApi.Seek(theGlobal.m_dbEinstellungen, -3, nullptr);
     EXPECT_EQ(Value(theGlobal.m_dbEinstellungen, CEinstellungen::BELEGNUMMERNZAEHLER, settings), "2");
     EXPECT_EQ(f.belegnummerText, "2");
+    // After a reset the form shows the settings counter as FormatNumber
+    // writes it, at least 1, for counters of every size (past 2^53 the
+    // double's own whole number).
+    for (const char* counter : {"0", "-7", "1", "42", "9007199254740991", "9007199254740993", "123456789012345678",
+                                "9223372036854775807", "abc"}) {
+        SetSetting(CEinstellungen::BELEGNUMMERNZAEHLER, counter);
+        f.OnNeu();
+        const std::string stored = Value(theGlobal.m_dbEinstellungen, CEinstellungen::BELEGNUMMERNZAEHLER, settings);
+        EXPECT_EQ(f.belegnummerText,
+                  zelvaro::FormatNumber(std::max<double>(1, zlv::ReadInteger(stored)), 0, false, false))
+            << counter << " stored as " << stored;
+    }
+    SetSetting(CEinstellungen::BELEGNUMMERNZAEHLER, "2");
     // A series: "ER 1", the series' counter advances, the settings' stays.
     const int32_t er = AddSeries("ER", nullptr);
     f.FillBelegnummern();

@@ -16,6 +16,7 @@
 
 #include "company_fixture.h"
 #include "local_day.h"
+#include "zelvaro/base/calendar.h"
 #include "zelvaro/data/buchung.h"
 #include "zelvaro/data/company_rules.h"
 
@@ -931,6 +932,10 @@ TEST(LocalDates, FollowTheCLibraryInEveryZone)
                     ASSERT_EQ(midnight, expected) << day << "." << month << "." << year;
                     for (std::time_t t : {midnight, midnight + 1, midnight + 3 * 3600, midnight + 86399}) {
                         ASSERT_EQ(zlv::FormatDateDMY(t), reference(t).first) << t;
+                        // The calendar's text of a receipt date is the same one.
+                        std::string calendar;
+                        zelvaro::FormatDatum(t, calendar);
+                        ASSERT_EQ(zlv::FormatDateDMY(t), calendar) << t;
                         ASSERT_EQ(zlv::YearOf(t), reference(t).second) << t;
                     }
                 }
