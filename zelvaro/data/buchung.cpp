@@ -146,8 +146,9 @@ void CBuchung::Write(int32_t id, bool refresh, KORVAX_DB table)
     for (int i = 1; i <= 27; ++i)
         theKorvaxApi.SetData(table, i, texts_[static_cast<size_t>(i)].c_str(), id, 0, nullptr, nullptr);
     if (refresh) {
-        KORVAX_DB konten = theGlobal.GetKontenDB(GetBelegdatum());
-        if (!GetBelegdatum()) {
+        const std::time_t* receipt = GetBelegdatum();
+        KORVAX_DB konten = theGlobal.GetKontenDB(receipt);
+        if (!receipt) {
             const std::time_t now = std::time(nullptr);
             konten = theGlobal.GetKontenDB(&now);
         }
