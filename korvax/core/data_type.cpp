@@ -72,6 +72,23 @@ Pieces SplitViews(std::string_view text, char separator)
     return pieces;
 }
 
+// SplitViews(text, separator).count without looking at the pieces: every
+// separator closes one, and the last counts unless it is blank.
+size_t PieceCount(std::string_view text, char separator)
+{
+    size_t count = 0;
+    bool blankTail = true;
+    for (char c : text) {
+        if (c == separator) {
+            ++count;
+            blankTail = true;
+        } else if (c != ' ') {
+            blankTail = false;
+        }
+    }
+    return blankTail ? count : count + 1;
+}
+
 int64_t PartValue(const Pieces& pieces, size_t index)
 {
     return index < pieces.count && index < Pieces::kKept ? ReadInteger(pieces.kept[index]) : 0;
@@ -214,7 +231,7 @@ bool ReadsRegional(int16_t type, std::string_view input)
 {
     if (type == kTypeNumber)
         return input.find(',') != std::string_view::npos && input.find('.') != std::string_view::npos;
-    return IsDateType(type) && input != kNowInput && SplitViews(input, '.').count != 7;
+    return IsDateType(type) && input != kNowInput && PieceCount(input, '.') != 7;
 }
 
 std::string CounterText(long double value)
@@ -287,6 +304,24 @@ void TDataTypeInfo::NormalizeNumberInput(std::string_view input, std::string& ou
     ReformatDecimal(copy, decimals, output);
 }
 
+bool TDataTypeInfo::IsStoredForm(std::string_view input) const
+{
+    switch (type) {
+    case kTypeNumber:
+        return input.empty() ? allowEmpty : IsFixedForm(input, decimals);
+    case kTypeYesNo:
+        return input == "0" || input == "1";
+    case kTypeBinary:
+        return input.empty();
+    case kTypeDateTime:
+    case kTypeDate:
+    case kTypeTime:
+        return PieceCount(input, '.') == 7;   // "now" has no points
+    default:
+        return true;
+    }
+}
+
 bool TDataTypeInfo::Normalize(std::string& input, std::string& output, bool validate,
                               std::string* errorTextOut) const
 {
@@ -324,7 +359,7 @@ bool TDataTypeInfo::Normalize(std::string& input, std::string& output, bool vali
         output = NowStoredForm();
         return true;
     }
-    if (SplitViews(input, '.').count == 7) {
+    if (PieceCount(input, '.') == 7) {
         output = input;
         return true;
     }

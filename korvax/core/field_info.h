@@ -73,6 +73,10 @@ public:
     // What Normalize gives a number field (which it never refuses but for
     // an empty input where that is not allowed).
     void NormalizeNumberInput(std::string_view input, std::string& output) const;
+    // True when Normalize gives the input itself: it is in the stored form
+    // already (validating may still refuse an empty input). False says
+    // nothing.
+    bool IsStoredForm(std::string_view input) const;
     // True when Normalize gives an empty text for an empty input (so a new
     // record need not ask it for an empty initial value).
     bool KeepsEmptyInputEmpty() const { return type != kTypeYesNo && (type != kTypeNumber || allowEmpty); }

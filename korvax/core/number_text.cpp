@@ -294,6 +294,29 @@ void ReformatDecimal(std::string_view text, int decimals, std::string& out, char
     out = FormatFixed(ReadDecimal(pointed), decimals);
 }
 
+bool IsFixedForm(std::string_view text, int decimals)
+{
+    const size_t kept = static_cast<size_t>(std::clamp(decimals, 0, 30));
+    size_t i = text.size() > 0 && text[0] == '-' ? 1 : 0;
+    const size_t wholeStart = i;
+    while (i < text.size() && IsDigit(text[i]))
+        ++i;
+    const size_t whole = i - wholeStart;
+    if (whole == 0 || (whole > 1 && text[wholeStart] == '0'))
+        return false;
+    if (kept > 0) {
+        if (i == text.size() || text[i] != '.')
+            return false;
+        const size_t fractionStart = ++i;
+        while (i < text.size() && IsDigit(text[i]))
+            ++i;
+        if (i - fractionStart != kept)
+            return false;
+    }
+    // Beyond 18 digits ReformatDecimal goes through long double.
+    return i == text.size() && whole + kept <= kExactDigits;
+}
+
 int32_t QX_DateTextToNumber(std::string_view text, int32_t* dayOut, int32_t* monthOut,
                             int32_t* yearOut, char* separatorOut)
 {

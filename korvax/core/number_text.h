@@ -37,6 +37,12 @@ std::string FormatFixed(long double value, int decimals);
 // point: the decimal mark of the text; every such mark reads as a ".".
 void ReformatDecimal(std::string_view text, int decimals, std::string& out, char point = '.');
 
+// True when ReformatDecimal(text, decimals) gives the text itself because
+// it is in the form that gives: an optional minus, the whole digits without
+// a leading zero ("0" for none), with decimals a point and exactly that many
+// digits, at most 18 digits in all. False says nothing.
+bool IsFixedForm(std::string_view text, int decimals);
+
 // The date check of the query language: reads day, month and year from the
 // end of the text (groups of at most 2, 2 and 4 digits, closed by one of
 // , . / - ;). Gives year*10000 + month*100 + day, or -1 when there is no

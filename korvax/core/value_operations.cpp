@@ -27,10 +27,11 @@ ErrorCode SetValue(TDBManager& db, int32_t fieldIndex, const char* value, int32_
         && db.FindByValue(fieldIndex, value, false, true, id) >= 0)
         return kErrorInputData;
     std::string normalized;
-    std::string_view stored;
+    std::string_view stored = value;
     const bool refusedEmpty = check && !field->typeInfo.allowEmpty && *value == '\0';
-    if ((field->Type() == kTypeText || field->Type() == kTypeLink) && !refusedEmpty) {
-        stored = value;   // text and a link's id are stored as given, without a copy
+    if (!refusedEmpty && field->typeInfo.IsStoredForm(stored)) {
+        // Stored as given, without a copy: text, a link's id, and values
+        // already in their stored form (as a host writes them back).
     } else if (field->Type() == kTypeNumber && !refusedEmpty) {
         field->typeInfo.NormalizeNumberInput(value, normalized);
         stored = normalized;   // digits, sign and point only

@@ -8,8 +8,10 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core_test_support.h"
+#include "korvax/base/us_strings.h"
 #include "korvax/core/field_info.h"
 #include "korvax/core/number_text.h"
 
@@ -307,6 +309,62 @@ TEST_F(DataTypeTest, EveryTypeThatKeepsEmptyInputEmptyNormalizesItSo)
         }
     EXPECT_EQ(kept, 13);   // all but yes/no and numbers that must hold a value
     EXPECT_EQ(stored(fieldOf(kTypeNumber, 2, false), ""), "0.00");
+}
+
+// A value taken as being in stored form already is what normalizing gives
+// for it, validating or not; for dates that is any text of seven pieces.
+TEST_F(DataTypeTest, StoredFormsAreWhatNormalizingGivesBack)
+{
+    const auto eachText = [](const std::string& alphabet, size_t longest, auto take) {
+        std::vector<std::string> texts{""};
+        for (size_t start = 0, length = 0; length < longest; ++length) {
+            const size_t end = texts.size();
+            for (size_t i = start; i < end; ++i)
+                for (char c : alphabet)
+                    texts.push_back(texts[i] + c);
+            start = end;
+        }
+        for (const std::string& text : texts)
+            take(text);
+    };
+    const auto check = [&](const TDBFieldInfo& field, const std::string& text) {
+        if (!field.typeInfo.IsStoredForm(text))
+            return false;
+        for (bool validate : {false, true}) {
+            std::string in = text;
+            std::string out = "<unchanged>";
+            const bool taken = field.typeInfo.Normalize(in, out, validate, nullptr);
+            if (validate && text.empty() && !field.typeInfo.allowEmpty) {
+                EXPECT_FALSE(taken);
+                continue;
+            }
+            EXPECT_TRUE(taken) << field.typeInfo.type << " '" << text << "'";
+            EXPECT_EQ(out, text) << field.typeInfo.type << " " << validate;
+        }
+        return true;
+    };
+    int stored = 0;
+    for (int16_t type = kTypeText; type <= kTypeLink + 1; ++type)
+        for (bool allowEmpty : {false, true})
+            for (int16_t decimals : {0, 2}) {
+                const TDBFieldInfo field = fieldOf(type, decimals, allowEmpty);
+                eachText("01.-J ", 5, [&](const std::string& text) { stored += check(field, text); });
+                for (const char* text : {"\\RVALUE:NOW", "1.2.2007.0.0.0.0", "1.2.2007", "12.50", "-0.00"})
+                    stored += check(field, text);
+            }
+    EXPECT_GT(stored, 50000);
+
+    for (int16_t type : {kTypeDateTime, kTypeDate, kTypeTime}) {
+        const TDBFieldInfo field = fieldOf(type);
+        eachText("1. x", 8, [&](const std::string& text) {
+            ASSERT_EQ(check(field, text), TUSStrings(text, '.').Count() == 7) << type << " '" << text << "'";
+        });
+    }
+    const TDBFieldInfo yesNo = fieldOf(kTypeYesNo);
+    EXPECT_TRUE(yesNo.typeInfo.IsStoredForm("1"));
+    EXPECT_FALSE(yesNo.typeInfo.IsStoredForm("-1"));
+    EXPECT_FALSE(fieldOf(kTypeNumber, 2, false).typeInfo.IsStoredForm(""));
+    EXPECT_TRUE(fieldOf(kTypeNumber, 2, true).typeInfo.IsStoredForm(""));
 }
 
 // A new entry's initial value is kept in stored form from entry to entry;

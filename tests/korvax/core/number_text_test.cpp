@@ -108,6 +108,44 @@ TEST(NumberTextTest, ReformatDecimalEqualsTheWayThroughLongDouble)
     }
 }
 
+// A text taken as already fixed is what both ways give back for it, and the
+// fixed form of every number of up to 18 digits is taken as such.
+TEST(NumberTextTest, IsFixedFormOnlyForWhatReformattingGivesBack)
+{
+    DecimalTextGenerator generate(1219);
+    int fixed = 0;
+    for (int i = 0; i < 40000; ++i) {
+        const int decimals = generate.Decimals();
+        const std::string input = generate.Text();
+        const std::string output = FastWay(input, decimals);
+        for (const std::string& text : {input, output}) {
+            if (!IsFixedForm(text, decimals))
+                continue;
+            ++fixed;
+            ASSERT_EQ(FastWay(text, decimals), text) << decimals;
+            ASSERT_EQ(SlowWay(text, decimals), text) << decimals;
+        }
+        const auto digits = std::count_if(output.begin(), output.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (digits <= 18)
+            EXPECT_TRUE(IsFixedForm(output, decimals)) << "'" << output << "' " << decimals;
+    }
+    EXPECT_GT(fixed, 30000);
+    const struct {
+        const char* text;
+        int decimals;
+    } notFixed[] = {{"01.50", 2}, {"1.5", 2}, {"1.500", 2}, {"1.", 0}, {".50", 2}, {"+1.50", 2},
+                    {" 1.50", 2}, {"1.50 ", 2}, {"-", 0}, {"", 0}, {"1,50", 2}, {"1e2", 0},
+                    {"1234567890123456789", 0}, {"12345678901234567.00", 2}};
+    for (const auto& c : notFixed)
+        EXPECT_FALSE(IsFixedForm(c.text, c.decimals)) << c.text;
+    EXPECT_TRUE(IsFixedForm("-0.00", 2));
+    EXPECT_TRUE(IsFixedForm("123456789012345678", 0));
+    // The decimals are clamped as ReformatDecimal clamps them (the 31 digits
+    // are beyond the whole-number way).
+    EXPECT_FALSE(IsFixedForm("7." + std::string(30, '0'), 40));
+    EXPECT_TRUE(IsFixedForm("7", -2));
+}
+
 // German input names its decimal mark ","; it reads as the same text with
 // "." in its place, on the fast way and the slow one alike.
 TEST(NumberTextTest, ReformatDecimalWithACommaReadsAsAPoint)

@@ -1,6 +1,7 @@
 // Field values: writing with its checks, reading in stored and display form,
 // searching, counting fields, initial values, special and internal data.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -39,6 +40,54 @@ TEST_F(ValuesTest, SetDataStoresTheStoredFormAndStampsTheEntry)
     EXPECT_TRUE(data.changed);
     EXPECT_GE(data.changeTime.wYear, 2024);
     EXPECT_TRUE(manager().IsModified());
+}
+
+// Values in their stored form and values to be brought into it are stored
+// as normalizing gives them, checked or not.
+TEST_F(ValuesTest, SetDataStoresWhatNormalizingGives)
+{
+    struct Case {
+        int16_t type;
+        bool allowEmpty;
+        std::vector<const char*> inputs;
+    };
+    const Case cases[] = {
+        {kTypeNumber, true, {"1.50", "-0.00", "0.0", "01.50", "1,5", "1.234,5", "7", "", " 1.50"}},
+        {kTypeNumber, false, {"", "2.00"}},
+        {kTypeYesNo, true, {"1", "0", "-1", "Ja", "nein", ""}},
+        {kTypeDate, true, {"1.2.2007.0.0.0.0", "1.2.2007", "1.2.07", "1.2.2007.0.0.0. ", "", "\\RVALUE:NOW"}},
+        {kTypeDate, false, {""}},
+        {kTypeTime, true, {"0.0.0.14.5.9.0", "14:05:09"}},
+        {kTypeDateTime, true, {"1.2.2007.14.5.0.0", "1.2.2007 14:05"}},
+        {kTypeBinary, true, {"", "x"}},
+        {kTypeText, false, {"", "Text"}},
+        {kTypeLink, true, {"42", " 7x"}},
+    };
+    for (const Case& c : cases) {
+        KORVAX_CloseDB(db);
+        db = KORVAX_OpenDB(nullptr, nullptr, 0, 0, nullptr, 1, 0, 0);
+        FieldDesc d = desc("Feld", c.type);
+        d.allowEmpty = c.allowEmpty;
+        ASSERT_EQ(KORVAX_AddField(db, &d, -1, 1), 1);
+        const int32_t id = addRecord();
+        const TDataTypeInfo& type = manager().Field(0)->typeInfo;
+        for (const char* input : c.inputs)
+            for (int32_t check : {0, 1}) {
+                ASSERT_EQ(set(0, "<before>", id), 1);
+                const std::string before = raw(0, id);
+                std::string in = input;
+                std::string expected;
+                const bool taken = type.Normalize(in, expected, check != 0, nullptr);
+                if (std::string_view(input) == "\\RVALUE:NOW") {   // the time moves on
+                    ASSERT_EQ(set(0, input, id, check), 1);
+                    const std::string now = raw(0, id);
+                    EXPECT_EQ(std::count(now.begin(), now.end(), '.'), 6) << now;
+                    continue;
+                }
+                EXPECT_EQ(set(0, input, id, check), taken ? 1 : 0) << c.type << " '" << input << "' " << check;
+                EXPECT_EQ(raw(0, id), taken ? expected : before) << c.type << " '" << input << "' " << check;
+            }
+    }
 }
 
 TEST_F(ValuesTest, RefusedWritesReportTheirCodeAndChangeNothing)
