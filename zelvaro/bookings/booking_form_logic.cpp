@@ -182,6 +182,9 @@ BookingFormLogic::BookingFormLogic(bool simple, bool splitDialog, BookingPrompts
       receipts_(std::make_unique<receipts::ReceiptActions>(*receiptPrompts_, receipts::TheReceiptScanner()))
 {
     stapelMode = theGlobal.m_StapelModus;
+    // The layout stays: which of the form's own ids it has is known now.
+    for (int i = 0; i < 64; ++i)
+        if (ExistsInLayout(ctl::Liste + i)) formIds_ |= uint64_t{1} << i;
     // A page that arrives later than its button press still turns the buttons on.
     receipts_->onChanged = [this] { UpdateReceiptButtons(); };
 }
@@ -195,6 +198,12 @@ FormLayout BookingFormLogic::Layout() const
 }
 
 bool BookingFormLogic::Exists(int id) const
+{
+    if (id >= ctl::Liste && id < ctl::Liste + 64) return (formIds_ >> (id - ctl::Liste)) & 1;
+    return ExistsInLayout(id);
+}
+
+bool BookingFormLogic::ExistsInLayout(int id) const
 {
     switch (id) {
     case ctl::BelegnummernButton:

@@ -10,11 +10,15 @@
 // the user, the profile and the clock are handed in, so tests answer every
 // question and pin the day.
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <ctime>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "korvax/korvax.h"
@@ -79,6 +83,69 @@ struct Combo {
 struct ControlState {
     bool visible = true;
     bool enabled = true;
+};
+
+// The states of the form's controls by id (Ok, Cancel and 1000-1056), used
+// as a map of them: an entry appears the first time its id is asked for and
+// a walk goes by id. Kept flat, since every reset of the form sets some
+// eighty of them.
+class ControlTable {
+public:
+    ControlState& operator[](int id)
+    {
+        const int slot = Slot(id);
+        if (slot < 0) throw std::out_of_range("no control of the booking form");
+        present_[static_cast<size_t>(slot)] = true;
+        return states_[static_cast<size_t>(slot)];
+    }
+    size_t count(int id) const
+    {
+        const int slot = Slot(id);
+        return slot >= 0 && present_[static_cast<size_t>(slot)] ? 1 : 0;
+    }
+    size_t size() const { return static_cast<size_t>(std::count(present_.begin(), present_.end(), true)); }
+
+    // Walks the entries as pairs of id and state.
+    class const_iterator {
+    public:
+        std::pair<int, const ControlState&> operator*() const { return {IdOf(slot_), table_->states_[slot_]}; }
+        const_iterator& operator++()
+        {
+            ++slot_;
+            Skip();
+            return *this;
+        }
+        bool operator==(const const_iterator& other) const { return slot_ == other.slot_; }
+        bool operator!=(const const_iterator& other) const { return slot_ != other.slot_; }
+
+    private:
+        friend class ControlTable;
+        const_iterator(const ControlTable* table, size_t slot) : table_(table), slot_(slot) { Skip(); }
+        void Skip()
+        {
+            while (slot_ < kSlots && !table_->present_[slot_]) ++slot_;
+        }
+        const ControlTable* table_;
+        size_t slot_;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, kSlots}; }
+
+private:
+    static constexpr int kFirstFormId = 1000, kLastFormId = 1056;
+    static constexpr size_t kSlots = 2 + kLastFormId - kFirstFormId + 1;
+    // Slots in id order: Ok (1), Cancel (2), then the form's own ids.
+    static int Slot(int id)
+    {
+        if (id >= kFirstFormId && id <= kLastFormId) return id - kFirstFormId + 2;
+        return id == 1 || id == 2 ? id - 1 : -1;
+    }
+    static int IdOf(size_t slot)
+    {
+        return slot < 2 ? static_cast<int>(slot) + 1 : static_cast<int>(slot) - 2 + kFirstFormId;
+    }
+    std::array<ControlState, kSlots> states_{};
+    std::array<bool, kSlots> present_{};
 };
 
 // The parts of a split booking.
@@ -174,7 +241,7 @@ public:
     std::string groupCaption, listCaption;
     std::string labelSoll, labelHaben, labelBetrag;
     std::string windowCaption;  // of the split-part dialog
-    std::map<int, ControlState> controls;
+    ControlTable controls;
     int focusRequest = 0;       // a control to focus, 0 none; the widget clears it
     // Combos laid out wide (account numbers hidden).
     bool combosWidened = true;
@@ -298,6 +365,7 @@ private:
         bool valid = false;
     };
 
+    bool ExistsInLayout(int id) const;
     KORVAX_DB Konten() const;
     std::string SettingText(int field) const;
     void WriteSetting(int field, const std::string& value);
@@ -349,6 +417,7 @@ private:
     bool suppressListRefresh_ = false;
     bool closed_ = false;
     bool controlsEnabled_ = true;   // the last UpdateControls argument
+    uint64_t formIds_ = 0;          // bit i: control 1000 + i exists in the layout
     class ReceiptPromptsOfForm;
     std::unique_ptr<ReceiptPromptsOfForm> receiptPrompts_;
     std::unique_ptr<receipts::ReceiptActions> receipts_;

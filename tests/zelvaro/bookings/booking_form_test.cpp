@@ -4,6 +4,10 @@
 // booking list.
 #include <algorithm>
 #include <deque>
+#include <stdexcept>
+#include <tuple>
+#include <random>
+#include <map>
 
 #include "../data/company_fixture.h"
 #include "../data/local_day.h"
@@ -846,6 +850,44 @@ TEST_P(FormTest, NeuKeepsWhatTheFlagsSay)
     EXPECT_EQ(f.dateText, "29.04.2007");
 }
 
+// Each layout has its own controls; the reset puts every one of them, and
+// no other, into the table of states the widget walks.
+TEST_P(FormTest, EachLayoutHasItsControlsInTheTable)
+{
+    const std::vector<int> simpleOnly = {ctl::BelegnummernButton, ctl::Einnahme, ctl::Ausgabe};
+    const std::vector<int> expertOnly = {ctl::HabenNummer, ctl::Haben, ctl::HabenFilter};
+    const std::vector<int> splitOnly = {ctl::Rest, ctl::Ok, ctl::Cancel};
+    const std::vector<int> notInSplit = {ctl::Aufteilen,   ctl::Hilfe,          ctl::Steuerzeile, ctl::Schnellbuch,
+                                         ctl::BelegnummernNutzen, ctl::KontierungsABC, ctl::Logo};
+    auto in = [](const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
+    for (const auto& [simple, split] : {std::pair{false, false}, std::pair{true, false}, std::pair{false, true}}) {
+        SCOPED_TRACE(split ? "split part" : simple ? "simple" : "expert");
+        BookingFormLogic f(simple, split, ask, profile, clock);
+        const FormLayout layout = f.Layout();
+        f.UpdateControls(true);
+        // Ids no layout has exist as far as the form is concerned.
+        for (int id = -2; id <= ctl::DatumSpin + 10; ++id) {
+            bool expected = true;
+            if (in(simpleOnly, id)) expected = layout == FormLayout::Simple;
+            if (in(expertOnly, id)) expected = layout == FormLayout::Expert;
+            if (in(splitOnly, id)) expected = split;
+            if (in(notInSplit, id)) expected = !split;
+            ASSERT_EQ(f.Exists(id), expected) << id;
+        }
+        std::vector<int> walked;
+        for (const auto& [id, state] : f.controls) {
+            walked.push_back(id);
+            EXPECT_TRUE(f.Exists(id)) << id;
+        }
+        EXPECT_TRUE(std::is_sorted(walked.begin(), walked.end()));
+        EXPECT_EQ(walked.size(), f.controls.size());
+        for (int id : {ctl::Ok, ctl::Cancel, ctl::Liste, ctl::Datum, ctl::Haben, ctl::Einnahme, ctl::Rest, ctl::Logo,
+                       ctl::DatumSpin})
+            EXPECT_EQ(f.controls.count(id), f.Exists(id) ? 1u : 0u) << id;
+        EXPECT_EQ(f.controls.count(1021), 0u);   // no control has the id
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Charts, FormTest, testing::Values(kSkr03, kSkr04),
                          [](const testing::TestParamInfo<Chart>& info) {
                              return info.param.kontenrahmen == 0 ? std::string("SKR03") : std::string("SKR04");
@@ -1034,6 +1076,44 @@ TEST_P(FormTest, SimpleLayoutAsksBeforeAnIncomeAccountTakesAnExpense)
         EXPECT_EQ(s.OnBuchen(), yes) << ask.Last();
         EXPECT_EQ(ask.hints, (std::vector<int>{0, 2}));
         EXPECT_EQ(Booking(id, CBuchung::SOLLKONTO_NAME), yes ? std::to_string(Konto(chart.income)) : incomeSoll);
+    }
+}
+
+// The flat table of control states answers as the map of them it stands
+// for: the same entries, states and walk by id, over every id of the form.
+TEST(ControlTable, AnswersAsAMapOfTheStates)
+{
+    std::vector<int> ids = {ctl::Ok, ctl::Cancel};
+    for (int id = ctl::Liste; id <= ctl::DatumSpin; ++id) ids.push_back(id);
+    ControlTable table;
+    std::map<int, ControlState> map;
+    auto walk = [](const auto& states) {
+        std::vector<std::tuple<int, bool, bool>> out;
+        for (const auto& [id, state] : states) out.emplace_back(id, state.visible, state.enabled);
+        return out;
+    };
+    std::mt19937 random(1056);
+    for (int step = 0; step < 3000; ++step) {
+        const int id = ids[random() % ids.size()];
+        ASSERT_EQ(table.count(id), map.count(id)) << id;
+        const bool on = random() % 2;
+        switch (random() % 3) {
+        case 0: table[id].visible = map[id].visible = on; break;
+        case 1: table[id].enabled = map[id].enabled = on; break;
+        default:
+            ASSERT_EQ(table[id].visible, map[id].visible) << id;
+            ASSERT_EQ(table[id].enabled, map[id].enabled) << id;
+        }
+        if (step % 50 == 0) {
+            ASSERT_EQ(walk(table), walk(map)) << step;
+        }
+    }
+    EXPECT_EQ(walk(table), walk(map));
+    EXPECT_EQ(table.size(), map.size());
+    // No control of the form has another id.
+    for (int id : {-1, 0, 3, 999, ctl::DatumSpin + 1}) {
+        EXPECT_EQ(table.count(id), 0u) << id;
+        EXPECT_THROW(table[id], std::out_of_range) << id;
     }
 }
 
