@@ -57,5 +57,12 @@ bool IsGermanSystem();
 
 // Debugging sink for the exports' error texts; does nothing.
 inline void Trace(std::string_view) {}
+// The same for a text that `make` gives, made only when the sink takes
+// texts: a failing export builds none while it takes none.
+template <class Make>
+inline void TraceMade(Make&& make)
+{
+    (void)make;
+}
 
 } // namespace korvax

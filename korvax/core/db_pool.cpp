@@ -26,16 +26,11 @@ bool LetGoOfSourceAndFile(TDBManager& db)
 
 } // namespace
 
-TDBPoolManager& TDBPoolManager::Instance()
-{
-    static TDBPoolManager pool;
-    return pool;
-}
+TDBPoolManager::TDBPoolManager() = default;
+TDBPoolManager::~TDBPoolManager() = default;
 
-bool TDBPoolManager::Find(const TDBManager* db) const
+bool TDBPoolManager::FindListed(const TDBManager* db) const
 {
-    if (db && db == lastFound_)
-        return true;
     for (const auto& handle : handles_) {
         if (handle.get() == db) {
             lastFound_ = db;

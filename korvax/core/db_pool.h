@@ -22,10 +22,19 @@ struct TPassWordSessionEntry {
 
 class TDBPoolManager {
 public:
-    static TDBPoolManager& Instance();
+    // Made and destroyed where TDBManager is complete.
+    TDBPoolManager();
+    ~TDBPoolManager();
+
+    // Inline, as every export asks for it at least once.
+    static TDBPoolManager& Instance()
+    {
+        static TDBPoolManager pool;
+        return pool;
+    }
 
     // Compares addresses only; the pointer is never dereferenced.
-    bool Find(const TDBManager* db) const;
+    bool Find(const TDBManager* db) const { return (db && db == lastFound_) || FindListed(db); }
     // The database registered under the name (trimmed, compared without
     // regard to case), or nullptr; nullptr for a NULL name. Failing that,
     // one registered under another spelling of the same file; asRegistered
@@ -52,6 +61,9 @@ public:
     std::vector<TPassWordSessionEntry>& PasswordSessions() { return passwords_; }
 
 private:
+    // Find for a handle other than the last one found.
+    bool FindListed(const TDBManager* db) const;
+
     std::vector<std::unique_ptr<TDBManager>> handles_;
     // The handle Find found last (a caller mostly asks for one database
     // many times in a row); forgotten whenever a handle leaves the pool.

@@ -95,7 +95,7 @@ Result RunFramed(const char* exportName, Result failure, Body&& body)
         result = failure;
     }
     if (result == failure)
-        Trace(std::string("Error in KORVAX_") + exportName + ": ID=" + std::to_string(LastError()));
+        TraceMade([&] { return std::string("Error in KORVAX_") + exportName + ": ID=" + std::to_string(LastError()); });
     return result;
 }
 

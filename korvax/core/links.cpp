@@ -68,7 +68,18 @@ void MarkBroken(TDBRecursChecker* extending, int32_t depth)
 
 bool IsLocalLink(const TDBFieldInfo& field)
 {
-    return Settings().resolveReferencesLocally || (field.typeInfo.flags & kFieldInfoFlagLocalLink);
+    return (field.typeInfo.flags & kFieldInfoFlagLocalLink) || Settings().resolveReferencesLocally;
+}
+
+// The names of a database's fields up to the index, as they are now.
+bool SameNamesUpTo(const TDBManager& db, int32_t index, const std::vector<std::string>& names)
+{
+    if (index < 0 || index >= db.FieldCount() || names.size() != static_cast<size_t>(index) + 1)
+        return false;
+    for (int32_t i = 0; i <= index; ++i)
+        if (db.Field(i)->name != names[static_cast<size_t>(i)])
+            return false;
+    return true;
 }
 
 // The linked database of a field: beside this database first when asked
@@ -206,7 +217,7 @@ bool StillHolds(const TLinkChainMemo& memo)
             || field->typeInfo.linkDatabaseFile != step.linkDatabaseFile
             || field->typeInfo.linkDisplayField != step.linkDisplayField
             || (step.local && databases[k]->FileName() != step.linkingFileName)
-            || databases[k + 1]->FindFieldPos(step.linkDisplayField.c_str(), false) != fieldIndexes[k + 1])
+            || !SameNamesUpTo(*databases[k + 1], fieldIndexes[k + 1], step.linkedNames))
             return false;
     }
     // The walk goes on where the last field has become a link.
@@ -226,6 +237,16 @@ void Remember(TLinkChainMemo& memo, const TDBRecursChecker& chain)
         step.linkDatabaseFile = field.typeInfo.linkDatabaseFile;
         step.linkDisplayField = field.typeInfo.linkDisplayField;
         step.linkingFileName = step.local ? chain.databases[k]->FileName() : std::string();
+        const TDBManager& linked = *chain.databases[k + 1];
+        const int32_t found = chain.fieldIndexes[k + 1];
+        step.linkedNames.clear();
+        for (int32_t i = 0; i <= found && i < linked.FieldCount(); ++i)
+            step.linkedNames.push_back(linked.Field(i)->name);
+        // Kept only what the names were found from.
+        if (linked.FindFieldPos(step.linkDisplayField.c_str(), false) != found) {
+            memo.poolGeneration = 0;
+            return;
+        }
     }
     memo.poolGeneration = g_poolGeneration;
 }

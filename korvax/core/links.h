@@ -57,6 +57,9 @@ struct TLinkChainMemo {
         std::string linkDatabaseFile;
         std::string linkDisplayField;
         std::string linkingFileName;   // only read for a local lookup
+        // The names of the linked database's fields up to the one found: while
+        // they stay, the look-up by name finds the same field.
+        std::vector<std::string> linkedNames;
     };
     uint64_t poolGeneration = 0;   // 0: nothing kept
     TDBRecursChecker chain;

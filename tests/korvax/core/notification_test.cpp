@@ -300,6 +300,12 @@ TEST_F(NotificationTest, ALinkSetAgainFollowsWhatChangedSinceTheLastSet)
              of(near).Field(nearCity)->name = "Name";
          },
          &near, nearEntry, "Bonn"},
+        {"a field placed before the display field",
+         [&] {
+             FieldDesc first = desc("PLZ");
+             ASSERT_EQ(KORVAX_AddField(near, &first, 0, 1), 1);
+         },
+         &near, nearEntry, "Bonn"},
         {"the linked database closed and another opened under its name",
          [&] {
              ASSERT_EQ(KORVAX_CloseDB(near), 1);
