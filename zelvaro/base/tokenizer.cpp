@@ -21,17 +21,6 @@ void trimBlanks(std::string& token)
     token.erase(0, first);
 }
 
-// The decimal value of a token of digits (empty = 0); large values saturate.
-long long tokenValue(const std::string& token)
-{
-    long long v = 0;
-    for (char c : token) {
-        if (c < '0' || c > '9') break;
-        if (v < 1'000'000'000) v = v * 10 + (c - '0');
-    }
-    return v;
-}
-
 } // namespace
 
 void TrimWhiteSpace(std::string& text)
@@ -120,26 +109,49 @@ bool MakeLocalTime(int year, int month, int day, int hour, int minute, int secon
     return true;
 }
 
+bool ParseDateParts(const std::string& text, char separator, int& day, int& month, int& year)
+{
+    // Digits and separators between white space, three parts of them, each
+    // read as a number (an empty one as 0). A zero byte ends a text for the
+    // tokenizer, so it never separates three parts.
+    size_t end = text.size();
+    while (end > 0 && isWhite(text[end - 1])) --end;
+    size_t start = 0;
+    while (start < end && isWhite(text[start])) ++start;
+    if (start == end || separator == '\0') return false;
+    long long parts[3] = {0, 0, 0};
+    size_t part = 0;
+    for (size_t i = start; i < end; ++i) {
+        const char c = text[i];
+        if (c == separator) {
+            if (++part > 2) return false;
+        } else if (c < '0' || c > '9') {
+            return false;
+        } else if (parts[part] < 1'000'000'000) {
+            parts[part] = parts[part] * 10 + (c - '0');   // large values saturate
+        }
+    }
+    if (part != 2) return false;
+    long long y = parts[2];
+    if (y < 38)
+        y += 2000;
+    else if (y < 100)
+        y += 1900;
+    if (y < 1971) y = 1971;
+    if (y > 9999) return false;
+    const long long m = parts[1], d = parts[0];
+    if (m < 1 || m > 12) return false;
+    if (d < 1 || d > GetTageImMonat(static_cast<int>(y), static_cast<int>(m))) return false;
+    day = static_cast<int>(d);
+    month = static_cast<int>(m);
+    year = static_cast<int>(y);
+    return true;
+}
+
 bool ParseDate(const std::string& text, char separator, std::time_t& out)
 {
-    std::string copy = text;
-    TrimWhiteSpace(copy);
-    for (char c : copy)
-        if (!(c >= '0' && c <= '9') && c != separator) return false;
-    c_StringTokenizer tokens(copy, separator, true, false);
-    if (tokens.GetCount() != 3) return false;
-    long long year = tokenValue(tokens[2]);
-    if (year < 38)
-        year += 2000;
-    else if (year < 100)
-        year += 1900;
-    if (year < 1971) year = 1971;
-    if (year > 9999) return false;
-    const long long month = tokenValue(tokens[1]);
-    const long long day = tokenValue(tokens[0]);
-    if (month < 1 || month > 12) return false;
-    if (day < 1 || day > GetTageImMonat(static_cast<int>(year), static_cast<int>(month))) return false;
-    return MakeLocalTime(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day), 0, 0, 0, out);
+    int day = 0, month = 0, year = 0;
+    return ParseDateParts(text, separator, day, month, year) && MakeLocalTime(year, month, day, 0, 0, 0, out);
 }
 
 bool ParseTime(std::string& text, char separator, std::time_t& out)

@@ -1,7 +1,7 @@
 #pragma once
 // c_StringTokenizer splits a text at one separator byte into tokens (empty
 // tokens between two separators stay); ParseDate and ParseTime read
-// day.month.year and hour:minute:second texts on top of it.
+// day.month.year and hour:minute:second texts.
 
 #include <ctime>
 #include <string>
@@ -45,6 +45,9 @@ void TrimWhiteSpace(std::string& text);
 // date. On success out is local midnight of that day; otherwise false and out
 // unchanged.
 bool ParseDate(const std::string& text, char separator, std::time_t& out);
+// The day, month and year ParseDate reads from the text (the year as it
+// takes it); false where it finds no date.
+bool ParseDateParts(const std::string& text, char separator, int& day, int& month, int& year);
 
 // hour<sep>minute<sep>second on today's date; values beyond a unit carry into
 // the next one. The caller's text is trimmed. False unless three parts.

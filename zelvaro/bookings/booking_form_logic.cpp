@@ -594,9 +594,10 @@ const std::time_t* BookingFormLogic::ParseBelegdatum()
     // the zone data again when TZ is not set).
     if (dateText != parsedText_) {
         parsedText_ = dateText;
-        std::string text = dateText;
-        TrimWhiteSpace(text);
-        parsedValid_ = !text.empty() && ParseDate(text, '.', parsedDate_);
+        // ParseDate's day, its local midnight from the kept days.
+        int day = 0, month = 0, year = 0;
+        parsedValid_ = ParseDateParts(dateText, '.', day, month, year) &&
+                       zlv::MakeLocalDate(day, month, year, parsedDate_);
     }
     return parsedValid_ ? &parsedDate_ : nullptr;
 }

@@ -3,6 +3,7 @@
 #include "zelvaro/base/tokenizer.h"
 
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,73 @@ TEST(DateTexts, ParseDate)
         EXPECT_EQ(got.y, c.want.y) << c.text;
         EXPECT_EQ(got.m, c.want.m) << c.text;
         EXPECT_EQ(got.d, c.want.d) << c.text;
+    }
+}
+
+// The parts of a date text are those the tokenizer's three tokens give,
+// read the way ParseDate has always read them, for typed texts of every
+// shape and separators of every kind (a digit, a blank, the zero byte).
+TEST(DateTexts, DatePartsAreThoseOfTheTokens)
+{
+    const auto tokens = [](const std::string& text, char separator, int& day, int& month, int& year) {
+        std::string copy = text;
+        TrimWhiteSpace(copy);
+        for (char c : copy)
+            if (!(c >= '0' && c <= '9') && c != separator) return false;
+        c_StringTokenizer parts(copy, separator, true, false);
+        if (parts.GetCount() != 3) return false;
+        const auto value = [](const std::string& token) {
+            long long v = 0;
+            for (char c : token) {
+                if (c < '0' || c > '9') break;
+                if (v < 1'000'000'000) v = v * 10 + (c - '0');
+            }
+            return v;
+        };
+        long long y = value(parts[2]);
+        if (y < 38) y += 2000;
+        else if (y < 100) y += 1900;
+        if (y < 1971) y = 1971;
+        if (y > 9999) return false;
+        const long long m = value(parts[1]), d = value(parts[0]);
+        if (m < 1 || m > 12 || d < 1 || d > GetTageImMonat(static_cast<int>(y), static_cast<int>(m))) return false;
+        day = static_cast<int>(d);
+        month = static_cast<int>(m);
+        year = static_cast<int>(y);
+        return true;
+    };
+    std::vector<std::string> texts = {"1.1.2007", " 05.01.07\t", "31.12.37", "1.1.38", "29.2.2008", "29.2.2100",
+                                      "1.2.", ".1.2007", "1..2007", "..", "", " ", "1.2", "1.2.3.4", "1.13.2007",
+                                      "1.1.1900", "1.1.9999", "31.12.9999", "1.1.10000", "99999999999999.1.2007",
+                                      "1.1.99999999999999", "5,3,2007", "1 .1.2007", std::string("1.1\0.2007", 9)};
+    std::mt19937 random(2007);
+    const std::string alphabet = std::string("0123456789....  \t/x", 20) + '\0';
+    for (int i = 0; i < 60000; ++i) {
+        std::string text;
+        for (int n = static_cast<int>(random() % 13); n > 0; --n) text += alphabet[random() % alphabet.size()];
+        texts.push_back(text);
+    }
+    // Numbers at the edges of each rule, between separators of every kind.
+    const char* numbers[] = {"", "0", "1", "07", "28", "29", "30", "31", "32", "12", "13", "37", "38", "99", "100",
+                             "0100", "1970", "1971", "2007", "9999", "10000", "999999999999"};
+    const char* glue[] = {".", "/", " ", "5", ",", "\t"};
+    for (int i = 0; i < 60000; ++i) {
+        std::string text = random() % 4 ? "" : " ";
+        for (int n = 1 + static_cast<int>(random() % 4); n > 0; --n) {
+            text += numbers[random() % std::size(numbers)];
+            if (n > 1) text += glue[random() % 5 ? 0 : random() % std::size(glue)];
+        }
+        texts.push_back(text);
+    }
+    for (char separator : {'.', '/', ' ', '5', '\0'}) {
+        for (const std::string& text : texts) {
+            int day = -1, month = -1, year = -1, wantDay = -1, wantMonth = -1, wantYear = -1;
+            const bool want = tokens(text, separator, wantDay, wantMonth, wantYear);
+            ASSERT_EQ(ParseDateParts(text, separator, day, month, year), want) << '"' << text << "\" " << separator;
+            ASSERT_EQ(day, wantDay) << text;
+            ASSERT_EQ(month, wantMonth) << text;
+            ASSERT_EQ(year, wantYear) << text;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // changing and deleting, balances, the tax line, account filters and the
 // booking list.
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <stdexcept>
 #include <tuple>
@@ -12,6 +13,8 @@
 #include "../data/company_fixture.h"
 #include "../data/local_day.h"
 #include "zelvaro/bookings/booking_form_logic.h"
+#include "platform/profile_store.h"
+#include "zelvaro/base/tokenizer.h"
 #include "zelvaro/base/path_helpers.h"
 #include "zelvaro/base/picture/dib.h"
 #include "zelvaro/base/money.h"
@@ -1077,6 +1080,44 @@ TEST_P(FormTest, SimpleLayoutAsksBeforeAnIncomeAccountTakesAnExpense)
         EXPECT_EQ(ask.hints, (std::vector<int>{0, 2}));
         EXPECT_EQ(Booking(id, CBuchung::SOLLKONTO_NAME), yes ? std::to_string(Konto(chart.income)) : incomeSoll);
     }
+}
+
+// The form's receipt date is the day ParseDate reads from the typed text,
+// at the local midnight ParseDate gives, in zones whose clocks change at
+// midnight as well as at night, for every day of two years and texts that
+// are no date.
+TEST(FormReceiptDate, IsTheDayParseDateReads)
+{
+    const char* before = std::getenv("TZ");
+    const std::string saved = before ? before : "";
+    std::vector<std::string> texts = {" 5.3.07 ", "1.1.38", "1.1.", "31.12.9999", "29.2.2007", "1..2007", "",
+                                      "1.1.2007.1", "a.1.2007", "0.1.2007", "14.10.2007", "4.11.2007"};
+    for (int year : {2007, 2008})
+        for (int month = 1; month <= 12; ++month)
+            for (int day = 1; day <= 31; ++day)
+                texts.push_back(std::to_string(day) + "." + std::to_string(month) + "." + std::to_string(year));
+    ScriptedBookingPrompts ask;
+    zlv::ProfileStore profile;
+    Clock clock;
+    for (const char* zone : {"Europe/Berlin", "America/Sao_Paulo", "Asia/Beirut", "UTC", "Europe/Berlin"}) {
+        SCOPED_TRACE(zone);
+        setenv("TZ", zone, 1);
+        tzset();
+        BookingFormLogic f(false, false, ask, profile, clock);
+        for (const std::string& text : texts) {
+            f.dateText = text;
+            std::time_t want = 0;
+            const bool valid = zelvaro::ParseDate(text, '.', want);
+            const std::time_t* got = f.ParseBelegdatum();
+            ASSERT_EQ(got != nullptr, valid) << text;
+            if (got) {
+                ASSERT_EQ(*got, want) << text;
+            }
+        }
+    }
+    if (before) setenv("TZ", saved.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
 }
 
 // The flat table of control states answers as the map of them it stands
