@@ -83,7 +83,7 @@ std::string FixedCentsText(double value)
 
 std::string CentsDisplay(int64_t cents, bool group)
 {
-    return FormatNumber(CentsValue(cents), 2, true, group);
+    return LocalizeNumber(FixedCentsText(CentsValue(cents)), group);
 }
 
 double CentsValue(int64_t cents) { return static_cast<double>(cents) / 100.0; }

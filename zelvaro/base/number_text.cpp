@@ -102,34 +102,34 @@ void GroupThousands(std::string& text)
     while (start < end && isWhite(text[start])) ++start;
     text = text.substr(start, end - start);
     if (text.empty()) return;
+    const size_t sign = text[0] == '-' ? 1 : 0;
+    const size_t comma = text.find(',');
+    const size_t intEnd = comma == std::string::npos ? text.size() : comma;
+    // Three digits or fewer have no thousands: the text stays as it is.
+    if (intEnd - sign <= 3) return;
     const auto withoutDots = [](std::string s) {
         s.erase(std::remove(s.begin(), s.end(), '.'), s.end());
         return s;
     };
     const std::string kept = text;
-    const size_t sign = text[0] == '-' ? 1 : 0;
-    const size_t comma = text.find(',');
-    const size_t intEnd = comma == std::string::npos ? text.size() : comma;
-    if (intEnd - sign > 3) {
-        std::string reversed;
-        int counted = 0;
-        for (size_t i = text.size(); i-- > 0;) {
-            const char c = text[i];
-            if (i < intEnd && i >= sign) {
-                if (c == '.') continue;
-                reversed += c;
-                if (++counted == 3 && i != sign) {
-                    reversed += '.';
-                    counted = 0;
-                }
-            } else {
-                reversed += c;
+    std::string reversed;
+    int counted = 0;
+    for (size_t i = text.size(); i-- > 0;) {
+        const char c = text[i];
+        if (i < intEnd && i >= sign) {
+            if (c == '.') continue;
+            reversed += c;
+            if (++counted == 3 && i != sign) {
+                reversed += '.';
+                counted = 0;
             }
+        } else {
+            reversed += c;
         }
-        text.assign(reversed.rbegin(), reversed.rend());
-        // A text that ended up with a dot right behind the sign or before the
-        // comma (all its digits were dots) loses it again in the test below.
     }
+    text.assign(reversed.rbegin(), reversed.rend());
+    // A text that ended up with a dot right behind the sign or before the
+    // comma (all its digits were dots) loses it again in the test below.
     if (withoutDots(text) != withoutDots(kept)) text = withoutDots(kept);
 }
 
@@ -194,11 +194,14 @@ void FormatDuration(int seconds, std::string& out, const char* prefix)
 std::string FormatNumber(double value, int decimals, bool localize, bool group)
 {
     std::string text = FormatFixed(value, decimals);
-    if (localize) {
-        const char separator = zlv::regionalSettings().decimalSeparator;
-        std::replace(text.begin(), text.end(), '.', separator);
-        if (group) GroupThousands(text);
-    }
+    return localize ? LocalizeNumber(std::move(text), group) : text;
+}
+
+std::string LocalizeNumber(std::string text, bool group)
+{
+    const char separator = zlv::regionalSettings().decimalSeparator;
+    std::replace(text.begin(), text.end(), '.', separator);
+    if (group) GroupThousands(text);
     return text;
 }
 

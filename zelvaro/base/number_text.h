@@ -43,6 +43,9 @@ void FormatDuration(int seconds, std::string& out, const char* prefix);
 // FormatFixed, with localize the point becomes the regional decimal
 // separator, and then with group the thousands are grouped (GroupThousands).
 std::string FormatNumber(double value, int decimals, bool localize, bool group);
+// FormatNumber's localizing of a fixed-point text: the regional decimal
+// separator for the point, then the thousands grouped when asked.
+std::string LocalizeNumber(std::string text, bool group);
 // A typed number text: dots removed when asked, "," read as the decimal
 // point, rounded to the decimals; an empty text gives 0.
 double ReadNumberText(const std::string& text, int decimals, bool removeDots);

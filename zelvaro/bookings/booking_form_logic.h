@@ -433,6 +433,10 @@ private:
         bool found;
     };
     std::map<std::pair<int32_t, long long>, RateEntry> rateCache_;
+    // The tax line's rate in fixed-point text, for the rate it was made of.
+    double rateOfText_ = 0;
+    std::string rateText_;
+    bool rateTextKnown_ = false;
     std::string todayText_;
     std::time_t todayFrom_ = 0, todayUntil_ = 0;
     mutable bool kontenCached_ = false;

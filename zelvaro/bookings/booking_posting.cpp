@@ -1,6 +1,7 @@
 // Posting, loading, deleting and splitting bookings, and the balance and tax
 // labels of the booking form.
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <exception>
 #include <map>
@@ -920,7 +921,13 @@ void BookingFormLogic::UpdateSteuerzeile(bool withBalances)
             const int64_t rateH = RateHundredths(rate);
             const int64_t other = brutto ? NetFromGross(amount, rateH) : amount + TaxOnNet(amount, rateH);
             const int64_t tax = amount > other ? amount - other : other - amount;
-            steuerzeile = FormatNumber(rate, 1, true, false) + "% = " + CentsDisplay(tax, true);
+            // The rate's text changes with the rate only (its bits: -0 shows a sign).
+            if (!rateTextKnown_ || std::bit_cast<uint64_t>(rate) != std::bit_cast<uint64_t>(rateOfText_)) {
+                rateText_ = FormatFixed(rate, 1);
+                rateOfText_ = rate;
+                rateTextKnown_ = true;
+            }
+            steuerzeile = LocalizeNumber(rateText_, false) + "% = " + CentsDisplay(tax, true);
         }
     }
     if (withBalances) UpdateSalden();

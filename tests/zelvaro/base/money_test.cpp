@@ -99,5 +99,19 @@ TEST(Money, CentsTextIsThePrintedForm)
     }
 }
 
+// An amount shown to the user is FormatNumber's text of its value, grouped
+// or not, for cents of every size (past 2^53 the double's own digits).
+TEST(Money, CentsDisplayIsTheNumberTextOfTheValue)
+{
+    std::vector<int64_t> cents = {0, 1, -1, 99, -99, 100, 99999, 100000, -100000, 123456789, -123456789,
+                                  (int64_t{1} << 53) + 1, std::numeric_limits<int64_t>::max(),
+                                  std::numeric_limits<int64_t>::min()};
+    std::mt19937_64 random(1234);
+    for (int i = 0; i < 5000; ++i) cents.push_back(static_cast<int64_t>(random()) >> (random() % 64));
+    for (const int64_t c : cents)
+        for (const bool group : {false, true})
+            ASSERT_EQ(CentsDisplay(c, group), FormatNumber(CentsValue(c), 2, true, group)) << c << " " << group;
+}
+
 } // namespace
 } // namespace zelvaro
