@@ -91,9 +91,8 @@ bool BookingPrompts::Hint(int number)
 
 int Combo::FindId(int32_t id) const
 {
-    for (int i = 0; i < Count(); ++i)
-        if (ids[i] == id) return i;
-    return -1;
+    const auto found = std::find(ids.begin(), ids.end(), id);
+    return found == ids.end() ? -1 : static_cast<int>(found - ids.begin());
 }
 
 bool Combo::SelectRecord(int32_t id)
@@ -404,7 +403,7 @@ void BookingFormLogic::FillSteuersaetze()
 
 double BookingFormLogic::RateAt(int32_t record, const std::time_t* date, bool* found)
 {
-    const std::pair<int32_t, long long> key{record, date ? static_cast<long long>(*date) : LLONG_MIN};
+    const RateKey key{record, date ? static_cast<long long>(*date) : LLONG_MIN};
     auto it = rateCache_.find(key);
     if (it == rateCache_.end()) {
         if (rateCache_.size() > 4096) rateCache_.clear();

@@ -18,6 +18,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -407,6 +408,8 @@ private:
     // The rate of a tax rate record at a date (none: today), read once per
     // record and date until the tax rates are filled again.
     double RateAt(int32_t record, const std::time_t* date, bool* found = nullptr);
+    // FormatFixed(rate, 1), kept per rate.
+    const std::string& RateText(double rate);
 
     bool simple_;
     bool isSplitDialog_;
@@ -432,11 +435,22 @@ private:
         double rate;
         bool found;
     };
-    std::map<std::pair<int32_t, long long>, RateEntry> rateCache_;
-    // The tax line's rate in fixed-point text, for the rate it was made of.
-    double rateOfText_ = 0;
-    std::string rateText_;
-    bool rateTextKnown_ = false;
+    struct RateKey {
+        int32_t record;
+        long long date;
+        bool operator==(const RateKey&) const = default;
+    };
+    struct RateKeyHash {
+        size_t operator()(const RateKey& k) const
+        {
+            const size_t record = static_cast<uint32_t>(k.record);
+            return std::hash<long long>{}(k.date) ^ (record * 0x9E3779B97F4A7C15ull);
+        }
+    };
+    std::unordered_map<RateKey, RateEntry, RateKeyHash> rateCache_;
+    // Fixed-point texts of the tax line's rates, by the bits of the rate
+    // (-0 shows a sign); a form shows a handful of rates.
+    std::vector<std::pair<uint64_t, std::string>> rateTexts_;
     std::string todayText_;
     std::time_t todayFrom_ = 0, todayUntil_ = 0;
     mutable bool kontenCached_ = false;

@@ -907,6 +907,15 @@ void BookingFormLogic::UpdateSalden()
     sollSaldo = sollAccount < 0 ? std::string{} : "Saldo: " + CentsDisplay(sollBalance, true);
 }
 
+const std::string& BookingFormLogic::RateText(double rate)
+{
+    const uint64_t bits = std::bit_cast<uint64_t>(rate);
+    for (const auto& [known, text] : rateTexts_)
+        if (known == bits) return text;
+    if (rateTexts_.size() >= 16) rateTexts_.clear();
+    return rateTexts_.emplace_back(bits, FormatFixed(rate, 1)).second;
+}
+
 void BookingFormLogic::UpdateSteuerzeile(bool withBalances)
 {
     if (Exists(ctl::Steuerzeile)) {
@@ -921,13 +930,7 @@ void BookingFormLogic::UpdateSteuerzeile(bool withBalances)
             const int64_t rateH = RateHundredths(rate);
             const int64_t other = brutto ? NetFromGross(amount, rateH) : amount + TaxOnNet(amount, rateH);
             const int64_t tax = amount > other ? amount - other : other - amount;
-            // The rate's text changes with the rate only (its bits: -0 shows a sign).
-            if (!rateTextKnown_ || std::bit_cast<uint64_t>(rate) != std::bit_cast<uint64_t>(rateOfText_)) {
-                rateText_ = FormatFixed(rate, 1);
-                rateOfText_ = rate;
-                rateTextKnown_ = true;
-            }
-            steuerzeile = LocalizeNumber(rateText_, false) + "% = " + CentsDisplay(tax, true);
+            steuerzeile = LocalizeNumber(RateText(rate), false) + "% = " + CentsDisplay(tax, true);
         }
     }
     if (withBalances) UpdateSalden();
