@@ -23,7 +23,7 @@ namespace korvax {
 
 namespace {
 
-const char* const kNowInput = "\\RVALUE:NOW";
+constexpr std::string_view kNowInput = "\\RVALUE:NOW";
 
 // Gives each piece TUSStrings(text, separator) holds to take: each trimmed
 // of blanks, an empty last piece left out; without building the list's
@@ -94,23 +94,39 @@ int64_t PartValue(const Pieces& pieces, size_t index)
     return index < pieces.count && index < Pieces::kKept ? ReadInteger(pieces.kept[index]) : 0;
 }
 
-std::string Join7(int64_t a, int64_t b, int64_t c, int64_t d, int64_t e, int64_t f, int64_t g)
+// Room for seven parts with points between them.
+constexpr size_t kJoin7Size = 7 * 21;
+
+// The parts with points between them into text; gives the end.
+char* Join7Text(char* text, int64_t a, int64_t b, int64_t c, int64_t d, int64_t e, int64_t f, int64_t g)
 {
-    char text[7 * 21];
     char* at = text;
     for (int64_t part : {a, b, c, d, e, f, g}) {
         if (at != text)
             *at++ = '.';
-        at = std::to_chars(at, text + sizeof text, part).ptr;
+        at = std::to_chars(at, text + kJoin7Size, part).ptr;
     }
-    return std::string(text, at);
+    return at;
+}
+
+std::string Join7(int64_t a, int64_t b, int64_t c, int64_t d, int64_t e, int64_t f, int64_t g)
+{
+    char text[kJoin7Size];
+    return std::string(text, Join7Text(text, a, b, c, d, e, f, g));
+}
+
+// The current time's stored form into text; gives the end.
+char* NowText(char* text)
+{
+    const zlv::SYSTEMTIME now = LocalNow();
+    return Join7Text(text, now.wDay, now.wMonth, now.wYear, now.wHour, now.wMinute, now.wSecond,
+                     now.wMilliseconds);
 }
 
 std::string NowStoredForm()
 {
-    const zlv::SYSTEMTIME now = LocalNow();
-    return Join7(now.wDay, now.wMonth, now.wYear, now.wHour, now.wMinute, now.wSecond,
-                 now.wMilliseconds);
+    char text[kJoin7Size];
+    return std::string(text, NowText(text));
 }
 
 std::string NormalizeYesNo(const std::string& input)
@@ -257,6 +273,14 @@ std::string_view TDataTypeInfo::NextInitialValue()
         form.stored = CounterText(counterValue);
         return form.stored;
     }
+    // "Now" moves on from entry to entry; what Normalize gives for it, in
+    // the room of the last one.
+    if (IsDateType(type) && initialValue == kNowInput) {
+        form.kept = false;
+        char text[kJoin7Size];
+        form.stored.assign(text, NowText(text));
+        return form.stored;
+    }
     if (form.kept && form.type == type && form.decimals == decimals && form.allowEmpty == allowEmpty
         && form.text == initialValue) {
         if (!form.regional)
@@ -280,8 +304,7 @@ std::string_view TDataTypeInfo::NextInitialValue()
         form.timeSeparator = regional.timeSeparator;
         form.german = IsGermanSystem();
     }
-    // "Now" moves on from entry to entry.
-    form.kept = !(IsDateType(type) && initialValue == kNowInput);
+    form.kept = true;
     return form.stored;
 }
 
@@ -304,7 +327,7 @@ void TDataTypeInfo::NormalizeNumberInput(std::string_view input, std::string& ou
     ReformatDecimal(copy, decimals, output);
 }
 
-bool TDataTypeInfo::IsStoredForm(std::string_view input) const
+bool TDataTypeInfo::IsStoredFormOfOtherType(std::string_view input) const
 {
     switch (type) {
     case kTypeNumber:

@@ -76,7 +76,10 @@ public:
     // True when Normalize gives the input itself: it is in the stored form
     // already (validating may still refuse an empty input). False says
     // nothing.
-    bool IsStoredForm(std::string_view input) const;
+    bool IsStoredForm(std::string_view input) const
+    {
+        return type == kTypeText || type == kTypeLink || IsStoredFormOfOtherType(input);
+    }
     // True when Normalize gives an empty text for an empty input (so a new
     // record need not ask it for an empty initial value).
     bool KeepsEmptyInputEmpty() const { return type != kTypeYesNo && (type != kTypeNumber || allowEmpty); }
@@ -118,6 +121,8 @@ public:
     void Read(TBaseFile& stream);
 
 private:
+    bool IsStoredFormOfOtherType(std::string_view input) const;
+
     // The initial value's stored form and what it was made from: the
     // settings and regional characters Normalize reads for it.
     struct TInitialForm {

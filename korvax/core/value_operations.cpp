@@ -72,7 +72,9 @@ ErrorCode SetValue(TDBManager& db, int32_t fieldIndex, const char* value, int32_
     // current entry stays.
     if (field->Type() == kTypeLink) {
         TDBChainList chains;
-        if (const TDBRecursChecker* chain = SingleIntactChain(db, fieldIndex, chains))
+        // Followed also when nobody listens: a link no longer kept opens what it names.
+        const TDBRecursChecker* chain = SingleIntactChain(db, fieldIndex, chains);
+        if (chain && g_notificationArmed)
             chain->databases[1]->Notify(kNotifyCurrentChanged, LeadingEntryId(stored), kNotifyNoValue);
     }
     return kErrorNone;
