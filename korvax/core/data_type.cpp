@@ -97,14 +97,22 @@ int64_t PartValue(const Pieces& pieces, size_t index)
 // Room for seven parts with points between them.
 constexpr size_t kJoin7Size = 7 * 21;
 
-// The parts with points between them into text; gives the end.
+// The parts with points between them into text; gives the end. Parts of a
+// date mostly have one or two digits.
 char* Join7Text(char* text, int64_t a, int64_t b, int64_t c, int64_t d, int64_t e, int64_t f, int64_t g)
 {
     char* at = text;
     for (int64_t part : {a, b, c, d, e, f, g}) {
         if (at != text)
             *at++ = '.';
-        at = std::to_chars(at, text + kJoin7Size, part).ptr;
+        if (part >= 0 && part < 10) {
+            *at++ = static_cast<char>('0' + part);
+        } else if (part >= 10 && part < 100) {
+            *at++ = static_cast<char>('0' + part / 10);
+            *at++ = static_cast<char>('0' + part % 10);
+        } else {
+            at = std::to_chars(at, text + kJoin7Size, part).ptr;
+        }
     }
     return at;
 }
@@ -386,7 +394,8 @@ bool TDataTypeInfo::Normalize(std::string& input, std::string& output, bool vali
         output = input;
         return true;
     }
-    input = TrimBlanks(input);
+    if (!input.empty() && (input.front() == ' ' || input.back() == ' '))
+        input = TrimBlanks(input);
     const zlv::RegionalSettings& regional = RegionalCharacters();
 
     if (type == kTypeDate) {

@@ -157,13 +157,9 @@ void TDBManager::MoveField(int32_t from, int32_t to)
 
 // --- Entries ------------------------------------------------------------------
 
-TDBCategoryData* TDBManager::GetEntry(int32_t id) const
+TDBCategoryData* TDBManager::GetSpecialEntry(int32_t id)
 {
-    if (id == kIdRoot)
-        return &RootHeader();
-    if (id < 0)
-        return nullptr;
-    return entries_.Find(id);
+    return id == kIdRoot ? &RootHeader() : nullptr;
 }
 
 int32_t TDBManager::ResolvePositionId(int32_t id)
@@ -392,10 +388,8 @@ const char* TDBManager::GetDisplayValue(int32_t id, const TDBFieldInfo* field, b
     return out.c_str();
 }
 
-void TDBManager::KeepValueLookupPast(uint64_t before, int32_t changedPosition)
+void TDBManager::KeepValueLookupPastKept(int32_t changedPosition)
 {
-    if (valueLookup_.changeCount != before)
-        return;
     valueLookup_.byPosition.erase(changedPosition);
     valueLookup_.changeCount = ChangeCount();
 }

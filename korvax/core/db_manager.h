@@ -257,7 +257,7 @@ public:
     // The id a special id stands for.
     int32_t ResolveId(int32_t id) { return id >= 0 ? id : ResolvePositionId(id); }
     // Header of an entry; the shared root header for -2; nullptr otherwise.
-    TDBCategoryData* GetEntry(int32_t id) const;
+    TDBCategoryData* GetEntry(int32_t id) const { return id >= 0 ? entries_.Find(id) : GetSpecialEntry(id); }
     TDBCategoryDef* GetCategoryDef(int32_t key) const { return categories_.Find(key); }
     TDBRecordData* GetRecordData(int32_t key) const { return recordData_.Find(key); }
     // New header registered under the wanted id (-1 or taken: the next id).
@@ -321,7 +321,11 @@ public:
     // One value of a kept entry changed, at the value position, and nothing
     // else since the change count was `before`: the values FindByValue keeps
     // by text of every other position still hold.
-    void KeepValueLookupPast(uint64_t before, int32_t changedPosition);
+    void KeepValueLookupPast(uint64_t before, int32_t changedPosition)
+    {
+        if (valueLookup_.changeCount == before)
+            KeepValueLookupPastKept(changedPosition);
+    }
     // The same for what the filtered child lists keep (TDBDerivedCache):
     // called right after a change of that kind when nothing else changed
     // since the count was `before`.
@@ -483,7 +487,10 @@ public:
     // there is nothing to do; with one, the installed write-through does it
     // (hooks.h), and without that every change is refused.
     bool SqlInsertRecord(void* window, TDBCategoryData& entry);
-    bool SqlUpdateValue(void* window, std::string_view value, int32_t rowKey, const TDBFieldInfo& field);
+    bool SqlUpdateValue(void* window, std::string_view value, int32_t rowKey, const TDBFieldInfo& field)
+    {
+        return sqlLink_.connection == 0 || SqlUpdateLinkedValue(window, value, rowKey, field);
+    }
     bool SqlAddField(void* window, const TDBFieldInfo& field);
     bool SqlDeleteField(void* window, const TDBFieldInfo& field);
     bool SqlChangeField(void* window, const TDBFieldInfo& field, const TDBFieldInfo& changed);
@@ -572,6 +579,12 @@ private:
 
     // ResolveId for the ids with fixed meanings (below 0).
     int32_t ResolvePositionId(int32_t id);
+    // GetEntry for an id below 0: the root header for -2, else nothing.
+    static TDBCategoryData* GetSpecialEntry(int32_t id);
+    // KeepValueLookupPast once the lookup is known to be of `before`.
+    void KeepValueLookupPastKept(int32_t changedPosition);
+    // SqlUpdateValue for a database linked to an SQL table.
+    bool SqlUpdateLinkedValue(void* window, std::string_view value, int32_t rowKey, const TDBFieldInfo& field);
     // SettleViews' work once a delete left some.
     void SettlePendingViews();
 

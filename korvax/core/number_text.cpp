@@ -297,24 +297,25 @@ void ReformatDecimal(std::string_view text, int decimals, std::string& out, char
 bool IsFixedForm(std::string_view text, int decimals)
 {
     const size_t kept = static_cast<size_t>(std::clamp(decimals, 0, 30));
-    size_t i = text.size() > 0 && text[0] == '-' ? 1 : 0;
-    const size_t wholeStart = i;
-    while (i < text.size() && IsDigit(text[i]))
-        ++i;
-    const size_t whole = i - wholeStart;
-    if (whole == 0 || (whole > 1 && text[wholeStart] == '0'))
-        return false;
-    if (kept > 0) {
-        if (i == text.size() || text[i] != '.')
-            return false;
-        const size_t fractionStart = ++i;
-        while (i < text.size() && IsDigit(text[i]))
-            ++i;
-        if (i - fractionStart != kept)
-            return false;
-    }
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    if (at != end && *at == '-')
+        ++at;
+    const char* const whole = at;
+    while (at != end && IsDigit(*at))
+        ++at;
+    const size_t wholeDigits = static_cast<size_t>(at - whole);
     // Beyond 18 digits ReformatDecimal goes through long double.
-    return i == text.size() && whole + kept <= kExactDigits;
+    if (wholeDigits == 0 || (wholeDigits > 1 && *whole == '0') || wholeDigits + kept > kExactDigits)
+        return false;
+    if (kept == 0)
+        return at == end;
+    if (static_cast<size_t>(end - at) != kept + 1 || *at != '.')
+        return false;
+    while (++at != end)
+        if (!IsDigit(*at))
+            return false;
+    return true;
 }
 
 int32_t QX_DateTextToNumber(std::string_view text, int32_t* dayOut, int32_t* monthOut,

@@ -28,9 +28,10 @@ bool TDBManager::SqlDeleteRecord(void* window, TDBCategoryData& entry)
     return sqlLink_.connection == 0 || (g_writeThrough && g_writeThrough->DeleteRecord(*this, window, entry));
 }
 
-bool TDBManager::SqlUpdateValue(void* window, std::string_view value, int32_t rowKey, const TDBFieldInfo& field)
+bool TDBManager::SqlUpdateLinkedValue(void* window, std::string_view value, int32_t rowKey,
+                                      const TDBFieldInfo& field)
 {
-    return sqlLink_.connection == 0 || (g_writeThrough && g_writeThrough->UpdateValue(*this, window, value, rowKey, field));
+    return g_writeThrough && g_writeThrough->UpdateValue(*this, window, value, rowKey, field);
 }
 
 bool TDBManager::SqlAddField(void* window, const TDBFieldInfo& field)
