@@ -29,6 +29,7 @@ void TrimWhiteSpace(std::string& text)
     while (end > 0 && isWhite(text[end - 1])) --end;
     size_t start = 0;
     while (start < end && isWhite(text[start])) ++start;
+    if (start == 0 && end == text.size()) return;
     text = text.substr(start, end - start);
 }
 
