@@ -272,7 +272,7 @@ std::string CounterText(long double value)
 
 } // namespace
 
-std::string_view TDataTypeInfo::NextInitialValue()
+std::string_view TDataTypeInfo::MakeInitialValue()
 {
     TInitialForm& form = initialForm_;
     if (counting) {

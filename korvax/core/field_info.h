@@ -87,7 +87,14 @@ public:
     // counter advances), else the initial value in stored form. Valid until
     // the next call. The stored form is kept from call to call while all
     // that Normalize reads for it stays the same; "now" is read every time.
-    std::string_view NextInitialValue();
+    std::string_view NextInitialValue()
+    {
+        const TInitialForm& form = initialForm_;
+        if (!counting && form.kept && !form.regional && form.type == type && form.decimals == decimals
+            && form.allowEmpty == allowEmpty && form.text == initialValue)
+            return form.stored;
+        return MakeInitialValue();
+    }
 
     // Stored form to display; fills output (may be input itself).
     // ShowPlainDate gives the same for a date, time or date-and-time field
@@ -122,6 +129,8 @@ public:
 
 private:
     bool IsStoredFormOfOtherType(std::string_view input) const;
+    // NextInitialValue but for a kept value that reads no regional characters.
+    std::string_view MakeInitialValue();
 
     // The initial value's stored form and what it was made from: the
     // settings and regional characters Normalize reads for it.
