@@ -15,13 +15,9 @@ bool ListBookings(const char* filter, IdList& list) { return ListEntries(theGlob
 
 std::string FormatAmount(double value)
 {
-    int64_t cents = 0;
-    if (!zelvaro::FixedHundredths(value, cents)) {
-        const std::string text = zelvaro::FormatFixed(value, 2);
-        return text == "-0.00" ? "0.00" : text;
-    }
     // "-0.00" reads as a negative zero nowhere else; keep the plain form.
-    return zelvaro::CentsText(cents);
+    const std::string text = zelvaro::FixedCentsText(value);
+    return text == "-0.00" ? "0.00" : text;
 }
 
 double Round2(double value)

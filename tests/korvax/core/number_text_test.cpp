@@ -126,8 +126,9 @@ TEST(NumberTextTest, IsFixedFormOnlyForWhatReformattingGivesBack)
             ASSERT_EQ(SlowWay(text, decimals), text) << decimals;
         }
         const auto digits = std::count_if(output.begin(), output.end(), [](char c) { return c >= '0' && c <= '9'; });
-        if (digits <= 18)
+        if (digits <= 18) {
             EXPECT_TRUE(IsFixedForm(output, decimals)) << "'" << output << "' " << decimals;
+        }
     }
     EXPECT_GT(fixed, 30000);
     const struct {

@@ -185,8 +185,8 @@ StatementPostingResult PostStatementLines(const std::vector<CBuchDaten1>& lines,
             const int32_t text = theKorvaxApi.AddRecord(texts, -2, nullptr, 0, nullptr, -1, 0, nullptr);
             if (text >= 0) {
                 Set(texts, T_BEZEICHNUNG, label, text);
-                Set(texts, T_SOLLKONTO_ID, std::to_string(FindKontoByNummer(soll, &date)), text);
-                Set(texts, T_HABENKONTO_ID, std::to_string(FindKontoByNummer(haben, &date)), text);
+                Set(texts, T_SOLLKONTO_ID, std::to_string(lookups.KontoId(soll, &date)), text);
+                Set(texts, T_HABENKONTO_ID, std::to_string(lookups.KontoId(haben, &date)), text);
                 Set(texts, T_SICHERE_HABEN, haben, text);
                 Set(texts, T_SICHERE_SOLL, soll, text);
                 Set(texts, T_JAHR, std::to_string(zlv::YearOf(date)), text);
