@@ -86,7 +86,7 @@ FileIdentity IdentityOf(std::string_view enginePath)
     for (const std::string& part : parts)
         identity.normalised += "/" + part;
     if (identity.normalised.empty())
-        identity.normalised = "/";
+        identity.normalised.push_back('/');
 
     struct stat info {};
     if (::stat(NativePath(identity.normalised).c_str(), &info) == 0) {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 
 #include "actions_fixture.h"
 #include "korvax/actions/document_merge.h"
@@ -24,7 +24,11 @@ TEST(MergeFormat, ByExtension)
     };
     for (const auto& c : cases)
         EXPECT_EQ(MergeFormatOf(c.path), c.format) << c.path;
-    EXPECT_TRUE(std::regex_match(MergeDateText(), std::regex(R"(\d\d\.\d\d\.\d{4})")));
+    // Today as dd.mm.yyyy.
+    const std::string today = MergeDateText();
+    ASSERT_EQ(today.size(), 10u) << today;
+    for (size_t i = 0; i < today.size(); ++i)
+        EXPECT_TRUE(i == 2 || i == 5 ? today[i] == '.' : std::isdigit(static_cast<unsigned char>(today[i]))) << today;
 }
 
 class DocumentMergeTest : public ActionTest {};

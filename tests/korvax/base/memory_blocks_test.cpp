@@ -58,8 +58,9 @@ TEST(SmallBlockHeap, BlocksKeepTheirBytesAndRegionsAreUsedAgain)
         else
             EXPECT_EQ(TSmallBlockHeap::RegionBytes(), regionsAfterFirstRound) << round;
     }
-    if (TSmallBlockHeap::UsesRegions())
+    if (TSmallBlockHeap::UsesRegions()) {
         EXPECT_GT(regionsAfterFirstRound, 0u);
+    }
     TSmallBlockHeap::Release(nullptr, 16);   // ignored
     EXPECT_EQ(TSmallBlockHeap::LiveBlocks(), 0u);
 }

@@ -442,9 +442,9 @@ TEST_F(ExchangeImport, ImportDefinitionsThatReadATextSource)
         const char* what;
         std::string body;
         bool textSource;
-        char separator;
-        char delimiter;
-        bool columnLine;
+        char separator = '\0';
+        char delimiter = '\0';
+        bool columnLine = false;
     };
     const std::string linked = "[ODBC_IMPORT]\nTXT_IMPORT_USE=1\nIMPORT_TYPE=3\n";
     const Case cases[] = {
@@ -541,8 +541,9 @@ TEST_F(ExchangeImport, SqlTypesBothWays)
         const Case& c = cases[i];
         TDBFieldInfo& field = *m.Field(static_cast<int32_t>(i));
         EXPECT_EQ(field.Type(), c.type) << c.sql;
-        if (c.type == kTypeNumber)
+        if (c.type == kTypeNumber) {
             EXPECT_EQ(field.typeInfo.decimals, c.madeDecimals) << c.sql;
+        }
         field.typeInfo.sqlType = 0; // as a field made by hand
         EXPECT_EQ(field.typeInfo.ToSqlType(), c.exported) << c.sql;
     }

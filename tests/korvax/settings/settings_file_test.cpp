@@ -154,11 +154,13 @@ TEST_F(SettingsFile, EveryInjectedFailureOfTheFileLayerKeepsTheOldFile)
         const SettingsFileResult result = ExportSettingsFile(second, Path("a.email"));
         zlv::installFileLayer(nullptr);
         EXPECT_EQ(result, SettingsFileResult::WriteFailed) << "step " << step;
-        if (step < 6)
+        if (step < 6) {
             EXPECT_EQ(ReadAll(Path("a.email")), old) << "step " << step;
+        }
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1) << "step " << step;
-        if (step == 6)
+        if (step == 6) {
             ASSERT_EQ(ExportSettingsFile(first, Path("a.email")), SettingsFileResult::Done);
+        }
     }
 }
 

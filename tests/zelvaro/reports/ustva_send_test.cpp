@@ -331,7 +331,9 @@ TEST_F(UStVARunTest, ThePeriodDialogStartsFromTheToolPanesMonthOrQuarter)
         ASSERT_EQ(dialogs.asked.size(), 1u) << c.what;
         EXPECT_EQ(dialogs.asked[0].kind, c.kind) << c.what;
         EXPECT_EQ(dialogs.asked[0].quarter, c.askedQuarter) << c.what;
-        if (c.kind == 0) EXPECT_EQ(dialogs.asked[0].month, c.askedMonth) << c.what;
+        if (c.kind == 0) {
+            EXPECT_EQ(dialogs.asked[0].month, c.askedMonth) << c.what;
+        }
         EXPECT_EQ(dialogs.asked[0].year, c.askedYear) << c.what;
     }
 }

@@ -143,7 +143,9 @@ TEST_F(TaxOfficeTest, TaxNumberCheckWhenLeaving)
             EXPECT_EQ(ui.shown, s.shown);
             const bool called = !fake.calls.empty();
             EXPECT_EQ(called, std::string(s.number).find('/') != std::string::npos);
-            if (called) EXPECT_EQ(fake.calls.back(), std::string("ConvertTaxNumber ") + s.number + " 1112");
+            if (called) {
+                EXPECT_EQ(fake.calls.back(), std::string("ConvertTaxNumber ") + s.number + " 1112");
+            }
         }
         // The names of the selections are what is stored.
         EXPECT_EQ(rules.values.bundesland, "Berlin");

@@ -29,6 +29,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTabWidget>
 #include <QTimer>
@@ -39,7 +40,6 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <gtest/gtest.h>
 #include <memory>
@@ -413,20 +413,23 @@ TEST(Help, PagesLinkOnlyToPagesThatExist)
                               "kontoauszuege.html", "anlagen.html", "berichte.html", "ustva.html",
                               "austausch.html", "sicherung.html"})
         EXPECT_TRUE(pages.count(topic)) << topic;
-    const std::regex link("(href|src)=\"([^\"#]+)\"");
+    const QRegularExpression link("(href|src)=\"([^\"#]+)\"");
     for (const std::string& page : pages) {
         std::ifstream in(HelpFolder() + page);
         const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_NE(html.find("<html lang=\"de\">"), std::string::npos) << page;
         EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos) << page;
-        for (std::sregex_iterator it(html.begin(), html.end(), link), end; it != end; ++it) {
-            const std::string target = (*it)[2];
+        for (const QRegularExpressionMatch& match : link.globalMatch(QString::fromStdString(html))) {
+            const std::string target = match.captured(2).toStdString();
             EXPECT_TRUE(fs::exists(HelpFolder() + target)) << page << " -> " << target;
             if (page == "index.html") linkedFromContents.insert(target);
         }
     }
-    for (const std::string& page : pages)
-        if (page != "index.html") EXPECT_TRUE(linkedFromContents.count(page)) << page;
+    for (const std::string& page : pages) {
+        if (page != "index.html") {
+            EXPECT_TRUE(linkedFromContents.count(page)) << page;
+        }
+    }
 }
 
 // The program's own download: the information file comes from a server on

@@ -361,7 +361,7 @@ TEST(Bitmap, FaultyFilesGiveTheirResult)
     };
     const std::vector<uint8_t> good = Build(F(40, 5, 3, 8));
     std::vector<uint8_t> shortened = good;
-    shortened.resize(shortened.size() - 1);
+    shortened.pop_back();
     struct Case {
         const char* name;
         std::vector<uint8_t> file;
