@@ -322,6 +322,11 @@ void TDataTypeInfo::NormalizeNumberInput(std::string_view input, std::string& ou
         output.clear();
         return;
     }
+    char typed[kTypedDecimalRoom];
+    if (const size_t length = FormatTypedDecimal(input, decimals, typed)) {
+        output.assign(typed, length);
+        return;
+    }
     const bool hasPoint = input.find('.') != std::string_view::npos;
     const bool hasComma = input.find(',') != std::string_view::npos;
     if (!hasComma || !hasPoint) {

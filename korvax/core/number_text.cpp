@@ -294,6 +294,55 @@ void ReformatDecimal(std::string_view text, int decimals, std::string& out, char
     out = FormatFixed(ReadDecimal(pointed), decimals);
 }
 
+size_t FormatTypedDecimal(std::string_view text, int decimals, char* out)
+{
+    const size_t kept = static_cast<size_t>(std::clamp(decimals, 0, 30));
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    char* write = out;
+    if (at != end && (*at == '-' || *at == '+')) {
+        if (*at == '-')
+            *write++ = '-';
+        ++at;
+    }
+    const char* const digits = at;
+    while (at != end && *at == '0')
+        ++at;
+    // The whole digits without leading zeros, copied while they are read.
+    char* const whole = write;
+    const char* const wholeLimit = at + std::min(static_cast<size_t>(end - at), kExactDigits);
+    while (at != wholeLimit && IsDigit(*at))
+        *write++ = *at++;
+    if (at != end && IsDigit(*at))
+        return 0;
+    const size_t wholeDigits = static_cast<size_t>(write - whole);
+    if (wholeDigits + kept > kExactDigits)
+        return 0;
+    if (wholeDigits == 0)
+        *write++ = '0';
+    bool anyDigit = at != digits;
+    if (at != end) {
+        if (*at != '.' && *at != ',')
+            return 0;
+        ++at;
+    }
+    if (kept > 0)
+        *write++ = '.';
+    // The kept decimals as zeros first (one store of fixed size), the typed
+    // ones over them.
+    std::memset(write, '0', kExactDigits);
+    char* const fraction = write;
+    if (static_cast<size_t>(end - at) > kept)
+        return 0;
+    anyDigit = anyDigit || at != end;
+    while (at != end) {
+        if (!IsDigit(*at))
+            return 0;
+        *write++ = *at++;
+    }
+    return anyDigit ? static_cast<size_t>(fraction + kept - out) : 0;
+}
+
 bool IsFixedForm(std::string_view text, int decimals)
 {
     const size_t kept = static_cast<size_t>(std::clamp(decimals, 0, 30));

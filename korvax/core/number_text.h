@@ -37,6 +37,16 @@ std::string FormatFixed(long double value, int decimals);
 // point: the decimal mark of the text; every such mark reads as a ".".
 void ReformatDecimal(std::string_view text, int decimals, std::string& out, char point = '.');
 
+// Room FormatTypedDecimal needs for what it writes.
+constexpr size_t kTypedDecimalRoom = 40;
+
+// ReformatDecimal(text, decimals, out, mark) for a number as it is mostly
+// typed, worked out in one pass: an optional sign, digits with one decimal
+// mark ("." or ",") or none, nothing else, no more decimals than are kept and
+// at most 18 digits kept. Writes that form to out (kTypedDecimalRoom bytes)
+// and gives its length; 0 for any other text, which takes the general way.
+size_t FormatTypedDecimal(std::string_view text, int decimals, char* out);
+
 // True when ReformatDecimal(text, decimals) gives the text itself because
 // it is in the form that gives: an optional minus, the whole digits without
 // a leading zero ("0" for none), with decimals a point and exactly that many

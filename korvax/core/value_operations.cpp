@@ -3,6 +3,7 @@
 #include "korvax/core/db_manager.h"
 #include "korvax/core/links.h"
 #include "korvax/core/notification.h"
+#include "korvax/core/number_text.h"
 
 namespace korvax {
 
@@ -29,11 +30,17 @@ ErrorCode SetValue(TDBManager& db, int32_t fieldIndex, const char* value, int32_
     std::string normalized;
     std::string_view stored = value;
     const bool refusedEmpty = check && !field->typeInfo.allowEmpty && *value == '\0';
-    if (!refusedEmpty && field->typeInfo.IsStoredForm(stored)) {
+    // A number as it is mostly typed (or already stored) in one pass.
+    char typed[kTypedDecimalRoom];
+    size_t typedLength = 0;
+    if (!refusedEmpty && field->Type() == kTypeNumber
+        && (typedLength = FormatTypedDecimal(stored, field->typeInfo.decimals, typed)) != 0) {
+        stored = std::string_view(typed, typedLength);
+    } else if (!refusedEmpty && field->typeInfo.IsStoredForm(stored)) {
         // Stored as given, without a copy: text, a link's id, and values
         // already in their stored form (as a host writes them back).
     } else if (field->Type() == kTypeNumber && !refusedEmpty) {
-        field->typeInfo.NormalizeNumberInput(value, normalized);
+        field->typeInfo.NormalizeNumberInput(stored, normalized);
         stored = normalized;   // digits, sign and point only
     } else {
         std::string input = value;

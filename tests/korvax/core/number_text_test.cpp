@@ -89,6 +89,37 @@ public:
 
     int Decimals() { return Below(6) == 0 ? Below(32) - 1 : Below(5); }
 
+    // A number as people type it, or one step beside that: a sign, leading
+    // zeros, up to 20 whole digits, a decimal comma or point with up to 8
+    // decimals, now and then a thousands point, a blank, an exponent, a tail.
+    std::string Typed()
+    {
+        std::string out;
+        switch (Below(6)) {
+        case 0: out += '-'; break;
+        case 1: out += '+'; break;
+        default: break;
+        }
+        if (Below(6) == 0)
+            out += std::string(static_cast<size_t>(1 + Below(3)), '0');
+        out += Digits(Below(4) == 0 ? Below(21) : Below(8));
+        if (Below(4) != 0) {
+            out += Below(2) ? ',' : '.';
+            out += Digits(Below(4) == 0 ? Below(9) : Below(4));
+        }
+        switch (Below(16)) {
+        case 0: out.insert(out.size() / 2, "."); break;
+        case 1: out.insert(out.size() / 2, ","); break;
+        case 2: out.insert(0, Below(2) ? " " : "\t"); break;
+        case 3: out += ' '; break;
+        case 4: out += "e" + std::to_string(Below(9) - 4); break;
+        case 5: out += Below(2) ? "x" : "-"; break;
+        case 6: out += '5'; break;
+        default: break;
+        }
+        return out;
+    }
+
 private:
     std::mt19937 random_;
 };
@@ -247,6 +278,50 @@ TEST_F(StoredNumberTest, StoredNumbersUnderBothSeparatorRules)
             field.typeInfo.Normalize(in, out, false, nullptr);
             ASSERT_EQ(out, StoredBefore(input, field.typeInfo.decimals, german)) << "'" << input << "'";
         }
+    }
+}
+
+// Numbers as they are mostly typed take a way of their own; they, and the
+// texts just beside them, are stored as the general way stores them.
+TEST_F(StoredNumberTest, TypedNumbersAreStoredAsBefore)
+{
+    const auto check = [](const std::string& input, int decimals, bool allowEmpty, bool german) {
+        TDBFieldInfo field;
+        field.typeInfo.type = kTypeNumber;
+        field.typeInfo.allowEmpty = allowEmpty;
+        field.typeInfo.decimals = static_cast<int16_t>(decimals);
+        std::string in = input;
+        std::string out = "<unchanged>";
+        field.typeInfo.Normalize(in, out, false, nullptr);
+        const std::string expected = allowEmpty && input.empty() ? "" : StoredBefore(input, decimals, german);
+        EXPECT_EQ(out, expected) << "'" << input << "' " << decimals << (german ? " german" : "");
+        return out == expected;
+    };
+    const char* const hand[] = {
+        "12345,25", "12345.25", "-0,5", "+7", "007,50", "0", "-0", "000", "-", "+", ",", ".", ",5", "-,5",
+        "12,", "12.", "1.234,56", "1,234.56", "1.234", "1,234", " 1,5", "1,5 ", "1,255", "1,250", "1,25000",
+        "2,5", "0,125", "0,375", "999999999999999999", "9999999999999999999", "99999999999999999,9",
+        "999999999999999999,0", "0000000000000000000001", "1e3", "1,5e1", "12a", "", "--1", "+-1", "1..2",
+        "1,,2", "1,2,3", "-0,00", "12345678901234567,8",
+    };
+    for (const bool german : {true, false}) {
+        zlv::RegionalSettings settings;
+        settings.languageId = german ? 1031 : 1033;
+        pin(settings);
+        for (const char* input : hand)
+            for (int decimals : {-1, 0, 1, 2, 3, 6, 17, 18, 19, 30, 31})
+                for (bool allowEmpty : {false, true})
+                    check(input, decimals, allowEmpty, german);
+        DecimalTextGenerator generate(german ? 1912 : 2612);
+        int typed = 0;
+        for (int i = 0; i < 40000; ++i) {
+            const std::string input = generate.Typed();
+            const int decimals = generate.Below(8) == 0 ? generate.Below(40) - 5 : generate.Below(7);
+            char out[kTypedDecimalRoom];
+            typed += FormatTypedDecimal(input, decimals, out) != 0;
+            ASSERT_TRUE(check(input, decimals, generate.Below(2) == 0, german));
+        }
+        EXPECT_GT(typed, 15000);
     }
 }
 

@@ -52,8 +52,9 @@ TEST_F(ValuesTest, SetDataStoresWhatNormalizingGives)
         std::vector<const char*> inputs;
     };
     const Case cases[] = {
-        {kTypeNumber, true, {"1.50", "-0.00", "0.0", "01.50", "1,5", "1.234,5", "7", "", " 1.50"}},
-        {kTypeNumber, false, {"", "2.00"}},
+        {kTypeNumber, true, {"1.50", "-0.00", "0.0", "01.50", "1,5", "1.234,5", "7", "", " 1.50", "12345,25",
+                             "+3,1", "-,5", "12,", "007", "1,255", "1,250", "99999999999999999,99", "1,5x"}},
+        {kTypeNumber, false, {"", "2.00", "-"}},
         {kTypeYesNo, true, {"1", "0", "-1", "Ja", "nein", ""}},
         {kTypeDate, true, {"1.2.2007.0.0.0.0", "1.2.2007", "1.2.07", "1.2.2007.0.0.0. ", "", "\\RVALUE:NOW"}},
         {kTypeDate, false, {""}},
