@@ -11,6 +11,44 @@ namespace korvax {
 
 namespace {
 
+uint32_t LoadEnd(const char* ends, int32_t position)
+{
+    uint32_t end;
+    std::memcpy(&end, ends + sizeof(uint32_t) * size_t(position), sizeof end);
+    return end;
+}
+
+// memmove for the few bytes a value mostly has, without the call: each
+// range is read whole before it is written, so they may overlap.
+[[gnu::always_inline]] inline void MoveBytes(char* to, const char* from, size_t size)
+{
+    const auto move = [&](auto word) {
+        decltype(word) head;
+        decltype(word) last;
+        std::memcpy(&head, from, sizeof head);
+        std::memcpy(&last, from + size - sizeof last, sizeof last);
+        std::memcpy(to, &head, sizeof head);
+        std::memcpy(to + size - sizeof last, &last, sizeof last);
+    };
+    if (size > 32) {
+        std::memmove(to, from, size);
+    } else if (size > 16) {
+        using Word = char __attribute__((vector_size(16)));
+        move(Word{});
+    } else if (size > 8) {
+        move(uint64_t{});
+    } else if (size >= 4) {
+        move(uint32_t{});
+    } else if (size > 0) {
+        const char first = from[0];
+        const char middle = from[size / 2];
+        const char final = from[size - 1];
+        to[0] = first;
+        to[size / 2] = middle;
+        to[size - 1] = final;
+    }
+}
+
 // A value that grows can use the room the heap left behind the block.
 TValueBlock AllocateBlock(size_t size)
 {
@@ -105,50 +143,49 @@ void TValueList::Replace(TValueBlock block)
 bool TValueList::Set(int32_t position, std::string_view text)
 {
     NoteDataChange();
-    const std::optional<std::string_view> old = Get(position);
-    if (!old)
+    // Locals throughout: a store through a char pointer could be one into
+    // block_, which would have to be read again after every copy.
+    char* const block = block_;
+    const int32_t count = Size();
+    if (position < 0 || position >= count)
         return false;
-    if (old->size() == text.size()) {
-        // In place; memmove, as the text may be this very list's.
-        if (!text.empty())
-            std::memmove(const_cast<char*>(old->data()), text.data(), text.size());
+    char* const ends = block + sizeof(uint32_t);
+    char* const values = ends + sizeof(uint32_t) * size_t(count);
+    const uint32_t begin = position == 0 ? 0 : LoadEnd(ends, position - 1);
+    const size_t oldSize = LoadEnd(ends, position) - begin - 1;
+    char* const at = values + begin;
+    if (oldSize == text.size()) {
+        // In place; the text may be this very list's.
+        MoveBytes(at, text.data(), text.size());
         return true;
     }
-    const size_t size = BlockSize();
-    const bool ownText = text.data() >= block_ && text.data() < block_ + size;
-    const size_t grownSize = size - old->size() + text.size();
+    const size_t size = size_t(values - block) + LoadEnd(ends, count - 1);
+    const bool ownText = text.data() >= block && text.data() < block + size;
+    const size_t grownSize = size - oldSize + text.size();
     if (!ownText && grownSize <= capacity_ && text.size() < UINT32_MAX - size) {
         // The block has room: move the values behind this one and fix their ends.
-        char* at = const_cast<char*>(old->data());
-        const char* tail = at + old->size();
-        std::memmove(at + text.size(), tail, size_t(block_ + size - tail));
-        if (!text.empty())
-            std::memcpy(at, text.data(), text.size());
-        // Locals, so that the stores through char pointers need not reload them.
-        const uint32_t delta = uint32_t(text.size()) - uint32_t(old->size());   // wraps when shrinking
-        const int32_t count = Size();
-        char* const ends = block_ + sizeof(uint32_t);
+        const char* tail = at + oldSize;
+        MoveBytes(at + text.size(), tail, size_t(block + size - tail));
+        MoveBytes(at, text.data(), text.size());
+        const uint32_t delta = uint32_t(text.size()) - uint32_t(oldSize);   // wraps when shrinking
         // Four ends at a time: a record has some dozens of values.
         using Lanes = uint32_t __attribute__((vector_size(16)));
         int32_t i = position;
         for (; i + 4 <= count; i += 4) {
-            char* at = ends + sizeof(uint32_t) * size_t(i);
+            char* end = ends + sizeof(uint32_t) * size_t(i);
             Lanes lanes;
-            std::memcpy(&lanes, at, sizeof lanes);
+            std::memcpy(&lanes, end, sizeof lanes);
             lanes += delta;
-            std::memcpy(at, &lanes, sizeof lanes);
+            std::memcpy(end, &lanes, sizeof lanes);
         }
         for (; i < count; ++i) {
-            char* at = ends + sizeof(uint32_t) * size_t(i);
-            uint32_t end;
-            std::memcpy(&end, at, sizeof end);
-            end += delta;
-            std::memcpy(at, &end, sizeof end);
+            const uint32_t moved = LoadEnd(ends, i) + delta;
+            std::memcpy(ends + sizeof(uint32_t) * size_t(i), &moved, sizeof moved);
         }
         return true;
     }
     Replace(BuildBlock(
-        uint32_t(Size()), [&](uint32_t i) { return i == uint32_t(position) ? text : *Get(int32_t(i)); },
+        uint32_t(count), [&](uint32_t i) { return i == uint32_t(position) ? text : *Get(int32_t(i)); },
         grownSize > size ? grownSize : 0));
     return true;
 }

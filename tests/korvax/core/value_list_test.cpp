@@ -97,7 +97,11 @@ TEST(ValueList, ValuesThatGrowAndShrinkInPlaceMatchAPlainList)
             text = std::string(other.substr(0, other.size() / 2));
             ASSERT_TRUE(list.Set(position, other.substr(0, other.size() / 2)));
         } else {
-            text.assign(random() % 41, char('a' + step % 26));
+            // Bytes that differ from place to place, so that a value moved
+            // in pieces shows any piece out of place.
+            text.resize(random() % 41);
+            for (size_t k = 0; k < text.size(); ++k)
+                text[k] = char('a' + (step + k * 7) % 26);
             if (!text.empty() && random() % 5 == 0)
                 text[0] = '\0';
             ASSERT_TRUE(list.Set(position, text));
