@@ -3,6 +3,7 @@
 #include "korvax/korvax.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <charconv>
 #include <limits>
@@ -147,6 +148,20 @@ bool FormatPlainDecimal(const PlainDecimal& number, int decimals, std::string& o
     wholeDigits.remove_prefix(std::min(wholeDigits.find_first_not_of('0'), wholeDigits.size()));
     AssembleFixed(number.negative, wholeDigits, all.substr(all.size() - kept), kept, out);
     return true;
+}
+
+// How many of eight bytes (the first in the lowest bits) are digits,
+// counted from the first.
+size_t DigitRun(uint64_t bytes)
+{
+    constexpr uint64_t kHigh = 0x8080808080808080ULL;
+    const uint64_t low = bytes & ~kHigh;
+    // Bit 7 of a byte set when it is no digit: above 127, above '9' (adding
+    // 0x46 reaches 128), below '0' (taking 0x30 from it with bit 7 set
+    // clears that bit). No byte carries into the next.
+    const uint64_t other =
+        (bytes | (low + 0x4646464646464646ULL) | ~((low | kHigh) - 0x3030303030303030ULL)) & kHigh;
+    return other == 0 ? 8 : static_cast<size_t>(std::countr_zero(other)) / 8;
 }
 
 } // namespace
@@ -308,14 +323,27 @@ size_t FormatTypedDecimal(std::string_view text, int decimals, char* out)
     const char* const digits = at;
     while (at != end && *at == '0')
         ++at;
-    // The whole digits without leading zeros, copied while they are read.
+    // The whole digits without leading zeros, copied while they are read:
+    // eight bytes at a time while as many are left (out has the room), the
+    // rest one by one.
     char* const whole = write;
-    const char* const wholeLimit = at + std::min(static_cast<size_t>(end - at), kExactDigits);
-    while (at != wholeLimit && IsDigit(*at))
+    if constexpr (std::endian::native == std::endian::little) {
+        while (end - at >= 8 && static_cast<size_t>(write - whole) <= kExactDigits) {
+            uint64_t bytes;
+            std::memcpy(&bytes, at, sizeof bytes);
+            std::memcpy(write, &bytes, sizeof bytes);
+            const size_t run = DigitRun(bytes);
+            at += run;
+            write += run;
+            if (run < 8)
+                break;
+        }
+    }
+    while (at != end && IsDigit(*at) && static_cast<size_t>(write - whole) <= kExactDigits)
         *write++ = *at++;
-    if (at != end && IsDigit(*at))
-        return 0;
     const size_t wholeDigits = static_cast<size_t>(write - whole);
+    if (wholeDigits > kExactDigits)
+        return 0;
     if (wholeDigits + kept > kExactDigits)
         return 0;
     if (wholeDigits == 0)

@@ -303,6 +303,9 @@ TEST_F(StoredNumberTest, TypedNumbersAreStoredAsBefore)
         "2,5", "0,125", "0,375", "999999999999999999", "9999999999999999999", "99999999999999999,9",
         "999999999999999999,0", "0000000000000000000001", "1e3", "1,5e1", "12a", "", "--1", "+-1", "1..2",
         "1,,2", "1,2,3", "-0,00", "12345678901234567,8",
+        // Eight bytes and more, with the bytes just beside the digits in them.
+        "1234567/", "1234567:", "1234567\xB9", "\xB1" "2345678", "12345678\xB0,5", "1234/5678,5",
+        "12345678901234567:", "123456789012,25", "-12345678,5",
     };
     for (const bool german : {true, false}) {
         zlv::RegionalSettings settings;
