@@ -193,33 +193,44 @@ void GroupThousands(std::string& text)
     text = text.substr(0, intStart) + grouped + text.substr(intEnd);
 }
 
+void GuidString(const zlv::Guid& guid, std::string& out)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    char text[36];
+    char* at = text;
+    const auto put = [&](uint32_t byte) {
+        at[0] = kHex[(byte >> 4) & 0xF];
+        at[1] = kHex[byte & 0xF];
+        at += 2;
+    };
+    put(guid.data1 >> 24);
+    put(guid.data1 >> 16);
+    put(guid.data1 >> 8);
+    put(guid.data1);
+    *at++ = '-';
+    put(guid.data2 >> 8);
+    put(guid.data2);
+    *at++ = '-';
+    // The third group has always been written in lower case: the case bit
+    // lowers the letters and leaves the digits as they are.
+    put(guid.data3 >> 8);
+    put(guid.data3);
+    for (char* digit = at - 4; digit != at; ++digit)
+        *digit = static_cast<char>(*digit | 0x20);
+    *at++ = '-';
+    put(guid.data4[0]);
+    put(guid.data4[1]);
+    *at++ = '-';
+    for (int i = 2; i < 8; ++i)
+        put(guid.data4[i]);
+    out.assign(text, sizeof text);
+}
+
 void CreateGuidString(std::string& out)
 {
     const zlv::Guid guid = zlv::createGuid();
-    if (guid.isNull())
-        return;
-    // Upper-case hex digits except in the third group, which has always
-    // been written in lower case.
-    static constexpr char kUpper[] = "0123456789ABCDEF";
-    static constexpr char kLower[] = "0123456789abcdef";
-    char text[36];
-    size_t at = 0;
-    const auto hex = [&](uint32_t value, int digits, const char* set) {
-        for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
-            text[at++] = set[(value >> shift) & 0xF];
-    };
-    hex(guid.data1, 8, kUpper);
-    text[at++] = '-';
-    hex(guid.data2, 4, kUpper);
-    text[at++] = '-';
-    hex(guid.data3, 4, kLower);
-    text[at++] = '-';
-    for (int i = 0; i < 8; ++i) {
-        if (i == 2)
-            text[at++] = '-';
-        hex(guid.data4[i], 2, kUpper);
-    }
-    out.assign(text, at);
+    if (!guid.isNull())
+        GuidString(guid, out);
 }
 
 bool IsGermanSystem()

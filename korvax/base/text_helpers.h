@@ -6,6 +6,10 @@
 #include <string>
 #include <string_view>
 
+namespace zlv {
+struct Guid;
+}
+
 namespace korvax {
 
 // printf formatting into a string, in the "C" locale (the replacement of the
@@ -50,6 +54,8 @@ void GroupThousands(std::string& text);
 // A new GUID as "XXXXXXXX-XXXX-xxxx-XXXX-XXXXXXXXXXXX" (the third group in
 // lower case, no braces). Leaves the text unchanged when no GUID is given.
 void CreateGuidString(std::string& out);
+// The text CreateGuidString gives for the GUID.
+void GuidString(const zlv::Guid& guid, std::string& out);
 
 // True when the user's language is one of the German ones (1031, 2055, 3079,
 // 4103, 5127).

@@ -1,9 +1,12 @@
 #include "korvax/base/text_helpers.h"
 
+#include "platform/guid.h"
 #include "platform/regional.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <vector>
 
 using namespace korvax;
 
@@ -124,6 +127,25 @@ TEST(TextHelpers, GuidStringFormat)
             EXPECT_TRUE(digit || (c >= 'a' && c <= 'f')) << first;
     }
     EXPECT_NE(first, second);
+}
+
+// Digit for digit the registry form without its braces, the third group
+// lowered.
+TEST(TextHelpers, GuidStringIsTheRegistryFormWithTheThirdGroupLowered)
+{
+    std::vector<zlv::Guid> guids(200);
+    for (zlv::Guid& guid : guids)
+        guid = zlv::createGuid();
+    guids[0] = zlv::Guid{0x01234567, 0x89AB, 0xCDEF, {0xFE, 0xDC, 0xBA, 0x98, 0x76, 0x54, 0x32, 0x10}};
+    guids[1] = zlv::Guid{0xFFFFFFFF, 0xFFFF, 0xFFFF, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+    for (const zlv::Guid& guid : guids) {
+        std::string expected = zlv::guidText(guid).substr(1, 36);
+        for (size_t i = 14; i < 18; ++i)
+            expected[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(expected[i])));
+        std::string text = "<unchanged>";
+        GuidString(guid, text);
+        EXPECT_EQ(text, expected);
+    }
 }
 
 TEST(TextHelpers, GermanSystemFollowsTheLanguageId)
