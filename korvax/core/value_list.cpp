@@ -184,10 +184,14 @@ bool TValueList::Set(int32_t position, std::string_view text)
         }
         return true;
     }
-    Replace(BuildBlock(
-        uint32_t(count), [&](uint32_t i) { return i == uint32_t(position) ? text : *Get(int32_t(i)); },
-        grownSize > size ? grownSize : 0));
+    SetInNewBlock(position, text, grownSize > size ? grownSize : 0);
     return true;
+}
+
+void TValueList::SetInNewBlock(int32_t position, std::string_view text, size_t spare)
+{
+    Replace(BuildBlock(
+        uint32_t(Size()), [&](uint32_t i) { return i == uint32_t(position) ? text : *Get(int32_t(i)); }, spare));
 }
 
 void TValueList::Append(std::string_view text)

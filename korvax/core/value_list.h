@@ -108,6 +108,9 @@ private:
     }
     const char* Values() const { return block_ + sizeof(uint32_t) * (1 + size_t(Size())); }
     void Replace(TValueBlock block);
+    // Set by way of a fresh block, with spare bytes behind the values; apart,
+    // so that setting within the block keeps few registers.
+    [[gnu::noinline]] void SetInNewBlock(int32_t position, std::string_view text, size_t spare);
 
     char* block_ = nullptr;   // null while the list is empty
     uint32_t capacity_ = 0;   // bytes of the block, room behind the values included
