@@ -70,15 +70,22 @@ void ResetFrameState()
     g_settings = ProcessSettings{};
 }
 
-TDBManager* FindDatabaseAsLeft(KORVAX_DB handle)
+namespace {
+
+// Inlined into both: nearly every export asks first.
+[[gnu::always_inline]] inline TDBManager* PooledDatabase(KORVAX_DB handle)
 {
     auto* db = reinterpret_cast<TDBManager*>(handle);
     return TDBPoolManager::Instance().Find(db) ? db : nullptr;
 }
 
+} // namespace
+
+TDBManager* FindDatabaseAsLeft(KORVAX_DB handle) { return PooledDatabase(handle); }
+
 TDBManager* FindDatabase(KORVAX_DB handle)
 {
-    TDBManager* db = FindDatabaseAsLeft(handle);
+    TDBManager* db = PooledDatabase(handle);
     // Deletes leave their views to be brought up to date on the next look.
     if (db)
         db->SettleViews();
