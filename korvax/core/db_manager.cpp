@@ -244,8 +244,13 @@ TDBRecordData* TDBManager::NewRecordData(const std::string& title)
     // would move every value behind it.
     const size_t count = fields_.size();
     // Views into each field's own initial value, which stays until the
-    // field's next one.
-    std::vector<std::string_view> initial(count);
+    // field's next one; on the stack for as many fields as a database
+    // mostly has.
+    constexpr size_t kViewsOnStack = 64;
+    std::string_view onStack[kViewsOnStack];
+    std::vector<std::string_view> onHeap(count > kViewsOnStack ? count : 0);
+    const std::span<std::string_view> initial =
+        count > kViewsOnStack ? std::span<std::string_view>(onHeap) : std::span<std::string_view>(onStack, count);
     for (auto& field : fields_) {
         // A field without an initial value mostly keeps the empty value it has.
         TDataTypeInfo& type = field->typeInfo;

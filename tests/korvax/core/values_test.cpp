@@ -230,6 +230,23 @@ TEST_F(ValuesTest, InitialValuesOfEveryTypeAreStoredForms)
         EXPECT_EQ(raw(i, id), cases[i].stored) << cases[i].type;
 }
 
+// A database with more fields than a record's initial values are usually
+// gathered for: every field still gets its own.
+TEST_F(ValuesTest, InitialValuesReachEveryFieldOfAWideDatabase)
+{
+    constexpr int32_t kFields = 70;
+    for (int32_t i = 0; i < kFields; ++i) {
+        const std::string name = "F" + std::to_string(i);
+        const std::string initial = i % 3 ? "" : "Wert " + std::to_string(i);
+        FieldDesc d = desc(name.c_str());
+        d.initialValue = initial.c_str();
+        ASSERT_EQ(KORVAX_AddField(db, &d, -1, 1), 1);
+    }
+    const int32_t id = addRecord();
+    for (int32_t i = 0; i < kFields; ++i)
+        EXPECT_EQ(raw(i, id), i % 3 ? "" : "Wert " + std::to_string(i)) << i;
+}
+
 // What a field's settings say when the entry is made counts, however many
 // entries got its initial value before.
 TEST_F(ValuesTest, NewEntriesTakeTheInitialValueAsTheFieldNowHasIt)
