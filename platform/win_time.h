@@ -51,13 +51,21 @@ class LocalClock {
 public:
     SYSTEMTIME Now()
     {
+        SYSTEMTIME st;
+        NowInto(st);
+        return st;
+    }
+    // The same written where it is kept: a copy of the whole and the
+    // milliseconds over it, where a value returned is put together field by
+    // field.
+    void NowInto(SYSTEMTIME& st)
+    {
         timespec ts{};
         clock_gettime(CLOCK_REALTIME_COARSE, &ts);
         if (!valid_ || second_ != ts.tv_sec || zone_ != tzname[0] || offset_ != timezone)
             Convert(ts.tv_sec);
-        SYSTEMTIME st = time_;
+        st = time_;
         st.wMilliseconds = static_cast<uint16_t>(ts.tv_nsec / 1'000'000);
-        return st;
     }
 
 private:

@@ -267,6 +267,7 @@ public:
     TDBRecordData* NewRecordData(const std::string& title);
     // The local time for the stamps of new and changed records.
     zlv::SYSTEMTIME StampTime() { return stampClock_.Now(); }
+    void StampTimeInto(zlv::SYSTEMTIME& time) { stampClock_.NowInto(time); }
     // New category definition with the next key, registered.
     TDBCategoryDef* NewCategoryDef(int32_t parentKey, const std::string& name);
     // Drops a header and releases its record data (a failed add).

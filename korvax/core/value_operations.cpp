@@ -61,7 +61,7 @@ ErrorCode SetValue(TDBManager& db, int32_t fieldIndex, const char* value, int32_
     const bool wasTemporary = entry->temporary;
     const uint64_t before = db.ChangeCount();
     data->SetValue(field->valuePosition, stored);
-    data->changeTime = db.StampTime();
+    db.StampTimeInto(data->changeTime);
     data->changed = true;
     data->temporary = false;
     entry->temporary = false;

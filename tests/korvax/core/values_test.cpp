@@ -9,6 +9,7 @@
 #include "core_test_support.h"
 #include "korvax/core/db_manager.h"
 #include "korvax/core/frame.h"
+#include "platform/win_time.h"
 
 namespace korvax::test {
 namespace {
@@ -31,14 +32,25 @@ TEST_F(ValuesTest, SetDataStoresTheStoredFormAndStampsTheEntry)
     data.changeTime = {};
     manager().ClearModified();
 
+    const zlv::SYSTEMTIME before = zlv::localSystemTime();
     ASSERT_EQ(set(amount, "1.234,5", id), 1);
     ASSERT_EQ(set(date, "1.2.07", id), 1);
+    const zlv::SYSTEMTIME after = zlv::localSystemTime();
     EXPECT_EQ(raw(amount, id), "1234.50");
     EXPECT_EQ(raw(date, id), "1.2.2007.0.0.0.0");
     EXPECT_STREQ(KORVAX_GetData(db, amount, id, 0, 0), "1234,50");
     EXPECT_STREQ(KORVAX_GetData(db, date, id, 0, 0), "01.02.2007");
     EXPECT_TRUE(data.changed);
     EXPECT_GE(data.changeTime.wYear, 2024);
+    // The local time of the change, to the millisecond.
+    zlv::FILETIME from, stamp, to;
+    ASSERT_TRUE(zlv::systemTimeToFileTime(before, from));
+    ASSERT_TRUE(zlv::systemTimeToFileTime(data.changeTime, stamp));
+    ASSERT_TRUE(zlv::systemTimeToFileTime(after, to));
+    EXPECT_LE(zlv::fileTimeTicks(from), zlv::fileTimeTicks(stamp));
+    EXPECT_LE(zlv::fileTimeTicks(stamp), zlv::fileTimeTicks(to));
+    if (before.wDay == after.wDay)
+        EXPECT_EQ(data.changeTime.wDayOfWeek, after.wDayOfWeek);
     EXPECT_TRUE(manager().IsModified());
 }
 
