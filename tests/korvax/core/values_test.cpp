@@ -49,8 +49,9 @@ TEST_F(ValuesTest, SetDataStoresTheStoredFormAndStampsTheEntry)
     ASSERT_TRUE(zlv::systemTimeToFileTime(after, to));
     EXPECT_LE(zlv::fileTimeTicks(from), zlv::fileTimeTicks(stamp));
     EXPECT_LE(zlv::fileTimeTicks(stamp), zlv::fileTimeTicks(to));
-    if (before.wDay == after.wDay)
+    if (before.wDay == after.wDay) {
         EXPECT_EQ(data.changeTime.wDayOfWeek, after.wDayOfWeek);
+    }
     EXPECT_TRUE(manager().IsModified());
 }
 
