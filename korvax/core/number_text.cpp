@@ -373,26 +373,9 @@ size_t FormatTypedDecimal(std::string_view text, int decimals, char* out)
 
 bool IsFixedForm(std::string_view text, int decimals)
 {
-    const size_t kept = static_cast<size_t>(std::clamp(decimals, 0, 30));
-    const char* at = text.data();
-    const char* const end = at + text.size();
-    if (at != end && *at == '-')
-        ++at;
-    const char* const whole = at;
-    while (at != end && IsDigit(*at))
-        ++at;
-    const size_t wholeDigits = static_cast<size_t>(at - whole);
-    // Beyond 18 digits ReformatDecimal goes through long double.
-    if (wholeDigits == 0 || (wholeDigits > 1 && *whole == '0') || wholeDigits + kept > kExactDigits)
-        return false;
-    if (kept == 0)
-        return at == end;
-    if (static_cast<size_t>(end - at) != kept + 1 || *at != '.')
-        return false;
-    while (++at != end)
-        if (!IsDigit(*at))
-            return false;
-    return true;
+    char typed[kTypedDecimalRoom];
+    const size_t length = FormatTypedDecimal(text, decimals, typed);
+    return length != 0 && std::string_view(typed, length) == text;
 }
 
 int32_t QX_DateTextToNumber(std::string_view text, int32_t* dayOut, int32_t* monthOut,

@@ -30,18 +30,19 @@ ErrorCode SetValue(TDBManager& db, int32_t fieldIndex, const char* value, int32_
     std::string normalized;
     std::string_view stored = value;
     const bool refusedEmpty = check && !field->typeInfo.allowEmpty && *value == '\0';
-    // A number as it is mostly typed (or already stored) in one pass.
     char typed[kTypedDecimalRoom];
-    size_t typedLength = 0;
-    if (!refusedEmpty && field->Type() == kTypeNumber
-        && (typedLength = FormatTypedDecimal(stored, field->typeInfo.decimals, typed)) != 0) {
-        stored = std::string_view(typed, typedLength);
+    if (field->Type() == kTypeNumber && !refusedEmpty) {
+        // A number as it is mostly typed, or already stored, in one pass;
+        // any other text the general way. Digits, sign and point only.
+        if (const size_t length = FormatTypedDecimal(stored, field->typeInfo.decimals, typed)) {
+            stored = std::string_view(typed, length);
+        } else {
+            field->typeInfo.NormalizeNumberInput(stored, normalized);
+            stored = normalized;
+        }
     } else if (!refusedEmpty && field->typeInfo.IsStoredForm(stored)) {
         // Stored as given, without a copy: text, a link's id, and values
         // already in their stored form (as a host writes them back).
-    } else if (field->Type() == kTypeNumber && !refusedEmpty) {
-        field->typeInfo.NormalizeNumberInput(stored, normalized);
-        stored = normalized;   // digits, sign and point only
     } else {
         std::string input = value;
         std::string text;
